@@ -1,0 +1,14 @@
+#include "app/mainwindow.h"
+
+#include "wizard/wizard.h"
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    auto *wizard = new Wizard(this);
+    setCentralWidget(wizard);
+    wizard->start();
+    connect(wizard, &Wizard::finish, this, &QWidget::close);
+    setFixedSize(wizard->size());
+    setContentsMargins(0, 0, 0, 0);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QMainWindow>
+
+// The fixed-size frame that holds the wizard.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+};

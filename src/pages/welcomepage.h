@@ -1,0 +1,21 @@
+#pragma once
+
+#include "wizard/wizardpage.h"
+
+class VelmoButton;
+
+// First page: the user says whether the device is reached over TCP or a serial port.
+class WelcomePage : public WizardPage
+{
+    Q_OBJECT
+public:
+    explicit WelcomePage(Wizard *wizard);
+
+    bool isTcpChosen() const;
+    bool isComChosen() const;
+    QSet<WizardButtonBar::Button> buttons() const override;
+
+private:
+    VelmoButton *tcpButton;
+    VelmoButton *comButton;
+};

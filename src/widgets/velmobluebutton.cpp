@@ -1,0 +1,6 @@
+#include "widgets/velmobluebutton.h"
+
+VelmoBlueButton::VelmoBlueButton(const QString &text, QWidget *parent)
+    : VelmoButton(text, parent)
+{
+}

@@ -1,0 +1,10 @@
+#include "widgets/velmobutton.h"
+
+VelmoButton::VelmoButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+    setFixedHeight(28);
+    setMinimumWidth(28);
+    setFocusPolicy(Qt::NoFocus);
+}

@@ -1,0 +1,6 @@
+#include "widgets/velmohelpbutton.h"
+
+VelmoHelpButton::VelmoHelpButton(QWidget *parent)
+    : VelmoIconButton(parent)
+{
+}

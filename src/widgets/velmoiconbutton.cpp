@@ -1,0 +1,7 @@
+#include "widgets/velmoiconbutton.h"
+
+VelmoIconButton::VelmoIconButton(QWidget *parent)
+    : QPushButton(parent)
+{
+    setFixedSize(18, 18);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QPushButton>
+
+// Small 18 x 18 button whose picture comes from the style sheet alone.
+class VelmoIconButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit VelmoIconButton(QWidget *parent);
+};

@@ -1,0 +1,6 @@
+#include "widgets/velmoinfobutton.h"
+
+VelmoInfoButton::VelmoInfoButton(QWidget *parent)
+    : VelmoIconButton(parent)
+{
+}

@@ -1,0 +1,131 @@
+#include "wizard/wizard.h"
+
+#include "widgets/velmohelpbutton.h"
+#include "widgets/velmoinfobutton.h"
+#include "wizard/wizardpage.h"
+#include "wizard/wizardpagefactory.h"
+
+#include <QHBoxLayout>
+#include <QIODevice>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+Wizard::Wizard(QWidget *parent)
+    : QWidget(parent)
+{
+    factory = new WizardPageFactory(this);
+    auto *topRow = new QHBoxLayout;
+    auto *infoButton = new VelmoInfoButton(this);
+    auto *helpButton = new VelmoHelpButton(this);
+    auto *mainLayout = new QVBoxLayout(this);
+    flow = new WizardFlow(this);
+    stack = new QStackedWidget(this);
+    buttonBar = new WizardButtonBar(this);
+
+    mainLayout->addLayout(topRow, 0);
+    mainLayout->addWidget(stack, 1);
+    mainLayout->addWidget(buttonBar, 0);
+
+    connect(buttonBar, &WizardButtonBar::buttonClicked, this, &Wizard::onButtonClicked);
+    connect(flow, &WizardFlow::pageChanged, this, &Wizard::showPage);
+
+    setFixedSize(800, 600);
+    mainLayout->setContentsMargins(12, 0, 12, 0);
+
+    topRow->addStretch(1);
+    topRow->setContentsMargins(0, 4, 0, 0);
+    topRow->addWidget(infoButton);
+    topRow->addWidget(helpButton);
+
+    connect(infoButton, &QPushButton::clicked, this, &Wizard::showAbout);
+    connect(helpButton, &QPushButton::clicked, this, &Wizard::showHelp);
+}
+
+Wizard::~Wizard() = default;
+
+void Wizard::start()
+{
+    flow->start();
+}
+
+WizardPage *Wizard::currentPage() const
+{
+    return pages.value(current, nullptr);
+}
+
+void Wizard::onButtonClicked(WizardButtonBar::Button button)
+{
+    switch (button) {
+    case WizardButtonBar::Next:
+        emit next();
+        break;
+    case WizardButtonBar::Previous:
+        emit previous();
+        break;
+    case WizardButtonBar::NoData:
+        emit noData();
+        break;
+    case WizardButtonBar::Yes:
+        emit yes();
+        break;
+    case WizardButtonBar::No:
+        emit no();
+        break;
+    case WizardButtonBar::Finish:
+        emit finish();
+        break;
+    }
+}
+
+void Wizard::showPage(WizardFlow::Page page)
+{
+    current = page;
+    WizardPage *widget = pages.value(page, nullptr);
+    if (widget) {
+        stack->setCurrentWidget(widget);
+    } else {
+        widget = factory->createPage(this, page);
+        if (!widget)
+            return;
+        pages.insert(page, widget);
+        stack->addWidget(widget);
+        stack->setCurrentWidget(widget);
+    }
+    buttonBar->setButtons(widget->buttons());
+    widget->initializePage();
+}
+
+void Wizard::setDevice(QIODevice *newDevice)
+{
+    releaseDevice();
+    device = newDevice;
+    if (!device)
+        return;
+    device->setParent(this);
+    connect(device, &QIODevice::readyRead, this, &Wizard::relayData);
+}
+
+void Wizard::relayData()
+{
+    // Receivers may release the device while handling the data, so look at the field every pass.
+    while (device && device->bytesAvailable() > 0)
+        emit dataRead(device->readAll());
+}
+
+void Wizard::releaseDevice()
+{
+    if (!device)
+        return;
+    QObject::disconnect(device, nullptr, this, nullptr);
+    device->close();
+    device->deleteLater();
+    device = nullptr;
+}
+
+void Wizard::showAbout()
+{
+}
+
+void Wizard::showHelp()
+{
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "wizard/wizardbuttonbar.h"
+#include "wizard/wizardflow.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+class HelpWindow;
+class QIODevice;
+class QStackedWidget;
+class WizardPage;
+class WizardPageFactory;
+
+// The hub of the wizard: owns the flow, the pages, the button bar and the attached device.
+class Wizard : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Wizard(QWidget *parent);
+    ~Wizard() override;
+
+    void start();
+    void setDevice(QIODevice *device);
+    void releaseDevice();
+    WizardPage *currentPage() const;
+
+    QIODevice *attachedDevice() const { return device; }
+    WizardFlow *pageFlow() const { return flow; }
+    WizardButtonBar *bar() const { return buttonBar; }
+    WizardPage *page(WizardFlow::Page which) const { return pages.value(which); }
+
+signals:
+    void next();
+    void previous();
+    void noData();
+    void yes();
+    void no();
+    void finish();
+    void dataRead(QByteArray data);
+
+private:
+    void onButtonClicked(WizardButtonBar::Button button);
+    void showPage(WizardFlow::Page page);
+    void showAbout();
+    void showHelp();
+    void relayData();
+
+    QIODevice *device = nullptr;
+    WizardPageFactory *factory;
+    WizardFlow *flow;
+    WizardButtonBar *buttonBar;
+    QStackedWidget *stack;
+    QMap<WizardFlow::Page, WizardPage *> pages;
+    WizardFlow::Page current = WizardFlow::Welcome;
+    QPointer<HelpWindow> helpWindow;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QVector>
+
+class Wizard;
+
+// Decides which page the wizard shows: keeps the path taken and applies the transition table.
+class WizardFlow : public QObject
+{
+    Q_OBJECT
+public:
+    enum Page {
+        Welcome = 0,
+        TcpInfo = 1,
+        SerialInfo = 2,
+        RetrieveData = 3,
+        NoData = 4,
+        DataDefinition = 5,
+        Confirm = 6,
+        Congrats = 7
+    };
+
+    explicit WizardFlow(Wizard *wizard);
+
+    void start();
+    void goTo(Page page);
+    void back();
+    void forward();
+
+    QVector<Page> pageHistory() const { return history; }
+
+signals:
+    void pageChanged(WizardFlow::Page page);
+
+private:
+    QVector<Page> history;
+    Wizard *wizard;
+};

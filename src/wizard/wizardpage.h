@@ -1,0 +1,36 @@
+#pragma once
+
+#include "wizard/wizardbuttonbar.h"
+
+#include <QSet>
+#include <QWidget>
+
+class QFormLayout;
+class QLabel;
+class QVBoxLayout;
+class Wizard;
+
+// Base of every wizard page: a bold title, a grey rule under it and a form for the content.
+class WizardPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WizardPage(Wizard *wizard);
+
+    virtual QSet<WizardButtonBar::Button> buttons() const = 0;
+    virtual void initializePage();
+    virtual bool validatePage();
+
+    void setTitle(const QString &text);
+    void addDescription(const QString &text);
+    QFormLayout *formLayout() const;
+    QString title() const;
+
+protected:
+    Wizard *wizard;
+
+private:
+    QVBoxLayout *pageLayout;
+    QFormLayout *form;
+    QLabel *titleLabel;
+};

@@ -1,0 +1,18 @@
+#include "wizard/wizardpagefactory.h"
+
+#include "pages/welcomepage.h"
+
+WizardPageFactory::WizardPageFactory(QObject *parent)
+    : QObject(parent)
+{
+}
+
+WizardPage *WizardPageFactory::createPage(Wizard *wizard, WizardFlow::Page page) const
+{
+    switch (page) {
+    case WizardFlow::Welcome:
+        return new WelcomePage(wizard);
+    default:
+        return nullptr;
+    }
+}

@@ -19,6 +19,7 @@ public:
         No = 4,
         Finish = 5
     };
+    Q_ENUM(Button)
 
     explicit WizardButtonBar(QWidget *parent);
 

@@ -20,6 +20,7 @@ public:
         Confirm = 6,
         Congrats = 7
     };
+    Q_ENUM(Page)
 
     explicit WizardFlow(Wizard *wizard);
 

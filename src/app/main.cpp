@@ -7,10 +7,9 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QFont font = QApplication::font();
+    const QFont platformDefault = QApplication::font();
     app.setStyleSheet(applicationStyleSheet());
-    font.setFamily(QStringLiteral("Verdana"));
-    QApplication::setFont(font);
+    installApplicationFont(platformDefault);
 
     MainWindow window;
     window.show();

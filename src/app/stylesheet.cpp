@@ -1,5 +1,6 @@
 #include "app/stylesheet.h"
 
+#include <QApplication>
 #include <QFile>
 
 namespace {
@@ -22,4 +23,11 @@ QString applicationStyleSheet()
     gui.close();
     style.close();
     return text;
+}
+
+void installApplicationFont(const QFont &platformDefault)
+{
+    QFont font = platformDefault;
+    font.setFamily(QStringLiteral("Verdana"));
+    QApplication::setFont(font);
 }

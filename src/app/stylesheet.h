@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 // The application style sheet: the theme sheet followed directly by the page sheet.
 QString applicationStyleSheet();
+
+// Gives the application font the theme's family; size, weight and style stay the platform's.
+void installApplicationFont(const QFont &platformDefault);

@@ -1,5 +1,6 @@
 #include "wizard/wizardpagefactory.h"
 
+#include "pages/congratspage.h"
 #include "pages/welcomepage.h"
 
 WizardPageFactory::WizardPageFactory(QObject *parent)
@@ -12,6 +13,8 @@ WizardPage *WizardPageFactory::createPage(Wizard *wizard, WizardFlow::Page page)
     switch (page) {
     case WizardFlow::Welcome:
         return new WelcomePage(wizard);
+    case WizardFlow::Congrats:
+        return new CongratsPage(wizard);
     default:
         return nullptr;
     }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "wizard/wizardpage.h"
+
+class QLineEdit;
+
+// The IPv4 address and port of the device; Next starts a socket that keeps connecting and
+// hands it to the wizard.
+class TcpInfoPage : public WizardPage
+{
+    Q_OBJECT
+public:
+    explicit TcpInfoPage(Wizard *wizard);
+
+    QSet<WizardButtonBar::Button> buttons() const override;
+    void initializePage() override;
+    bool validatePage() override;
+
+private:
+    QLineEdit *addressEdit;
+    QLineEdit *portEdit;
+};

@@ -1,6 +1,8 @@
 #include "wizard/wizardpagefactory.h"
 
 #include "pages/congratspage.h"
+#include "pages/serialinfopage.h"
+#include "pages/tcpinfopage.h"
 #include "pages/welcomepage.h"
 
 WizardPageFactory::WizardPageFactory(QObject *parent)
@@ -13,6 +15,10 @@ WizardPage *WizardPageFactory::createPage(Wizard *wizard, WizardFlow::Page page)
     switch (page) {
     case WizardFlow::Welcome:
         return new WelcomePage(wizard);
+    case WizardFlow::TcpInfo:
+        return new TcpInfoPage(wizard);
+    case WizardFlow::SerialInfo:
+        return new SerialInfoPage(wizard);
     case WizardFlow::Congrats:
         return new CongratsPage(wizard);
     default:

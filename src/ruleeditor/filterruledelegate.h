@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class QAbstractItemModel;
+
+// Paints and handles the rule table's delete icons and gives its cells their editors: a line
+// edit for the text, a combo box for a marker's match type, a ReplaceEditor for a rule's action.
+class FilterRuleDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    FilterRuleDelegate(QAbstractItemModel *model, QObject *parent);
+
+    // The view repainted while the mouse moves over the delete column.
+    void setView(QWidget *view);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    // Copies the editor's state into the rule model: the editors are filled from the model
+    // when they are created, and this runs again after every data change of their cell.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *createMarkerEditor(QWidget *parent, const QModelIndex &index) const;
+    QWidget *createRuleEditor(QWidget *parent, const QModelIndex &index) const;
+    void storeMarkerEditor(QWidget *editor, const QModelIndex &index) const;
+    void storeRuleEditor(QWidget *editor, const QModelIndex &index) const;
+
+    QAbstractItemModel *model;
+    QPersistentModelIndex pressedIndex;
+    QPointer<QWidget> view;
+};

@@ -1,0 +1,141 @@
+#include "ruleeditor/filterruletablewidget.h"
+
+#include "panels/notation.h"
+#include "ruleeditor/filterruledelegate.h"
+#include "ruleeditor/filterruletableview.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItem>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int markerRowCount = 3;
+
+} // namespace
+
+FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent)
+    : BgWidget(parent)
+{
+    addButton = new QPushButton(this);
+    addButton->setObjectName(QStringLiteral("AddRule"));
+    addButton->setFixedSize(24, 24);
+
+    view = new FilterRuleTableView(this);
+    model = new QStandardItemModel(this);
+    delegate = new FilterRuleDelegate(model, this);
+    delegate->setView(view);
+
+    view->setModel(model);
+    view->setItemDelegate(delegate);
+    view->verticalHeader()->hide();
+    view->setAttribute(Qt::WA_MouseTracking);
+    // Item hover states (the delete icon's hover image) come from hover events on the viewport.
+    view->viewport()->setAttribute(Qt::WA_Hover);
+    view->horizontalHeader()->setFixedHeight(24);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(28);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(new QLabel(tr("Please set up rules to filter raw data."), this));
+    titleRow->addWidget(addButton);
+    layout->addLayout(titleRow);
+    layout->addWidget(view);
+
+    setupModel();
+    updateColumnWidths();
+
+    connect(addButton, &QPushButton::clicked, this, &FilterRuleTableWidget::addRule);
+    connect(model, &QAbstractItemModel::dataChanged, this, &FilterRuleTableWidget::rebuildRule);
+    // A deleted rule must stop acting at once, not only with the next edit.
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &FilterRuleTableWidget::rebuildRule);
+}
+
+FilterRuleTableWidget::~FilterRuleTableWidget()
+{
+    // Closing the window with an editor open commits it while the base class tears the
+    // widget down; by then this part of it is gone and must not be rebuilt or announced.
+    disconnect(model, nullptr, this, nullptr);
+}
+
+void FilterRuleTableWidget::setupModel()
+{
+    model->setColumnCount(3);
+    model->setHeaderData(0, Qt::Horizontal, tr("Text"), Qt::DisplayRole);
+    model->setHeaderData(1, Qt::Horizontal, tr("Action"), Qt::DisplayRole);
+    model->setHeaderData(2, Qt::Horizontal, QString(), Qt::DisplayRole);
+    addMarkerRow(Start);
+    addMarkerRow(End);
+    addMarkerRow(Canceled);
+}
+
+void FilterRuleTableWidget::addMarkerRow(int usage)
+{
+    // Filled before they join the model, so building the table announces nothing.
+    auto *text = new QStandardItem;
+    auto *action = new QStandardItem;
+    action->setData(markerDescription(usage, String), Qt::DisplayRole);
+    action->setData(int(String), Qt::UserRole);
+    model->appendRow({text, action});
+}
+
+void FilterRuleTableWidget::addRule()
+{
+    auto *text = new QStandardItem;
+    auto *action = new QStandardItem;
+    action->setData(ruleDescription(Linebreak, QString()), Qt::DisplayRole);
+    action->setData(int(Linebreak), Qt::UserRole);
+    model->appendRow({text, action});
+}
+
+void FilterRuleTableWidget::updateColumnWidths()
+{
+    const int width = view->width();
+    QHeaderView *header = view->horizontalHeader();
+    header->resizeSection(0, int(width * 0.45));
+    header->resizeSection(1, int(width * 0.5));
+    header->resizeSection(2, int(width * 0.05));
+}
+
+void FilterRuleTableWidget::resizeEvent(QResizeEvent *event)
+{
+    updateColumnWidths();
+    BgWidget::resizeEvent(event);
+}
+
+TransactionMarker FilterRuleTableWidget::markerAt(int row) const
+{
+    TransactionMarker marker;
+    marker.usage = row;
+    marker.matchType = model->index(row, 1).data(Qt::UserRole).toInt();
+    marker.text = fromNotation(model->index(row, 0).data(Qt::EditRole).toString());
+    return marker;
+}
+
+RuleEntry FilterRuleTableWidget::ruleAt(int row) const
+{
+    RuleEntry rule;
+    rule.text = fromNotation(model->index(row, 0).data(Qt::EditRole).toString());
+    rule.action = model->index(row, 1).data(Qt::UserRole).toInt();
+    // The replacement is taken as typed: "<LF>" there means those four characters.
+    rule.replacement = model->index(row, 1).data(Qt::UserRole + 1).toString();
+    return rule;
+}
+
+void FilterRuleTableWidget::rebuildRule()
+{
+    currentRule.markers.clear();
+    currentRule.rules.clear();
+    for (int row = 0; row < markerRowCount; ++row)
+        currentRule.markers.append(markerAt(row));
+    for (int row = markerRowCount; row < model->rowCount(); ++row)
+        currentRule.rules.append(ruleAt(row));
+    emit ruleChanged(currentRule);
+}

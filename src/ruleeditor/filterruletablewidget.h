@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/filterrule.h"
+#include "widgets/bgwidget.h"
+
+class FilterRuleDelegate;
+class FilterRuleTableView;
+class QPushButton;
+class QResizeEvent;
+class QStandardItemModel;
+
+// The table of the three transaction markers and the filter rules. After every change it
+// announces the whole rule set built from the table.
+class FilterRuleTableWidget : public BgWidget
+{
+    Q_OBJECT
+public:
+    explicit FilterRuleTableWidget(QWidget *parent);
+    ~FilterRuleTableWidget() override;
+
+signals:
+    void ruleChanged(FilterRule rule);
+
+public slots:
+    // Appends a rule row ("Mark as linebreak", no text yet).
+    void addRule();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void rebuildRule();
+
+private:
+    void addMarkerRow(int usage);
+    void setupModel();
+    void updateColumnWidths();
+    TransactionMarker markerAt(int row) const;
+    RuleEntry ruleAt(int row) const;
+
+    FilterRule currentRule;
+    QPushButton *addButton;
+    FilterRuleTableView *view;
+    QStandardItemModel *model;
+    FilterRuleDelegate *delegate;
+};

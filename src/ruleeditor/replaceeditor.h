@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QEvent;
+class QLineEdit;
+class VelmoComboBox;
+
+// The in-place editor of a rule's action: the action list and, for "Mark as text", the
+// replacement text beside it.
+class ReplaceEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ReplaceEditor(QWidget *parent);
+    ~ReplaceEditor() override;
+
+    void setCurrentIndex(int index);
+    int currentAction() const;
+    void setText(const QString &text);
+    QString text() const;
+    void showPopup();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool holds(const QWidget *widget) const;
+    void takeFocus();
+
+    VelmoComboBox *actionCombo;
+    QLineEdit *textEdit;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "model/ruleenums.h"
+
+#include <QString>
+
+// One filter rule: a plain, case-sensitive text and what to do with each occurrence.
+// replacement is kept as typed and only read for the action Text.
+struct RuleEntry
+{
+    QString text;
+    int action = Linebreak;
+    QString replacement;
+};

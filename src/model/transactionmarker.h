@@ -1,0 +1,14 @@
+#pragma once
+
+#include "model/ruleenums.h"
+
+#include <QString>
+
+// One of the Start, End and Canceled markers. Control characters in text stand as themselves;
+// an empty text means the marker takes no part.
+struct TransactionMarker
+{
+    int usage = Start;
+    int matchType = String;
+    QString text;
+};

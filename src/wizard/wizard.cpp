@@ -1,10 +1,15 @@
 #include "wizard/wizard.h"
 
+#include "app/aboutbox.h"
+#include "app/helplanguage.h"
+#include "app/helpwindow.h"
+#include "model/wizardmodel.h"
 #include "widgets/velmohelpbutton.h"
 #include "widgets/velmoinfobutton.h"
 #include "wizard/wizardpage.h"
 #include "wizard/wizardpagefactory.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIODevice>
 #include <QStackedWidget>
@@ -18,6 +23,7 @@ Wizard::Wizard(QWidget *parent)
     auto *infoButton = new VelmoInfoButton(this);
     auto *helpButton = new VelmoHelpButton(this);
     auto *mainLayout = new QVBoxLayout(this);
+    wizardModel = new WizardModel(this);
     flow = new WizardFlow(this);
     stack = new QStackedWidget(this);
     buttonBar = new WizardButtonBar(this);
@@ -99,10 +105,12 @@ void Wizard::setDevice(QIODevice *newDevice)
 {
     releaseDevice();
     device = newDevice;
-    if (!device)
-        return;
-    device->setParent(this);
-    connect(device, &QIODevice::readyRead, this, &Wizard::relayData);
+    if (device) {
+        device->setParent(this);
+        connect(device, &QIODevice::readyRead, this, &Wizard::relayData);
+    }
+    // Data shown always comes from the latest device.
+    wizardModel->clearData();
 }
 
 void Wizard::relayData()
@@ -124,8 +132,18 @@ void Wizard::releaseDevice()
 
 void Wizard::showAbout()
 {
+    showAboutBox(this, QStringLiteral("Tarnwick"), QStringLiteral("1.0.0-0004"), QStringLiteral("2018"));
 }
 
 void Wizard::showHelp()
 {
+    // The window is made once; later clicks show it as it was, without reloading the page.
+    if (helpWindow) {
+        helpWindow->show();
+        return;
+    }
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/help/")
+                           + helpLanguageFolder();
+    helpWindow = new HelpWindow(tr("Help"), folder, QStringLiteral("tarnwick.html"));
+    helpWindow->show();
 }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+// A top-level window showing one HTML help file; closing it only hides it.
+class HelpWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    HelpWindow(const QString &title, const QString &folder, const QString &fileName);
+};

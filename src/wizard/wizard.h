@@ -11,6 +11,7 @@
 class HelpWindow;
 class QIODevice;
 class QStackedWidget;
+class WizardModel;
 class WizardPage;
 class WizardPageFactory;
 
@@ -23,6 +24,7 @@ public:
     ~Wizard() override;
 
     void start();
+    WizardModel *model() const { return wizardModel; }
     void setDevice(QIODevice *device);
     void releaseDevice();
     WizardPage *currentPage() const;
@@ -48,6 +50,7 @@ private:
     void showHelp();
     void relayData();
 
+    WizardModel *wizardModel;
     QIODevice *device = nullptr;
     WizardPageFactory *factory;
     WizardFlow *flow;

@@ -1,0 +1,186 @@
+// tarnwick-device: a sample Transaction Device. It sends a receipt stream, as a register's
+// printer port would, to every TCP client that connects, or into a pseudo-terminal that
+// stands in for a serial port.
+
+#include "ptystream.h"
+#include "tcpclientstream.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+constexpr int MaxChunkBytes = 1024 * 1024;
+constexpr int MaxIntervalMs = 24 * 60 * 60 * 1000;
+const char *const BuiltInSample = ":/tarnwick-device/receipts-utf8.txt";
+
+[[noreturn]] void fail(const QString &message, int code = 1)
+{
+    std::fprintf(stderr, "tarnwick-device: %s\n", qPrintable(message));
+    std::fflush(stderr);
+    std::exit(code);
+}
+
+[[noreturn]] void usageError(const QString &message)
+{
+    fail(message + QStringLiteral(" (see --help)"), 2);
+}
+
+int intOption(const QCommandLineParser &parser, const QString &name, int min, int max)
+{
+    bool ok = false;
+    const QString text = parser.value(name);
+    const int value = text.toInt(&ok);
+    if (!ok || value < min || value > max)
+        usageError(QStringLiteral("--%1 wants a whole number from %2 to %3, not '%4'.")
+                       .arg(name).arg(min).arg(max).arg(text));
+    return value;
+}
+
+struct ListenAddress
+{
+    QHostAddress host;
+    quint16 port = 0;
+};
+
+// HOST:PORT with a dotted IPv4 address, "localhost", or an IPv6 address in brackets.
+ListenAddress parseListenAddress(const QString &text)
+{
+    QString host;
+    QString port;
+    if (text.startsWith(QLatin1Char('['))) {
+        const int close = text.indexOf(QLatin1String("]:"));
+        if (close > 0) {
+            host = text.mid(1, close - 1);
+            port = text.mid(close + 2);
+        }
+    } else {
+        const int colon = text.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0 && text.indexOf(QLatin1Char(':')) == colon) {
+            host = text.left(colon);
+            port = text.mid(colon + 1);
+        }
+    }
+
+    ListenAddress address;
+    if (host == QLatin1String("localhost"))
+        address.host = QHostAddress(QHostAddress::LocalHost);
+    else if (!host.isEmpty())
+        address.host = QHostAddress(host);
+    bool ok = false;
+    const uint portNumber = port.toUInt(&ok);
+    if (address.host.isNull() || !ok || portNumber > 65535)
+        usageError(QStringLiteral("--listen wants HOST:PORT, such as 127.0.0.1:9100, not '%1'.").arg(text));
+    address.port = static_cast<quint16>(portNumber);
+    return address;
+}
+
+QString hostPort(const QHostAddress &host, quint16 port)
+{
+    const QString name = host.protocol() == QAbstractSocket::IPv6Protocol
+        ? QStringLiteral("[%1]").arg(host.toString())
+        : host.toString();
+    return QStringLiteral("%1:%2").arg(name).arg(port);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnwick-device"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+
+    // A client that vanishes while data is queued for it must not take the device down.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Sample Transaction Device: sends a stream of receipts to every TCP client that connects,\n"
+        "each client from the start, or writes it into a pseudo-terminal (--pty). Without --file it\n"
+        "sends its built-in sample, the UTF-8 receipts. Runs until stopped (Ctrl+C)."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({QStringLiteral("listen"),
+                      QStringLiteral("Address and port to accept clients on (default: 127.0.0.1:9100; port 0: any free port)."),
+                      QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:9100")});
+    parser.addOption({QStringLiteral("chunk"), QStringLiteral("Bytes sent per step (default: 64)."),
+                      QStringLiteral("BYTES"), QStringLiteral("64")});
+    parser.addOption({QStringLiteral("interval"), QStringLiteral("Milliseconds between steps (default: 200)."),
+                      QStringLiteral("MS"), QStringLiteral("200")});
+    parser.addOption({QStringLiteral("loop"),
+                      QStringLiteral("Send the stream over and over; without it each client gets one copy "
+                                     "and is then disconnected.")});
+    parser.addOption({QStringLiteral("file"),
+                      QStringLiteral("Send the bytes of this file instead of the built-in sample."),
+                      QStringLiteral("PATH")});
+    parser.addOption({QStringLiteral("pty"),
+                      QStringLiteral("Instead of listening, open a pseudo-terminal, print the path of its "
+                                     "terminal side and write the stream there.")});
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+    if (!parser.positionalArguments().isEmpty())
+        usageError(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+    const bool usePty = parser.isSet(QStringLiteral("pty"));
+    if (usePty && parser.isSet(QStringLiteral("listen")))
+        usageError(QStringLiteral("--pty and --listen cannot be used together."));
+
+    StreamPacer::Settings settings;
+    settings.chunkSize = intOption(parser, QStringLiteral("chunk"), 1, MaxChunkBytes);
+    settings.intervalMs = intOption(parser, QStringLiteral("interval"), 0, MaxIntervalMs);
+    settings.loop = parser.isSet(QStringLiteral("loop"));
+    const ListenAddress address = usePty ? ListenAddress() : parseListenAddress(parser.value(QStringLiteral("listen")));
+
+    const bool fromFile = parser.isSet(QStringLiteral("file"));
+    const QString path = fromFile ? parser.value(QStringLiteral("file")) : QString::fromLatin1(BuiltInSample);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    settings.data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    if (settings.data.isEmpty())
+        fail(QStringLiteral("%1 is empty; there is nothing to send.").arg(path));
+
+    if (usePty) {
+        auto *stream = new PtyStream(settings, &app);
+        if (!stream->open())
+            fail(stream->errorString());
+        // Only the path goes to stdout, so that a script can read it as one line.
+        std::printf("%s\n", qPrintable(stream->terminalPath()));
+        std::fflush(stdout);
+        stream->start();
+        return app.exec();
+    }
+
+    QTcpServer server;
+    if (!server.listen(address.host, address.port))
+        fail(QStringLiteral("cannot listen on %1: %2")
+                 .arg(hostPort(address.host, address.port), server.errorString()));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &settings] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            auto *stream = new TcpClientStream(socket, settings);
+            stream->start();
+        }
+    });
+
+    const QString source = fromFile ? path : QStringLiteral("the built-in sample");
+    std::printf("tarnwick-device: listening on %s, sending %s (%lld bytes) in %d-byte chunks every %d ms%s\n",
+                qPrintable(hostPort(server.serverAddress(), server.serverPort())), qPrintable(source),
+                static_cast<long long>(settings.data.size()), settings.chunkSize, settings.intervalMs,
+                settings.loop ? ", looping" : ", once per client");
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,49 @@
+#ifndef STREAMPACER_H
+#define STREAMPACER_H
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+// Hands a byte stream to a sink in chunks of a fixed size, one chunk per timer tick, once or
+// over and over. The sink decides how much it takes, so a slow reader holds the stream back
+// instead of piling it up in memory.
+class StreamPacer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Settings
+    {
+        QByteArray data;
+        int chunkSize = 64;
+        int intervalMs = 200;
+        bool loop = false;
+    };
+
+    StreamPacer(const Settings &settings, QObject *parent);
+
+    // Sends the first chunk at once, then one every interval.
+    void start();
+    void stop();
+
+    qint64 position() const { return m_position; }
+
+signals:
+    // The single copy has been handed to the sink completely (never emitted when looping).
+    void finished();
+
+protected:
+    // Returns the number of bytes the sink took (0 when it is full for now), or -1 when it
+    // can take nothing any more.
+    virtual qint64 writeToSink(const char *data, qint64 size) = 0;
+
+private:
+    void tick();
+
+    Settings m_settings;
+    QTimer m_timer;
+    qint64 m_position = 0;
+};
+
+#endif // STREAMPACER_H

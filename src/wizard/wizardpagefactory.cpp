@@ -1,6 +1,10 @@
 #include "wizard/wizardpagefactory.h"
 
+#include "pages/confirmpage.h"
 #include "pages/congratspage.h"
+#include "pages/datadefinitionpage.h"
+#include "pages/nodatapage.h"
+#include "pages/retrievedatapage.h"
 #include "pages/serialinfopage.h"
 #include "pages/tcpinfopage.h"
 #include "pages/welcomepage.h"
@@ -19,6 +23,14 @@ WizardPage *WizardPageFactory::createPage(Wizard *wizard, WizardFlow::Page page)
         return new TcpInfoPage(wizard);
     case WizardFlow::SerialInfo:
         return new SerialInfoPage(wizard);
+    case WizardFlow::RetrieveData:
+        return new RetrieveDataPage(wizard);
+    case WizardFlow::NoData:
+        return new NoDataPage(wizard);
+    case WizardFlow::DataDefinition:
+        return new DataDefinitionPage(wizard);
+    case WizardFlow::Confirm:
+        return new ConfirmPage(wizard);
     case WizardFlow::Congrats:
         return new CongratsPage(wizard);
     default:

@@ -1,0 +1,46 @@
+#include "pages/datadefinitionpage.h"
+
+#include "model/wizardmodel.h"
+#include "panels/filtereddatapanel.h"
+#include "panels/rawdatapanel.h"
+#include "ruleeditor/filterruletablewidget.h"
+#include "widgets/bgwidget.h"
+#include "wizard/wizard.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+
+DataDefinitionPage::DataDefinitionPage(Wizard *wizard)
+    : WizardPage(wizard)
+{
+    setTitle(QStringLiteral("Data Definition"));
+
+    auto *background = new BgWidget(this);
+    table = new FilterRuleTableWidget(this);
+
+    raw = new RawDataPanel(wizard, background);
+    raw->setFixedSize(360, 219);
+    raw->setTextViewFixedSize(QSize(360, 181));
+
+    filtered = new FilteredDataPanel(wizard, background);
+    filtered->setFixedSize(360, 219);
+    filtered->setTextViewFixedSize(QSize(360, 181));
+
+    auto *panels = new QHBoxLayout(background);
+    formLayout()->addRow(table);
+    panels->setSpacing(20);
+    panels->setContentsMargins(10, 10, 10, 10);
+    panels->addWidget(raw, 1);
+    panels->addWidget(filtered, 1);
+    formLayout()->addRow(background);
+
+    connect(table, &FilterRuleTableWidget::ruleChanged, wizard->model(),
+            &WizardModel::setFilterRule);
+    connect(filtered, &FilteredDataPanel::currentIndexChanged, raw,
+            &RawDataPanel::setCurrentIndex);
+}
+
+QSet<WizardButtonBar::Button> DataDefinitionPage::buttons() const
+{
+    return {WizardButtonBar::Previous, WizardButtonBar::Next};
+}

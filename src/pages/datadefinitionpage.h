@@ -1,0 +1,23 @@
+#pragma once
+
+#include "wizard/wizardpage.h"
+
+class FilterRuleTableWidget;
+class FilteredDataPanel;
+class RawDataPanel;
+
+// Where the user states the markers and rules: the rule table on top, the raw text and the
+// filtered transaction side by side below, all following every edit at once.
+class DataDefinitionPage : public WizardPage
+{
+    Q_OBJECT
+public:
+    explicit DataDefinitionPage(Wizard *wizard);
+
+    QSet<WizardButtonBar::Button> buttons() const override;
+
+private:
+    FilterRuleTableWidget *table;
+    RawDataPanel *raw;
+    FilteredDataPanel *filtered;
+};

@@ -1,0 +1,115 @@
+#include "panels/filtereddatapanel.h"
+
+#include "model/filterrule.h"
+#include "model/wizardmodel.h"
+#include "wizard/wizard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPair>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
+    : BgWidget(parent)
+    , wizard(wizard)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *header = new QHBoxLayout;
+
+    title = new QLabel(QStringLiteral("Filtered data"), this);
+    counter = new QLabel(QStringLiteral("--/--"), this);
+
+    previousButton = new QPushButton(this);
+    previousButton->setObjectName(QStringLiteral("PrevTrans"));
+    previousButton->setFixedSize(24, 24);
+    nextButton = new QPushButton(this);
+    nextButton->setObjectName(QStringLiteral("NextTrans"));
+    nextButton->setFixedSize(24, 24);
+
+    textView = new QTextEdit(this);
+    textView->setReadOnly(true);
+
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    layout->addLayout(header);
+    layout->addStretch(1);
+    layout->addWidget(textView);
+
+    header->setSpacing(4);
+    header->setContentsMargins(8, 0, 5, 0);
+    header->addWidget(title, 1);
+    header->addWidget(counter, 0);
+    header->addWidget(previousButton, 0);
+    header->addWidget(nextButton, 0);
+
+    WizardModel *model = wizard->model();
+    setTransactionList(model->transactionList());
+
+    connect(model, &WizardModel::transactionListChanged, this,
+            &FilteredDataPanel::setTransactionList);
+    connect(previousButton, &QPushButton::clicked, this,
+            [this] { showTransaction(currentIndex - 1); });
+    connect(nextButton, &QPushButton::clicked, this,
+            [this] { showTransaction(currentIndex + 1); });
+}
+
+void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transactionList)
+{
+    if (!transactions.isSharedWith(transactionList))
+        transactions = transactionList;
+
+    if (!transactions.isEmpty()) {
+        showTransaction(currentIndex);
+        return;
+    }
+
+    currentIndex = 0;
+    textView->setPlainText(QString());
+    counter->setText(QString::asprintf("--/--"));
+    previousButton->setEnabled(false);
+    nextButton->setEnabled(false);
+}
+
+void FilteredDataPanel::showTransaction(int index)
+{
+    const int total = transactions.size();
+    if (total == 0)
+        return; // both arrows are disabled then; nothing to show
+
+    currentIndex = qBound(0, index, total - 1);
+
+    const TransactionText &shown = transactions.at(currentIndex);
+    QString text = shown.startMarker + shown.body + shown.endMarker;
+
+    QList<QPair<QString, QString>> replacements;
+    const QList<RuleEntry> rules = wizard->model()->filterRule().rules;
+    for (const RuleEntry &rule : rules) {
+        if (rule.text.isEmpty())
+            continue;
+        if (rule.action == Ignore)
+            replacements.append(qMakePair(rule.text, QString()));
+        else if (rule.action == Linebreak)
+            replacements.append(qMakePair(rule.text, QStringLiteral("\n")));
+        else
+            replacements.append(qMakePair(rule.text, rule.replacement));
+    }
+    // Each rule works on what the rules before it left.
+    for (const auto &pair : qAsConst(replacements))
+        text.replace(pair.first, pair.second, Qt::CaseSensitive);
+
+    // Plain text: the display shows receipt text literally, even when it looks like markup.
+    textView->setPlainText(text);
+    counter->setText(QString::asprintf("%d/%d", currentIndex + 1, total));
+    previousButton->setEnabled(currentIndex > 0);
+    nextButton->setEnabled(currentIndex + 1 < total);
+
+    emit currentIndexChanged(currentIndex);
+}
+
+void FilteredDataPanel::setTextViewFixedSize(const QSize &size)
+{
+    textView->setFixedSize(size);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "widgets/bgwidget.h"
+
+class QLabel;
+class QSize;
+class QTextEdit;
+class Wizard;
+
+// The whole decoded text with control characters made visible; the transaction the filtered
+// panel shows has its Start and End texts in bold blue.
+class RawDataPanel : public BgWidget
+{
+    Q_OBJECT
+public:
+    RawDataPanel(Wizard *wizard, QWidget *parent);
+
+    void refresh();
+    void setCurrentIndex(int index);
+    void setTextViewFixedSize(const QSize &size);
+
+private:
+    int currentIndex = 0;
+    Wizard *wizard;
+    QLabel *title;
+    QTextEdit *textView;
+};

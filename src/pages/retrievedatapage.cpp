@@ -1,0 +1,78 @@
+#include "pages/retrievedatapage.h"
+
+#include "model/wizardmodel.h"
+#include "widgets/bgwidget.h"
+#include "widgets/velmocombobox.h"
+#include "wizard/wizard.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QTextCodec>
+#include <QTextEdit>
+
+RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
+    : WizardPage(wizard)
+{
+    setTitle(QStringLiteral("Receive Raw Data"));
+
+    auto *content = new BgWidget(this);
+    auto *contentLayout = new QFormLayout(content);
+
+    encodingCombo = new VelmoComboBox(content);
+    rawDataArea = new QTextEdit(content);
+    rawDataArea->setReadOnly(true);
+
+    addDescription(QStringLiteral("Please do at least one transaction on your Transaction Device. "
+                                  "The transaction data will be display in the Raw data area."));
+    formLayout()->addRow(content);
+
+    contentLayout->setContentsMargins(10, 10, 10, 10);
+    contentLayout->addRow(QStringLiteral("Encoding:"), encodingCombo);
+    encodingCombo->setFixedWidth(300);
+    if (QWidget *label = contentLayout->labelForField(encodingCombo))
+        label->setMinimumWidth(185);
+    contentLayout->addRow(rawDataArea);
+    rawDataArea->setFixedSize(740, 181);
+
+    const QList<QByteArray> encodings = availableEncodings();
+    for (const QByteArray &name : encodings)
+        encodingCombo->appendItem(QString::fromLatin1(name.constData()), QVariant(name));
+
+    // The model decodes with the first encoding at once, whether or not the user touches the box.
+    applyEncoding();
+
+    WizardModel *model = wizard->model();
+    // Plain text: what the device sent is shown as sent, also where it looks like mark-up.
+    connect(model, &WizardModel::decodedDataChanged, rawDataArea, &QTextEdit::setPlainText);
+    connect(encodingCombo, &QComboBox::currentTextChanged, this, [this](const QString &) {
+        applyEncoding();
+    });
+}
+
+QSet<WizardButtonBar::Button> RetrieveDataPage::buttons() const
+{
+    return {WizardButtonBar::Previous, WizardButtonBar::NoData, WizardButtonBar::Next};
+}
+
+QList<QByteArray> RetrieveDataPage::availableEncodings()
+{
+    QList<QByteArray> names = {
+        "UTF-8",       "UTF-16",      "UTF-32",      "ASCII",       "ISO-8859-1",
+        "ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4",  "ISO-8859-5",  "ISO-8859-7",
+        "ISO-8859-9",  "ISO-8859-10", "ISO-8859-13", "ISO-8859-14", "ISO-8859-15",
+        "ISO-8859-16", "KOI8-R",      "KOI8-U",      "KOI8-RU",     "EUC-JP",
+        "SHIFT-JIS",   "EUC-CN",      "GBK",         "BIG5",        "BIG5-HKSCS",
+        "EUC-KR"};
+    for (auto it = names.begin(); it != names.end();) {
+        if (QTextCodec::codecForName(*it))
+            ++it;
+        else
+            it = names.erase(it);
+    }
+    return names;
+}
+
+void RetrieveDataPage::applyEncoding()
+{
+    wizard->model()->setEncoding(encodingCombo->currentData(Qt::UserRole).toByteArray());
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "wizard/wizardpage.h"
+
+#include <QByteArray>
+#include <QList>
+
+class QTextEdit;
+class VelmoComboBox;
+
+// Shows, live, the text that arrives from the device, decoded with the encoding chosen here.
+class RetrieveDataPage : public WizardPage
+{
+    Q_OBJECT
+public:
+    explicit RetrieveDataPage(Wizard *wizard);
+
+    QSet<WizardButtonBar::Button> buttons() const override;
+
+    // The offered encoding names that the running Qt has a codec for, in their fixed order.
+    static QList<QByteArray> availableEncodings();
+
+private:
+    void applyEncoding();
+
+    VelmoComboBox *encodingCombo;
+    QTextEdit *rawDataArea;
+};

@@ -1,6 +1,8 @@
 #include "wizard/wizardpagefactory.h"
 
+#include "pages/confirmpage.h"
 #include "pages/congratspage.h"
+#include "pages/datadefinitionpage.h"
 #include "pages/nodatapage.h"
 #include "pages/retrievedatapage.h"
 #include "pages/serialinfopage.h"
@@ -25,6 +27,10 @@ WizardPage *WizardPageFactory::createPage(Wizard *wizard, WizardFlow::Page page)
         return new RetrieveDataPage(wizard);
     case WizardFlow::NoData:
         return new NoDataPage(wizard);
+    case WizardFlow::DataDefinition:
+        return new DataDefinitionPage(wizard);
+    case WizardFlow::Confirm:
+        return new ConfirmPage(wizard);
     case WizardFlow::Congrats:
         return new CongratsPage(wizard);
     default:

@@ -1,0 +1,142 @@
+#include "model/wizardmodel.h"
+#include "wizard/wizard.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+// A connected loopback pair: the client is the device the wizard adopts, the server side is the
+// "transaction device" that writes to it.
+struct SocketPair
+{
+    QTcpServer server;
+    QTcpSocket *client = nullptr;
+    QTcpSocket *peer = nullptr;
+
+    bool open()
+    {
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            return false;
+        client = new QTcpSocket;
+        client->connectToHost(QHostAddress::LocalHost, server.serverPort());
+        if (!server.waitForNewConnection(5000))
+            return false;
+        peer = server.nextPendingConnection();
+        return client->waitForConnected(5000) && peer;
+    }
+};
+
+class TestDeviceLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dataArrivesInBatches()
+    {
+        Wizard wizard(nullptr);
+        SocketPair pair;
+        QVERIFY(pair.open());
+        QSignalSpy reads(&wizard, &Wizard::dataRead);
+        wizard.setDevice(pair.client);
+        QCOMPARE(pair.client->parent(), &wizard);
+        QCOMPARE(wizard.attachedDevice(), pair.client);
+
+        const QList<QByteArray> batches{"first\r\n", QByteArray("\x00\x1b@second", 9), "third"};
+        QByteArray expected;
+        for (const QByteArray &batch : batches) {
+            pair.peer->write(batch);
+            pair.peer->flush();
+            expected += batch;
+            QTRY_COMPARE(wizard.model()->data(), expected);
+        }
+        QByteArray relayed;
+        for (const QList<QVariant> &args : reads) {
+            QVERIFY(!args.at(0).toByteArray().isEmpty());
+            relayed += args.at(0).toByteArray();
+        }
+        QCOMPARE(relayed, expected);
+        QVERIFY(reads.count() >= 1);
+    }
+
+    void readyReadWithoutBytesEmitsNothing()
+    {
+        Wizard wizard(nullptr);
+        SocketPair pair;
+        QVERIFY(pair.open());
+        wizard.setDevice(pair.client);
+        QSignalSpy reads(&wizard, &Wizard::dataRead);
+        emit pair.client->readyRead();
+        QCOMPARE(reads.count(), 0);
+    }
+
+    void secondDeviceReplacesFirst()
+    {
+        Wizard wizard(nullptr);
+        SocketPair first;
+        SocketPair second;
+        QVERIFY(first.open());
+        QVERIFY(second.open());
+        QPointer<QTcpSocket> firstClient = first.client;
+
+        wizard.setDevice(first.client);
+        first.peer->write("old bytes");
+        QTRY_COMPARE(wizard.model()->data(), QByteArray("old bytes"));
+
+        QSignalSpy cleared(wizard.model(), &WizardModel::dataChanged);
+        wizard.setDevice(second.client);
+        QCOMPARE(cleared.count(), 1);
+        QVERIFY(cleared.first().at(0).toByteArray().isEmpty());
+        QVERIFY(wizard.model()->data().isEmpty());
+        QCOMPARE(wizard.attachedDevice(), second.client);
+        QVERIFY(!firstClient.isNull());
+        QVERIFY(!firstClient->isOpen());
+        QTRY_VERIFY(firstClient.isNull());
+
+        // Nothing from the released device reaches the model any more.
+        second.peer->write("new");
+        QTRY_COMPARE(wizard.model()->data(), QByteArray("new"));
+        first.peer->write("late");
+        QTest::qWait(50);
+        QCOMPARE(wizard.model()->data(), QByteArray("new"));
+    }
+
+    void releaseDevice()
+    {
+        Wizard wizard(nullptr);
+        QSignalSpy changes(wizard.model(), &WizardModel::dataChanged);
+        wizard.releaseDevice();
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(!wizard.attachedDevice());
+
+        SocketPair pair;
+        QVERIFY(pair.open());
+        QPointer<QTcpSocket> client = pair.client;
+        wizard.setDevice(pair.client);
+        pair.peer->write("kept");
+        QTRY_COMPARE(wizard.model()->data(), QByteArray("kept"));
+        wizard.releaseDevice();
+        QVERIFY(!wizard.attachedDevice());
+        QTRY_VERIFY(client.isNull());
+        // Releasing keeps what was received; only a new device clears it.
+        QCOMPARE(wizard.model()->data(), QByteArray("kept"));
+        wizard.releaseDevice();
+        QCOMPARE(wizard.model()->data(), QByteArray("kept"));
+    }
+
+    void deviceDiesWithWizard()
+    {
+        SocketPair pair;
+        QVERIFY(pair.open());
+        QPointer<QTcpSocket> client = pair.client;
+        {
+            Wizard wizard(nullptr);
+            wizard.setDevice(pair.client);
+        }
+        QVERIFY(client.isNull());
+    }
+};
+
+QTEST_MAIN(TestDeviceLink)
+#include "tst_devicelink.moc"

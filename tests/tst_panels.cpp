@@ -1,0 +1,507 @@
+#include "app/stylesheet.h"
+#include "model/filterrule.h"
+#include "model/transactiontext.h"
+#include "model/wizardmodel.h"
+#include "pages/confirmpage.h"
+#include "pages/datadefinitionpage.h"
+#include "panels/filtereddatapanel.h"
+#include "panels/rawdatapanel.h"
+#include "ruleeditor/filterruletablewidget.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardbuttonbar.h"
+#include "wizard/wizardflow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+FilterRule markers(const QString &start, const QString &end, const QString &canceled = QString(),
+                   const QList<RuleEntry> &rules = QList<RuleEntry>())
+{
+    FilterRule rule;
+    const QString texts[3] = {start, end, canceled};
+    for (int usage = 0; usage < 3; ++usage) {
+        TransactionMarker marker;
+        marker.usage = usage;
+        marker.matchType = String;
+        marker.text = texts[usage];
+        rule.markers.append(marker);
+    }
+    rule.rules = rules;
+    return rule;
+}
+
+RuleEntry ruleEntry(const QString &text, int action, const QString &replacement = QString())
+{
+    RuleEntry entry;
+    entry.text = text;
+    entry.action = action;
+    entry.replacement = replacement;
+    return entry;
+}
+
+// One run of character format in a rendered document.
+struct Run
+{
+    int position;
+    QString text;
+    bool bold;
+    QColor colour;
+};
+
+QList<Run> runs(const QTextEdit *view)
+{
+    QList<Run> result;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush)
+                                      ? format.foreground().color()
+                                      : QColor();
+            result.append({fragment.position(), fragment.text(),
+                           format.fontWeight() >= QFont::Bold, colour});
+        }
+    }
+    return result;
+}
+
+// The bold runs, each as "position:text"; they must also be blue.
+QStringList boldBlueRuns(const QTextEdit *view)
+{
+    QStringList result;
+    for (const Run &run : runs(view)) {
+        if (!run.bold)
+            continue;
+        result.append(QStringLiteral("%1:%2").arg(run.position).arg(run.text));
+        if (run.colour != QColor(Qt::blue))
+            result.append(QStringLiteral("not blue"));
+    }
+    return result;
+}
+
+QTextEdit *textViewOf(QWidget *panel)
+{
+    return panel->findChild<QTextEdit *>();
+}
+
+QLabel *counterOf(FilteredDataPanel *panel)
+{
+    const QList<QLabel *> labels = panel->findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        if (label->text() != QLatin1String("Filtered data"))
+            return label;
+    }
+    return nullptr;
+}
+
+// A wizard with its model decoding UTF-8, as after the retrieve data page was shown.
+struct Fixture
+{
+    Fixture() { wizard.model()->setEncoding("UTF-8"); }
+    void feed(const QByteArray &bytes) { emit wizard.dataRead(bytes); }
+    WizardModel *model() { return wizard.model(); }
+
+    Wizard wizard{nullptr};
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<RuleEntry>)
+
+class TestPanels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qApp->setStyleSheet(applicationStyleSheet()); }
+
+    void counterAndArrowsFollowTheList()
+    {
+        Fixture f;
+        FilteredDataPanel panel(&f.wizard, nullptr);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QSignalSpy announced(&panel, &FilteredDataPanel::currentIndexChanged);
+        QLabel *counter = counterOf(&panel);
+        QTextEdit *view = textViewOf(&panel);
+        auto *previous = panel.findChild<QPushButton *>("PrevTrans");
+        auto *next = panel.findChild<QPushButton *>("NextTrans");
+        QVERIFY(counter && view && previous && next);
+
+        auto state = [&] {
+            return QStringLiteral("%1 %2 prev=%3 next=%4")
+                .arg(counter->text(), view->toPlainText())
+                .arg(previous->isEnabled())
+                .arg(next->isEnabled());
+        };
+
+        QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
+
+        f.model()->setFilterRule(markers("[", "]"));
+        QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
+        QCOMPARE(announced.count(), 0);
+
+        f.feed("[1][2]");
+        f.feed("[3]");
+        QCOMPARE(state(), QStringLiteral("1/3 [1] prev=0 next=1"));
+        QCOMPARE(announced.last().at(0).toInt(), 0);
+
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(state(), QStringLiteral("3/3 [3] prev=1 next=0"));
+        QCOMPARE(announced.last().at(0).toInt(), 2);
+        QTest::mouseClick(next, Qt::LeftButton); // disabled at the end: no wrap-around
+        QCOMPARE(state(), QStringLiteral("3/3 [3] prev=1 next=0"));
+
+        QTest::mouseClick(previous, Qt::LeftButton);
+        QCOMPARE(state(), QStringLiteral("2/3 [2] prev=1 next=1"));
+
+        // More transactions arrive: the position and the shown transaction stay.
+        f.feed("[4][5]");
+        QCOMPARE(state(), QStringLiteral("2/5 [2] prev=1 next=1"));
+        QCOMPARE(announced.last().at(0).toInt(), 1);
+
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(state(), QStringLiteral("5/5 [5] prev=1 next=0"));
+
+        // A rule change that leaves one transaction moves the view onto it.
+        f.model()->setFilterRule(markers(QString(), "5]"));
+        QCOMPARE(state(), QStringLiteral("1/1 [1][2][3][4][5] prev=0 next=0"));
+        QCOMPARE(announced.last().at(0).toInt(), 0);
+
+        // None left: the empty state, and no index is announced.
+        const int before = announced.count();
+        f.model()->setFilterRule(markers(QString(), "X"));
+        QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
+        QCOMPARE(announced.count(), before);
+
+        // The emptied list reset the position to the first transaction.
+        f.model()->setFilterRule(markers("[", "]"));
+        QCOMPARE(state(), QStringLiteral("1/5 [1] prev=0 next=1"));
+
+        // A new device clears the data.
+        f.model()->clearData();
+        QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
+    }
+
+    void showTransactionClamps()
+    {
+        Fixture f;
+        f.model()->setFilterRule(markers("[", "]"));
+        f.feed("[a][b][c]");
+        FilteredDataPanel panel(&f.wizard, nullptr);
+        QSignalSpy announced(&panel, &FilteredDataPanel::currentIndexChanged);
+        panel.showTransaction(99);
+        QCOMPARE(counterOf(&panel)->text(), QStringLiteral("3/3"));
+        panel.showTransaction(-4);
+        QCOMPARE(counterOf(&panel)->text(), QStringLiteral("1/3"));
+        panel.showTransaction(0); // announced again although unchanged
+        QCOMPARE(announced.count(), 3);
+        QCOMPARE(announced.at(0).at(0).toInt(), 2);
+        QCOMPARE(announced.at(2).at(0).toInt(), 0);
+    }
+
+    void rulesAppliedInOrder_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QList<RuleEntry>>("rules");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("CR LF as line break")
+            << "a\r\nb\r\nc" << QList<RuleEntry>{ruleEntry("\r\n", Linebreak)} << "[a\nb\nc]";
+        QTest::newRow("ESC ignored")
+            << "\x1b@a\x1b" "b" << QList<RuleEntry>{ruleEntry("\x1b", Ignore)} << "[@ab]";
+        QTest::newRow("second rule sees the first one's result")
+            << "AxB" << QList<RuleEntry>{ruleEntry("A", Text, "B"), ruleEntry("B", Ignore)}
+            << "[x]";
+        QTest::newRow("earlier rule does not see a later one's result")
+            << "AxB" << QList<RuleEntry>{ruleEntry("B", Ignore), ruleEntry("A", Text, "B")}
+            << "[Bx]";
+        QTest::newRow("text with empty replacement removes")
+            << "a--b" << QList<RuleEntry>{ruleEntry("--", Text)} << "[ab]";
+        QTest::newRow("empty rule text changes nothing")
+            << "ab" << QList<RuleEntry>{ruleEntry(QString(), Ignore), ruleEntry(QString(), Text, "zz")}
+            << "[ab]";
+        QTest::newRow("case-sensitive")
+            << "total TOTAL Total" << QList<RuleEntry>{ruleEntry("total", Text, "SUM")}
+            << "[SUM TOTAL Total]";
+        QTest::newRow("non-overlapping, left to right")
+            << "aaaaa" << QList<RuleEntry>{ruleEntry("aa", Text, "b")} << "[bba]";
+        QTest::newRow("markers are filtered too")
+            << "x" << QList<RuleEntry>{ruleEntry("[", Ignore)} << "x]";
+        QTest::newRow("replacement taken literally")
+            << "a\nb" << QList<RuleEntry>{ruleEntry("\n", Text, "<LF>")} << "[a<LF>b]";
+        QTest::newRow("unknown action counts as text")
+            << "a-b" << QList<RuleEntry>{ruleEntry("-", 7, "+")} << "[a+b]";
+    }
+
+    void rulesAppliedInOrder()
+    {
+        QFETCH(QString, body);
+        QFETCH(QList<RuleEntry>, rules);
+        QFETCH(QString, shown);
+
+        Fixture f;
+        FilteredDataPanel panel(&f.wizard, nullptr);
+        f.feed(("lead[" + body + "]tail").toUtf8());
+        f.model()->setFilterRule(markers("[", "]", QString(), rules));
+        QCOMPARE(textViewOf(&panel)->toPlainText(), shown);
+        QCOMPARE(counterOf(&panel)->text(), QStringLiteral("1/1"));
+    }
+
+    void leadingAndTrailingTextNeverShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QStringList>("shown");
+
+        QTest::newRow("text around and between")
+            << "LEAD[one]MID[two]TRAIL" << "[" << "]" << QStringList{"[one]", "[two]"};
+        QTest::newRow("no Start marker")
+            << "aaEbbEcc" << QString() << "E" << QStringList{"aaE", "bbE"};
+        QTest::newRow("Start closing the open transaction")
+            << "xSaSbEy" << "S" << "E" << QStringList{"Sa", "SbE"};
+        QTest::newRow("transaction still open at the end")
+            << "lead[1]junk[2" << "[" << "]" << QStringList{"[1]"};
+    }
+
+    void leadingAndTrailingTextNeverShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QStringList, shown);
+
+        Fixture f;
+        f.model()->setFilterRule(markers(start, end));
+        FilteredDataPanel panel(&f.wizard, nullptr);
+        f.feed(text.toUtf8());
+
+        QStringList seen;
+        for (int i = 0; i < shown.size(); ++i) {
+            panel.showTransaction(i);
+            seen.append(textViewOf(&panel)->toPlainText());
+        }
+        QCOMPARE(seen, shown);
+        QCOMPARE(counterOf(&panel)->text(), QStringLiteral("%1/%1").arg(shown.size()));
+    }
+
+    void rawPanelHighlightsOnlyTheCurrentTransaction()
+    {
+        Fixture f;
+        RawDataPanel raw(&f.wizard, nullptr);
+        QTextEdit *view = textViewOf(&raw);
+
+        // Without transactions: the whole text, control characters as gray names on one line.
+        f.feed("a\r\nb");
+        QCOMPARE(view->toPlainText(), QStringLiteral("a<CR><LF>b"));
+        QCOMPARE(view->document()->blockCount(), 1);
+        QStringList gray;
+        for (const Run &run : runs(view)) {
+            if (run.colour == QColor("gray"))
+                gray.append(run.text);
+        }
+        QCOMPARE(gray.join(QString()), QStringLiteral("<CR><LF>"));
+        QVERIFY(boldBlueRuns(view).isEmpty());
+
+        f.model()->clearData();
+        f.model()->setFilterRule(markers("[", "]"));
+        f.feed("aa[1]bb[2]cc[3]dd");
+        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QCOMPARE(boldBlueRuns(view), (QStringList{"2:[", "4:]"}));
+
+        raw.setCurrentIndex(1);
+        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QCOMPARE(boldBlueRuns(view), (QStringList{"7:[", "9:]"}));
+
+        raw.setCurrentIndex(7);
+        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QVERIFY(boldBlueRuns(view).isEmpty());
+
+        // The index survives new lists; a rule change re-renders without new bytes.
+        raw.setCurrentIndex(2);
+        f.model()->setFilterRule(markers("1", "2"));
+        QCOMPARE(f.model()->transactionList().size(), 1);
+        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QVERIFY(boldBlueRuns(view).isEmpty());
+        raw.setCurrentIndex(0);
+        QCOMPARE(boldBlueRuns(view), (QStringList{"3:1", "8:2"}));
+        f.model()->setFilterRule(markers("X", "Y"));
+        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QVERIFY(boldBlueRuns(view).isEmpty());
+    }
+
+    void rawPanelDropsTypedText()
+    {
+        Fixture f;
+        RawDataPanel raw(&f.wizard, nullptr);
+        QTextEdit *view = textViewOf(&raw);
+        QVERIFY(!view->isReadOnly());
+        f.feed("abc");
+        view->insertPlainText("typed");
+        QVERIFY(view->toPlainText().contains("typed"));
+        f.feed("d");
+        QCOMPARE(view->toPlainText(), QStringLiteral("abcd"));
+        view->insertPlainText("typed");
+        raw.setCurrentIndex(0);
+        QCOMPARE(view->toPlainText(), QStringLiteral("abcd"));
+    }
+
+    void markupLikeTextShownLiterally_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("void tag") << "<VOID>";
+        QTest::newRow("bold tag") << "<b>TOTAL</b> 9.90";
+        QTest::newRow("void tag with a bold tag after it") << "<VOID> <b>VOID</b>";
+        QTest::newRow("entity") << "Fish &amp; Chips &lt;";
+        QTest::newRow("span like the gray names") << "<span style=\"color:gray\">&lt;CR&gt;</span>";
+        QTest::newRow("percent place holders") << "%1 %2 off";
+        QTest::newRow("notation typed by the device") << "<CR><LF>";
+    }
+
+    void markupLikeTextShownLiterally()
+    {
+        QFETCH(QString, text);
+        Fixture f;
+        RawDataPanel raw(&f.wizard, nullptr);
+        FilteredDataPanel filtered(&f.wizard, nullptr);
+        QObject::connect(&filtered, &FilteredDataPanel::currentIndexChanged, &raw,
+                         &RawDataPanel::setCurrentIndex);
+
+        const QString data = "lead " + text + " [" + text + "] " + text;
+        f.feed(data.toUtf8());
+        QCOMPARE(textViewOf(&raw)->toPlainText(), data);
+        QVERIFY(boldBlueRuns(textViewOf(&raw)).isEmpty());
+        for (const Run &run : runs(textViewOf(&raw)))
+            QVERIFY2(run.colour != QColor("gray"), qPrintable(run.text));
+
+        f.model()->setFilterRule(markers("[", "]"));
+        QCOMPARE(textViewOf(&filtered)->toPlainText(), "[" + text + "]");
+        QCOMPARE(textViewOf(&raw)->toPlainText(), data);
+        const int open = data.indexOf('[');
+        const int close = data.indexOf(']');
+        QCOMPARE(boldBlueRuns(textViewOf(&raw)),
+                 (QStringList{QStringLiteral("%1:[").arg(open), QStringLiteral("%1:]").arg(close)}));
+    }
+
+    void definitionPageHandsTheIndexToTheRawPanel()
+    {
+        Fixture f;
+        f.wizard.start();
+        f.wizard.pageFlow()->goTo(WizardFlow::DataDefinition);
+        auto *page = qobject_cast<DataDefinitionPage *>(f.wizard.currentPage());
+        QVERIFY(page);
+        auto *raw = page->findChild<RawDataPanel *>();
+        auto *filtered = page->findChild<FilteredDataPanel *>();
+        auto *table = page->findChild<FilterRuleTableWidget *>();
+        QVERIFY(raw && filtered && table);
+
+        f.feed("aa[1]bb[2]cc");
+        // The page forwards what the table announces to the model.
+        emit table->ruleChanged(markers("[", "]"));
+        QCOMPARE(f.model()->transactionList().size(), 2);
+        QCOMPARE(counterOf(filtered)->text(), QStringLiteral("1/2"));
+        QCOMPARE(boldBlueRuns(textViewOf(raw)), (QStringList{"2:[", "4:]"}));
+
+        QTest::mouseClick(filtered->findChild<QPushButton *>("NextTrans"), Qt::LeftButton);
+        QCOMPARE(counterOf(filtered)->text(), QStringLiteral("2/2"));
+        QCOMPARE(boldBlueRuns(textViewOf(raw)), (QStringList{"7:[", "9:]"}));
+    }
+
+    void pageLayouts()
+    {
+        Fixture f;
+        f.wizard.start();
+        f.wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.wizard));
+
+        f.wizard.pageFlow()->goTo(WizardFlow::DataDefinition);
+        auto *definition = qobject_cast<DataDefinitionPage *>(f.wizard.currentPage());
+        QVERIFY(definition);
+        QCOMPARE(definition->title(), QStringLiteral("Data Definition"));
+        QCOMPARE(definition->buttons(),
+                 (QSet<WizardButtonBar::Button>{WizardButtonBar::Previous, WizardButtonBar::Next}));
+        auto *table = definition->findChild<FilterRuleTableWidget *>();
+        auto *raw = definition->findChild<RawDataPanel *>();
+        auto *filtered = definition->findChild<FilteredDataPanel *>();
+        QVERIFY(table && raw && filtered);
+        QWidget *row = raw->parentWidget();
+        QCOMPARE(filtered->parentWidget(), row);
+        QCOMPARE(row->parentWidget(), definition);
+
+        QCOMPARE(raw->size(), QSize(360, 219));
+        QCOMPARE(filtered->size(), QSize(360, 219));
+        QCOMPARE(textViewOf(raw)->size(), QSize(360, 181));
+        QCOMPARE(textViewOf(filtered)->size(), QSize(360, 181));
+        // Side by side in the grey row, both wholly inside it. The row asks for
+        // 10 + 360 + 20 + 360 + 10 by 10 + 219 + 10; the page's own margins leave it 758 of the
+        // 776 pixels of the stack, so the gap between the panels gives up what is missing.
+        QCOMPARE(row->minimumSizeHint(), QSize(760, 239));
+        QCOMPARE(row->height(), 239);
+        QCOMPARE(raw->geometry().topLeft(), QPoint(10, 10));
+        QCOMPARE(filtered->y(), 10);
+        QVERIFY(filtered->x() > raw->geometry().right() + 10);
+        QVERIFY(filtered->geometry().right() < row->width());
+        // The text views sit at the bottom; the title row takes the 38 pixels above.
+        QCOMPARE(textViewOf(raw)->geometry().top(), 38);
+        QCOMPARE(textViewOf(filtered)->geometry().top(), 38);
+        // The rule table spans the row above the panels.
+        QVERIFY(table->geometry().bottom() < row->geometry().top());
+        QCOMPARE(table->geometry().left(), row->geometry().left());
+        QCOMPARE(table->width(), row->width());
+
+        f.wizard.pageFlow()->goTo(WizardFlow::Confirm);
+        auto *confirm = qobject_cast<ConfirmPage *>(f.wizard.currentPage());
+        QVERIFY(confirm);
+        QCOMPARE(confirm->title(), QStringLiteral("Final Confirmation"));
+        QCOMPARE(confirm->buttons(),
+                 (QSet<WizardButtonBar::Button>{WizardButtonBar::Yes, WizardButtonBar::No}));
+        QCOMPARE(confirm->findChildren<FilteredDataPanel *>().size(), 1);
+        QVERIFY(confirm->findChildren<RawDataPanel *>().isEmpty());
+        auto *wide = confirm->findChild<FilteredDataPanel *>();
+        QCOMPARE(wide->size(), QSize(740, 219));
+        QCOMPARE(textViewOf(wide)->size(), QSize(740, 181));
+        QCOMPARE(wide->geometry().topLeft(), QPoint(10, 10));
+        QCOMPARE(wide->parentWidget()->minimumSizeHint(), QSize(760, 239));
+        QVERIFY(wide->geometry().right() < wide->parentWidget()->width());
+        QVERIFY(confirm->findChild<QLabel *>() != nullptr);
+        bool described = false;
+        for (QLabel *label : confirm->findChildren<QLabel *>())
+            described |= label->text()
+                         == QLatin1String("Is this the format you would like to on-screen display?");
+        QVERIFY(described);
+
+        f.wizard.pageFlow()->goTo(WizardFlow::Congrats);
+        QCOMPARE(f.wizard.currentPage()->title(), QStringLiteral("Congratulations"));
+        QCOMPARE(f.wizard.currentPage()->buttons(),
+                 QSet<WizardButtonBar::Button>{WizardButtonBar::Finish});
+    }
+
+    void confirmPanelStartsFromTheModelsList()
+    {
+        Fixture f;
+        f.model()->setFilterRule(markers("[", "]"));
+        f.feed("[1][2][3]");
+        f.wizard.start();
+        f.wizard.pageFlow()->goTo(WizardFlow::Confirm);
+        auto *panel = f.wizard.currentPage()->findChild<FilteredDataPanel *>();
+        QVERIFY(panel);
+        QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/3"));
+        QCOMPARE(textViewOf(panel)->toPlainText(), QStringLiteral("[1]"));
+        f.feed("[4]");
+        QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/4"));
+    }
+};
+
+QTEST_MAIN(TestPanels)
+#include "tst_panels.moc"

@@ -43,14 +43,22 @@ QVector<Occurrence> findPattern(const QString &text, const QString &pattern)
         return found;
     // The text stays the same throughout, so its UTF-16 is checked on the first call only;
     // checking it again on every call would make the loop quadratic in the text length.
-    QRegularExpression::MatchOptions options = QRegularExpression::NoMatchOption;
+    // An offset inside a surrogate pair (one past a zero-length match) is still passed to a
+    // checked call: unchecked, the engine's behaviour there is undefined, checked it finds
+    // nothing and the search ends.
+    bool checked = false;
     int offset = 0;
     for (;;) {
+        const bool insidePair = offset > 0 && offset < text.size() && text.at(offset).isLowSurrogate()
+                                && text.at(offset - 1).isHighSurrogate();
+        const QRegularExpression::MatchOptions options =
+            checked && !insidePair ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                   : QRegularExpression::NoMatchOption;
         const QRegularExpressionMatch match =
             expression.match(text, offset, QRegularExpression::NormalMatch, options);
         if (!match.hasMatch())
             break;
-        options = QRegularExpression::DontCheckSubjectStringMatchOption;
+        checked = true;
         const int start = match.capturedStart(0);
         found.append({start, match.capturedLength(0)});
         // A zero-length match is recorded once; the search then moves one position on.

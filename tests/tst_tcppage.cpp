@@ -1,0 +1,334 @@
+#include "model/wizardmodel.h"
+#include "pages/tcpinfopage.h"
+#include "widgets/velmobutton.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardbuttonbar.h"
+#include "wizard/wizardflow.h"
+
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+// A loopback port that nothing listens on at the moment.
+quint16 unusedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
+
+class TestTcpPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void click(Wizard &w, WizardButtonBar::Button button)
+    {
+        QTest::mouseClick(w.bar()->button(button), Qt::LeftButton);
+    }
+
+    // Starts the wizard and goes from the welcome page to the TCP page.
+    static bool openTcpPage(Wizard &w)
+    {
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return false;
+        w.start();
+        for (VelmoButton *button : w.currentPage()->findChildren<VelmoButton *>()) {
+            if (button->text() == QLatin1String("TCP Connection"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        click(w, WizardButtonBar::Next);
+        return w.pageFlow()->pageHistory().last() == WizardFlow::TcpInfo;
+    }
+
+    static QLineEdit *addressEdit(Wizard &w)
+    {
+        return w.page(WizardFlow::TcpInfo)->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly).value(0);
+    }
+
+    static QLineEdit *portEdit(Wizard &w)
+    {
+        return w.page(WizardFlow::TcpInfo)->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly).value(1);
+    }
+
+    static QTcpSocket *socketOf(Wizard &w)
+    {
+        return qobject_cast<QTcpSocket *>(w.attachedDevice());
+    }
+
+    // Enters a loopback address and port and presses Next.
+    static void connectTo(Wizard &w, quint16 port)
+    {
+        addressEdit(w)->setText(QStringLiteral("127.0.0.1"));
+        portEdit(w)->setText(QString::number(port));
+        click(w, WizardButtonBar::Next);
+    }
+
+    static WizardFlow::Page currentPageValue(Wizard &w)
+    {
+        return w.pageFlow()->pageHistory().last();
+    }
+
+private slots:
+    void layoutOfThePage()
+    {
+        Wizard w(nullptr);
+        QVERIFY(openTcpPage(w));
+        WizardPage *page = w.page(WizardFlow::TcpInfo);
+        QVERIFY(qobject_cast<TcpInfoPage *>(page));
+        QCOMPARE(page->title(), QStringLiteral("Information"));
+        QCOMPARE(w.bar()->button(WizardButtonBar::Previous)->isVisible(), true);
+        QCOMPARE(w.bar()->button(WizardButtonBar::Next)->isVisible(), true);
+        QCOMPARE(w.bar()->button(WizardButtonBar::NoData)->isVisible(), false);
+
+        QFormLayout *form = page->formLayout();
+        auto *addressLabel = qobject_cast<QLabel *>(form->labelForField(addressEdit(w)));
+        auto *portLabel = qobject_cast<QLabel *>(form->labelForField(portEdit(w)));
+        QVERIFY(addressLabel && portLabel);
+        QCOMPARE(addressLabel->text(), QStringLiteral("IP address:"));
+        QCOMPARE(portLabel->text(), QStringLiteral("Port:"));
+        QVERIFY(addressLabel->width() >= 185);
+        QCOMPARE(addressEdit(w)->width(), 300);
+        QCOMPARE(portEdit(w)->width(), 300);
+        QVERIFY(addressEdit(w)->text().isEmpty());
+        QVERIFY(portEdit(w)->text().isEmpty());
+    }
+
+    void inputRules_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("acceptable");
+
+        QTest::newRow("private address") << "192.168.1.20" << "9100" << true;
+        QTest::newRow("highest octets, lowest port") << "255.255.255.255" << "1" << true;
+        QTest::newRow("zero address") << "0.0.0.0" << "9100" << true;
+        QTest::newRow("leading zeros") << "010.001.001.001" << "9100" << true;
+        QTest::newRow("highest port") << "192.168.1.20" << "65535" << true;
+        QTest::newRow("octet 256") << "192.168.1.256" << "9100" << false;
+        QTest::newRow("octet 300") << "300.1.1.1" << "9100" << false;
+        QTest::newRow("three octets") << "192.168.1" << "9100" << false;
+        QTest::newRow("trailing dot") << "192.168.1." << "9100" << false;
+        QTest::newRow("five octets") << "1.2.3.4.5" << "9100" << false;
+        QTest::newRow("four-digit octet") << "1.2.3.0004" << "9100" << false;
+        QTest::newRow("empty address") << "" << "9100" << false;
+        QTest::newRow("host name") << "localhost" << "9100" << false;
+        QTest::newRow("IPv6") << "::1" << "9100" << false;
+        QTest::newRow("spaces") << " 192.168.1.20" << "9100" << false;
+        QTest::newRow("port 0") << "192.168.1.20" << "0" << false;
+        QTest::newRow("port 65536") << "192.168.1.20" << "65536" << false;
+        QTest::newRow("empty port") << "192.168.1.20" << "" << false;
+        QTest::newRow("negative port") << "192.168.1.20" << "-1" << false;
+        QTest::newRow("port with letters") << "192.168.1.20" << "91a" << false;
+    }
+
+    void inputRules()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, port);
+        QFETCH(bool, acceptable);
+
+        Wizard w(nullptr);
+        QVERIFY(openTcpPage(w));
+        addressEdit(w)->setText(address);
+        portEdit(w)->setText(port);
+        QCOMPARE(addressEdit(w)->hasAcceptableInput() && portEdit(w)->hasAcceptableInput(), acceptable);
+        if (acceptable)
+            return; // Next would reach out to that address; loopback cases follow below.
+
+        click(w, WizardButtonBar::Next);
+        QCOMPARE(currentPageValue(w), WizardFlow::TcpInfo);
+        QCOMPARE(w.attachedDevice(), nullptr);
+        QCOMPARE(addressEdit(w)->text(), address);
+        QCOMPARE(portEdit(w)->text(), port);
+    }
+
+    void typingRefusesImpossibleInput()
+    {
+        Wizard w(nullptr);
+        QVERIFY(openTcpPage(w));
+        QTest::keyClicks(addressEdit(w), QStringLiteral("192.168.1.256"));
+        QCOMPARE(addressEdit(w)->text(), QStringLiteral("192.168.1.25"));
+        // Letters never; a fifth digit may still be corrected, a sixth cannot.
+        QTest::keyClicks(portEdit(w), QStringLiteral("6553x6"));
+        QCOMPARE(portEdit(w)->text(), QStringLiteral("65536"));
+        QVERIFY(!portEdit(w)->hasAcceptableInput());
+        QTest::keyClicks(portEdit(w), QStringLiteral("6"));
+        QCOMPARE(portEdit(w)->text(), QStringLiteral("65536"));
+    }
+
+    void loopbackAddressIsUsedAsTyped_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("plain") << "127.0.0.1";
+        QTest::newRow("leading zeros") << "127.000.000.001";
+    }
+
+    void loopbackAddressIsUsedAsTyped()
+    {
+        QFETCH(QString, address);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+        Wizard w(nullptr);
+        QVERIFY(openTcpPage(w));
+        addressEdit(w)->setText(address);
+        portEdit(w)->setText(QString::number(server.serverPort()));
+        click(w, WizardButtonBar::Next);
+        QCOMPARE(currentPageValue(w), WizardFlow::RetrieveData);
+        QTcpSocket *socket = socketOf(w);
+        QVERIFY(socket);
+        QCOMPARE(socket->parent(), &w);
+        QCOMPARE(socket->peerName(), address);
+        QTRY_COMPARE(socket->state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(socket->peerPort(), server.serverPort());
+        QCOMPARE(socket->peerAddress(), QHostAddress(QHostAddress::LocalHost));
+    }
+
+    void dataFromTheDeviceReachesTheRetrievePage()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        Wizard w(nullptr);
+        QVERIFY(openTcpPage(w));
+        connectTo(w, server.serverPort());
+        QCOMPARE(currentPageValue(w), WizardFlow::RetrieveData);
+
+        QTRY_VERIFY(server.hasPendingConnections());
+        QTcpSocket *device = server.nextPendingConnection();
+        device->write("SALE  12.50\n");
+        device->flush();
+        auto *area = w.page(WizardFlow::RetrieveData)->findChild<QTextEdit *>();
+        QVERIFY(area);
+        QTRY_COMPARE(area->toPlainText(), QStringLiteral("SALE  12.50\n"));
+        device->write("TOTAL 12.50\n");
+        device->flush();
+        QTRY_COMPARE(area->toPlainText(), QStringLiteral("SALE  12.50\nTOTAL 12.50\n"));
+        QCOMPARE(w.model()->data(), QByteArray("SALE  12.50\nTOTAL 12.50\n"));
+    }
+
+    void refusedConnectionIsRetriedUntilAServerListens()
+    {
+        const quint16 port = unusedPort();
+        QVERIFY(port != 0);
+        Wizard w(nullptr);
+        QVERIFY(openTcpPage(w));
+        connectTo(w, port);
+        // Next does not wait for the device.
+        QCOMPARE(currentPageValue(w), WizardFlow::RetrieveData);
+        QTcpSocket *socket = socketOf(w);
+        QVERIFY(socket);
+
+        QSignalSpy errors(socket, &QAbstractSocket::errorOccurred);
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 2, 5000);
+        QCOMPARE(errors.at(0).at(0).value<QAbstractSocket::SocketError>(), QAbstractSocket::ConnectionRefusedError);
+        // Attempts are a second apart, not a busy loop.
+        QVERIFY(clock.elapsed() >= 900);
+        QVERIFY(errors.count() <= 3);
+
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, port));
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
+        QTRY_COMPARE(socket->state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(socketOf(w), socket);
+        server.nextPendingConnection()->write("late device");
+        QTRY_COMPARE(w.model()->data(), QByteArray("late device"));
+    }
+
+    void reconnectsAboutASecondAfterTheDeviceCloses()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        Wizard w(nullptr);
+        QVERIFY(openTcpPage(w));
+        connectTo(w, server.serverPort());
+        QTcpSocket *socket = socketOf(w);
+        QVERIFY(socket);
+
+        QTRY_VERIFY(server.hasPendingConnections());
+        QTcpSocket *first = server.nextPendingConnection();
+        first->write("first receipt\n");
+        QTRY_COMPARE(w.model()->data(), QByteArray("first receipt\n"));
+
+        QElapsedTimer clock;
+        first->disconnectFromHost();
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
+        QVERIFY(clock.elapsed() >= 900);
+        QTcpSocket *second = server.nextPendingConnection();
+        second->write("second receipt\n");
+        // The same socket carries on, so the data of both connections is kept.
+        QTRY_COMPARE(w.model()->data(), QByteArray("first receipt\nsecond receipt\n"));
+        QCOMPARE(socketOf(w), socket);
+    }
+
+    void showingThePageAgainStopsRetries()
+    {
+        const quint16 port = unusedPort();
+        QVERIFY(port != 0);
+        Wizard w(nullptr);
+        QVERIFY(openTcpPage(w));
+        connectTo(w, port);
+        QPointer<QTcpSocket> socket = socketOf(w);
+        QVERIFY(socket);
+        QSignalSpy errors(socket.data(), &QAbstractSocket::errorOccurred);
+        QVERIFY(errors.wait(5000));
+
+        click(w, WizardButtonBar::Previous);
+        QCOMPARE(currentPageValue(w), WizardFlow::TcpInfo);
+        QCOMPARE(w.attachedDevice(), nullptr);
+        QTRY_VERIFY(socket.isNull());
+
+        // A device that comes up now is not contacted any more.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, port));
+        QTest::qWait(2200);
+        QVERIFY(!server.hasPendingConnections());
+
+        // The fields kept their text; Next starts a new socket with empty received data.
+        QCOMPARE(portEdit(w)->text(), QString::number(port));
+        click(w, WizardButtonBar::Next);
+        QCOMPARE(currentPageValue(w), WizardFlow::RetrieveData);
+        QVERIFY(socketOf(w));
+        QTRY_VERIFY(server.hasPendingConnections());
+        QVERIFY(w.model()->data().isEmpty());
+    }
+
+    void leavingAConnectedDeviceClosesIt()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        Wizard w(nullptr);
+        QVERIFY(openTcpPage(w));
+        connectTo(w, server.serverPort());
+        QTRY_VERIFY(server.hasPendingConnections());
+        QTcpSocket *device = server.nextPendingConnection();
+        device->write("before");
+        QTRY_COMPARE(w.model()->data(), QByteArray("before"));
+
+        QSignalSpy closed(device, &QTcpSocket::disconnected);
+        click(w, WizardButtonBar::Previous);
+        QVERIFY(closed.wait(5000));
+        QCOMPARE(w.attachedDevice(), nullptr);
+    }
+};
+
+QTEST_MAIN(TestTcpPage)
+#include "tst_tcppage.moc"

@@ -1,0 +1,570 @@
+// The sample Transaction Device (tools/tarnwick-device) run as a real process, and the sample
+// streams it serves.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QString devicePath()
+{
+    return qEnvironmentVariable("TARNWICK_BINARY_DIR") + QStringLiteral("/tools/tarnwick-device/tarnwick-device");
+}
+
+QString samplesDir()
+{
+    return qEnvironmentVariable("TARNWICK_SOURCE_DIR") + QStringLiteral("/samples");
+}
+
+QByteArray readAllOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// Every byte value, CR and LF alone and as a pair, the flow-control characters DC1 and DC3:
+// anything a line discipline or a text conversion would alter.
+QByteArray awkwardBytes(int size)
+{
+    QByteArray data;
+    for (int i = 0; data.size() < size; ++i) {
+        data.append(char(i % 256));
+        if (i % 37 == 0)
+            data.append("\r\n\r\x11\x13\n");
+    }
+    data.truncate(size);
+    return data;
+}
+
+// A TCP client that records what arrives and when.
+struct Client
+{
+    QTcpSocket socket;
+    QByteArray received;
+    QList<int> totalsAfterRead;
+    QElapsedTimer clock;
+    qint64 firstArrivalMs = -1;
+    qint64 lastArrivalMs = -1;
+    int sizeAtFirstArrival = 0;
+    bool closed = false;
+
+    explicit Client(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { take(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] {
+            take();
+            closed = true;
+        });
+        clock.start();
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+
+    void take()
+    {
+        const QByteArray data = socket.readAll();
+        if (data.isEmpty())
+            return;
+        if (firstArrivalMs < 0) {
+            firstArrivalMs = clock.elapsed();
+            sizeAtFirstArrival = data.size();
+        }
+        lastArrivalMs = clock.elapsed();
+        received += data;
+        totalsAfterRead.append(received.size());
+    }
+};
+
+} // namespace
+
+class TestSampleDevice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void helpListsTheOptions();
+    void sendsTheFileExactlyOnceThenHangsUp();
+    void sendsTheBuiltInSampleByDefault();
+    void sendsInChunksOfTheGivenSize();
+    void pacesTheChunks_data();
+    void pacesTheChunks();
+    void loopSendsCopyAfterCopy();
+    void clientsHaveTheirOwnStreams();
+    void writesIntoAPseudoTerminal();
+    void failsWithOneLine_data();
+    void failsWithOneLine();
+
+    void samplesDecodeInTheirEncodings_data();
+    void samplesDecodeInTheirEncodings();
+    void samplesUseCrLfAndMarkTheirTransactions_data();
+    void samplesUseCrLfAndMarkTheirTransactions();
+    void utf8SampleHoldsEveryStoresReceipts_data();
+    void utf8SampleHoldsEveryStoresReceipts();
+    void samplesAreWhatTheirScriptWrites();
+
+private:
+    QProcess *startDevice(const QStringList &arguments);
+    QProcess *startListening(const QStringList &arguments, quint16 *port);
+    QString writeTempFile(const QString &name, const QByteArray &data);
+
+    QTemporaryDir m_dir;
+    QList<QProcess *> m_processes;
+};
+
+void TestSampleDevice::initTestCase()
+{
+    QVERIFY2(QFileInfo(devicePath()).isExecutable(), qPrintable(devicePath() + " is not built"));
+    QVERIFY(m_dir.isValid());
+}
+
+void TestSampleDevice::cleanup()
+{
+    for (QProcess *process : qAsConst(m_processes)) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        delete process;
+    }
+    m_processes.clear();
+}
+
+QProcess *TestSampleDevice::startDevice(const QStringList &arguments)
+{
+    auto *process = new QProcess;
+    m_processes.append(process);
+    process->start(devicePath(), arguments);
+    return process;
+}
+
+// Starts the device on a free loopback port and waits for its start-up line.
+QProcess *TestSampleDevice::startListening(const QStringList &arguments, quint16 *port)
+{
+    *port = freePort();
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(*port);
+    QProcess *process = startDevice(QStringList{QStringLiteral("--listen"), address} + arguments);
+    while (!process->canReadLine()) {
+        if (!process->waitForReadyRead(10000))
+            return nullptr;
+    }
+    const QString line = QString::fromLocal8Bit(process->readLine());
+    if (!line.contains(address))
+        return nullptr;
+    return process;
+}
+
+QString TestSampleDevice::writeTempFile(const QString &name, const QByteArray &data)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        return QString();
+    return path;
+}
+
+void TestSampleDevice::helpListsTheOptions()
+{
+    QProcess *process = startDevice({QStringLiteral("--help")});
+    QVERIFY(process->waitForFinished(10000));
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+    const QString help = QString::fromLocal8Bit(process->readAllStandardOutput());
+    for (const char *option : {"--listen", "--chunk", "--interval", "--loop", "--file", "--pty"})
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+}
+
+void TestSampleDevice::sendsTheFileExactlyOnceThenHangsUp()
+{
+    const QByteArray data = awkwardBytes(1000);
+    const QString path = writeTempFile(QStringLiteral("stream.bin"), data);
+    quint16 port = 0;
+    QProcess *device = startListening({QStringLiteral("--file"), path, QStringLiteral("--chunk"),
+                                       QStringLiteral("100"), QStringLiteral("--interval"), QStringLiteral("5")},
+                                      &port);
+    QVERIFY(device);
+
+    Client client(port);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed, 10000);
+    QCOMPARE(client.received.size(), data.size());
+    QCOMPARE(client.received, data);
+    QCOMPARE(device->state(), QProcess::Running);
+}
+
+void TestSampleDevice::sendsTheBuiltInSampleByDefault()
+{
+    const QByteArray sample = readAllOf(samplesDir() + QStringLiteral("/receipts-utf8.txt"));
+    QVERIFY(!sample.isEmpty());
+    quint16 port = 0;
+    QVERIFY(startListening({QStringLiteral("--chunk"), QStringLiteral("4096"), QStringLiteral("--interval"),
+                            QStringLiteral("1")},
+                           &port));
+
+    Client client(port);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed, 10000);
+    QCOMPARE(client.received, sample);
+}
+
+void TestSampleDevice::sendsInChunksOfTheGivenSize()
+{
+    // Reads may join chunks that arrived together, but one written chunk is never split on
+    // loopback; so every read ends on a chunk boundary or at the end of the stream.
+    const QByteArray data = awkwardBytes(50);
+    const QString path = writeTempFile(QStringLiteral("chunks.bin"), data);
+    quint16 port = 0;
+    QVERIFY(startListening({QStringLiteral("--file"), path, QStringLiteral("--chunk"), QStringLiteral("7"),
+                            QStringLiteral("--interval"), QStringLiteral("40")},
+                           &port));
+
+    Client client(port);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed, 10000);
+    QCOMPARE(client.received, data);
+    QVERIFY(client.totalsAfterRead.size() > 1);
+    for (int total : qAsConst(client.totalsAfterRead))
+        QVERIFY2(total % 7 == 0 || total == data.size(), qPrintable(QString::number(total)));
+}
+
+void TestSampleDevice::pacesTheChunks_data()
+{
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("4 chunks, 150 ms apart") << 10 << 150 << 40;
+    QTest::newRow("2 chunks, 300 ms apart") << 20 << 300 << 40;
+    QTest::newRow("3 chunks, the last one short") << 16 << 200 << 40;
+}
+
+void TestSampleDevice::pacesTheChunks()
+{
+    QFETCH(int, chunk);
+    QFETCH(int, interval);
+    QFETCH(int, size);
+
+    const QString path = writeTempFile(QStringLiteral("paced.bin"), awkwardBytes(size));
+    quint16 port = 0;
+    QVERIFY(startListening({QStringLiteral("--file"), path, QStringLiteral("--chunk"), QString::number(chunk),
+                            QStringLiteral("--interval"), QString::number(interval)},
+                           &port));
+
+    Client client(port);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed, 10000);
+    QCOMPARE(client.received.size(), size);
+    // The first chunk goes out at once, each further one an interval later.
+    QVERIFY(client.sizeAtFirstArrival < size);
+    const int chunks = (size + chunk - 1) / chunk;
+    const qint64 spread = client.lastArrivalMs - client.firstArrivalMs;
+    QVERIFY2(spread >= (chunks - 1) * interval * 9 / 10, qPrintable(QString::number(spread)));
+}
+
+void TestSampleDevice::loopSendsCopyAfterCopy()
+{
+    const QByteArray data = awkwardBytes(50);
+    const QString path = writeTempFile(QStringLiteral("loop.bin"), data);
+    quint16 port = 0;
+    QVERIFY(startListening({QStringLiteral("--file"), path, QStringLiteral("--loop"), QStringLiteral("--chunk"),
+                            QStringLiteral("25"), QStringLiteral("--interval"), QStringLiteral("2")},
+                           &port));
+
+    Client client(port);
+    QTRY_VERIFY_WITH_TIMEOUT(client.received.size() >= 3 * data.size() + 10, 10000);
+    QVERIFY(!client.closed);
+    QByteArray expected;
+    while (expected.size() < client.received.size())
+        expected += data;
+    expected.truncate(client.received.size());
+    QCOMPARE(client.received, expected);
+}
+
+void TestSampleDevice::clientsHaveTheirOwnStreams()
+{
+    const QByteArray data = awkwardBytes(300);
+    const QString path = writeTempFile(QStringLiteral("clients.bin"), data);
+    quint16 port = 0;
+    QProcess *device = startListening({QStringLiteral("--file"), path, QStringLiteral("--chunk"),
+                                       QStringLiteral("10"), QStringLiteral("--interval"), QStringLiteral("10")},
+                                      &port);
+    QVERIFY(device);
+
+    // The first client goes away in the middle of its stream.
+    {
+        Client quitter(port);
+        QTRY_VERIFY_WITH_TIMEOUT(quitter.received.size() >= 30, 10000);
+        QVERIFY(quitter.received.size() < data.size());
+        quitter.socket.abort();
+    }
+
+    // The next one starts from the beginning; one that joins while it is half way through
+    // starts from the beginning too.
+    Client second(port);
+    QTRY_VERIFY_WITH_TIMEOUT(second.received.size() >= 100, 10000);
+    Client third(port);
+    QTRY_VERIFY_WITH_TIMEOUT(second.closed && third.closed, 10000);
+    QCOMPARE(second.received, data);
+    QCOMPARE(third.received, data);
+    QCOMPARE(device->state(), QProcess::Running);
+}
+
+void TestSampleDevice::writesIntoAPseudoTerminal()
+{
+    const QByteArray data = awkwardBytes(2000);
+    const QString path = writeTempFile(QStringLiteral("pty.bin"), data);
+    QProcess *device = startDevice({QStringLiteral("--pty"), QStringLiteral("--file"), path, QStringLiteral("--chunk"),
+                                    QStringLiteral("100"), QStringLiteral("--interval"), QStringLiteral("5")});
+    while (!device->canReadLine())
+        QVERIFY2(device->waitForReadyRead(10000), device->readAllStandardError().constData());
+    const QString terminal = QString::fromLocal8Bit(device->readLine()).trimmed();
+    QVERIFY2(terminal.startsWith(QLatin1String("/dev/")), qPrintable(terminal));
+
+    // Opened as it is, without touching its settings: the device must have made it raw, or
+    // CR, LF and DC1/DC3 would not come through unchanged.
+    const int fd = ::open(QFile::encodeName(terminal).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY2(fd >= 0, qPrintable(terminal));
+    QByteArray received;
+    auto readSome = [&] {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            received.append(buffer, int(n));
+        return received.size() >= data.size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readSome(), 10000);
+    ::close(fd);
+    QCOMPARE(received, data);
+}
+
+void TestSampleDevice::failsWithOneLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("portInUse");
+
+    const QString empty = writeTempFile(QStringLiteral("empty.bin"), QByteArray());
+    QTest::newRow("missing file") << QStringList{QStringLiteral("--file"), m_dir.filePath(QStringLiteral("none"))}
+                                  << false;
+    QTest::newRow("empty file") << QStringList{QStringLiteral("--file"), empty} << false;
+    QTest::newRow("port in use") << QStringList() << true;
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--speed")} << false;
+    QTest::newRow("option without value") << QStringList{QStringLiteral("--chunk")} << false;
+    QTest::newRow("chunk 0") << QStringList{QStringLiteral("--chunk"), QStringLiteral("0")} << false;
+    QTest::newRow("chunk not a number") << QStringList{QStringLiteral("--chunk"), QStringLiteral("lots")} << false;
+    QTest::newRow("negative interval") << QStringList{QStringLiteral("--interval"), QStringLiteral("-5")} << false;
+    QTest::newRow("listen without port") << QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1")}
+                                         << false;
+    QTest::newRow("listen on port 65536")
+        << QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:65536")} << false;
+    QTest::newRow("listen on a host name")
+        << QStringList{QStringLiteral("--listen"), QStringLiteral("till.example:9100")} << false;
+    QTest::newRow("stray argument") << QStringList{QStringLiteral("receipts.txt")} << false;
+    QTest::newRow("pty and listen")
+        << QStringList{QStringLiteral("--pty"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:9100")}
+        << false;
+}
+
+void TestSampleDevice::failsWithOneLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, portInUse);
+
+    QTcpServer occupant;
+    QStringList all = arguments;
+    if (portInUse) {
+        QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
+        all << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:%1").arg(occupant.serverPort());
+    } else if (!all.contains(QLatin1String("--listen")) && !all.contains(QLatin1String("--pty"))) {
+        // Should the arguments be taken after all, the device must not land on a real port.
+        all << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:%1").arg(freePort());
+    }
+
+    QProcess *device = startDevice(all);
+    QVERIFY(device->waitForFinished(10000));
+    QCOMPARE(device->exitStatus(), QProcess::NormalExit);
+    QVERIFY(device->exitCode() != 0);
+    const QByteArray error = device->readAllStandardError();
+    QVERIFY2(error.endsWith('\n') && error.count('\n') == 1 && error.trimmed().size() > 10, error.constData());
+    QVERIFY(error.startsWith("tarnwick-device: "));
+    QCOMPARE(device->readAllStandardOutput(), QByteArray());
+}
+
+void TestSampleDevice::samplesDecodeInTheirEncodings_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QStringList>("names");
+
+    const QStringList chinese{QString::fromUtf8("珍珠奶茶"), QString::fromUtf8("許記功夫蓋飯"),
+                              QString::fromUtf8("鳳梨酥"), QString::fromUtf8("謝謝光臨")};
+    const QStringList japanese{QString::fromUtf8("抹茶ラテ"), QString::fromUtf8("幕の内弁当"),
+                               QString::fromUtf8("ﾎﾟｲﾝﾄ"), QString::fromUtf8("￥1,500")};
+    const QStringList french{QString::fromUtf8("Café Lumière & Fils"), QString::fromUtf8("Crème brûlée"),
+                             QString::fromUtf8("Käsekuchen"), QString::fromUtf8("Espèces")};
+
+    // The encoding names are those the user picks on the retrieve data page.
+    QTest::newRow("UTF-8") << "receipts-utf8.txt" << QByteArray("UTF-8") << chinese + japanese + french;
+    QTest::newRow("Big5") << "receipts-big5.txt" << QByteArray("BIG5") << chinese;
+    QTest::newRow("Shift_JIS") << "receipts-shift_jis.txt" << QByteArray("SHIFT-JIS") << japanese;
+    QTest::newRow("ISO-8859-1") << "receipts-latin1.txt" << QByteArray("ISO-8859-1") << french;
+}
+
+void TestSampleDevice::samplesDecodeInTheirEncodings()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, encoding);
+    QFETCH(QStringList, names);
+
+    const QByteArray bytes = readAllOf(samplesDir() + QLatin1Char('/') + file);
+    QVERIFY(!bytes.isEmpty());
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    QVERIFY(codec);
+
+    QTextCodec::ConverterState state;
+    const QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    QCOMPARE(state.invalidChars, 0);
+    QCOMPARE(state.remainingChars, 0);
+    QVERIFY(!text.contains(QChar::ReplacementCharacter));
+    // Qt reads the bytes back exactly as the script's codec wrote them.
+    QCOMPARE(codec->fromUnicode(text), bytes);
+    for (const QString &name : names)
+        QVERIFY2(text.contains(name), qPrintable(name));
+    QVERIFY(text.contains(QLatin1String("<VOID> ")));
+
+    // Decoded the wrong way, the names are lost: the encodings are real.
+    if (encoding != "UTF-8") {
+        const QString asUtf8 = QTextCodec::codecForName("UTF-8")->toUnicode(bytes);
+        for (const QString &name : names) {
+            if (name.contains(QRegularExpression(QStringLiteral("[^\\x00-\\x7f]"))))
+                QVERIFY2(!asUtf8.contains(name), qPrintable(name));
+        }
+    }
+}
+
+void TestSampleDevice::samplesUseCrLfAndMarkTheirTransactions_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("receipts");
+
+    QTest::newRow("UTF-8") << "receipts-utf8.txt" << 15;
+    QTest::newRow("Big5") << "receipts-big5.txt" << 5;
+    QTest::newRow("Shift_JIS") << "receipts-shift_jis.txt" << 5;
+    QTest::newRow("ISO-8859-1") << "receipts-latin1.txt" << 5;
+}
+
+void TestSampleDevice::samplesUseCrLfAndMarkTheirTransactions()
+{
+    QFETCH(QString, file);
+    QFETCH(int, receipts);
+
+    const QByteArray bytes = readAllOf(samplesDir() + QLatin1Char('/') + file);
+    QVERIFY(!bytes.isEmpty());
+    const int lineEnds = bytes.count("\r\n");
+    QVERIFY(lineEnds > 10 * receipts);
+    QCOMPARE(bytes.count('\r'), lineEnds);
+    QCOMPARE(bytes.count('\n'), lineEnds);
+
+    // One canceled transaction per store; the markers of samples/README.md cut the stream into
+    // exactly its receipts: every one starts with ESC @, a sale or no-sale ends with GS V A 3,
+    // a canceled one with the VOID line, followed by a cut that the End marker does not match.
+    const QByteArray start("\x1b@");
+    const QByteArray end("\x1dVA\x03");
+    const QByteArray canceled("*** VOID ***");
+    const int voids = receipts / 5;
+    QVERIFY(bytes.startsWith(start));
+    QCOMPARE(bytes.count(start), receipts);
+    QCOMPARE(bytes.count(canceled), voids);
+    QCOMPARE(bytes.count(end), receipts - voids);
+    QCOMPARE(bytes.count("NO SALE"), voids);
+
+    int from = 0;
+    for (int i = 0; i < receipts; ++i) {
+        QCOMPARE(bytes.indexOf(start, from), from);
+        int next = bytes.indexOf(start, from + start.size());
+        if (next < 0)
+            next = bytes.size();
+        const QByteArray receipt = bytes.mid(from, next - from);
+        const int closers = receipt.count(end) + receipt.count(canceled);
+        QVERIFY2(closers == 1, qPrintable(QStringLiteral("receipt %1").arg(i)));
+        if (receipt.contains(canceled))
+            QVERIFY(receipt.indexOf("\x1dV\x01") > receipt.indexOf(canceled));
+        else
+            QVERIFY(receipt.endsWith(end));
+        from = next;
+    }
+}
+
+void TestSampleDevice::utf8SampleHoldsEveryStoresReceipts_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("encoding");
+
+    QTest::newRow("Big5") << "receipts-big5.txt" << QByteArray("BIG5");
+    QTest::newRow("Shift_JIS") << "receipts-shift_jis.txt" << QByteArray("SHIFT-JIS");
+    QTest::newRow("ISO-8859-1") << "receipts-latin1.txt" << QByteArray("ISO-8859-1");
+}
+
+void TestSampleDevice::utf8SampleHoldsEveryStoresReceipts()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, encoding);
+
+    // Not QString::fromUtf8(QByteArray), which stops at the first NUL byte; the receipts
+    // have some (ESC E 0, GS ! 0).
+    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(
+        readAllOf(samplesDir() + QStringLiteral("/receipts-utf8.txt")));
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    QVERIFY(codec);
+    const QString text = codec->toUnicode(readAllOf(samplesDir() + QLatin1Char('/') + file));
+    const QStringList receipts = text.split(QStringLiteral("\x1b@"), Qt::SkipEmptyParts);
+    QCOMPARE(receipts.size(), 5);
+    for (const QString &receipt : receipts)
+        QVERIFY2(utf8.contains(QStringLiteral("\x1b@") + receipt), qPrintable(receipt.left(60)));
+}
+
+void TestSampleDevice::samplesAreWhatTheirScriptWrites()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("python3 is not installed");
+    const QString out = m_dir.filePath(QStringLiteral("samples"));
+    QProcess script;
+    script.start(python, {qEnvironmentVariable("TARNWICK_SOURCE_DIR") + QStringLiteral("/tools/samples/make_samples.py"),
+                          QStringLiteral("--output-dir"), out});
+    QVERIFY(script.waitForFinished(30000));
+    QVERIFY2(script.exitCode() == 0, script.readAllStandardError().constData());
+
+    const QStringList files{QStringLiteral("receipts-utf8.txt"), QStringLiteral("receipts-big5.txt"),
+                            QStringLiteral("receipts-shift_jis.txt"), QStringLiteral("receipts-latin1.txt")};
+    for (const QString &name : files) {
+        const QByteArray written = readAllOf(out + QLatin1Char('/') + name);
+        QVERIFY2(!written.isEmpty(), qPrintable(name));
+        QVERIFY2(written == readAllOf(samplesDir() + QLatin1Char('/') + name),
+                 qPrintable(name + " differs from what tools/samples/make_samples.py writes"));
+    }
+}
+
+QTEST_MAIN(TestSampleDevice)
+#include "tst_sampledevice.moc"

@@ -1,0 +1,262 @@
+#include "app/mainwindow.h"
+#include "app/stylesheet.h"
+#include "pages/confirmpage.h"
+#include "pages/congratspage.h"
+#include "pages/datadefinitionpage.h"
+#include "pages/retrievedatapage.h"
+#include "pages/tcpinfopage.h"
+#include "pages/welcomepage.h"
+#include "panels/filtereddatapanel.h"
+#include "panels/rawdatapanel.h"
+#include "ruleeditor/filterruletableview.h"
+#include "ruleeditor/filterruletablewidget.h"
+#include "widgets/velmobutton.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardbuttonbar.h"
+#include "wizard/wizardflow.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+// Three receipts as a printer-driving device sends them: ESC @ resets the printer at the start,
+// GS V cuts the paper at the end, CR LF ends each line. A bit of noise comes first.
+QByteArray receipts()
+{
+    return QByteArray("POWER ON\r\n"
+                      "\x1b@STORE 7\r\nCoffee 3.50\r\nTOTAL 3.50\r\n\x1dV\r\n"
+                      "\x1b@STORE 7\r\n<VOID>\r\nTea 2.00\r\nTOTAL 0.00\r\n\x1dV\r\n"
+                      "\x1b@STORE 7\r\nCake 4.10\r\nTOTAL 4.10\r\n\x1dV\r\n");
+}
+
+QString counterText(FilteredDataPanel *panel)
+{
+    for (QLabel *label : panel->findChildren<QLabel *>()) {
+        if (label->text() != QLatin1String("Filtered data"))
+            return label->text();
+    }
+    return QString();
+}
+
+// Texts of the bold runs of the raw panel's view, in document order.
+QStringList boldTexts(RawDataPanel *panel)
+{
+    QStringList texts;
+    const QTextDocument *document = panel->findChild<QTextEdit *>()->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
+                texts << QStringLiteral("%1:%2").arg(it.fragment().position()).arg(it.fragment().text());
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void press(Wizard *wizard, WizardButtonBar::Button button)
+    {
+        QWidget *widget = wizard->bar()->button(button);
+        QVERIFY(widget && widget->isVisible());
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+
+    // One click on a Text cell opens its line edit; keys fill it and Return commits it.
+    static void typeIntoTable(FilterRuleTableView *view, int row, const QString &keys)
+    {
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QLineEdit *edit = view->viewport()->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, keys);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY(!edit->isVisible());
+    }
+
+    // One click on an Action cell opens its list; keys pick an item, Return commits.
+    static void chooseAction(FilterRuleTableView *view, int row, int item)
+    {
+        const QRect cell = view->visualRect(view->model()->index(row, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QComboBox *combo = nullptr;
+        QTRY_VERIFY((combo = view->viewport()->findChild<QComboBox *>()) && combo->view()->isVisible());
+        for (int i = combo->currentIndex(); i < item; ++i)
+            QTest::keyClick(combo->view(), Qt::Key_Down);
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+        QTRY_VERIFY(!combo->view()->isVisible());
+        QTest::keyClick(combo, Qt::Key_Return);
+        QTRY_VERIFY(!combo->isVisible());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qApp->setStyleSheet(applicationStyleSheet());
+        QFont font = qApp->font();
+        font.setFamily(QStringLiteral("Verdana"));
+        qApp->setFont(font);
+    }
+
+    void wholeWizardAgainstATcpDevice()
+    {
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost, 0));
+        connect(&device, &QTcpServer::newConnection, &device, [&device] {
+            while (QTcpSocket *client = device.nextPendingConnection())
+                client->write(receipts());
+        });
+
+        MainWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *wizard = qobject_cast<Wizard *>(window.centralWidget());
+        QVERIFY(wizard);
+
+        // Welcome: choose TCP.
+        auto *welcome = qobject_cast<WelcomePage *>(wizard->currentPage());
+        QVERIFY(welcome);
+        VelmoButton *tcpChoice = nullptr;
+        for (VelmoButton *button : welcome->findChildren<VelmoButton *>()) {
+            if (button->text() == QLatin1String("TCP Connection"))
+                tcpChoice = button;
+        }
+        QVERIFY(tcpChoice);
+        QTest::mouseClick(tcpChoice, Qt::LeftButton);
+        press(wizard, WizardButtonBar::Next);
+
+        // TCP page: address and port typed into their fields.
+        auto *tcp = qobject_cast<TcpInfoPage *>(wizard->currentPage());
+        QVERIFY(tcp);
+        const QList<QLineEdit *> fields = tcp->findChildren<QLineEdit *>();
+        QCOMPARE(fields.size(), 2);
+        QTest::mouseClick(fields[0], Qt::LeftButton);
+        QTest::keyClicks(fields[0], QStringLiteral("127.0.0.1"));
+        QTest::mouseClick(fields[1], Qt::LeftButton);
+        QTest::keyClicks(fields[1], QString::number(device.serverPort()));
+        press(wizard, WizardButtonBar::Next);
+
+        // Retrieve data: the receipts arrive and show decoded.
+        auto *retrieve = qobject_cast<RetrieveDataPage *>(wizard->currentPage());
+        QVERIFY(retrieve);
+        auto *received = retrieve->findChild<QTextEdit *>();
+        QVERIFY(received);
+        QTRY_VERIFY(received->toPlainText().contains(QStringLiteral("Cake 4.10")));
+        QVERIFY(received->toPlainText().contains(QStringLiteral("<VOID>")));
+        press(wizard, WizardButtonBar::Next);
+
+        // Data definition: markers and a line-break rule typed in the notation.
+        auto *definition = qobject_cast<DataDefinitionPage *>(wizard->currentPage());
+        QVERIFY(definition);
+        auto *view = definition->findChild<FilterRuleTableView *>();
+        auto *filtered = definition->findChild<FilteredDataPanel *>();
+        auto *raw = definition->findChild<RawDataPanel *>();
+        QVERIFY(view && filtered && raw);
+        QTextEdit *shown = filtered->findChild<QTextEdit *>();
+        auto *previous = filtered->findChild<QPushButton *>(QStringLiteral("PrevTrans"));
+        auto *next = filtered->findChild<QPushButton *>(QStringLiteral("NextTrans"));
+        QCOMPARE(counterText(filtered), QStringLiteral("--/--"));
+
+        typeIntoTable(view, 0, QStringLiteral("<ESC>@"));
+        if (QTest::currentTestFailed())
+            return;
+        // Start markers only: each one closes the previous transaction, the last stays open.
+        QCOMPARE(counterText(filtered), QStringLiteral("1/2"));
+
+        typeIntoTable(view, 1, QStringLiteral("<GS>V"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(counterText(filtered), QStringLiteral("1/3"));
+        // (The view itself shows CR LF as one line break.)
+        QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n\x1dV"));
+
+        // Two rules: CR LF as line break, the paper cut ignored (its action chosen from the list).
+        auto *addRule = definition->findChild<QPushButton *>(QStringLiteral("AddRule"));
+        QTest::mouseClick(addRule, Qt::LeftButton);
+        QTest::mouseClick(addRule, Qt::LeftButton);
+        typeIntoTable(view, 3, QStringLiteral("<CR><LF>"));
+        typeIntoTable(view, 4, QStringLiteral("<GS>V"));
+        if (QTest::currentTestFailed())
+            return;
+        // A new rule starts as a line break.
+        QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n\n"));
+        chooseAction(view, 4, 1);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(view->model()->index(4, 1).data().toString(), QStringLiteral("Mark as ignored"));
+        QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
+        QCOMPARE(counterText(filtered), QStringLiteral("1/3"));
+        QVERIFY(!previous->isEnabled());
+        QVERIFY(next->isEnabled());
+
+        // The raw text has the first receipt's markers in bold, after "POWER ON<CR><LF>".
+        QCOMPARE(boldTexts(raw), (QStringList{"16:<ESC>@", "74:<GS>V"}));
+
+        // Step through the receipts; the raw highlight follows.
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(counterText(filtered), QStringLiteral("2/3"));
+        QCOMPARE(shown->toPlainText(),
+                 QStringLiteral("\x1b@STORE 7\n<VOID>\nTea 2.00\nTOTAL 0.00\n"));
+        QVERIFY(previous->isEnabled());
+        QVERIFY(next->isEnabled());
+        const QString rawText = raw->findChild<QTextEdit *>()->toPlainText();
+        const int secondStart = rawText.indexOf(QStringLiteral("<ESC>@"), 17);
+        const int secondEnd = rawText.indexOf(QStringLiteral("<GS>V"), 75);
+        QCOMPARE(boldTexts(raw), (QStringList{QStringLiteral("%1:<ESC>@").arg(secondStart),
+                                              QStringLiteral("%1:<GS>V").arg(secondEnd)}));
+
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(counterText(filtered), QStringLiteral("3/3"));
+        QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCake 4.10\nTOTAL 4.10\n"));
+        QVERIFY(!next->isEnabled());
+        QTest::mouseClick(previous, Qt::LeftButton);
+        QCOMPARE(counterText(filtered), QStringLiteral("2/3"));
+        press(wizard, WizardButtonBar::Next);
+
+        // Confirmation: one wide panel with the same transactions, from the first.
+        auto *confirm = qobject_cast<ConfirmPage *>(wizard->currentPage());
+        QVERIFY(confirm);
+        QVERIFY(!wizard->bar()->button(WizardButtonBar::Next)->isVisible());
+        auto *wide = confirm->findChild<FilteredDataPanel *>();
+        QVERIFY(wide);
+        QCOMPARE(wide->width(), 740);
+        QCOMPARE(counterText(wide), QStringLiteral("1/3"));
+        QCOMPARE(wide->findChild<QTextEdit *>()->toPlainText(),
+                 QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
+
+        // No returns to the table as it was left; Next comes back here.
+        press(wizard, WizardButtonBar::No);
+        QCOMPARE(wizard->currentPage(), definition);
+        QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("<ESC>@"));
+        QCOMPARE(view->model()->rowCount(), 5);
+        press(wizard, WizardButtonBar::Next);
+        QCOMPARE(wizard->currentPage(), confirm);
+        press(wizard, WizardButtonBar::Yes);
+
+        // Congratulations, and Finish closes the window.
+        QVERIFY(qobject_cast<CongratsPage *>(wizard->currentPage()));
+        QVERIFY(!wizard->bar()->button(WizardButtonBar::Yes)->isVisible());
+        press(wizard, WizardButtonBar::Finish);
+        QTRY_VERIFY(!window.isVisible());
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"

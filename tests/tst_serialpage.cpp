@@ -1,0 +1,404 @@
+#include "model/wizardmodel.h"
+#include "pages/serialinfopage.h"
+#include "widgets/velmobutton.h"
+#include "widgets/velmocombobox.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardbuttonbar.h"
+#include "wizard/wizardflow.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// A pseudo-terminal: the test plays the device on the master side, the page opens the
+// terminal side by its path. Never one of the machine's own ports.
+struct PseudoTerminal
+{
+    int master = -1;
+    int slave = -1;
+    QString path;
+
+    bool open()
+    {
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            return false;
+        path = QString::fromLocal8Bit(name);
+        return true;
+    }
+
+    bool send(const QByteArray &bytes) const
+    {
+        return ::write(master, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    }
+
+    void closeMaster()
+    {
+        if (master >= 0)
+            ::close(master);
+        master = -1;
+    }
+
+    termios attributes() const
+    {
+        termios tio{};
+        ::tcgetattr(slave, &tio);
+        return tio;
+    }
+
+    ~PseudoTerminal()
+    {
+        closeMaster();
+        if (slave >= 0)
+            ::close(slave);
+    }
+};
+
+} // namespace
+
+class TestSerialPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void click(Wizard &w, WizardButtonBar::Button button)
+    {
+        QTest::mouseClick(w.bar()->button(button), Qt::LeftButton);
+    }
+
+    // Starts the wizard and goes from the welcome page to the serial page. Next is not pressed
+    // on the serial page with one of the machine's ports chosen.
+    static SerialInfoPage *openSerialPage(Wizard &w)
+    {
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return nullptr;
+        w.start();
+        for (VelmoButton *button : w.currentPage()->findChildren<VelmoButton *>()) {
+            if (button->text() == QLatin1String("COM Port"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        click(w, WizardButtonBar::Next);
+        return qobject_cast<SerialInfoPage *>(w.page(WizardFlow::SerialInfo));
+    }
+
+    // The six combos in row order: port, baud rate, data bits, parity, stop bits, flow control.
+    static VelmoComboBox *combo(SerialInfoPage *page, int row)
+    {
+        return qobject_cast<VelmoComboBox *>(
+            page->formLayout()->itemAt(row, QFormLayout::FieldRole)->widget());
+    }
+
+    static bool choose(VelmoComboBox *box, const QString &text)
+    {
+        const int index = box->findText(text);
+        if (index < 0)
+            return false;
+        box->setCurrentIndex(index);
+        return true;
+    }
+
+    static QSerialPort *portOf(Wizard &w)
+    {
+        return qobject_cast<QSerialPort *>(w.attachedDevice());
+    }
+
+    static WizardFlow::Page currentPageValue(Wizard &w)
+    {
+        return w.pageFlow()->pageHistory().last();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QSerialPort::SerialPortError>();
+    }
+
+    void rowsItemsAndDefaults()
+    {
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        QCOMPARE(page->title(), QStringLiteral("Information"));
+        QVERIFY(w.bar()->button(WizardButtonBar::Previous)->isVisible());
+        QVERIFY(w.bar()->button(WizardButtonBar::Next)->isVisible());
+
+        const QStringList labels{"Serial Port:", "Baud rate:", "Data bits", "Parity check:", "Stop bits:", "Flow control:"};
+        QCOMPARE(page->formLayout()->rowCount(), labels.size());
+        QWidget *firstLabel = page->formLayout()->labelForField(combo(page, 0));
+        QVERIFY(firstLabel);
+        QVERIFY(firstLabel->width() >= 185);
+        for (int row = 0; row < labels.size(); ++row) {
+            VelmoComboBox *box = combo(page, row);
+            QVERIFY(box);
+            auto *label = qobject_cast<QLabel *>(page->formLayout()->labelForField(box));
+            QVERIFY(label);
+            QCOMPARE(label->text(), labels.at(row));
+            QCOMPARE(box->width(), 300);
+            // One field column, right of a label column at least 185 wide.
+            QVERIFY(box->x() >= firstLabel->x() + 185);
+            QCOMPARE(box->x(), combo(page, 0)->x());
+        }
+
+        // The ports the system reports, first one chosen (or the placeholder when none).
+        QStringList reported;
+        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+            reported << info.portName();
+        VelmoComboBox *ports = combo(page, 0);
+        QStringList listed;
+        for (int i = 0; i < ports->count(); ++i) {
+            listed << ports->itemText(i);
+            QCOMPARE(ports->itemData(i).toString(), ports->itemText(i));
+        }
+        QCOMPARE(listed, reported);
+        QCOMPARE(ports->currentIndex(), reported.isEmpty() ? -1 : 0);
+
+        auto itemsOf = [](VelmoComboBox *box) {
+            QList<QPair<QString, int>> items;
+            for (int i = 0; i < box->count(); ++i)
+                items << qMakePair(box->itemText(i), box->itemData(i).toInt());
+            return items;
+        };
+        using Items = QList<QPair<QString, int>>;
+        Items rates;
+        for (int rate : {300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200})
+            rates << qMakePair(QString::number(rate), rate);
+        QCOMPARE(itemsOf(combo(page, 1)), rates);
+        QCOMPARE(itemsOf(combo(page, 2)), (Items{{"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}}));
+        QCOMPARE(itemsOf(combo(page, 3)), (Items{{"None", 0}, {"Odd", 3}, {"Even", 2}, {"Mark", 5}, {"Space", 4}}));
+        QCOMPARE(itemsOf(combo(page, 4)), (Items{{"1", 1}, {"2", 2}}));
+        QCOMPARE(itemsOf(combo(page, 5)), (Items{{"None", 0}, {"RTS/CTS", 1}, {"XON/XOFF", 2}}));
+
+        QCOMPARE(combo(page, 1)->currentText(), QStringLiteral("9600"));
+        QCOMPARE(combo(page, 2)->currentText(), QStringLiteral("8"));
+        QCOMPARE(combo(page, 3)->currentText(), QStringLiteral("None"));
+        QCOMPARE(combo(page, 4)->currentText(), QStringLiteral("1"));
+        QCOMPARE(combo(page, 5)->currentText(), QStringLiteral("None"));
+    }
+
+    void nextWithoutAPortStaysOnThePage()
+    {
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        VelmoComboBox *ports = combo(page, 0);
+        // As on a machine without serial ports.
+        ports->clear();
+        QCOMPARE(ports->currentIndex(), -1);
+        click(w, WizardButtonBar::Next);
+        QCOMPARE(currentPageValue(w), WizardFlow::SerialInfo);
+        QCOMPARE(w.attachedDevice(), nullptr);
+    }
+
+    void nextWithAVanishedPortStaysOnThePage()
+    {
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        VelmoComboBox *ports = combo(page, 0);
+        // A port that was listed once and is gone now.
+        ports->appendItem(QStringLiteral("ttyTarnwickGone"), QStringLiteral("ttyTarnwickGone"));
+        ports->setCurrentIndex(ports->count() - 1);
+        QCOMPARE(ports->currentText(), QStringLiteral("ttyTarnwickGone"));
+        click(w, WizardButtonBar::Next);
+        QCOMPARE(currentPageValue(w), WizardFlow::SerialInfo);
+        QCOMPARE(w.attachedDevice(), nullptr);
+        QCOMPARE(ports->currentText(), QStringLiteral("ttyTarnwickGone"));
+    }
+
+    void openingAMissingDeviceFails()
+    {
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        w.model()->appendData("kept");
+        QVERIFY(!page->openPort(QStringLiteral("/dev/tarnwick-no-such-port")));
+        QCOMPARE(w.attachedDevice(), nullptr);
+        QCOMPARE(w.model()->data(), QByteArray("kept"));
+    }
+
+    void openingABusyPortFails()
+    {
+        PseudoTerminal pty;
+        QVERIFY(pty.open());
+        QSerialPort other(pty.path);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        QVERIFY(!page->openPort(pty.path));
+        QCOMPARE(w.attachedDevice(), nullptr);
+
+        // Once the other program lets go, the next attempt succeeds.
+        other.close();
+        QVERIFY(page->openPort(pty.path));
+        QVERIFY(portOf(w));
+    }
+
+    void settingsReachTheLine_data()
+    {
+        QTest::addColumn<QString>("baud");
+        QTest::addColumn<QString>("dataBits");
+        QTest::addColumn<QString>("parity");
+        QTest::addColumn<QString>("stopBits");
+        QTest::addColumn<QString>("flow");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<QSerialPort::Parity>("parityValue");
+        QTest::addColumn<QSerialPort::FlowControl>("flowValue");
+
+        QTest::newRow("defaults") << "9600" << "8" << "None" << "1" << "None"
+                                  << int(B9600) << QSerialPort::NoParity << QSerialPort::NoFlowControl;
+        QTest::newRow("slowest, odd") << "300" << "7" << "Odd" << "2" << "RTS/CTS"
+                                      << int(B300) << QSerialPort::OddParity << QSerialPort::HardwareControl;
+        QTest::newRow("fastest, even") << "115200" << "5" << "Even" << "1" << "XON/XOFF"
+                                       << int(B115200) << QSerialPort::EvenParity << QSerialPort::SoftwareControl;
+        QTest::newRow("mark") << "1800" << "6" << "Mark" << "2" << "None"
+                              << int(B1800) << QSerialPort::MarkParity << QSerialPort::NoFlowControl;
+        QTest::newRow("space") << "57600" << "8" << "Space" << "1" << "None"
+                               << int(B57600) << QSerialPort::SpaceParity << QSerialPort::NoFlowControl;
+    }
+
+    void settingsReachTheLine()
+    {
+        QFETCH(QString, baud);
+        QFETCH(QString, dataBits);
+        QFETCH(QString, parity);
+        QFETCH(QString, stopBits);
+        QFETCH(QString, flow);
+        QFETCH(int, speed);
+        QFETCH(QSerialPort::Parity, parityValue);
+        QFETCH(QSerialPort::FlowControl, flowValue);
+
+        PseudoTerminal pty;
+        QVERIFY(pty.open());
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        QVERIFY(choose(combo(page, 1), baud));
+        QVERIFY(choose(combo(page, 2), dataBits));
+        QVERIFY(choose(combo(page, 3), parity));
+        QVERIFY(choose(combo(page, 4), stopBits));
+        QVERIFY(choose(combo(page, 5), flow));
+
+        QVERIFY(page->openPort(pty.path));
+        QSerialPort *port = portOf(w);
+        QVERIFY(port);
+        QCOMPARE(port->parent(), &w);
+        QCOMPARE(port->openMode(), QIODevice::ReadOnly);
+        QCOMPARE(port->baudRate(QSerialPort::Input), baud.toInt());
+        QCOMPARE(port->baudRate(QSerialPort::Output), baud.toInt());
+        QCOMPARE(port->dataBits(), QSerialPort::DataBits(dataBits.toInt()));
+        QCOMPARE(port->parity(), parityValue);
+        QCOMPARE(port->stopBits(), QSerialPort::StopBits(stopBits.toInt()));
+        QCOMPARE(port->flowControl(), flowValue);
+
+        // What the line itself was told. A Linux pseudo-terminal keeps the speed, stop bits and
+        // flow control it is given, but always has eight data bits and no parity.
+        const termios tio = pty.attributes();
+        QCOMPARE(int(cfgetispeed(&tio)), speed);
+        QCOMPARE(int(cfgetospeed(&tio)), speed);
+        QCOMPARE(bool(tio.c_cflag & CSTOPB), stopBits == QLatin1String("2"));
+        QCOMPARE(bool(tio.c_cflag & CRTSCTS), flowValue == QSerialPort::HardwareControl);
+        QCOMPARE(bool(tio.c_iflag & IXON), flowValue == QSerialPort::SoftwareControl);
+        QCOMPARE(bool(tio.c_iflag & IXOFF), flowValue == QSerialPort::SoftwareControl);
+    }
+
+    void bytesFromTheLineReachTheModel()
+    {
+        PseudoTerminal pty;
+        QVERIFY(pty.open());
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        w.model()->appendData("from an earlier device");
+        QSignalSpy reads(&w, &Wizard::dataRead);
+
+        QVERIFY(page->openPort(pty.path));
+        // A new device starts with no data.
+        QVERIFY(w.model()->data().isEmpty());
+
+        const QByteArray receipt("\x1b@SALE\r\nCOFFEE   2.50\r\n\x1dV\x00", 26);
+        QVERIFY(pty.send(receipt.left(10)));
+        QTRY_COMPARE(w.model()->data(), receipt.left(10));
+        QVERIFY(pty.send(receipt.mid(10)));
+        QTRY_COMPARE(w.model()->data(), receipt);
+        QVERIFY(reads.count() >= 2);
+    }
+
+    void lineThatGoesAwayIsReleased()
+    {
+        PseudoTerminal pty;
+        QVERIFY(pty.open());
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        QVERIFY(page->openPort(pty.path));
+        QPointer<QSerialPort> port = portOf(w);
+        QVERIFY(port);
+        QVERIFY(pty.send("before the cable was pulled"));
+        QTRY_COMPARE(w.model()->data(), QByteArray("before the cable was pulled"));
+
+        // Without the release the port would report its read error on every loop pass.
+        QSignalSpy errors(port.data(), &QSerialPort::errorOccurred);
+        ::close(pty.slave);
+        pty.slave = -1;
+        pty.closeMaster();
+        QTRY_COMPARE(w.attachedDevice(), nullptr);
+        QTRY_VERIFY(port.isNull());
+        int readErrors = 0;
+        for (const QList<QVariant> &args : errors) {
+            const auto error = args.at(0).value<QSerialPort::SerialPortError>();
+            if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+                ++readErrors;
+        }
+        QCOMPARE(readErrors, 1);
+        // What arrived before stays.
+        QCOMPARE(w.model()->data(), QByteArray("before the cable was pulled"));
+        QCOMPARE(currentPageValue(w), WizardFlow::SerialInfo);
+    }
+
+    void showingThePageAgainReleasesThePort()
+    {
+        PseudoTerminal pty;
+        QVERIFY(pty.open());
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        QVERIFY(page->openPort(pty.path));
+        QPointer<QSerialPort> port = portOf(w);
+        QVERIFY(pty.send("first visit"));
+        QTRY_COMPARE(w.model()->data(), QByteArray("first visit"));
+
+        // The flow moves on as after a successful Next, and the user comes back.
+        w.pageFlow()->goTo(WizardFlow::RetrieveData);
+        click(w, WizardButtonBar::Previous);
+        QCOMPARE(currentPageValue(w), WizardFlow::SerialInfo);
+        QCOMPARE(w.attachedDevice(), nullptr);
+        QTRY_VERIFY(port.isNull());
+
+        // The port is free again: another program can have it, and so can the page.
+        {
+            QSerialPort other(pty.path);
+            QVERIFY(other.open(QIODevice::ReadOnly));
+        }
+        QVERIFY(page->openPort(pty.path));
+        QVERIFY(w.model()->data().isEmpty());
+        QVERIFY(pty.send("second visit"));
+        QTRY_COMPARE(w.model()->data(), QByteArray("second visit"));
+    }
+};
+
+QTEST_MAIN(TestSerialPage)
+#include "tst_serialpage.moc"

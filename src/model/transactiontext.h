@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// One transaction cut out of the decoded text. Joined in order, the pieces of all
-// transactions of a list give back the received text.
+// One transaction cut out of the decoded text. Unless markers overlap, the pieces of all
+// transactions of a list, joined in order, give back the received text.
 struct TransactionText
 {
     QString leadingText;  // text before the Start occurrence that opened it

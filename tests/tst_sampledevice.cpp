@@ -1,6 +1,10 @@
 // The sample Transaction Device (tools/tarnwick-device) run as a real process, and the sample
 // streams it serves.
 
+#include "model/wizardmodel.h"
+#include "panels/notation.h"
+#include "wizard/wizard.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -128,11 +132,14 @@ private slots:
     void utf8SampleHoldsEveryStoresReceipts_data();
     void utf8SampleHoldsEveryStoresReceipts();
     void samplesAreWhatTheirScriptWrites();
+    void suggestedMarkersCutTheSamplesIntoReceipts_data();
+    void suggestedMarkersCutTheSamplesIntoReceipts();
 
 private:
     QProcess *startDevice(const QStringList &arguments);
     QProcess *startListening(const QStringList &arguments, quint16 *port);
     QString writeTempFile(const QString &name, const QByteArray &data);
+    static void sampleFiles();
 
     QTemporaryDir m_dir;
     QList<QProcess *> m_processes;
@@ -178,6 +185,20 @@ QProcess *TestSampleDevice::startListening(const QStringList &arguments, quint16
     if (!line.contains(address))
         return nullptr;
     return process;
+}
+
+// The four sample files, the encoding to choose for each (as named on the retrieve data
+// page) and the number of receipts in each.
+void TestSampleDevice::sampleFiles()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<int>("receipts");
+
+    QTest::newRow("UTF-8") << "receipts-utf8.txt" << QByteArray("UTF-8") << 15;
+    QTest::newRow("Big5") << "receipts-big5.txt" << QByteArray("BIG5") << 5;
+    QTest::newRow("Shift_JIS") << "receipts-shift_jis.txt" << QByteArray("SHIFT-JIS") << 5;
+    QTest::newRow("ISO-8859-1") << "receipts-latin1.txt" << QByteArray("ISO-8859-1") << 5;
 }
 
 QString TestSampleDevice::writeTempFile(const QString &name, const QByteArray &data)
@@ -465,13 +486,7 @@ void TestSampleDevice::samplesDecodeInTheirEncodings()
 
 void TestSampleDevice::samplesUseCrLfAndMarkTheirTransactions_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("receipts");
-
-    QTest::newRow("UTF-8") << "receipts-utf8.txt" << 15;
-    QTest::newRow("Big5") << "receipts-big5.txt" << 5;
-    QTest::newRow("Shift_JIS") << "receipts-shift_jis.txt" << 5;
-    QTest::newRow("ISO-8859-1") << "receipts-latin1.txt" << 5;
+    sampleFiles();
 }
 
 void TestSampleDevice::samplesUseCrLfAndMarkTheirTransactions()
@@ -564,6 +579,53 @@ void TestSampleDevice::samplesAreWhatTheirScriptWrites()
         QVERIFY2(written == readAllOf(samplesDir() + QLatin1Char('/') + name),
                  qPrintable(name + " differs from what tools/samples/make_samples.py writes"));
     }
+}
+
+void TestSampleDevice::suggestedMarkersCutTheSamplesIntoReceipts_data()
+{
+    sampleFiles();
+}
+
+// The markers that samples/README.md suggests, typed in the notation, give one transaction per
+// receipt in the wizard's own model, fed in small pieces as a device would send them.
+void TestSampleDevice::suggestedMarkersCutTheSamplesIntoReceipts()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, encoding);
+    QFETCH(int, receipts);
+
+    const QByteArray bytes = readAllOf(samplesDir() + QLatin1Char('/') + file);
+    QVERIFY(!bytes.isEmpty());
+
+    Wizard wizard(nullptr);
+    WizardModel *model = wizard.model();
+    model->setEncoding(encoding);
+    FilterRule rule;
+    const QStringList texts{QStringLiteral("<ESC>@"), QStringLiteral("<GS>VA<ETX>"), QStringLiteral("*** VOID ***")};
+    for (int usage = Start; usage <= Canceled; ++usage) {
+        TransactionMarker marker;
+        marker.usage = usage;
+        marker.matchType = String;
+        marker.text = fromNotation(texts.at(usage));
+        rule.markers.append(marker);
+    }
+    model->setFilterRule(rule);
+    for (int from = 0; from < bytes.size(); from += 64)
+        model->appendData(bytes.mid(from, 64));
+
+    const QList<TransactionText> transactions = model->transactionList();
+    QCOMPARE(transactions.size(), receipts);
+    int canceled = 0;
+    for (const TransactionText &transaction : transactions) {
+        QCOMPARE(transaction.startMarker, QStringLiteral("\x1b@"));
+        if (transaction.endMarker == QLatin1String("*** VOID ***"))
+            ++canceled;
+        else
+            QCOMPARE(transaction.endMarker, QStringLiteral("\x1dVA\x03"));
+        QVERIFY(!transaction.body.contains(QStringLiteral("\x1dVA\x03")));
+    }
+    QCOMPARE(canceled, receipts / 5);
+    QVERIFY(transactions.constFirst().leadingText.isEmpty());
 }
 
 QTEST_MAIN(TestSampleDevice)

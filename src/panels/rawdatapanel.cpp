@@ -6,6 +6,7 @@
 #include "wizard/wizard.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -45,16 +46,29 @@ void RawDataPanel::refresh()
     if (transactions.isEmpty()) {
         html = toHtmlNotation(model->decodedData());
     } else {
+        // The conversion works character by character, so the plain transactions before and
+        // after the highlighted one are converted in one piece each instead of one by one.
+        QString plain;
         for (int i = 0; i < transactions.size(); ++i) {
             const TransactionText &t = transactions.at(i);
-            if (i == currentIndex)
+            if (i == currentIndex) {
+                html += toHtmlNotation(plain);
+                plain.clear();
                 html += transactionHtml(t);
-            else
-                html += toHtmlNotation(t.leadingText + t.startMarker + t.body + t.endMarker
-                                       + t.trailingText);
+            } else {
+                plain += t.leadingText + t.startMarker + t.body + t.endMarker + t.trailingText;
+            }
         }
+        html += toHtmlNotation(plain);
     }
+
+    // One arrival of bytes reaches this panel up to three times (new list, index announced by
+    // the filtered panel, new data) with the same result; laying out a large text again costs
+    // far more than comparing it. Text the user typed into the view is always replaced.
+    if (html == renderedHtml && !textView->document()->isModified())
+        return;
     textView->setHtml(html);
+    renderedHtml = html;
 }
 
 void RawDataPanel::setCurrentIndex(int index)

@@ -2,6 +2,8 @@
 
 #include "widgets/bgwidget.h"
 
+#include <QString>
+
 class QLabel;
 class QSize;
 class QTextEdit;
@@ -24,4 +26,6 @@ private:
     Wizard *wizard;
     QLabel *title;
     QTextEdit *textView;
+    // What the view was last given; a refresh that would render the same again is skipped.
+    QString renderedHtml;
 };

@@ -435,6 +435,9 @@ private slots:
         auto *raw = definition->findChild<RawDataPanel *>();
         auto *filtered = definition->findChild<FilteredDataPanel *>();
         QVERIFY(table && raw && filtered);
+        QCOMPARE(table->parentWidget(), definition);
+        QCOMPARE(raw->findChild<QLabel *>()->text(), QStringLiteral("Raw data"));
+        QCOMPARE(filtered->findChild<QLabel *>()->text(), QStringLiteral("Filtered data"));
         QWidget *row = raw->parentWidget();
         QCOMPARE(filtered->parentWidget(), row);
         QCOMPARE(row->parentWidget(), definition);

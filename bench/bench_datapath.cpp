@@ -1,0 +1,74 @@
+// Cost of one small arrival of bytes through the whole data path, pages included, once a
+// capture of a given size has been received: the bytes are appended, the whole buffer is
+// decoded and cut, and every page that shows the data renders it again.
+
+#include "model/wizardmodel.h"
+#include "wizard/wizard.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QByteArray sampleStream(int targetSize)
+{
+    QFile file(QStringLiteral(TARNWICK_SOURCE_DIR "/samples/receipts-utf8.txt"));
+    QByteArray one = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("\x1b@SALE\r\n\x1dVA\x03");
+    QByteArray stream;
+    while (stream.size() < targetSize)
+        stream += one;
+    stream.truncate(targetSize);
+    return stream;
+}
+
+TransactionMarker marker(int usage, const QString &text)
+{
+    TransactionMarker result;
+    result.usage = usage;
+    result.matchType = String;
+    result.text = text;
+    return result;
+}
+
+// pagesShown: 0 = none built, 1 = the retrieve data page, 2 = retrieve data and data definition.
+void arrival(benchmark::State &state)
+{
+    const int captured = int(state.range(0));
+    const int pagesShown = int(state.range(1));
+    Wizard wizard(nullptr);
+    wizard.start();
+    if (pagesShown >= 1)
+        wizard.pageFlow()->goTo(WizardFlow::RetrieveData);
+    if (pagesShown >= 2)
+        wizard.pageFlow()->goTo(WizardFlow::DataDefinition);
+    WizardModel *model = wizard.model();
+    model->setEncoding("UTF-8");
+    FilterRule rule;
+    rule.markers = {marker(Start, QStringLiteral("\x1b@")), marker(End, QStringLiteral("\x1dVA\x03")),
+                    marker(Canceled, QStringLiteral("*** VOID ***"))};
+    model->setFilterRule(rule);
+    emit wizard.dataRead(sampleStream(captured));
+    const QByteArray chunk(64, 'x');
+    for (auto _ : state) {
+        emit wizard.dataRead(chunk);
+        benchmark::DoNotOptimize(model->transactionList().size());
+    }
+    state.counters["transactions"] = model->transactionList().size();
+}
+
+} // namespace
+
+BENCHMARK(arrival)
+    ->ArgsProduct({{16 * 1024, 128 * 1024, 1024 * 1024}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

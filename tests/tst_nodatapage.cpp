@@ -1,0 +1,92 @@
+#include "app/stylesheet.h"
+#include "pages/nodatapage.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardbuttonbar.h"
+#include "wizard/wizardflow.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QtTest>
+
+class TestNoDataPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void click(Wizard &w, WizardButtonBar::Button button)
+    {
+        QTest::mouseClick(w.bar()->button(button), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qApp->setStyleSheet(applicationStyleSheet());
+    }
+
+    void reachedFromTheRetrievePageAndBack()
+    {
+        Wizard w(nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.start();
+        w.pageFlow()->goTo(WizardFlow::RetrieveData);
+        click(w, WizardButtonBar::NoData);
+        QCOMPARE(w.pageFlow()->pageHistory().last(), WizardFlow::NoData);
+        auto *page = qobject_cast<NoDataPage *>(w.page(WizardFlow::NoData));
+        QVERIFY(page);
+        QCOMPARE(page->title(), QStringLiteral("Receive No Data"));
+
+        QVERIFY(w.bar()->button(WizardButtonBar::Previous)->isVisible());
+        QVERIFY(w.bar()->button(WizardButtonBar::Finish)->isVisible());
+        QVERIFY(!w.bar()->button(WizardButtonBar::Next)->isVisible());
+        QVERIFY(!w.bar()->button(WizardButtonBar::NoData)->isVisible());
+
+        click(w, WizardButtonBar::Previous);
+        QCOMPARE(w.pageFlow()->pageHistory().last(), WizardFlow::RetrieveData);
+    }
+
+    void troubleshootingText()
+    {
+        Wizard w(nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.start();
+        w.pageFlow()->goTo(WizardFlow::NoData);
+        WizardPage *page = w.page(WizardFlow::NoData);
+        QVERIFY(page);
+        QCOMPARE(page->formLayout()->rowCount(), 1);
+        auto *label = qobject_cast<QLabel *>(page->formLayout()->itemAt(0)->widget());
+        QVERIFY(label);
+        QVERIFY(label->wordWrap());
+
+        const QString text = label->text();
+        QCOMPARE(text.size(), 449);
+        QVERIFY(text.endsWith(QLatin1Char('\n')));
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        const QStringList expected{
+            "There are few possible reasons that may cause receiving no raw data.",
+            "",
+            "COM port:",
+            "",
+            "\t1. Wrong connection type is selected.",
+            "\t2. The serial port is not connected properly.",
+            "\t3. The serial port settings are wrong.",
+            "",
+            "TCP Connection:",
+            "",
+            "\t1. Wrong connection type is selected.",
+            "\t2. The Transaction Device you are using may not have the ability to serve as a TCP server.",
+            "\t3. The IP address or Port you typed is wrong.",
+            "\t4. You may choose the wrong encoding method.",
+            ""};
+        QCOMPARE(lines, expected);
+
+        // Long items wrap inside the page instead of widening it.
+        QVERIFY(label->width() <= page->width());
+        QVERIFY(label->height() > label->fontMetrics().lineSpacing() * 14);
+    }
+};
+
+QTEST_MAIN(TestNoDataPage)
+#include "tst_nodatapage.moc"

@@ -16,6 +16,8 @@ TcpClientStream::TcpClientStream(QTcpSocket *socket, const Settings &settings)
     connect(this, &StreamPacer::finished, m_socket, [this] { m_socket->disconnectFromHost(); });
     connect(m_socket, &QTcpSocket::disconnected, this, &StreamPacer::stop);
     connect(m_socket, &QTcpSocket::disconnected, m_socket, &QObject::deleteLater);
+    // The device listens to nobody; what a client sends is dropped rather than piled up.
+    connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] { m_socket->readAll(); });
 }
 
 qint64 TcpClientStream::writeToSink(const char *data, qint64 size)

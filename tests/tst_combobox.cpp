@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest>
@@ -28,6 +30,20 @@ public:
         VelmoComboBox::showPopup();
     }
     bool animatedWhenOpened = true;
+};
+
+// Edits a cell with a VelmoComboBox, committed the toolkit's standard way (focus leaving).
+class ComboDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *box = new VelmoComboBox(parent);
+        for (const char *text : {"one", "two", "three"})
+            box->appendItem(QString::fromLatin1(text), QString::fromLatin1(text));
+        return box;
+    }
 };
 
 // The text area of the box, where the box draws its own text over the base rendering.
@@ -332,8 +348,8 @@ private slots:
 
         box->hidePopup();
         QTRY_VERIFY(!container->isVisible());
-        QVERIFY(!box->hasFocus());
         QVERIFY(!box->testAttribute(Qt::WA_UnderMouse));
+        QTRY_VERIFY(!box->hasFocus());
     }
 
     void keysOpenTheListWithoutAnimation()
@@ -352,6 +368,44 @@ private slots:
         QCOMPARE(box->animatedWhenOpened, false);
         QCOMPARE(QApplication::isEffectEnabled(Qt::UI_AnimateCombo), true);
         box->hidePopup();
+    }
+
+    void choiceIsCurrentWhenTheFocusLeaves_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("keys") << false;
+        QTest::newRow("mouse") << true;
+    }
+
+    void choiceIsCurrentWhenTheFocusLeaves()
+    {
+        // An in-place editor is committed when its focus leaves; the choice must be in by then.
+        QFETCH(bool, byMouse);
+        QTableWidget table(1, 1);
+        table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("one")));
+        table.setItemDelegate(new ComboDelegate(&table));
+        table.resize(400, 200);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        table.editItem(table.item(0, 0));
+        auto *editor = table.findChild<VelmoComboBox *>();
+        QVERIFY(editor);
+        editor->setFocus();
+        editor->showPopup();
+        QAbstractItemView *list = editor->view();
+        QTRY_VERIFY(list->isVisible());
+
+        if (byMouse) {
+            const QRect rect = list->visualRect(list->model()->index(2, 0));
+            QTest::mouseMove(list->viewport(), rect.center());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        } else {
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        QTRY_VERIFY(!table.findChild<VelmoComboBox *>());
+        QCOMPARE(table.item(0, 0)->text(), QStringLiteral("three"));
     }
 
     void separatorRowsAreThinLines()

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QStringList>
 #include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -182,7 +183,9 @@ void VelmoComboBox::hidePopup()
     QComboBox::hidePopup();
     // The box loses its hover look and focus frame until the pointer or the focus returns.
     setAttribute(Qt::WA_UnderMouse, false);
-    clearFocus();
+    // The list closes before the toolkit makes the chosen item current. Losing the focus is
+    // what commits an in-place editor, so let it go only once the choice has been applied.
+    QTimer::singleShot(0, this, [this] { clearFocus(); });
 }
 
 void VelmoComboBox::mousePressEvent(QMouseEvent *event)

@@ -328,7 +328,11 @@ private slots:
         QApplication::setEffectEnabled(Qt::UI_General, true);
         QApplication::setEffectEnabled(Qt::UI_AnimateCombo, true);
         box->animatedWhenOpened = true;
-        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        // The click lands on the transparent overlay that covers the box and passes through.
+        QWidget *overlay = box->childAt(box->rect().center());
+        QVERIFY(overlay);
+        QCOMPARE(overlay->geometry(), box->rect());
+        QTest::mouseClick(overlay, Qt::LeftButton, Qt::NoModifier, overlay->rect().center());
         QTRY_VERIFY(container->isVisible());
         QCOMPARE(box->animatedWhenOpened, false);
         QCOMPARE(QApplication::isEffectEnabled(Qt::UI_AnimateCombo), true);

@@ -32,7 +32,8 @@ TransactionMarker marker(int usage, const QString &text)
     return result;
 }
 
-// pagesShown: 0 = none built, 1 = the retrieve data page, 2 = retrieve data and data definition.
+// pagesShown: 0 = none built, 1 = on the retrieve data page, 2 = on the data definition page,
+// 3 = on the confirmation page, with the data definition page behind it.
 void arrival(benchmark::State &state)
 {
     const int captured = int(state.range(0));
@@ -43,6 +44,8 @@ void arrival(benchmark::State &state)
         wizard.pageFlow()->goTo(WizardFlow::RetrieveData);
     if (pagesShown >= 2)
         wizard.pageFlow()->goTo(WizardFlow::DataDefinition);
+    if (pagesShown >= 3)
+        wizard.pageFlow()->goTo(WizardFlow::Confirm);
     WizardModel *model = wizard.model();
     model->setEncoding("UTF-8");
     FilterRule rule;
@@ -61,7 +64,7 @@ void arrival(benchmark::State &state)
 } // namespace
 
 BENCHMARK(arrival)
-    ->ArgsProduct({{16 * 1024, 128 * 1024, 1024 * 1024}, {0, 1, 2}})
+    ->ArgsProduct({{16 * 1024, 128 * 1024, 1024 * 1024}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

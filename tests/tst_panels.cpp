@@ -8,6 +8,7 @@
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardpage.h"
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
 
@@ -339,6 +340,25 @@ private slots:
         f.model()->setFilterRule(markers("X", "Y"));
         QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
         QVERIFY(boldBlueRuns(view).isEmpty());
+    }
+
+    void rawPanelCatchesUpWhenItsPageReturns()
+    {
+        Fixture f;
+        f.wizard.start();
+        f.wizard.pageFlow()->goTo(WizardFlow::DataDefinition);
+        WizardPage *page = f.wizard.currentPage();
+        RawDataPanel *raw = page->findChild<RawDataPanel *>();
+        QVERIFY(raw);
+        f.feed("first");
+        QCOMPARE(textViewOf(raw)->toPlainText(), QStringLiteral("first"));
+
+        // Bytes that arrive while the user is on the confirmation page are shown on return.
+        f.wizard.pageFlow()->goTo(WizardFlow::Confirm);
+        f.feed("\r\nsecond");
+        emit f.wizard.no();
+        QCOMPARE(f.wizard.currentPage(), page);
+        QCOMPARE(textViewOf(raw)->toPlainText(), QStringLiteral("first<CR><LF>second"));
     }
 
     void rawPanelDropsTypedText()

@@ -44,3 +44,8 @@ QSet<WizardButtonBar::Button> DataDefinitionPage::buttons() const
 {
     return {WizardButtonBar::Previous, WizardButtonBar::Next};
 }
+
+void DataDefinitionPage::initializePage()
+{
+    raw->catchUp();
+}

@@ -15,6 +15,7 @@ public:
     explicit DataDefinitionPage(Wizard *wizard);
 
     QSet<WizardButtonBar::Button> buttons() const override;
+    void initializePage() override;
 
 private:
     FilterRuleTableWidget *table;

@@ -39,6 +39,16 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
 
 void RawDataPanel::refresh()
 {
+    // Rendering the whole capture costs far more than anything else an arrival does; while
+    // the user is on another page it waits until this one is shown again.
+    for (const QWidget *w = this; !w->isWindow(); w = w->parentWidget()) {
+        if (w->isHidden()) {
+            pending = true;
+            return;
+        }
+    }
+    pending = false;
+
     const WizardModel *model = wizard->model();
     const QList<TransactionText> transactions = model->transactionList();
 
@@ -69,6 +79,12 @@ void RawDataPanel::refresh()
         return;
     textView->setHtml(html);
     renderedHtml = html;
+}
+
+void RawDataPanel::catchUp()
+{
+    if (pending)
+        refresh();
 }
 
 void RawDataPanel::setCurrentIndex(int index)

@@ -18,6 +18,8 @@ public:
     RawDataPanel(Wizard *wizard, QWidget *parent);
 
     void refresh();
+    // Renders what arrived while the panel's page was not on show.
+    void catchUp();
     void setCurrentIndex(int index);
     void setTextViewFixedSize(const QSize &size);
 
@@ -28,4 +30,5 @@ private:
     QTextEdit *textView;
     // What the view was last given; a refresh that would render the same again is skipped.
     QString renderedHtml;
+    bool pending = false;
 };

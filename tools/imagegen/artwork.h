@@ -1,0 +1,24 @@
+#ifndef TARNWICK_IMAGEGEN_ARTWORK_H
+#define TARNWICK_IMAGEGEN_ARTWORK_H
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+// One picture of the theme, ready to be written as "<fileName>".
+struct ThemeImage
+{
+    QString fileName;
+    QImage image;       // Format_ARGB32
+    QColor backdrop;    // what the image sits on in the running program (for the contact sheet)
+};
+
+// Every image the style sheets and the widgets load from ":/gui/images/", grouped by widget,
+// each group in the order of its states.
+QList<ThemeImage> themeImages();
+
+// The program icon: 128 x 128, Format_ARGB32, to be reduced to 256 colours for the icon file.
+QImage applicationIcon();
+
+#endif

@@ -1,0 +1,188 @@
+// Draws the theme images and the Windows program icon:
+//   tarnwick-imagegen [--icon FILE] [--sheet FILE] [IMAGES_FOLDER]
+// Without IMAGES_FOLDER the images go to src/resources/gui/images and the icon to
+// src/resources/tarnwick.ico below the source tree; with it, the icon is written only when
+// --icon names its file. --sheet also writes a contact sheet of everything, enlarged, for
+// looking at the artwork. The output depends on nothing but this program: running it again
+// gives the same bytes.
+
+#include "artwork.h"
+#include "iconfile.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <cstdio>
+
+namespace {
+
+const char *sourceDir = TARNWICK_SOURCE_DIR;
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+void fail(const QString &message)
+{
+    std::fprintf(stderr, "tarnwick-imagegen: %s\n", qPrintable(message));
+}
+
+QImage checkerboard(const QSize &size)
+{
+    QImage board(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            board.setPixel(x, y, ((x / 8 + y / 8) % 2) ? qRgb(0xB0, 0xB0, 0xB0) : qRgb(0x70, 0x70, 0x70));
+    return board;
+}
+
+// Each group of states in one row, each image four times enlarged on the colour it is seen on
+// and on a checkerboard, then the icon: as drawn, as stored with 256 colours, and shrunk to
+// the sizes the desktop shows it at.
+QImage contactSheet(const QList<ThemeImage> &images, const QImage &icon, const QImage &indexedIcon)
+{
+    const int scale = 4;
+    const int gap = 8;
+    QList<QList<ThemeImage>> rows;
+    QString lastGroup;
+    for (const ThemeImage &image : images) {
+        const QString group = image.fileName.left(image.fileName.lastIndexOf(QLatin1Char('_')));
+        if (rows.isEmpty() || group != lastGroup)
+            rows.append(QList<ThemeImage>());
+        rows.last().append(image);
+        lastGroup = group;
+    }
+
+    int width = 0;
+    int height = gap;
+    for (const QList<ThemeImage> &row : rows) {
+        int rowWidth = gap;
+        int rowHeight = 0;
+        for (const ThemeImage &image : row) {
+            rowWidth += 2 * (image.image.width() * scale + gap) + gap;
+            rowHeight = qMax(rowHeight, image.image.height() * scale);
+        }
+        width = qMax(width, rowWidth);
+        height += rowHeight + gap;
+    }
+    const int iconRowHeight = 2 * 128 + gap;
+    width = qMax(width, gap + 4 * (2 * 128 + gap));
+    height += iconRowHeight + gap;
+
+    QImage sheet(width, height, QImage::Format_ARGB32);
+    sheet.fill(qRgb(0xFF, 0xFF, 0xFF));
+    QPainter p(&sheet);
+    int y = gap;
+    for (const QList<ThemeImage> &row : rows) {
+        int x = gap;
+        int rowHeight = 0;
+        for (const ThemeImage &image : row) {
+            const QSize big = image.image.size() * scale;
+            p.fillRect(QRect(QPoint(x, y), big), image.backdrop);
+            p.drawImage(QRect(QPoint(x, y), big), image.image);
+            x += big.width() + gap;
+            p.drawImage(QPoint(x, y), checkerboard(big));
+            p.drawImage(QRect(QPoint(x, y), big), image.image);
+            x += big.width() + 2 * gap;
+            rowHeight = qMax(rowHeight, big.height());
+        }
+        y += rowHeight + gap;
+    }
+
+    int x = gap;
+    const QSize iconBig(256, 256);
+    p.drawImage(QRect(QPoint(x, y), iconBig), icon);
+    x += 256 + gap;
+    p.fillRect(QRect(QPoint(x, y), iconBig), QColor(0xEE, 0xEE, 0xEE));
+    p.drawImage(QRect(QPoint(x, y), iconBig), indexedIcon.convertToFormat(QImage::Format_ARGB32));
+    x += 256 + gap;
+    p.drawImage(QPoint(x, y), checkerboard(iconBig));
+    p.drawImage(QPoint(x, y), indexedIcon.convertToFormat(QImage::Format_ARGB32));
+    int sx = x + 128 + gap;
+    for (int size : {48, 32, 16}) {
+        const QImage small = indexedIcon.convertToFormat(QImage::Format_ARGB32)
+                                 .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        p.fillRect(QRect(sx, y, size, size), QColor(0x1E, 0x3A, 0x5A));
+        p.drawImage(QPoint(sx, y), small);
+        p.fillRect(QRect(sx, y + 64, size, size), QColor(0xEE, 0xEE, 0xEE));
+        p.drawImage(QPoint(sx, y + 64), small);
+        sx += size + gap;
+    }
+    p.end();
+    return sheet;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnwick-imagegen"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Draws the theme images and the program icon."));
+    parser.addHelpOption();
+    const QCommandLineOption iconOption(QStringLiteral("icon"),
+                                        QStringLiteral("Write the Windows icon to <file>."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption sheetOption(QStringLiteral("sheet"),
+                                         QStringLiteral("Also write a contact sheet PNG to <file>."),
+                                         QStringLiteral("file"));
+    parser.addOption(iconOption);
+    parser.addOption(sheetOption);
+    parser.addPositionalArgument(QStringLiteral("folder"),
+                                 QStringLiteral("Folder for the PNG images (default: src/resources/gui/images)."),
+                                 QStringLiteral("[folder]"));
+    parser.process(app);
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        fail(QStringLiteral("expected at most one output folder"));
+        return 2;
+    }
+    const QDir source(QString::fromUtf8(sourceDir));
+    const QString imagesDir = positional.isEmpty()
+        ? source.filePath(QStringLiteral("src/resources/gui/images"))
+        : positional.first();
+    QString iconPath = parser.value(iconOption);
+    if (iconPath.isEmpty() && positional.isEmpty())
+        iconPath = source.filePath(QStringLiteral("src/resources/tarnwick.ico"));
+
+    if (!QDir().mkpath(imagesDir)) {
+        fail(QStringLiteral("cannot create %1").arg(imagesDir));
+        return 1;
+    }
+    const QList<ThemeImage> images = themeImages();
+    for (const ThemeImage &image : images) {
+        const QString path = QDir(imagesDir).filePath(image.fileName);
+        if (!image.image.save(path, "PNG")) {
+            fail(QStringLiteral("cannot write %1").arg(path));
+            return 1;
+        }
+    }
+
+    const QImage icon = applicationIcon();
+    const QImage indexedIcon = toIndexedIcon(icon);
+    if (!iconPath.isEmpty()) {
+        QDir().mkpath(QFileInfo(iconPath).absolutePath());
+        if (!writeFile(iconPath, iconFile(indexedIcon))) {
+            fail(QStringLiteral("cannot write %1").arg(iconPath));
+            return 1;
+        }
+    }
+
+    const QString sheetPath = parser.value(sheetOption);
+    if (!sheetPath.isEmpty() && !contactSheet(images, icon, indexedIcon).save(sheetPath, "PNG")) {
+        fail(QStringLiteral("cannot write %1").arg(sheetPath));
+        return 1;
+    }
+    return 0;
+}

@@ -9,6 +9,7 @@
 
 #include <QFormLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextCodec>
 #include <QTextEdit>
@@ -140,15 +141,47 @@ private slots:
         QVERIFY(!bar->button(WizardButtonBar::Finish)->isVisible());
     }
 
-    void areaStartsEmptyAndThenShowsEverything()
+    void areaShowsWhatCameBeforeThePageAndAfter()
     {
         Fixture f;
-        // Bytes that came before the page existed.
+        // Bytes that came before the page existed are decoded with its first encoding at once.
         f.w.model()->appendData("early ");
         QVERIFY(f.open());
-        QVERIFY(f.area->toPlainText().isEmpty());
+        QCOMPARE(f.area->toPlainText(), QStringLiteral("early "));
         f.receive("late");
         QCOMPARE(f.area->toPlainText(), QStringLiteral("early late"));
+    }
+
+    void areaFollowsTheNewestDataUnlessTheUserScrolledUp()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        QScrollBar *bar = f.area->verticalScrollBar();
+        QByteArray lines;
+        for (int i = 0; i < 200; ++i)
+            lines += "line " + QByteArray::number(i) + "\r\n";
+        f.receive(lines);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        f.receive("more\r\n");
+        QCOMPARE(bar->value(), bar->maximum());
+
+        bar->setValue(bar->maximum() / 2);
+        const int place = bar->value();
+        f.receive("and more\r\n");
+        QCOMPARE(bar->value(), place);
+    }
+
+    void textArrivingElsewhereIsShownOnReturn()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        f.receive("before ");
+        f.w.pageFlow()->goTo(WizardFlow::NoData);
+        f.receive("while away");
+        emit f.w.previous();
+        QCOMPARE(f.w.currentPage(), static_cast<WizardPage *>(f.page));
+        QCOMPARE(f.area->toPlainText(), QStringLiteral("before while away"));
     }
 
     void choosingAnEncodingDecodesEverythingAgain_data()

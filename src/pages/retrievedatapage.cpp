@@ -7,6 +7,7 @@
 
 #include <QFormLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTextCodec>
 #include <QTextEdit>
 
@@ -43,7 +44,7 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
 
     WizardModel *model = wizard->model();
     // Plain text: what the device sent is shown as sent, also where it looks like mark-up.
-    connect(model, &WizardModel::decodedDataChanged, rawDataArea, &QTextEdit::setPlainText);
+    connect(model, &WizardModel::decodedDataChanged, this, &RetrieveDataPage::showDecodedData);
     connect(encodingCombo, &QComboBox::currentTextChanged, this, [this](const QString &) {
         applyEncoding();
     });
@@ -70,6 +71,29 @@ QList<QByteArray> RetrieveDataPage::availableEncodings()
             it = names.erase(it);
     }
     return names;
+}
+
+void RetrieveDataPage::initializePage()
+{
+    if (pending)
+        showDecodedData(wizard->model()->decodedData());
+}
+
+void RetrieveDataPage::showDecodedData(const QString &text)
+{
+    // Laying out the whole capture on every arrival is wasted while the user is elsewhere.
+    if (isHidden()) {
+        pending = true;
+        return;
+    }
+    pending = false;
+
+    // Follow the newest data while the user is at the end; keep the place of one reading above.
+    QScrollBar *bar = rawDataArea->verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    const int place = bar->value();
+    rawDataArea->setPlainText(text);
+    bar->setValue(atEnd ? bar->maximum() : place);
 }
 
 void RetrieveDataPage::applyEncoding()

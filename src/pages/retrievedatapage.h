@@ -16,13 +16,17 @@ public:
     explicit RetrieveDataPage(Wizard *wizard);
 
     QSet<WizardButtonBar::Button> buttons() const override;
+    void initializePage() override;
 
     // The offered encoding names that the running Qt has a codec for, in their fixed order.
     static QList<QByteArray> availableEncodings();
 
 private:
     void applyEncoding();
+    void showDecodedData(const QString &text);
 
     VelmoComboBox *encodingCombo;
     QTextEdit *rawDataArea;
+    // Text arrived while another page was on show; it is laid out when this page returns.
+    bool pending = true;
 };

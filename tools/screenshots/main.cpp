@@ -121,7 +121,8 @@ int main(int argc, char *argv[])
 
     // The sample device: every client gets the whole stream.
     QTcpServer device;
-    if (!device.listen(QHostAddress::LocalHost, 0)) {
+    // The port the README tells users to type, unless something else holds it.
+    if (!device.listen(QHostAddress::LocalHost, 9100) && !device.listen(QHostAddress::LocalHost, 0)) {
         std::fprintf(stderr, "tarnwick-screenshots: cannot listen on 127.0.0.1\n");
         return 1;
     }

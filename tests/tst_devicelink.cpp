@@ -1,32 +1,13 @@
 #include "model/wizardmodel.h"
 #include "wizard/wizard.h"
 
+#include "loopback.h"
+
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
-
-// A connected loopback pair: the client is the device the wizard adopts, the server side is the
-// "transaction device" that writes to it.
-struct SocketPair
-{
-    QTcpServer server;
-    QTcpSocket *client = nullptr;
-    QTcpSocket *peer = nullptr;
-
-    bool open()
-    {
-        if (!server.listen(QHostAddress::LocalHost, 0))
-            return false;
-        client = new QTcpSocket;
-        client->connectToHost(QHostAddress::LocalHost, server.serverPort());
-        if (!server.waitForNewConnection(5000))
-            return false;
-        peer = server.nextPendingConnection();
-        return client->waitForConnected(5000) && peer;
-    }
-};
 
 class TestDeviceLink : public QObject
 {
@@ -36,7 +17,7 @@ private slots:
     void dataArrivesInBatches()
     {
         Wizard wizard(nullptr);
-        SocketPair pair;
+        LoopbackPair pair;
         QVERIFY(pair.open());
         QSignalSpy reads(&wizard, &Wizard::dataRead);
         wizard.setDevice(pair.client);
@@ -63,7 +44,7 @@ private slots:
     void readyReadWithoutBytesEmitsNothing()
     {
         Wizard wizard(nullptr);
-        SocketPair pair;
+        LoopbackPair pair;
         QVERIFY(pair.open());
         wizard.setDevice(pair.client);
         QSignalSpy reads(&wizard, &Wizard::dataRead);
@@ -74,8 +55,8 @@ private slots:
     void secondDeviceReplacesFirst()
     {
         Wizard wizard(nullptr);
-        SocketPair first;
-        SocketPair second;
+        LoopbackPair first;
+        LoopbackPair second;
         QVERIFY(first.open());
         QVERIFY(second.open());
         QPointer<QTcpSocket> firstClient = first.client;
@@ -110,7 +91,7 @@ private slots:
         QCOMPARE(changes.count(), 0);
         QVERIFY(!wizard.attachedDevice());
 
-        SocketPair pair;
+        LoopbackPair pair;
         QVERIFY(pair.open());
         QPointer<QTcpSocket> client = pair.client;
         wizard.setDevice(pair.client);
@@ -127,7 +108,7 @@ private slots:
 
     void deviceDiesWithWizard()
     {
-        SocketPair pair;
+        LoopbackPair pair;
         QVERIFY(pair.open());
         QPointer<QTcpSocket> client = pair.client;
         {

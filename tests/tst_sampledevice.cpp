@@ -5,6 +5,8 @@
 #include "panels/notation.h"
 #include "wizard/wizard.h"
 
+#include "loopback.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,16 +41,6 @@ QByteArray readAllOf(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 // Every byte value, CR and LF alone and as a pair, the flow-control characters DC1 and DC3:
@@ -174,7 +166,7 @@ QProcess *TestSampleDevice::startDevice(const QStringList &arguments)
 // Starts the device on a free loopback port and waits for its start-up line.
 QProcess *TestSampleDevice::startListening(const QStringList &arguments, quint16 *port)
 {
-    *port = freePort();
+    *port = unusedLoopbackPort();
     const QString address = QStringLiteral("127.0.0.1:%1").arg(*port);
     QProcess *process = startDevice(QStringList{QStringLiteral("--listen"), address} + arguments);
     while (!process->canReadLine()) {
@@ -419,7 +411,7 @@ void TestSampleDevice::failsWithOneLine()
         all << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:%1").arg(occupant.serverPort());
     } else if (!all.contains(QLatin1String("--listen")) && !all.contains(QLatin1String("--pty"))) {
         // Should the arguments be taken after all, the device must not land on a real port.
-        all << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:%1").arg(freePort());
+        all << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort());
     }
 
     QProcess *device = startDevice(all);

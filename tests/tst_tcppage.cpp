@@ -5,6 +5,8 @@
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
 
+#include "loopback.h"
+
 #include <QElapsedTimer>
 #include <QFormLayout>
 #include <QLabel>
@@ -15,21 +17,6 @@
 #include <QTcpSocket>
 #include <QTextEdit>
 #include <QtTest>
-
-namespace {
-
-// A loopback port that nothing listens on at the moment.
-quint16 unusedPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-} // namespace
 
 class TestTcpPage : public QObject
 {
@@ -224,7 +211,7 @@ private slots:
 
     void refusedConnectionIsRetriedUntilAServerListens()
     {
-        const quint16 port = unusedPort();
+        const quint16 port = unusedLoopbackPort();
         QVERIFY(port != 0);
         Wizard w(nullptr);
         QVERIFY(openTcpPage(w));
@@ -281,7 +268,7 @@ private slots:
 
     void showingThePageAgainStopsRetries()
     {
-        const quint16 port = unusedPort();
+        const quint16 port = unusedLoopbackPort();
         QVERIFY(port != 0);
         Wizard w(nullptr);
         QVERIFY(openTcpPage(w));

@@ -1,6 +1,8 @@
 #include "model/wizardmodel.h"
 #include "wizard/wizard.h"
 
+#include "loopback.h"
+
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTcpServer>
@@ -11,33 +13,6 @@
 Q_DECLARE_METATYPE(TransactionText)
 
 namespace {
-
-// A connected loopback pair: the client is the device the wizard adopts, the server side plays
-// the transaction device.
-struct LoopbackPair
-{
-    QTcpServer server;
-    QTcpSocket *client = nullptr;
-    QTcpSocket *peer = nullptr;
-
-    bool open()
-    {
-        if (!server.listen(QHostAddress::LocalHost, 0))
-            return false;
-        client = new QTcpSocket;
-        client->connectToHost(QHostAddress::LocalHost, server.serverPort());
-        if (!server.waitForNewConnection(5000))
-            return false;
-        peer = server.nextPendingConnection();
-        return peer && client->waitForConnected(5000);
-    }
-
-    void send(const QByteArray &bytes)
-    {
-        peer->write(bytes);
-        peer->flush();
-    }
-};
 
 FilterRule startEndRule(const QString &start, const QString &end)
 {

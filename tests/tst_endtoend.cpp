@@ -21,6 +21,7 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -82,12 +83,13 @@ private:
     {
         const QRect cell = view->visualRect(view->model()->index(row, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        QLineEdit *edit = view->viewport()->findChild<QLineEdit *>();
+        // The editor is deleted once it has committed; the guard notices that.
+        QPointer<QLineEdit> edit = view->viewport()->findChild<QLineEdit *>();
         QVERIFY(edit);
         QTRY_VERIFY(edit->hasFocus());
         QTest::keyClicks(edit, keys);
         QTest::keyClick(edit, Qt::Key_Return);
-        QTRY_VERIFY(!edit->isVisible());
+        QTRY_VERIFY(!edit || !edit->isVisible());
     }
 
     // One click on an Action cell opens its list; keys pick an item, Return commits.
@@ -95,14 +97,14 @@ private:
     {
         const QRect cell = view->visualRect(view->model()->index(row, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        QComboBox *combo = nullptr;
+        QPointer<QComboBox> combo;
         QTRY_VERIFY((combo = view->viewport()->findChild<QComboBox *>()) && combo->view()->isVisible());
         for (int i = combo->currentIndex(); i < item; ++i)
             QTest::keyClick(combo->view(), Qt::Key_Down);
         QTest::keyClick(combo->view(), Qt::Key_Return);
         QTRY_VERIFY(!combo->view()->isVisible());
         QTest::keyClick(combo, Qt::Key_Return);
-        QTRY_VERIFY(!combo->isVisible());
+        QTRY_VERIFY(!combo || !combo->isVisible());
     }
 
 private slots:

@@ -1,5 +1,6 @@
 #include "pages/serialinfopage.h"
 
+#include "pages/serialportkeeper.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/wizard.h"
 
@@ -117,16 +118,7 @@ bool SerialInfoPage::openPort(const QString &portName)
     }
 
     wizard->setDevice(port);
-
-    // A line whose other end went away (a closed terminal, an unplugged adapter) reports its
-    // error again on every pass of the event loop; let it go at the first report. What was
-    // received so far stays, and Next opens the port again.
-    Wizard *owner = wizard;
-    connect(port, &QSerialPort::errorOccurred, port, [owner, port](QSerialPort::SerialPortError error) {
-        if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
-            return;
-        if (owner->attachedDevice() == port)
-            owner->releaseDevice();
-    });
+    // A lost line is opened again once a second while the port stays attached.
+    new SerialPortKeeper(port);
     return true;
 }

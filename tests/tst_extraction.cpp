@@ -1,4 +1,5 @@
 #include "model/wizardmodel.h"
+#include "support/testmain.h"
 #include "wizard/wizard.h"
 
 #include <QRandomGenerator>
@@ -297,5 +298,5 @@ void TestExtraction::identicalMarkersStayProportional()
     QCOMPARE(line.trailingText, QString());
 }
 
-QTEST_MAIN(TestExtraction)
+TARNWICK_TEST_MAIN(TestExtraction)
 #include "tst_extraction.moc"

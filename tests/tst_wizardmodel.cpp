@@ -1,7 +1,7 @@
 #include "model/wizardmodel.h"
+#include "support/loopback.h"
+#include "support/testmain.h"
 #include "wizard/wizard.h"
-
-#include "loopback.h"
 
 #include <QSignalSpy>
 #include <QStringList>
@@ -312,5 +312,5 @@ void TestWizardModel::unknownEncoding()
     QCOMPARE(bodies(model->transactionList()), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
-QTEST_MAIN(TestWizardModel)
+TARNWICK_TEST_MAIN(TestWizardModel)
 #include "tst_wizardmodel.moc"

@@ -1,5 +1,6 @@
 #include "model/wizardmodel.h"
 
+#include "model/textrepair.h"
 #include "wizard/wizard.h"
 
 #include <QRegularExpression>
@@ -213,7 +214,7 @@ void WizardModel::decode()
     // Always the whole buffer from its first byte: a character split across two arrivals
     // decodes correctly once its last byte is here.
     QTextCodec *codec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
-    decoded = codec ? codec->toUnicode(receivedData) : QString();
+    decoded = codec ? replaceUnpairedSurrogates(codec->toUnicode(receivedData)) : QString();
     emit decodedDataChanged(decoded);
 }
 

@@ -1,10 +1,10 @@
 #include "model/wizardmodel.h"
 #include "pages/tcpinfopage.h"
 #include "pages/tcpkeepalive.h"
+#include "support/loopback.h"
+#include "support/testmain.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardflow.h"
-
-#include "loopback.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -285,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestConnectionFaults)
+TARNWICK_TEST_MAIN(TestConnectionFaults)
 #include "tst_connectionfaults.moc"

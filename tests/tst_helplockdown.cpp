@@ -1,5 +1,6 @@
 #include "app/helpview.h"
 #include "app/helpwindow.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,5 +199,5 @@ private slots:
 #endif
 };
 
-QTEST_MAIN(TestHelpLockdown)
+TARNWICK_TEST_MAIN(TestHelpLockdown)
 #include "tst_helplockdown.moc"

@@ -15,6 +15,8 @@
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
 
+#include "loopback.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -257,6 +259,51 @@ private slots:
         QVERIFY(!wizard->bar()->button(WizardButtonBar::Yes)->isVisible());
         press(wizard, WizardButtonBar::Finish);
         QTRY_VERIFY(!window.isVisible());
+    }
+
+    // No device behind the port: the wizard walks on to the confirmation, but nothing received
+    // is never confirmed as compatible.
+    void nothingReceivedIsNeverCompatible()
+    {
+        const quint16 port = unusedLoopbackPort();
+        QVERIFY(port != 0);
+        MainWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *wizard = qobject_cast<Wizard *>(window.centralWidget());
+        QVERIFY(wizard);
+
+        for (VelmoButton *button : wizard->currentPage()->findChildren<VelmoButton *>()) {
+            if (button->text() == QLatin1String("TCP Connection"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        press(wizard, WizardButtonBar::Next);
+        auto *tcp = qobject_cast<TcpInfoPage *>(wizard->currentPage());
+        QVERIFY(tcp);
+        const QList<QLineEdit *> fields = tcp->findChildren<QLineEdit *>();
+        QCOMPARE(fields.size(), 2);
+        QTest::keyClicks(fields[0], QStringLiteral("127.0.0.1"));
+        QTest::keyClicks(fields[1], QString::number(port));
+        press(wizard, WizardButtonBar::Next);
+        QVERIFY(qobject_cast<RetrieveDataPage *>(wizard->currentPage()));
+        press(wizard, WizardButtonBar::Next);
+        QVERIFY(qobject_cast<DataDefinitionPage *>(wizard->currentPage()));
+        press(wizard, WizardButtonBar::Next);
+
+        auto *confirm = qobject_cast<ConfirmPage *>(wizard->currentPage());
+        QVERIFY(confirm);
+        QWidget *yes = wizard->bar()->button(WizardButtonBar::Yes);
+        QVERIFY(yes->isVisible());
+        QVERIFY(!yes->isEnabled());
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCOMPARE(wizard->currentPage(), confirm);
+        QVERIFY(confirm->findChild<FilteredDataPanel *>()->findChild<QTextEdit *>()->toPlainText().isEmpty());
+
+        // No still leads back to the definition.
+        press(wizard, WizardButtonBar::No);
+        QVERIFY(qobject_cast<DataDefinitionPage *>(wizard->currentPage()));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "app/stylesheet.h"
+#include "model/wizardmodel.h"
 #include "pages/welcomepage.h"
 #include "widgets/velmobutton.h"
 #include "widgets/velmocombobox.h"
@@ -140,6 +141,16 @@ private slots:
         click(Button::No);
         QCOMPARE(history().last(), Page::DataDefinition);
         click(Button::Next);
+        // Yes confirms transactions, so there has to be one.
+        FilterRule rule;
+        TransactionMarker end;
+        end.usage = End;
+        end.text = QStringLiteral("E");
+        TransactionMarker canceled;
+        canceled.usage = Canceled;
+        rule.markers << TransactionMarker() << end << canceled;
+        wizard->model()->setFilterRule(rule);
+        emit wizard->dataRead("aE");
         click(Button::Yes);
         QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo, Page::RetrieveData,
                                      Page::DataDefinition, Page::Confirm, Page::Congrats}));

@@ -326,7 +326,7 @@ private slots:
         QVERIFY(shownText(first).contains(QStringLiteral("Original help")));
         QVERIFY(!shownText(first).contains(QStringLiteral("Changed help")));
 
-        // The help window outlives the wizard; only a new wizard would read the file again.
+        // Only a new wizard, with a help window of its own, would read the file again.
         removeBesideProgramHelp();
     }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -66,6 +67,7 @@ struct AboutBoxSeen
     QString title;
     QString text;
     qreal boxPointSize = -1;
+    qreal labelPointSize = -1; // the label that shows the text
 };
 
 // Reads the About box once it is up and closes it; the box runs its own event loop.
@@ -90,6 +92,10 @@ void closeAboutBoxSoon(AboutBoxSeen *seen, int triesLeft = 50)
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->boxPointSize = box->font().pointSizeF();
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == box->text())
+                seen->labelPointSize = label->font().pointSizeF();
+        }
         box->accept();
     });
 }
@@ -350,6 +356,9 @@ private slots:
         auto *infoButton = wizard.findChild<VelmoInfoButton *>();
         QVERIFY(infoButton);
         const QSize buttonSizeBefore = infoButton->size();
+        QLabel *pageLabel = wizard.findChild<QLabel *>();
+        QVERIFY(pageLabel);
+        const QFont pageLabelFontBefore = pageLabel->font();
 
         // Every opening shows the same box with the same 10-point text.
         for (int opening = 0; opening < 2; ++opening) {
@@ -361,10 +370,11 @@ private slots:
             QCOMPARE(seen.text, QStringLiteral("<H3>Tarnwick Version 1.0.0-0004</H3>"
                                                "<p>Copyright (C) 2018 Velmo Kestrix. All rights reserved."));
             QCOMPARE(seen.boxPointSize, 10.0);
-            QCOMPARE(wizard.styleSheet(), QStringLiteral("QMessageBox { font-size: 10pt }"));
+            QCOMPARE(seen.labelPointSize, 10.0);
         }
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(infoButton->size(), buttonSizeBefore);
+        QCOMPARE(pageLabel->font(), pageLabelFontBefore);
     }
 
     void aboutBoxFillsEachPieceOnce()
@@ -379,7 +389,9 @@ private slots:
         QCOMPARE(seen.title, QStringLiteral("Probe %2"));
         QCOMPARE(seen.text, QStringLiteral("<H3>Probe %2 Version 9.9</H3>"
                                            "<p>Copyright (C) 1999 Velmo Kestrix. All rights reserved."));
-        QCOMPARE(parent.styleSheet(), QStringLiteral("QMessageBox { font-size: 10pt }"));
+        QCOMPARE(seen.labelPointSize, 10.0);
+        // The box's sheet replaces whatever sheet the parent had.
+        QVERIFY(!parent.styleSheet().contains(QStringLiteral("red")));
     }
 };
 

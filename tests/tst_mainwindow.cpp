@@ -2,6 +2,8 @@
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
 #include "pages/welcomepage.h"
+#include "support/testmain.h"
+#include "support/theme.h"
 #include "widgets/bgwidget.h"
 #include "widgets/velmobutton.h"
 #include "widgets/velmohelpbutton.h"
@@ -39,7 +41,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
     }
 
     void styleSheetIsBothSheetsInOrder()
@@ -216,5 +218,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+TARNWICK_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -40,11 +40,11 @@ TcpInfoPage::TcpInfoPage(Wizard *wizard)
     portValidator->setLocale(plainDigits);
     portEdit->setValidator(portValidator);
 
-    addressEdit->setFixedWidth(300);
-    portEdit->setFixedWidth(300);
+    addressEdit->setFixedWidth(FormFieldWidth);
+    portEdit->setFixedWidth(FormFieldWidth);
 
     if (QWidget *label = form->labelForField(addressEdit))
-        label->setMinimumWidth(185);
+        label->setMinimumWidth(FormLabelWidth);
 }
 
 QSet<WizardButtonBar::Button> TcpInfoPage::buttons() const

@@ -1,14 +1,16 @@
 // Decoding in every encoding the retrieve page offers: bytes arriving in pieces decode to the
-// same text as all at once, the text holds no unpaired surrogate, and it stays in proportion
-// to the bytes.
+// same text as all at once, which is the codec's decode of every byte; the text holds no
+// unpaired surrogate and stays in proportion to the bytes.
 
 #include "fuzzsupport.h"
 
+#include "model/textrepair.h"
 #include "model/wizardmodel.h"
 #include "pages/retrievedatapage.h"
 #include "wizard/wizard.h"
 
 #include <QList>
+#include <QTextCodec>
 
 using FuzzSupport::check;
 
@@ -51,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         whole->appendData(all);
 
         const QString text = whole->decodedData();
+        // The whole decode: the codec over every byte, unpaired surrogates replaced.
+        QTextCodec *codec = QTextCodec::codecForName(encoding);
+        const QString expected = codec ? replaceUnpairedSurrogates(codec->toUnicode(all)) : QString();
+        check(text == expected, "model decodes as the codec does", QString::fromLatin1(encoding));
         check(pieces->decodedData() == text, "pieces decode as the whole", QString::fromLatin1(encoding));
         check(!FuzzSupport::hasUnpairedSurrogate(text), "unpaired surrogate", QString::fromLatin1(encoding));
         check(text.size() <= 2 * all.size() + 2, "text out of proportion", QString::fromLatin1(encoding));

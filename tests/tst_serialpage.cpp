@@ -375,7 +375,10 @@ private slots:
         QVERIFY(pty->send("before the cable was pulled\n"));
         QTRY_COMPARE(w.model()->data(), QByteArray("before the cable was pulled\n"));
 
+        // The adapter is unplugged: its terminal and its link go away. (A terminal number that
+        // is free may be taken by anyone, so the link must not point at it meanwhile.)
         pty.reset();
+        QVERIFY(QFile::remove(path));
         QTRY_COMPARE(lost.count(), 1);
         QVERIFY(keeper->isLost());
         QVERIFY(!port->isOpen());
@@ -400,7 +403,6 @@ private slots:
         // The device is back under the same path.
         pty = std::make_unique<PseudoTerminal>();
         QVERIFY(pty->open());
-        QFile::remove(path);
         QVERIFY(QFile::link(pty->path, path));
         QTRY_COMPARE_WITH_TIMEOUT(reopened.count(), 1, 5000);
         QVERIFY(!keeper->isLost());
@@ -477,6 +479,7 @@ private slots:
         QVERIFY(port);
         QSignalSpy lost(SerialPortKeeper::of(port), &SerialPortKeeper::portLost);
         pty.reset();
+        QVERIFY(QFile::remove(path));
         QTRY_COMPARE(lost.count(), 1);
 
         // The user goes back to the page while the line is gone; then it comes back.
@@ -486,7 +489,6 @@ private slots:
         QTRY_VERIFY(port.isNull());
         pty = std::make_unique<PseudoTerminal>();
         QVERIFY(pty->open());
-        QFile::remove(path);
         QVERIFY(QFile::link(pty->path, path));
         QTest::qWait(2 * SerialPortKeeper::ReopenInterval + 200);
         // Nobody holds the line: another program can open it.

@@ -1,4 +1,4 @@
-#include "artwork.h"
+#include "imagegen/artwork.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "iconfile.h"
+#include "imagegen/iconfile.h"
 
 #include <QMap>
 

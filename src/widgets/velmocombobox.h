@@ -17,8 +17,9 @@ class QWheelEvent;
 class VelmoComboBox : public QComboBox
 {
     Q_OBJECT
-    Q_PROPERTY(bool Legal READ isLegal WRITE setLegal)
-    Q_PROPERTY(bool Highlight READ isHighlight WRITE setHighlight)
+    // Read by the style sheet only, which the setters re-apply; nothing else watches them.
+    Q_PROPERTY(bool Legal READ isLegal WRITE setLegal) // clazy:exclude=qproperty-without-notify
+    Q_PROPERTY(bool Highlight READ isHighlight WRITE setHighlight) // clazy:exclude=qproperty-without-notify
 public:
     explicit VelmoComboBox(QWidget *parent);
 
@@ -26,9 +27,9 @@ public:
     void appendItem(const QString &text, const QVariant &data);
 
     bool isLegal() const;
-    void setLegal(bool legal);
+    void setLegal(bool value);
     bool isHighlight() const;
-    void setHighlight(bool highlight);
+    void setHighlight(bool value);
 
     void showPopup() override;
     void hidePopup() override;

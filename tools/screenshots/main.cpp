@@ -138,7 +138,8 @@ bool saveEveryPage(MainWindow &window, const QDir &out, quint16 port, qint64 str
     auto *wizard = qobject_cast<Wizard *>(window.centralWidget());
     bool ok = save(&window, out, QStringLiteral("1-welcome"));
 
-    for (VelmoButton *choice : wizard->currentPage()->findChildren<VelmoButton *>()) {
+    const QList<VelmoButton *> choices = wizard->currentPage()->findChildren<VelmoButton *>();
+    for (VelmoButton *choice : choices) {
         if (choice->text() == QStringLiteral("TCP Connection"))
             click(choice);
     }
@@ -221,7 +222,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tarnwick-screenshots: cannot listen on 127.0.0.1\n");
         return 1;
     }
-    QObject::connect(&device, &QTcpServer::newConnection, [&] {
+    QObject::connect(&device, &QTcpServer::newConnection, &device, [&] {
         while (QTcpSocket *client = device.nextPendingConnection())
             client->write(stream);
     });

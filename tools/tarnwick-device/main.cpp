@@ -155,7 +155,7 @@ QByteArray readStream(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray data = file.readAll();
+    QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     if (data.isEmpty())

@@ -4,7 +4,7 @@
 
 namespace {
 // A client that stops reading gets no more than this queued for it.
-constexpr qint64 MaxQueuedBytes = 64 * 1024;
+constexpr qint64 MaxQueuedBytes = qint64(64) * 1024;
 }
 
 TcpClientStream::TcpClientStream(QTcpSocket *socket, const Settings &settings)

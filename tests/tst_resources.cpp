@@ -19,6 +19,8 @@
 
 namespace {
 
+using TestSupport::readAllOf;
+
 struct ImageGroup
 {
     const char *prefix;
@@ -56,14 +58,6 @@ QStringList allFileNames()
             names.append(fileName(group, state));
     names.sort();
     return names;
-}
-
-QByteArray readAllOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
 }
 
 QString sourcePath(const QString &relative)

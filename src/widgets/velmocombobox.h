@@ -17,9 +17,8 @@ class QWheelEvent;
 class VelmoComboBox : public QComboBox
 {
     Q_OBJECT
-    // Read by the style sheet only, which the setters re-apply; nothing else watches them.
-    Q_PROPERTY(bool Legal READ isLegal WRITE setLegal) // clazy:exclude=qproperty-without-notify
-    Q_PROPERTY(bool Highlight READ isHighlight WRITE setHighlight) // clazy:exclude=qproperty-without-notify
+    Q_PROPERTY(bool Legal READ isLegal WRITE setLegal NOTIFY legalChanged)
+    Q_PROPERTY(bool Highlight READ isHighlight WRITE setHighlight NOTIFY highlightChanged)
 public:
     explicit VelmoComboBox(QWidget *parent);
 
@@ -33,6 +32,10 @@ public:
 
     void showPopup() override;
     void hidePopup() override;
+
+signals:
+    void legalChanged(bool legal);
+    void highlightChanged(bool highlight);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

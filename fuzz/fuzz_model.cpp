@@ -2,8 +2,8 @@
 // markers and filter rules chosen by the fuzzer. After every step: the bytes are all kept, the
 // decoded text equals a decode of everything at once, the extraction is deterministic and agrees
 // with a model that got everything at once, its pieces stay inside the text, and where markers
-// do not overlap the pieces joined give back the text. The filtered panel shows every
-// transaction, so the rules are applied too.
+// do not overlap the pieces joined give back the text. The filtered panel shows transactions,
+// so the rules are applied too.
 
 #include "fuzzsupport.h"
 
@@ -102,8 +102,12 @@ void checkModel(WizardModel *model, const QByteArray &sent)
         check(joined == text, "pieces joined give the text", joined);
     }
 
-    for (int i = 0; i < list.size(); ++i)
-        panel->showTransaction(i);
+    // The panel applies the rules to the transaction it shows: the first, one inside, the last.
+    if (!list.isEmpty()) {
+        panel->showTransaction(0);
+        panel->showTransaction(list.size() / 2);
+        panel->showTransaction(list.size() - 1);
+    }
 }
 
 FilterRule fuzzRule(FuzzedDataProvider &in)

@@ -198,7 +198,12 @@ struct TransactionExtraction::MarkerSearch
                 continue;
             }
             if (match.hasPartialMatch()) {
-                resume = qMax(resume, match.capturedStart(0));
+                // The engine may name the second half of a pair (an assertion that looked at
+                // the last code unit); the search resumes at the character's start.
+                int start = match.capturedStart(0);
+                if (insidePair(subject, start))
+                    --start;
+                resume = qMax(resume, start);
                 break;
             }
             if (!match.hasMatch()) {

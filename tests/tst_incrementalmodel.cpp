@@ -188,6 +188,33 @@ QString difference(const WizardModel &model, const ExtractionResult &whole)
     return QString();
 }
 
+// Empty when every transaction's place points at its pieces in the text.
+QString misplaced(const QString &text, const ExtractionResult &result)
+{
+    for (int i = 0; i < result.transactions.size(); ++i) {
+        const TransactionText &t = result.transactions.at(i);
+        const TransactionPlace &place = result.places.at(i);
+        const QString first = !t.leadingText.isEmpty() ? t.leadingText
+                              : !t.startMarker.isEmpty() ? t.startMarker
+                              : !t.body.isEmpty()        ? t.body
+                                                         : t.endMarker;
+        // Zero-length markers have a place but no text.
+        if (text.mid(place.position, first.size()) != first
+            || (place.startMarker < 0 && !t.startMarker.isEmpty())
+            || (place.startMarker >= 0
+                && text.mid(place.startMarker, t.startMarker.size()) != t.startMarker)
+            || (place.endMarker < 0 && !t.endMarker.isEmpty())
+            || (place.endMarker >= 0 && text.mid(place.endMarker, t.endMarker.size()) != t.endMarker))
+            return QStringLiteral("transaction %1 %2 not at %3/%4/%5")
+                .arg(i)
+                .arg(describe(t))
+                .arg(place.position)
+                .arg(place.startMarker)
+                .arg(place.endMarker);
+    }
+    return QString();
+}
+
 // What the change record promises about the previous and the new text and list.
 QString recordDifference(const WizardModel &model, const QString &before,
                          const QList<TransactionText> &listBefore)
@@ -318,7 +345,8 @@ void TestIncrementalModel::differential()
                 b.remove(QChar(QChar::ReplacementCharacter));
                 QVERIFY2(a == b, qPrintable(where + QStringLiteral(": decoded text differs")));
             }
-            const QString problem = difference(*model, extractTransactions(text, rule.markers));
+            const ExtractionResult whole = extractTransactions(text, rule.markers);
+            const QString problem = difference(*model, whole) + misplaced(text, whole);
             QVERIFY2(problem.isEmpty(), qPrintable(where + QStringLiteral(": ") + problem));
             const QString record = recordDifference(*model, before, listBefore);
             QVERIFY2(record.isEmpty(), qPrintable(where + QStringLiteral(": ") + record));

@@ -188,6 +188,8 @@ struct TransactionExtraction::MarkerSearch
                     failed(problem);
                     if (failures >= FailureLimit) {
                         done = true;
+                        problem = QStringLiteral("hit the matching limit %1 times; the rest are not searched")
+                                      .arg(FailureLimit);
                         break;
                     }
                 }

@@ -44,8 +44,9 @@ public:
     static constexpr int OccurrenceLimit = 1000000;
     // A pattern that matches the empty string anywhere is stopped much earlier.
     static constexpr int EmptyMatchOccurrenceLimit = 1000;
-    // After this many failed calls a marker is not searched further.
-    static constexpr int FailureLimit = 200;
+    // After this many failed calls a marker is not searched further, which bounds the work of
+    // one recompute (a failed call costs well under a millisecond).
+    static constexpr int FailureLimit = 1000;
 
     TransactionExtraction();
     ~TransactionExtraction();

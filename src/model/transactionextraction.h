@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVector>
 
 // Where one transaction lies in the text it was cut from: the offset of its first character
@@ -78,7 +79,7 @@ private:
     };
     struct MergeState
     {
-        QVector<int> heap;
+        QVarLengthArray<int, 8> heap; // copied for every step tried; stays on the stack
         QVector<int> cursors;
     };
     struct AssemblyState

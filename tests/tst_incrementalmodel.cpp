@@ -2,6 +2,9 @@
 #include "model/wizardmodel.h"
 #include "wizard/wizard.h"
 
+#include "support/paths.h"
+#include "support/testmain.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTextCodec>
@@ -87,7 +90,7 @@ QString decodeFromScratch(QTextCodec *codec, const QByteArray &bytes)
 
 QByteArray sample(const char *name)
 {
-    QFile file(QFINDTESTDATA(QStringLiteral("../samples/") + QLatin1String(name)));
+    QFile file(TestSupport::sourcePath(QStringLiteral("samples/") + QLatin1String(name)));
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
@@ -698,5 +701,5 @@ void TestIncrementalModel::wholeRecomputeOnRuleAndEncodingChange()
              QString());
 }
 
-QTEST_MAIN(TestIncrementalModel)
+TARNWICK_TEST_MAIN(TestIncrementalModel)
 #include "tst_incrementalmodel.moc"

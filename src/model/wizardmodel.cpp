@@ -246,11 +246,22 @@ void WizardModel::dropOldest(qint64 wanted, qint64 needed)
         // Nothing to keep: everything received so far goes.
         discarded += kept;
         removedBeforeExtraction += decoded.size();
+        wholeExtractionNeeded = true;
         receivedData.clear();
         decoded.clear();
         segments = {{0, 0}};
         return;
     }
+    // At a settled transaction the extraction goes on from what it found; elsewhere what is
+    // kept is cut again from scratch.
+    const QVector<TransactionPlace> &places = extraction.places();
+    int first = -1;
+    for (int i = 1; i < places.size() && first < 0; ++i) {
+        if (places.at(i).position == cut)
+            first = i;
+    }
+    if (!extraction.dropFront(first, cut))
+        wholeExtractionNeeded = true;
     discarded += cutBytes;
     removedBeforeExtraction += cut;
     receivedData.remove(0, int(cutBytes));
@@ -292,8 +303,9 @@ void WizardModel::setFilterRule(const FilterRule &rule)
 
 void WizardModel::extractTransactions()
 {
-    const bool onlyAppended = extractAppended && removedBeforeExtraction == 0;
+    const bool onlyAppended = extractAppended && !wholeExtractionNeeded;
     extractAppended = false;
+    wholeExtractionNeeded = false;
     removedBeforeExtraction = 0;
     if (!onlyAppended)
         extraction.setMarkers(markers);

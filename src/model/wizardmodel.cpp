@@ -84,6 +84,11 @@ void WizardModel::decode()
     emit decodedDataChanged(decoded);
 }
 
+// The decoder keeps its state from one arrival to the next, so a character split across
+// arrivals comes out whole. For valid input the text is the same as decoding everything at
+// once; for invalid UTF-8 split across arrivals the count of U+FFFD may differ (the decoder
+// judges the carried-over start of a sequence with the next bytes), the other characters do
+// not.
 QString WizardModel::decodeChunk(const QByteArray &bytes)
 {
     QString chunk = heldBack + decoder->toUnicode(bytes);

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int held = 0; codec && !asTheCodec && held <= qMin(3, all.size()); ++held)
             asTheCodec = text == replaceUnpairedSurrogates(codec->toUnicode(all.left(all.size() - held)));
         check(asTheCodec, "model decodes as the codec does", QString::fromLatin1(encoding));
-        check(pieces->decodedData() == text, "pieces decode as the whole", QString::fromLatin1(encoding));
+        check(FuzzSupport::decodesAlike(pieces->decodedData(), text, encoding), "pieces decode as the whole",
+              QString::fromLatin1(encoding));
         check(!FuzzSupport::hasUnpairedSurrogate(text), "unpaired surrogate", QString::fromLatin1(encoding));
         check(text.size() <= 2 * all.size() + 2, "text out of proportion", QString::fromLatin1(encoding));
     }

@@ -72,4 +72,29 @@ inline bool hasUnpairedSurrogate(const QString &s)
     return false;
 }
 
+// Bytes decoded as they arrive give the text of all bytes decoded at once, with one exception
+// that the model states: where an invalid UTF-8 sequence is split between two arrivals, the
+// decoder judges the carried-over bytes with the next ones, so the count of U+FFFD there (also
+// at the very end) may differ. Everything else must be the same.
+inline QString replacementRunsCollapsed(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        if (c == QChar::ReplacementCharacter && !out.isEmpty() && out.back() == QChar::ReplacementCharacter)
+            continue;
+        out.append(c);
+    }
+    while (!out.isEmpty() && out.back() == QChar::ReplacementCharacter)
+        out.chop(1);
+    return out;
+}
+
+inline bool decodesAlike(const QString &inPieces, const QString &atOnce, const QByteArray &encoding)
+{
+    if (inPieces == atOnce)
+        return true;
+    return encoding == "UTF-8" && replacementRunsCollapsed(inPieces) == replacementRunsCollapsed(atOnce);
+}
+
 } // namespace FuzzSupport

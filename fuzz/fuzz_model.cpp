@@ -8,6 +8,7 @@
 #include "fuzzsupport.h"
 
 #include "model/filterrule.h"
+#include "model/transactionextraction.h"
 #include "model/wizardmodel.h"
 #include "pages/retrievedatapage.h"
 #include "panels/filtereddatapanel.h"
@@ -85,6 +86,22 @@ void checkModel(WizardModel *model, const QByteArray &sent)
         check(sameTransactions(list, reference->transactionList()), "same transactions as at once");
     model->extractTransactions();
     check(sameTransactions(list, model->transactionList()), "extraction deterministic");
+
+    // The model extracts piece by piece; the whole extraction of its text must agree, and the
+    // places it reports must hold the pieces.
+    const ExtractionResult whole = extractTransactions(text, model->filterRule().markers);
+    check(sameTransactions(list, whole.transactions), "model extracts as the whole extraction");
+    for (int i = 0; i < list.size(); ++i) {
+        const TransactionText &t = list[i];
+        const int at = model->transactionPosition(i);
+        check(at >= 0 && text.mid(at, t.leadingText.size()) == t.leadingText, "place of the transaction");
+        const int start = model->startMarkerPosition(i);
+        check(start < 0 ? t.startMarker.isEmpty() : text.mid(start, t.startMarker.size()) == t.startMarker,
+              "place of the Start marker");
+        const int end = model->endMarkerPosition(i);
+        check(end < 0 ? t.endMarker.isEmpty() : text.mid(end, t.endMarker.size()) == t.endMarker,
+              "place of the End marker");
+    }
 
     // Pieces stay inside the text; the text between markers is used once at most.
     const int markerCount = model->filterRule().markers.size();

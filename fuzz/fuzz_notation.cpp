@@ -1,9 +1,11 @@
 // The control-character notation and its HTML builders: the notation of any text turns back
 // into the text, names turn into characters and back, and nothing of the text (no "<", no "&")
-// reaches the HTML unescaped.
+// reaches the HTML unescaped. Filter rules: none, or rules that put back what they find, leave
+// the text as it is; rules that only remove never make it longer.
 
 #include "fuzzsupport.h"
 
+#include "model/ruleentry.h"
 #include "panels/notation.h"
 
 #include <QRegularExpression>
@@ -75,5 +77,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(shown == toNotation(transaction.leadingText + transaction.startMarker + transaction.body
                               + transaction.endMarker + transaction.trailingText),
           "transaction HTML shows the pieces", shown);
+
+    QList<RuleEntry> rules;
+    bool onlyRemoving = true;
+    bool onlyRestoring = true;
+    const int ruleCount = in.ConsumeIntegralInRange(0, 4);
+    for (int i = 0; i < ruleCount; ++i) {
+        RuleEntry rule;
+        rule.text = FuzzSupport::text(in, 8);
+        rule.action = in.ConsumeIntegralInRange(0, 3);
+        rule.replacement = in.ConsumeBool() ? rule.text : FuzzSupport::text(in, 8);
+        onlyRemoving &= rule.action == Ignore;
+        onlyRestoring &= rule.action != Ignore && rule.action != Linebreak && rule.replacement == rule.text;
+        rules.append(rule);
+    }
+    const QString filtered = applyRules(transaction.body, rules);
+    check(applyRules(transaction.body, {}) == transaction.body, "no rules change the text");
+    if (onlyRestoring)
+        check(filtered == transaction.body, "rules that put back what they find change the text", filtered);
+    if (onlyRemoving)
+        check(filtered.size() <= transaction.body.size(), "ignoring made the text longer", filtered);
     return 0;
 }

@@ -414,6 +414,9 @@ void TestIncrementalModel::validInputInPieces()
     while (sent < bytes.size()) {
         const int n = qMin(bytes.size() - sent, 1 + random.bounded(7));
         model->appendData(bytes.mid(sent, n));
+        // An arrival of nothing leaves a character that is still on its way alone.
+        if (random.bounded(4) == 0)
+            model->appendData(QByteArray());
         sent += n;
         QVERIFY(whole.startsWith(model->decodedData()));
         QCOMPARE(model->decodedData(), decodeFromScratch(codec, bytes.left(sent)));

@@ -91,7 +91,9 @@ void WizardModel::decode()
 // not.
 QString WizardModel::decodeChunk(const QByteArray &bytes)
 {
-    QString chunk = heldBack + decoder->toUnicode(bytes);
+    // Nothing to decode must not reach the decoder: given no bytes, Qt's UTF-8 decoder turns the
+    // start of a character it holds into U+FFFD instead of waiting for the rest.
+    QString chunk = bytes.isEmpty() ? heldBack : heldBack + decoder->toUnicode(bytes);
     heldBack.clear();
     // A high surrogate at the end may be the first half of a pair still on its way.
     if (!chunk.isEmpty() && chunk.at(chunk.size() - 1).isHighSurrogate()) {

@@ -47,7 +47,12 @@ GUI = [
      ["border-color: #0079BC", G("#0079BC", "#D8DCE0")]),
     (".QLineEdit:disabled, QTextEdit:disabled", ["color: #A8ABAD", "border-color: #D2D2D2",
                                                  "background-color: #EBEEF0", G("#D2D2D2", "#DCDFE1")]),
+    # The line edit of an editable VelmoComboBox: the box draws the frame.
+    ("VelmoComboBox .QLineEdit, VelmoComboBox .QLineEdit:hover, VelmoComboBox .QLineEdit:focus",
+     ["border: 0px", "padding: 0px", "background-color: transparent", "color: #36434D"]),
     ("WizardPage > QLabel#TitleLabel", ["font-size: 16px", "font-weight: bold"]),
+    ('MessageLabel[Tone="good"]', ["color: #0079BC"]),
+    ('MessageLabel[Tone="problem"]', ["color: #FA4B4B"]),
     ("QWidget#DarkGrey", ["background-color: #CCCCCC"]),
     (".VelmoButton", ["font-size: 12px", "text-align: center", "padding: 0px 14px 2px 14px", "color: #5D5D5D",
                       "background-color: #F5F6FA", "border: 1px solid #C6C6C6", "border-radius: 2px",

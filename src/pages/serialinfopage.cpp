@@ -1,5 +1,6 @@
 #include "pages/serialinfopage.h"
 
+#include "pages/serialportkeeper.h"
 #include "widgets/messagelabel.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/connectionstatus.h"
@@ -251,17 +252,11 @@ bool SerialInfoPage::openPort(const QString &portName, const QString &shownName)
     wizard->setDevice(port);
     wizard->connectionStatus()->watchSerialPort(port, shownName, settingsText());
 
-    // A line whose other end went away (a closed terminal, an unplugged adapter) reports its
-    // error again on every pass of the event loop; let it go at the first report. What was
-    // received so far stays, and Next opens the port again.
-    Wizard *owner = wizard;
-    connect(port, &QSerialPort::errorOccurred, port, [owner, port](QSerialPort::SerialPortError error) {
-        if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
-            return;
-        if (owner->attachedDevice() == port) {
-            owner->releaseDevice();
-            owner->connectionStatus()->setPortLost();
-        }
-    });
+    // A lost line is opened again once a second while the port stays attached; the retrieve
+    // data page says so meanwhile.
+    auto *keeper = new SerialPortKeeper(port);
+    ConnectionStatus *status = wizard->connectionStatus();
+    connect(keeper, &SerialPortKeeper::portLost, status, [status] { status->setPortLost(); });
+    connect(keeper, &SerialPortKeeper::portReopened, status, &ConnectionStatus::setPortReopened);
     return true;
 }

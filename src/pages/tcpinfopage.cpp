@@ -1,5 +1,6 @@
 #include "pages/tcpinfopage.h"
 
+#include "pages/tcpkeepalive.h"
 #include "widgets/messagelabel.h"
 #include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
@@ -92,6 +93,9 @@ bool TcpInfoPage::validatePage()
             socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
         });
     });
+
+    // So that a device that vanished without closing is noticed and reconnected.
+    TcpKeepAlive::enable(socket);
 
     socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     wizard->setDevice(socket);

@@ -468,7 +468,7 @@ private slots:
 
         // The user goes back to the page while the line is gone; then it comes back.
         w.pageFlow()->goTo(WizardFlow::RetrieveData);
-        click(w, WizardButtonBar::Previous);
+        QVERIFY(press(w, WizardButtonBar::Previous));
         QCOMPARE(w.attachedDevice(), nullptr);
         QTRY_VERIFY(port.isNull());
         pty = std::make_unique<PseudoTerminal>();

@@ -43,10 +43,11 @@ MessageLabel *labelOf(Wizard &w, WizardFlow::Page page, const char *name)
     return widget ? widget->findChild<MessageLabel *>(QLatin1String(name)) : nullptr;
 }
 
-// The expected text with %1 standing for the endpoint or the line's path.
-QString filled(QString text, const QString &subject)
+// The expected text with %1 standing for the endpoint or the line's path and %2 for the
+// refusals so far (they go on while the test looks).
+QString filled(QString text, const QString &subject, int refusals = 0)
 {
-    return text.replace(QLatin1String("%1"), subject);
+    return text.replace(QLatin1String("%1"), subject).replace(QLatin1String("%2"), QString::number(refusals));
 }
 
 QString toneOf(MessageLabel *label)
@@ -113,7 +114,7 @@ private slots:
                                    << "" << "0 bytes" << "Connecting to %1; no answer yet";
         QTest::newRow("refused") << Scenario::Refused
                                  << "Connection refused; trying again every second (2 tries)"
-                                 << "problem" << "0 bytes" << "Connection to %1 refused 2 times";
+                                 << "problem" << "0 bytes" << "Connection to %1 refused %2 times";
         QTest::newRow("silent device") << Scenario::ConnectedSilent << "Connected to %1" << "good"
                                        << "0 bytes" << "Connected, but 0 bytes received";
         QTest::newRow("device sends") << Scenario::ConnectedData << "Connected to %1" << "good"
@@ -234,7 +235,9 @@ private slots:
         QVERIFY(press(w, WizardButtonBar::NoData));
         MessageLabel *summaryLabel = labelOf(w, WizardFlow::NoData, "ConnectionSummary");
         QVERIFY(summaryLabel);
-        QCOMPARE(summaryLabel->text(), filled(summary, subject));
+        QCOMPARE(summaryLabel->text(), filled(summary, subject, w.connectionStatus()->refusals()));
+        if (scenario == Scenario::Refused)
+            QVERIFY(w.connectionStatus()->refusals() >= 2);
         QVERIFY(summaryLabel->isVisible());
     }
 

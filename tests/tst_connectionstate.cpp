@@ -149,9 +149,10 @@ private slots:
         QString subject;
 
         if (serial) {
-            // A link, as the names udev gives adapters, so the line can come back under it.
+            // A link, as the names udev gives adapters, so the line can come back under it. The
+            // serial port locks by file name, so the name is this test's own.
             QVERIFY(dir.isValid());
-            subject = dir.filePath(QStringLiteral("ttyDevice"));
+            subject = dir.filePath(QStringLiteral("ttyStateTest%1").arg(QCoreApplication::applicationPid()));
             QVERIFY(pty->open());
             QVERIFY(QFile::link(pty->path, subject));
             QVERIFY(typePortPath(w, subject));

@@ -237,7 +237,8 @@ private slots:
         QVERIFY(dir.isValid());
         PseudoTerminal pty;
         QVERIFY(pty.open());
-        const QString link = dir.filePath(QStringLiteral("ttyLink"));
+        // The serial port locks by file name, so the name is this test's own.
+        const QString link = dir.filePath(QStringLiteral("ttyTypedTest%1").arg(QCoreApplication::applicationPid()));
         QVERIFY(QFile::link(pty.path, link));
 
         Wizard w(nullptr);

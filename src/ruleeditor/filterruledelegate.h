@@ -2,6 +2,7 @@
 
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 class QAbstractItemModel;
@@ -16,6 +17,10 @@ public:
 
     // The view repainted while the mouse moves over the delete column.
     void setView(QWidget *view);
+    // Why each marker (by row) does not work fully, empty where it works: such a marker's
+    // Text cell gets the invalid look and the reason as its tool tip.
+    void setMarkerProblems(const QStringList &problems);
+    QString markerProblem(int row) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -24,6 +29,8 @@ public:
     // Copies the editor's state into the rule model: the editors are filled from the model
     // when they are created, and this runs again after every data change of their cell.
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -35,8 +42,10 @@ private:
     QWidget *createRuleEditor(QWidget *parent, const QModelIndex &index) const;
     void storeMarkerEditor(QWidget *editor, const QModelIndex &index) const;
     void storeRuleEditor(QWidget *editor, const QModelIndex &index) const;
+    void paintProblemFrame(QPainter *painter, const QRect &cell) const;
 
     QAbstractItemModel *model;
     QPersistentModelIndex pressedIndex;
     QPointer<QWidget> view;
+    QStringList markerProblems;
 };

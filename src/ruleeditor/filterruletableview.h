@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QTableView>
 
 class QMouseEvent;
@@ -8,9 +9,21 @@ class QMouseEvent;
 class FilterRuleTableView : public QTableView
 {
     Q_OBJECT
+    // The frame of a marker that does not work, set by the style sheet.
+    Q_PROPERTY(QColor problemColor READ problemColor WRITE setProblemColor)
+    Q_PROPERTY(QColor problemFadeColor READ problemFadeColor WRITE setProblemFadeColor)
 public:
     explicit FilterRuleTableView(QWidget *parent);
 
+    QColor problemColor() const { return problem; }
+    void setProblemColor(const QColor &color) { problem = color; }
+    QColor problemFadeColor() const { return problemFade; }
+    void setProblemFadeColor(const QColor &color) { problemFade = color; }
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QColor problem;
+    QColor problemFade;
 };

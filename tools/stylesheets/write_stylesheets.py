@@ -89,6 +89,7 @@ GUI = [
     "/* QTableView related */",
     ("QTableView", ["color: #595F6D", "font-size: 12px", "background: #EEEEEE", "border: 0px",
                     "selection-background-color: #D5E5EE"]),
+    ("FilterRuleTableView", ["qproperty-problemColor: #FA4B4B", "qproperty-problemFadeColor: #DADFE3"]),
     ("QTableView::item", ["border: 0px", "padding: 0px 5px 0px 5px"]),
     ("QTableView::item:focus", ["border: 0px", "background-color: #D5E5EE"]),
     ("QTableView::item:focus:!selected", ["border: 0px", "background-color: transparent"]),

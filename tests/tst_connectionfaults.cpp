@@ -1,11 +1,10 @@
 #include "model/wizardmodel.h"
 #include "pages/tcpinfopage.h"
 #include "pages/tcpkeepalive.h"
-#include "wizard/wizard.h"
-#include "wizard/wizardflow.h"
-
 #include "support/loopback.h"
 #include "support/testmain.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardflow.h"
 
 #include <QDir>
 #include <QElapsedTimer>

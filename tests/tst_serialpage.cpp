@@ -8,6 +8,7 @@
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFormLayout>
@@ -118,6 +119,19 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<QSerialPort::SerialPortError>();
+    }
+
+    // Under ctest as root the test runs with the machine's ports hidden (tests/isolated_tty.sh).
+    void machinePortsAreHiddenWhereIsolated()
+    {
+        if (!qEnvironmentVariableIsSet("TARNWICK_ISOLATED_TTY"))
+            QSKIP("not isolated: needs root and unshare");
+        QVERIFY(QDir(QStringLiteral("/sys/class/tty")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(QSerialPortInfo::availablePorts().isEmpty());
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        QCOMPARE(combo(page, 0)->count(), 0);
     }
 
     void rowsItemsAndDefaults()

@@ -145,10 +145,10 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard)
 
     for (VelmoComboBox *combo : {portCombo, baudRateCombo, dataBitsCombo, parityCombo,
                                  stopBitsCombo, flowControlCombo})
-        combo->setFixedWidth(300);
+        combo->setFixedWidth(FormFieldWidth);
 
     if (QWidget *label = form->labelForField(portCombo))
-        label->setMinimumWidth(185);
+        label->setMinimumWidth(FormLabelWidth);
 
     // Why Next did not go on.
     problemLabel = new MessageLabel(this);

@@ -5,6 +5,7 @@
 #include "ruleeditor/filterruletableview.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -51,6 +52,8 @@ FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent)
 
     setupModel();
     updateColumnWidths();
+    // A vertical scroll bar narrows the viewport but not the view: the widths follow the viewport.
+    view->viewport()->installEventFilter(this);
 
     connect(addButton, &QPushButton::clicked, this, &FilterRuleTableWidget::addRule);
     connect(model, &QAbstractItemModel::dataChanged, this, &FilterRuleTableWidget::rebuildRule);
@@ -93,11 +96,15 @@ void FilterRuleTableWidget::addRule()
     action->setData(ruleDescription(Linebreak, QString()), Qt::DisplayRole);
     action->setData(int(Linebreak), Qt::UserRole);
     model->appendRow({text, action});
+    // The new row may be below the visible rows: show it and let the user type its text.
+    const QModelIndex index = text->index();
+    view->scrollTo(index);
+    view->edit(index);
 }
 
 void FilterRuleTableWidget::updateColumnWidths()
 {
-    const int width = view->width();
+    const int width = view->viewport()->width();
     QHeaderView *header = view->horizontalHeader();
     header->resizeSection(0, int(width * 0.45));
     header->resizeSection(1, int(width * 0.5));
@@ -108,6 +115,13 @@ void FilterRuleTableWidget::resizeEvent(QResizeEvent *event)
 {
     updateColumnWidths();
     BgWidget::resizeEvent(event);
+}
+
+bool FilterRuleTableWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view->viewport() && event->type() == QEvent::Resize)
+        updateColumnWidths();
+    return BgWidget::eventFilter(watched, event);
 }
 
 TransactionMarker FilterRuleTableWidget::markerAt(int row) const

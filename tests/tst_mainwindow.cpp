@@ -1,6 +1,8 @@
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
 #include "pages/welcomepage.h"
+#include "support/testmain.h"
+#include "support/theme.h"
 #include "widgets/bgwidget.h"
 #include "widgets/velmobutton.h"
 #include "widgets/velmohelpbutton.h"
@@ -36,7 +38,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
     }
 
     void styleSheetIsBothSheetsInOrder()
@@ -169,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+TARNWICK_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -2,6 +2,7 @@
 
 #include "model/filterrule.h"
 #include "ruleeditor/replaceeditor.h"
+#include "ruleeditor/ruletablelayout.h"
 #include "widgets/velmocombobox.h"
 
 #include <QAbstractItemModel>
@@ -13,15 +14,13 @@
 #include <QPixmap>
 #include <QTimer>
 
-namespace {
+using namespace RuleTable;
 
-// Rows 0 to 2 hold the Start, End and Canceled markers; rule rows follow.
-constexpr int markerRowCount = 3;
-constexpr int deleteColumn = 2;
+namespace {
 
 bool isRuleRow(const QModelIndex &index)
 {
-    return index.row() >= markerRowCount;
+    return RuleTable::isRuleRow(index.row());
 }
 
 } // namespace
@@ -40,7 +39,7 @@ void FilterRuleDelegate::setView(QWidget *view)
 void FilterRuleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {
-    if (!isRuleRow(index) || index.column() != deleteColumn) {
+    if (!isRuleRow(index) || index.column() != DeleteColumn) {
         // The current cell gets no focus frame: a frame reads as an open editor.
         QStyleOptionViewItem plain(option);
         plain.state &= ~QStyle::State_HasFocus;
@@ -64,13 +63,13 @@ bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         break;
     case QEvent::MouseButtonRelease:
         // Deletes only when press and release hit the same rule row's icon.
-        if (pressedIndex == index && pressedIndex.row() >= markerRowCount
-            && pressedIndex.column() == deleteColumn)
+        if (pressedIndex == index && isRuleRow(pressedIndex)
+            && pressedIndex.column() == DeleteColumn)
             this->model->removeRows(pressedIndex.row(), 1);
         pressedIndex = QPersistentModelIndex();
         break;
     case QEvent::MouseMove:
-        if (index.column() == deleteColumn && view)
+        if (index.column() == DeleteColumn && view)
             view->update();
         break;
     default:
@@ -83,12 +82,12 @@ QWidget *FilterRuleDelegate::createEditor(QWidget *parent, const QStyleOptionVie
                                           const QModelIndex &index) const
 {
     switch (index.column()) {
-    case 0: {
+    case TextColumn: {
         auto *edit = new QLineEdit(parent);
         edit->setText(index.data(Qt::DisplayRole).toString());
         return edit;
     }
-    case 1:
+    case ActionColumn:
         return isRuleRow(index) ? createRuleEditor(parent, index) : createMarkerEditor(parent, index);
     default:
         return nullptr;
@@ -100,7 +99,7 @@ QWidget *FilterRuleDelegate::createMarkerEditor(QWidget *parent, const QModelInd
     auto *combo = new VelmoComboBox(parent);
     combo->appendItem(markerDescription(index.row(), String), int(String));
     combo->appendItem(markerDescription(index.row(), RegularExpression), int(RegularExpression));
-    combo->setCurrentIndex(index.data(Qt::UserRole).toInt());
+    combo->setCurrentIndex(index.data(ValueRole).toInt());
     combo->setKeepsFocusAfterList(true);
     // The list opens as soon as the editor is on screen.
     QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
@@ -110,8 +109,8 @@ QWidget *FilterRuleDelegate::createMarkerEditor(QWidget *parent, const QModelInd
 QWidget *FilterRuleDelegate::createRuleEditor(QWidget *parent, const QModelIndex &index) const
 {
     auto *editor = new ReplaceEditor(parent);
-    editor->setCurrentIndex(index.data(Qt::UserRole).toInt());
-    editor->setText(index.data(Qt::UserRole + 1).toString());
+    editor->setCurrentIndex(index.data(ValueRole).toInt());
+    editor->setText(index.data(ReplacementRole).toString());
     QTimer::singleShot(0, editor, [editor] { editor->showPopup(); });
     return editor;
 }
@@ -126,7 +125,7 @@ void FilterRuleDelegate::setEditorData(QWidget *, const QModelIndex &) const
 void FilterRuleDelegate::setModelData(QWidget *editor, QAbstractItemModel *itemModel,
                                       const QModelIndex &index) const
 {
-    if (index.column() == 0) {
+    if (index.column() == TextColumn) {
         // Committing a text as it was (an empty new row, say) is no change to announce.
         auto *edit = qobject_cast<QLineEdit *>(editor);
         if (edit && edit->text() == index.data(Qt::EditRole).toString())
@@ -134,7 +133,7 @@ void FilterRuleDelegate::setModelData(QWidget *editor, QAbstractItemModel *itemM
         QStyledItemDelegate::setModelData(editor, itemModel, index);
         return;
     }
-    if (index.column() != 1)
+    if (index.column() != ActionColumn)
         return;
     if (isRuleRow(index))
         storeRuleEditor(editor, index);
@@ -149,7 +148,7 @@ void FilterRuleDelegate::storeMarkerEditor(QWidget *editor, const QModelIndex &i
         return;
     // One write of all roles: one change, one announcement of the rule set.
     model->setItemData(index, {{Qt::DisplayRole, combo->currentText()},
-                               {Qt::UserRole, combo->currentData(Qt::UserRole)}});
+                               {ValueRole, combo->currentData(Qt::UserRole)}});
 }
 
 void FilterRuleDelegate::storeRuleEditor(QWidget *editor, const QModelIndex &index) const
@@ -162,6 +161,6 @@ void FilterRuleDelegate::storeRuleEditor(QWidget *editor, const QModelIndex &ind
     // The replacement is kept for every action, so switching back to "Mark as text" finds it
     // again. One write of all roles: one change, one announcement of the rule set.
     model->setItemData(index, {{Qt::DisplayRole, ruleDescription(action, text)},
-                               {Qt::UserRole, action},
-                               {Qt::UserRole + 1, text}});
+                               {ValueRole, action},
+                               {ReplacementRole, text}});
 }

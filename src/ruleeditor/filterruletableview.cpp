@@ -1,5 +1,7 @@
 #include "ruleeditor/filterruletableview.h"
 
+#include "ruleeditor/ruletablelayout.h"
+
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 
@@ -12,7 +14,7 @@ void FilterRuleTableView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         const QModelIndex index = indexAt(event->localPos().toPoint());
-        if (index.isValid() && (index.column() == 0 || index.column() == 1)) {
+        if (index.isValid() && (index.column() == RuleTable::TextColumn || index.column() == RuleTable::ActionColumn)) {
             // Editing starts without selecting the cell or moving the current cell.
             edit(index);
             return;
@@ -34,15 +36,14 @@ void FilterRuleTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::En
 QModelIndex FilterRuleTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex index = QTableView::moveCursor(cursorAction, modifiers);
-    constexpr int deleteColumn = 2;
-    if (!index.isValid() || index.column() != deleteColumn)
+    if (!index.isValid() || index.column() != RuleTable::DeleteColumn)
         return index;
     if (cursorAction == MoveNext) {
         // On to the next row's Text cell, round to the first row after the last, as Tab does.
         const int row = index.row() + 1 < model()->rowCount() ? index.row() + 1 : 0;
-        return model()->index(row, 0);
+        return model()->index(row, RuleTable::TextColumn);
     }
     if (cursorAction == MovePrevious)
-        return model()->index(index.row(), deleteColumn - 1);
+        return model()->index(index.row(), RuleTable::ActionColumn);
     return index;
 }

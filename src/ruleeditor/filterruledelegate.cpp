@@ -8,11 +8,14 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QStyleOptionViewItem>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+
+#include <functional>
 
 using namespace RuleTable;
 
@@ -21,6 +24,19 @@ namespace {
 bool isRuleRow(const QModelIndex &index)
 {
     return RuleTable::isRuleRow(index.row());
+}
+
+// Opens an editor's list at the next pass of the event loop, or, while the mouse button that
+// opened the editor is still down, once it is up: the release would land beside the fresh
+// list and close it again at once.
+void openListSoon(QWidget *editor, const std::function<void()> &open, int delay = 0)
+{
+    QTimer::singleShot(delay, editor, [editor, open] {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            open();
+        else
+            openListSoon(editor, open, 10);
+    });
 }
 
 } // namespace
@@ -102,7 +118,7 @@ QWidget *FilterRuleDelegate::createMarkerEditor(QWidget *parent, const QModelInd
     combo->setCurrentIndex(index.data(ValueRole).toInt());
     combo->setKeepsFocusAfterList(true);
     // The list opens as soon as the editor is on screen.
-    QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
+    openListSoon(combo, [combo] { combo->showPopup(); });
     return combo;
 }
 
@@ -111,7 +127,7 @@ QWidget *FilterRuleDelegate::createRuleEditor(QWidget *parent, const QModelIndex
     auto *editor = new ReplaceEditor(parent);
     editor->setCurrentIndex(index.data(ValueRole).toInt());
     editor->setText(index.data(ReplacementRole).toString());
-    QTimer::singleShot(0, editor, [editor] { editor->showPopup(); });
+    openListSoon(editor, [editor] { editor->showPopup(); });
     return editor;
 }
 

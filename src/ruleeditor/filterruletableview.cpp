@@ -15,7 +15,11 @@ void FilterRuleTableView::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         const QModelIndex index = indexAt(event->localPos().toPoint());
         if (index.isValid() && (index.column() == RuleTable::TextColumn || index.column() == RuleTable::ActionColumn)) {
-            // Editing starts without selecting the cell or moving the current cell.
+            // Editing starts without selecting the cell. The cell becomes the current one
+            // (which shows nothing): the focus coming back to the view after the edit would
+            // otherwise make the first cell current and scroll the table to it, and Tab would
+            // go on from there.
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
             edit(index);
             return;
         }

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItem>
@@ -95,7 +96,10 @@ void FilterRuleTableWidget::addRule()
     model->appendRow({text, action});
     // The new row may be below the visible rows: show it and let the user type its text.
     const QModelIndex index = text->index();
+    // The scroll range grows with the deferred layout; lay out now so the row can be reached.
+    view->doItemsLayout();
     view->scrollTo(index);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     view->edit(index);
 }
 

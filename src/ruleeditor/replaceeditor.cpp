@@ -35,6 +35,8 @@ ReplaceEditor::ReplaceEditor(QWidget *parent)
     // After a choice from the list the keys go where the user continues: into the replacement
     // text for "Mark as text", else back to the list's box.
     actionCombo->setKeepsFocusAfterList(true);
+    // The view gives the new editor the focus: it goes to the list's box.
+    setFocusProxy(actionCombo);
     connect(actionCombo, QOverload<int>::of(&QComboBox::activated), this, [this] {
         if (textEdit->isVisible())
             textEdit->setFocus(Qt::OtherFocusReason);
@@ -49,6 +51,10 @@ ReplaceEditor::ReplaceEditor(QWidget *parent)
     // ... and the focus leaving the editor from any of its parts, also to no widget at all
     // (another program's window became active), is reported as the editor's own focus-out.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        // The editor has the focus while either part has it (QWidget::hasFocus follows the
+        // proxy): the view, closing the editor, then takes the focus back in good order.
+        if (now == actionCombo || now == textEdit)
+            setFocusProxy(now);
         if (!old || !holds(old) || holds(now) || QApplication::activePopupWidget())
             return;
         QFocusEvent focusOut(QEvent::FocusOut,

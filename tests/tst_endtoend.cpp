@@ -78,13 +78,24 @@ class TestEndToEnd : public QObject
     Q_OBJECT
 
 private:
+    template <typename Editor>
+    static Editor *openEditor(FilterRuleTableView *view)
+    {
+        for (Editor *editor : view->viewport()->findChildren<Editor *>()) {
+            if (!editor->isHidden() && !editor->parentWidget()->isHidden())
+                return editor;
+        }
+        return nullptr;
+    }
+
     // One click on a Text cell opens its line edit; keys fill it and Return commits it.
     static void typeIntoTable(FilterRuleTableView *view, int row, const QString &keys)
     {
         const QRect cell = view->visualRect(view->model()->index(row, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        // The editor is deleted once it has committed; the guard notices that.
-        QPointer<QLineEdit> edit = view->viewport()->findChild<QLineEdit *>();
+        // The editor is deleted once it has committed; the guard notices that. Editors closed
+        // before are hidden and wait to be deleted.
+        QPointer<QLineEdit> edit = openEditor<QLineEdit>(view);
         QVERIFY(edit);
         QTRY_VERIFY(edit->hasFocus());
         QTest::keyClicks(edit, keys);
@@ -98,7 +109,7 @@ private:
         const QRect cell = view->visualRect(view->model()->index(row, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QPointer<QComboBox> combo;
-        QTRY_VERIFY((combo = view->viewport()->findChild<QComboBox *>()) && combo->view()->isVisible());
+        QTRY_VERIFY((combo = openEditor<QComboBox>(view)) && combo->view()->isVisible());
         for (int i = combo->currentIndex(); i < item; ++i)
             QTest::keyClick(combo->view(), Qt::Key_Down);
         QTest::keyClick(combo->view(), Qt::Key_Return);

@@ -80,16 +80,31 @@ private:
         {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCenter(row, column));
         }
-        void addRules(int count)
+        // Each new row opens its Text cell's editor; Escape leaves it empty.
+        bool addRules(int count)
         {
             auto *add = widget.findChild<QPushButton *>(QStringLiteral("AddRule"));
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
                 QTest::mouseClick(add, Qt::LeftButton);
+                auto *edit = openEditor<QLineEdit>();
+                if (!edit || !edit->hasFocus()
+                    || !view->visualRect(index(model->rowCount() - 1, 0)).contains(edit->geometry().center()))
+                    return false;
+                QTest::keyClick(edit, Qt::Key_Escape);
+                if (!QTest::qWaitFor([&] { return !editing(); }))
+                    return false;
+            }
+            return true;
         }
         template <typename Editor>
         Editor *openEditor() const
         {
-            return view->viewport()->findChild<Editor *>();
+            // A closed editor is hidden at once and deleted later.
+            for (Editor *editor : view->viewport()->findChildren<Editor *>()) {
+                if (!editor->isHidden())
+                    return editor;
+            }
+            return nullptr;
         }
         bool editing() const
         {
@@ -220,7 +235,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
         if (row >= 3)
-            table.addRules(1);
+            QVERIFY(table.addRules(1));
+        QCOMPARE(spy.count(), 0);
 
         // One click opens the line edit, without selecting the cell first.
         table.click(row, 0);
@@ -303,8 +319,14 @@ private slots:
         QCOMPARE(combo->currentIndex(), 0);
         QCOMPARE(combo->view()->currentIndex().row(), 0);
 
+        // The choice stays in the open editor, which keeps the keys, until it is committed.
         choose(combo, 1, byMouse);
+        QTRY_COMPARE(QApplication::focusWidget(), combo);
+        QVERIFY(table.editing());
+        QCOMPARE(spy.count(), 0);
+        QTest::keyClick(combo, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
+        QCOMPARE(spy.count(), 1);
         QCOMPARE(table.cellText(row, 1), QStringLiteral("Regular Expression used as %1 of transaction").arg(word));
         QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(RegularExpression));
         QVERIFY(spy.count() >= 1);
@@ -318,7 +340,13 @@ private slots:
         QTRY_VERIFY((combo = table.openEditor<VelmoComboBox>()) && combo->isVisible() && combo->view()->isVisible());
         QCOMPARE(combo->currentIndex(), 1);
         choose(combo, 0, byMouse);
-        QTRY_VERIFY(!table.editing());
+        QTRY_COMPARE(QApplication::focusWidget(), combo);
+        // Tab commits and goes on to the next row's text.
+        QTest::keyClick(combo, Qt::Key_Tab);
+        QTRY_VERIFY(!table.openEditor<VelmoComboBox>());
+        QLineEdit *next = table.openEditor<QLineEdit>();
+        QVERIFY(next);
+        QCOMPARE(table.view->indexAt(next->geometry().center()), table.index((row + 1) % table.model->rowCount(), 0));
         QCOMPARE(table.cellText(row, 1), QStringLiteral("String used as %1 of transaction").arg(word));
         QCOMPARE(lastRule(spy).markers[row].matchType, int(String));
     }
@@ -335,7 +363,7 @@ private slots:
         QFETCH(bool, byMouse);
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
-        table.addRules(1);
+        QVERIFY(table.addRules(1));
         QVERIFY(typeText(table, 3, "<LF>"));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
 
@@ -363,6 +391,8 @@ private slots:
         QTest::keyClick(replacement, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
 
+        // One commit, one announcement.
+        QCOMPARE(spy.count(), 1);
         QCOMPARE(table.cellText(3, 1), QStringLiteral("Mark as text(\"<LF>\")"));
         QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(Text));
         FilterRule rule = lastRule(spy);
@@ -384,6 +414,7 @@ private slots:
         QVERIFY(!replacement->isVisible());
         QTest::keyClick(combo, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
+        QCOMPARE(spy.count(), 2);
         QCOMPARE(table.cellText(3, 1), QStringLiteral("Mark as ignored"));
         QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(Ignore));
         rule = lastRule(spy);
@@ -397,7 +428,7 @@ private slots:
     {
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
-        table.addRules(1);
+        QVERIFY(table.addRules(1));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
         table.click(3, 1);
         ReplaceEditor *editor = nullptr;
@@ -425,7 +456,7 @@ private slots:
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
-        table.addRules(2);
+        QVERIFY(table.addRules(2));
         QCOMPARE(table.model->rowCount(), 5);
         for (int row = 3; row < 5; ++row) {
             QCOMPARE(table.cellText(row, 0), QString());
@@ -449,7 +480,7 @@ private slots:
     {
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
-        table.addRules(3);
+        QVERIFY(table.addRules(3));
         QVERIFY(typeText(table, 3, "A"));
         QVERIFY(typeText(table, 4, "B"));
         QVERIFY(typeText(table, 5, "C"));
@@ -487,7 +518,7 @@ private slots:
     {
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
-        table.addRules(1);
+        QVERIFY(table.addRules(1));
         auto *delegate = qobject_cast<FilterRuleDelegate *>(table.view->itemDelegate());
         QVERIFY(delegate);
         for (const bool hover : {false, true}) {
@@ -525,7 +556,7 @@ private slots:
     {
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
-        table.addRules(2);
+        QVERIFY(table.addRules(2));
         QWidget *viewport = table.view->viewport();
         const QRect first = table.view->visualRect(table.index(3, 2));
         const auto cellImage = [&] { return viewport->grab(first).toImage(); };

@@ -50,9 +50,9 @@ FilterRuleDelegate::FilterRuleDelegate(QAbstractItemModel *model, QObject *paren
 {
 }
 
-void FilterRuleDelegate::setView(QWidget *view)
+void FilterRuleDelegate::setView(QWidget *table)
 {
-    this->view = view;
+    view = table;
 }
 
 void FilterRuleDelegate::setMarkerProblems(const QStringList &problems)
@@ -125,7 +125,7 @@ bool FilterRuleDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *itemVie
     return QStyledItemDelegate::helpEvent(event, itemView, option, index);
 }
 
-bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *eventModel,
                                      const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     switch (event->type()) {
@@ -136,7 +136,7 @@ bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         // Deletes only when press and release hit the same rule row's icon.
         if (pressedIndex == index && isRuleRow(pressedIndex)
             && pressedIndex.column() == DeleteColumn)
-            this->model->removeRows(pressedIndex.row(), 1);
+            model->removeRows(pressedIndex.row(), 1);
         pressedIndex = QPersistentModelIndex();
         break;
     case QEvent::MouseMove:
@@ -146,7 +146,7 @@ bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     default:
         break;
     }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
+    return QStyledItemDelegate::editorEvent(event, eventModel, option, index);
 }
 
 QWidget *FilterRuleDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,

@@ -16,7 +16,7 @@ public:
     FilterRuleDelegate(QAbstractItemModel *model, QObject *parent);
 
     // The view repainted while the mouse moves over the delete column.
-    void setView(QWidget *view);
+    void setView(QWidget *table);
     // Why each marker (by row) does not work fully, empty where it works: such a marker's
     // Text cell gets the invalid look and the reason as its tool tip.
     void setMarkerProblems(const QStringList &problems);
@@ -35,7 +35,7 @@ public:
                    const QModelIndex &index) override;
 
 protected:
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+    bool editorEvent(QEvent *event, QAbstractItemModel *eventModel, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
 private:

@@ -244,7 +244,7 @@ void WizardModel::dropOldest(qint64 needed)
     removedBeforeExtraction += cut;
     receivedData.remove(0, int(cutBytes));
     decoded.remove(0, cut);
-    QVector<Segment> shifted{{0, 0}};
+    QVector<Segment> shifted{{0, 0}}; // clazy:exclude=missing-typeinfo
     for (const Segment &segment : qAsConst(segments)) {
         if (segment.byte > cutBytes)
             shifted.append({segment.byte - cutBytes, segment.character - cut});

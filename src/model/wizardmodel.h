@@ -69,7 +69,7 @@ public:
     // device was attached.
     qint64 bytesReceived() const; // total since attach, including discarded ones
     qint64 bytesDiscarded() const;
-    static constexpr qint64 DefaultDataCap = 64 * 1024 * 1024;
+    static constexpr qint64 DefaultDataCap = qint64(64) * 1024 * 1024;
     void setDataCap(qint64 bytes); // for tests
 
 signals:
@@ -81,7 +81,7 @@ signals:
 private:
     // A stretch of the received bytes whose first byte starts a character, with the offset of
     // that character in the decoded text.
-    struct Segment
+    struct Segment // clazy:exclude=missing-typeinfo
     {
         qint64 byte;
         int character;

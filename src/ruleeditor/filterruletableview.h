@@ -10,15 +10,18 @@ class FilterRuleTableView : public QTableView
 {
     Q_OBJECT
     // The frame of a marker that does not work, set by the style sheet.
-    Q_PROPERTY(QColor problemColor READ problemColor WRITE setProblemColor)
-    Q_PROPERTY(QColor problemFadeColor READ problemFadeColor WRITE setProblemFadeColor)
+    Q_PROPERTY(QColor problemColor READ problemColor WRITE setProblemColor NOTIFY problemColorsChanged)
+    Q_PROPERTY(QColor problemFadeColor READ problemFadeColor WRITE setProblemFadeColor NOTIFY problemColorsChanged)
 public:
     explicit FilterRuleTableView(QWidget *parent);
 
     QColor problemColor() const { return problem; }
-    void setProblemColor(const QColor &color) { problem = color; }
+    void setProblemColor(const QColor &color);
     QColor problemFadeColor() const { return problemFade; }
-    void setProblemFadeColor(const QColor &color) { problemFade = color; }
+    void setProblemFadeColor(const QColor &color);
+
+signals:
+    void problemColorsChanged();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

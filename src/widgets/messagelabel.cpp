@@ -14,6 +14,7 @@ void MessageLabel::showMessage(const QString &text, Kind kind)
     if (kind == current)
         return;
     current = kind;
+    emit toneChanged();
     // Rules that test a property are only looked at when the widget is polished.
     style()->unpolish(this);
     style()->polish(this);

@@ -9,7 +9,7 @@
 class MessageLabel : public QLabel
 {
     Q_OBJECT
-    Q_PROPERTY(QString Tone READ tone)
+    Q_PROPERTY(QString Tone READ tone NOTIFY toneChanged)
 public:
     enum Kind { Plain, Good, Problem };
 
@@ -19,6 +19,9 @@ public:
     void clearMessage();
     QString tone() const;
     Kind kind() const { return current; }
+
+signals:
+    void toneChanged();
 
 private:
     Kind current = Plain;

@@ -44,11 +44,13 @@ void ConnectionStatus::watchSocket(QAbstractSocket *socket, const QString &socke
     connect(socket, &QAbstractSocket::stateChanged, this, &ConnectionStatus::onSocketState);
     connect(socket, &QAbstractSocket::errorOccurred, this, &ConnectionStatus::onSocketError);
     // An attempt that failed inside connectToHost has already reported its error.
-    if (socket->state() == QAbstractSocket::ConnectedState)
+    const bool failedAlready = socket->state() == QAbstractSocket::UnconnectedState
+                               && socket->error() != QAbstractSocket::UnknownSocketError;
+    if (socket->state() == QAbstractSocket::ConnectedState) {
         onSocketState(QAbstractSocket::ConnectedState);
-    else if (socket->state() == QAbstractSocket::UnconnectedState
-             && socket->error() != QAbstractSocket::UnknownSocketError)
+    } else if (failedAlready) {
         onSocketError(socket->error());
+    }
     emit changed();
 }
 

@@ -150,7 +150,7 @@ QString ConnectionStatus::stateText() const
     case NoDevice:
         return QString();
     case Connecting:
-        return tr("Connecting to %1\u2026").arg(endpoint());
+        return tr("Connecting to %1").arg(endpoint()) + QChar(0x2026); // an ellipsis
     case Connected:
         return tr("Connected to %1").arg(endpoint());
     case Retrying:

@@ -105,6 +105,8 @@ struct TransactionExtraction::MarkerSearch
             return;
         }
         kind = Pattern;
+        // \G ties a match to the offset the search passes, so the search may not skip ahead.
+        tiedToOffset = marker.text.contains(QLatin1String("\\G"));
         // The engine's own limit lets one call run for seconds; a lower one fails the call
         // instead, which the search steps over.
         expression.setPattern(QStringLiteral("(*LIMIT_MATCH=%1)").arg(MatchLimit) + marker.text);
@@ -188,6 +190,8 @@ struct TransactionExtraction::MarkerSearch
                     failed(problem);
                     if (failures >= FailureLimit) {
                         done = true;
+                        problem = QStringLiteral("hit the matching limit %1 times; the rest are not searched")
+                                      .arg(FailureLimit);
                         break;
                     }
                 }
@@ -198,11 +202,18 @@ struct TransactionExtraction::MarkerSearch
                 continue;
             }
             if (match.hasPartialMatch()) {
-                resume = qMax(resume, match.capturedStart(0));
+                // The engine may name the second half of a pair (an assertion that looked at
+                // the last code unit); the search resumes at the character's start.
+                int start = match.capturedStart(0);
+                if (insidePair(subject, start))
+                    --start;
+                if (!tiedToOffset)
+                    resume = qMax(resume, start);
                 break;
             }
             if (!match.hasMatch()) {
-                resume = size;
+                if (!tiedToOffset)
+                    resume = size;
                 break;
             }
             const int start = match.capturedStart(0);
@@ -279,6 +290,7 @@ struct TransactionExtraction::MarkerSearch
     }
 
     Kind kind = Unused;
+    bool tiedToOffset = false;
     QString needle;
     QRegularExpression expression;
     int limit = OccurrenceLimit;
@@ -346,9 +358,11 @@ struct MergeView
 
 // The merge's heap of marker indices, kept by hand so that occurrences found by several
 // markers at once always come out in the same order.
+using HeapEntries = QVarLengthArray<int, 8>;
+
 struct Heap
 {
-    QVector<int> &entries;
+    HeapEntries &entries;
     const MergeView &view;
     bool inexact = false;
 
@@ -364,7 +378,8 @@ struct Heap
             entries.clear();
             return;
         }
-        const int last = entries.takeLast();
+        const int last = entries.last();
+        entries.removeLast();
         const int size = entries.size();
         int hole = 0;
         while (2 * hole + 2 < size) {
@@ -425,7 +440,7 @@ void TransactionExtraction::reset()
     firstChangedIndex = 0;
     textSize = 0;
     initialized = false;
-    lastStepLockstep = false;
+    dropped = false;
 }
 
 QString TransactionExtraction::problem(int marker) const
@@ -523,7 +538,7 @@ void TransactionExtraction::update(const QString &text)
     {
         const MergeView view{searches, settledMerge.cursors, true, frontier};
         if (!initialized) {
-            QVector<int> entries;
+            HeapEntries entries;
             Heap heap{entries, view};
             for (int marker = 0; marker < markers; ++marker)
                 heap.push(marker);
@@ -538,9 +553,10 @@ void TransactionExtraction::update(const QString &text)
                 break;
             // Try the step on a copy: it is taken only where its comparisons hold for any
             // later text. With three markers, the two that are not taken may be compared
-            // while neither is known; that only swaps them, which is put right before the
-            // rest is merged (see below).
-            QVector<int> entries = settledMerge.heap;
+            // while neither is known: that only decides their order in the heap, and the next
+            // step compares them again, with what is known then; where they tie there, they
+            // have tied all along, as they did here.
+            HeapEntries entries = settledMerge.heap;
             Heap heap{entries, view};
             heap.pop();
             const bool lockstep = heap.inexact;
@@ -555,7 +571,6 @@ void TransactionExtraction::update(const QString &text)
                 break;
             }
             settledMerge.heap = entries;
-            lastStepLockstep = lockstep;
             assemble(settledAssembly, {top, found.start, found.length}, text, transactionList,
                      placeList);
         }
@@ -572,11 +587,6 @@ void TransactionExtraction::update(const QString &text)
         merge.cursors.fill(0, markers);
         for (int marker = 0; marker < markers; ++marker)
             heap.push(marker);
-    } else if (lastStepLockstep && merge.heap.size() == 3
-               && view.ranksLower(merge.heap[2], merge.heap[1], nullptr)) {
-        // The two markers compared while unknown: where their occurrences differ, the
-        // comparison with the real ones would have ordered them the other way.
-        qSwap(merge.heap[1], merge.heap[2]);
     }
     while (!merge.heap.isEmpty() && view.head(merge.heap.first()) == Head::Known) {
         const int top = merge.heap.first();
@@ -592,7 +602,59 @@ void TransactionExtraction::update(const QString &text)
     if (!transactionList.isEmpty())
         transactionList.last().trailingText = text.mid(assembly.lastTransactionEnd);
 
-    firstChangedIndex = qMax(0, previousSettled - 1);
+    firstChangedIndex = dropped ? 0 : qMax(0, previousSettled - 1);
+    dropped = false;
+}
+
+bool TransactionExtraction::dropFront(int transactions, int characters)
+{
+    if (transactions < 1 || transactions >= settledTransactions || characters <= 0
+        || placeList.at(transactions).position != characters)
+        return false;
+    const AssemblyState &a = settledAssembly;
+    if (a.previousStart < characters || a.lastTransactionEnd < characters
+        || (a.open && (a.pendingPosition < characters || a.openStart < characters)))
+        return false;
+    // Every occurrence before the cut has been merged already.
+    QVector<int> removed(searches.size(), 0);
+    for (int k = 0; k < searches.size(); ++k) {
+        const QVector<MarkerSearch::Found> &settled = searches[k]->settled;
+        while (removed[k] < settled.size() && settled.at(removed[k]).start < characters)
+            ++removed[k];
+        if (removed[k] > settledMerge.cursors[k])
+            return false;
+    }
+    for (int k = 0; k < searches.size(); ++k) {
+        MarkerSearch *search = searches[k];
+        search->settled.remove(0, removed[k]);
+        for (MarkerSearch::Found &found : search->settled)
+            found.start -= characters;
+        search->tentative.clear();
+        search->resume = qMax(0, search->resume - characters);
+        if (search->failedAt >= 0)
+            search->failedAt = qMax(-1, search->failedAt - characters);
+        settledMerge.cursors[k] -= removed[k];
+    }
+    AssemblyState &b = settledAssembly;
+    b.pendingPosition -= characters;
+    b.openStart -= characters;
+    b.previousStart -= characters;
+    b.lastTransactionEnd -= characters;
+    transactionList.erase(transactionList.begin(), transactionList.begin() + transactions);
+    placeList.remove(0, transactions);
+    for (TransactionPlace &place : placeList) {
+        place.position -= characters;
+        if (place.startMarker >= 0)
+            place.startMarker -= characters;
+        if (place.endMarker >= 0)
+            place.endMarker -= characters;
+    }
+    settledTransactions -= transactions;
+    if (!subject.isEmpty())
+        subject.remove(0, characters);
+    textSize -= characters;
+    dropped = true;
+    return true;
 }
 
 ExtractionResult extractTransactions(const QString &text, const QList<TransactionMarker> &markers)

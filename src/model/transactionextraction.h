@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVector>
 
 // Where one transaction lies in the text it was cut from: the offset of its first character
@@ -17,6 +18,8 @@ struct TransactionPlace
     int startMarker = -1;
     int endMarker = -1;
 };
+
+Q_DECLARE_TYPEINFO(TransactionPlace, Q_PRIMITIVE_TYPE);
 
 // The transactions of a text and the markers' problems, as the whole extraction gives them.
 struct ExtractionResult
@@ -44,8 +47,9 @@ public:
     static constexpr int OccurrenceLimit = 1000000;
     // A pattern that matches the empty string anywhere is stopped much earlier.
     static constexpr int EmptyMatchOccurrenceLimit = 1000;
-    // After this many failed calls a marker is not searched further.
-    static constexpr int FailureLimit = 200;
+    // After this many failed calls a marker is not searched further, which bounds the work of
+    // one recompute (a failed call costs well under a millisecond).
+    static constexpr int FailureLimit = 1000;
 
     TransactionExtraction();
     ~TransactionExtraction();
@@ -58,6 +62,13 @@ public:
 
     // text must begin with the text of the previous update() since the last reset.
     void update(const QString &text);
+
+    // Forgets the first `transactions` transactions and the text before the next one, which
+    // begins at `characters`, as if the text had begun there; what was found in the rest
+    // stays. False, changing nothing, where that transaction is not settled yet.
+    bool dropFront(int transactions, int characters);
+    // How many transactions at the front no later text can change.
+    int settledCount() const { return settledTransactions; }
 
     const QList<TransactionText> &transactions() const { return transactionList; }
     const QVector<TransactionPlace> &places() const { return placeList; }
@@ -77,7 +88,7 @@ private:
     };
     struct MergeState
     {
-        QVector<int> heap;
+        QVarLengthArray<int, 8> heap; // copied for every step tried; stays on the stack
         QVector<int> cursors;
     };
     struct AssemblyState
@@ -105,5 +116,5 @@ private:
     int firstChangedIndex = 0;
     int textSize = 0;
     bool initialized = false;
-    bool lastStepLockstep = false;
+    bool dropped = false; // the front went since the last update
 };

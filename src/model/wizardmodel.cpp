@@ -1,5 +1,6 @@
 #include "model/wizardmodel.h"
 
+#include "model/textrepair.h"
 #include "wizard/wizard.h"
 
 #include <QTextCodec>
@@ -8,19 +9,6 @@
 #include <new>
 
 namespace {
-
-// The engine and the views need valid UTF-16: an unpaired surrogate becomes U+FFFD.
-void repairSurrogates(QString &text)
-{
-    const int size = text.size();
-    for (int i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            text[i] = QChar(QChar::ReplacementCharacter);
-    }
-}
 
 // A new segment starts at most this often, so that the table stays small whatever the
 // size of the arrivals.
@@ -56,7 +44,8 @@ void WizardModel::appendData(const QByteArray &bytes)
             incoming = incoming.right(int(keep));
             whole = true;
         } else if (receivedData.size() + incoming.size() > dataCap) {
-            dropOldest(receivedData.size() + incoming.size() - (dataCap - dataCap / 4));
+            dropOldest(receivedData.size() + incoming.size() - (dataCap - dataCap / 4),
+                       receivedData.size() + incoming.size() - dataCap);
         }
         receivedData.append(incoming);
         appended = incoming;
@@ -95,6 +84,11 @@ void WizardModel::decode()
     emit decodedDataChanged(decoded);
 }
 
+// The decoder keeps its state from one arrival to the next, so a character split across
+// arrivals comes out whole. For valid input the text is the same as decoding everything at
+// once; for invalid UTF-8 split across arrivals the count of U+FFFD may differ (the decoder
+// judges the carried-over start of a sequence with the next bytes), the other characters do
+// not.
 QString WizardModel::decodeChunk(const QByteArray &bytes)
 {
     QString chunk = heldBack + decoder->toUnicode(bytes);
@@ -104,8 +98,7 @@ QString WizardModel::decodeChunk(const QByteArray &bytes)
         heldBack = chunk.right(1);
         chunk.chop(1);
     }
-    repairSurrogates(chunk);
-    return chunk;
+    return replaceUnpairedSurrogates(chunk);
 }
 
 void WizardModel::decodeAll()
@@ -131,8 +124,8 @@ void WizardModel::decodeAppended(const QByteArray &bytes)
     const int from = decoded.size();
     decoded.append(decodeChunk(bytes));
     if (heldBack.isEmpty() && !decoder->needsMoreData()
-        && receivedData.size() - segments.last().byte >= SegmentBytes)
-        segments.append({receivedData.size(), decoded.size()});
+        && receivedData.size() - segments.back().byte >= SegmentBytes)
+        segments.push_back({receivedData.size(), decoded.size()});
     textChange.reset = false;
     textChange.removedFront = removedBeforeExtraction;
     textChange.appendedFrom = from;
@@ -177,8 +170,7 @@ qint64 WizardModel::bytesBefore(int character) const
     for (qint64 b = position; b < end && text.size() <= wanted; ++b) {
         text += single->toUnicode(bytes + b, 1);
         if (text.size() == wanted && !single->needsMoreData()) {
-            repairSurrogates(text);
-            if (text != decoded.midRef(it->character, wanted))
+            if (replaceUnpairedSurrogates(text) != decoded.midRef(it->character, wanted))
                 return -1;
             return b + 1;
         }
@@ -186,32 +178,39 @@ qint64 WizardModel::bytesBefore(int character) const
     return -1;
 }
 
-void WizardModel::dropOldest(qint64 needed)
+// About the character whose bytes begin at the given byte: exact at a segment start,
+// proportional within a segment.
+int WizardModel::characterAtByte(qint64 byte) const
+{
+    auto it = std::upper_bound(segments.begin(), segments.end(), byte,
+                               [](qint64 b, const Segment &s) { return b < s.byte; });
+    if (it == segments.begin())
+        return 0;
+    const Segment &from = *(it - 1);
+    const Segment to = it == segments.end() ? Segment{receivedData.size(), decoded.size()} : *it;
+    if (to.byte <= from.byte)
+        return from.character;
+    return int(from.character
+               + (qMin(byte, to.byte) - from.byte) * (to.character - from.character)
+                     / (to.byte - from.byte));
+}
+
+// Drops the oldest data: enough to reach `wanted` bytes where whole transactions allow it, at
+// least `needed` bytes; whole lines where no transaction begins late enough.
+void WizardModel::dropOldest(qint64 wanted, qint64 needed)
 {
     const qint64 kept = receivedData.size();
     int cut = -1;
     qint64 cutBytes = -1;
     if (decoder && !decoded.isEmpty() && needed < kept) {
-        // The first character whose bytes reach the amount to drop, from the segment table.
-        int least = decoded.size();
-        for (const Segment &segment : qAsConst(segments)) {
-            if (segment.byte >= needed) {
-                least = segment.character;
-                break;
-            }
-        }
-        if (least == decoded.size() && segments.last().byte < needed && kept > segments.last().byte) {
-            const Segment &last = segments.last();
-            least = last.character
-                    + int((needed - last.byte) * (decoded.size() - last.character)
-                          / (kept - last.byte));
-        }
-        // Whole transactions go; without one starting there, whole lines.
+        const int least = characterAtByte(needed);
+        const int enough = characterAtByte(wanted);
         const QVector<TransactionPlace> &places = extraction.places();
         for (int i = 1; i < places.size(); ++i) {
             if (places.at(i).position >= least) {
                 cut = places.at(i).position;
-                break;
+                if (cut >= enough)
+                    break;
             }
         }
         if (cut < 0) {
@@ -220,6 +219,23 @@ void WizardModel::dropOldest(qint64 needed)
         }
         if (cut > 0 && cut < decoded.size())
             cutBytes = bytesBefore(cut);
+        // Within the last segment the character was estimated; too early, the next
+        // transaction or line is taken.
+        for (int tries = 0; cutBytes >= 0 && cutBytes < needed && tries < 64; ++tries) {
+            int next = -1;
+            for (int i = 1; i < places.size() && next < 0; ++i) {
+                if (places.at(i).position > cut)
+                    next = places.at(i).position;
+            }
+            if (next < 0) {
+                const int lineEnd = decoded.indexOf(QLatin1Char('\n'), cut);
+                next = lineEnd < 0 ? -1 : lineEnd + 1;
+            }
+            cut = next;
+            cutBytes = next > 0 && next < decoded.size() ? bytesBefore(next) : -1;
+        }
+        if (cutBytes < needed)
+            cutBytes = -1;
         if (cutBytes < 0) {
             // Not certain where that character's bytes begin: the nearest segment start.
             for (const Segment &segment : qAsConst(segments)) {
@@ -235,19 +251,30 @@ void WizardModel::dropOldest(qint64 needed)
         // Nothing to keep: everything received so far goes.
         discarded += kept;
         removedBeforeExtraction += decoded.size();
+        wholeExtractionNeeded = true;
         receivedData.clear();
         decoded.clear();
         segments = {{0, 0}};
         return;
     }
+    // At a settled transaction the extraction goes on from what it found; elsewhere what is
+    // kept is cut again from scratch.
+    const QVector<TransactionPlace> &places = extraction.places();
+    int first = -1;
+    for (int i = 1; i < places.size() && first < 0; ++i) {
+        if (places.at(i).position == cut)
+            first = i;
+    }
+    if (!extraction.dropFront(first, cut))
+        wholeExtractionNeeded = true;
     discarded += cutBytes;
     removedBeforeExtraction += cut;
     receivedData.remove(0, int(cutBytes));
     decoded.remove(0, cut);
-    QVector<Segment> shifted{{0, 0}}; // clazy:exclude=missing-typeinfo
+    std::vector<Segment> shifted{{0, 0}};
     for (const Segment &segment : qAsConst(segments)) {
         if (segment.byte > cutBytes)
-            shifted.append({segment.byte - cutBytes, segment.character - cut});
+            shifted.push_back({segment.byte - cutBytes, segment.character - cut});
     }
     segments = shifted;
 }
@@ -281,8 +308,9 @@ void WizardModel::setFilterRule(const FilterRule &rule)
 
 void WizardModel::extractTransactions()
 {
-    const bool onlyAppended = extractAppended && removedBeforeExtraction == 0;
+    const bool onlyAppended = extractAppended && !wholeExtractionNeeded;
     extractAppended = false;
+    wholeExtractionNeeded = false;
     removedBeforeExtraction = 0;
     if (!onlyAppended)
         extraction.setMarkers(markers);

@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 class QTextDecoder;
 class Wizard;
@@ -81,7 +82,7 @@ signals:
 private:
     // A stretch of the received bytes whose first byte starts a character, with the offset of
     // that character in the decoded text.
-    struct Segment // clazy:exclude=missing-typeinfo
+    struct Segment
     {
         qint64 byte;
         int character;
@@ -90,7 +91,8 @@ private:
     void decodeAll();
     void decodeAppended(const QByteArray &bytes);
     QString decodeChunk(const QByteArray &bytes);
-    void dropOldest(qint64 needed);
+    void dropOldest(qint64 wanted, qint64 needed);
+    int characterAtByte(qint64 byte) const;
     qint64 bytesBefore(int character) const;
     void discardEverything();
 
@@ -109,8 +111,9 @@ private:
     bool wholeExtraction = true;
     TextChange textChange;
     int removedBeforeExtraction = 0;
+    bool wholeExtractionNeeded = false;
     TransactionExtraction extraction;
-    QVector<Segment> segments;
+    std::vector<Segment> segments;
     qint64 received = 0;
     qint64 discarded = 0;
     qint64 dataCap = DefaultDataCap;

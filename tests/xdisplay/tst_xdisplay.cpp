@@ -236,24 +236,30 @@ private:
         return true;
     }
 
-    bool addRule(const QString &text)
+    // "+" adds a row, scrolls to it and opens its Text cell's editor. Only the test of that
+    // (strict) insists; the others, testing other things, open the editor with a click if need be.
+    bool addRule(const QString &text, bool strict = false)
     {
         const int rows = rowCount(x->state());
         const QRect add = x->waitForGeometry(QStringLiteral("object=AddRule"));
         XSTEP(x->click(add));
-        // The new row shows, its Text cell being edited.
-        XSTEP(x->waitFor([rows](const QJsonObject &s) {
+        const bool editing = x->waitFor([rows](const QJsonObject &s) {
             return rowCount(s) == rows + 1 && editor(s) == QLatin1String("QLineEdit")
                 && s.value("focus").toString() == QLatin1String("QLineEdit");
-        }));
-        const QRect viewport = x->geometry(QStringLiteral("viewport"));
-        const QRect edit = x->geometry(QStringLiteral("editor"));
-        const QRect newCell = x->geometry(QStringLiteral("cell=%1,0").arg(rows));
-        if (!viewport.contains(edit) || !newCell.contains(edit.center()))
-            qWarning() << "new row's editor" << edit << "cell" << newCell << "viewport" << viewport;
-        XSTEP(viewport.contains(edit) && newCell.contains(edit.center()));
-        if (text.isNull())
-            return true;
+        }, strict ? 5000 : 1000);
+        if (strict) {
+            XSTEP(editing);
+            const QRect viewport = x->geometry(QStringLiteral("viewport"));
+            const QRect edit = x->geometry(QStringLiteral("editor"));
+            const QRect newCell = x->geometry(QStringLiteral("cell=%1,0").arg(rows));
+            if (!viewport.contains(edit) || !newCell.contains(edit.center()))
+                qWarning() << "new row's editor" << edit << "cell" << newCell << "viewport" << viewport;
+            XSTEP(viewport.contains(edit) && newCell.contains(edit.center()));
+        } else if (!editing) {
+            XSTEP(rowCount(x->state()) == rows + 1);
+            XSTEP(clickCell(rows, 0));
+            XSTEP(x->waitFor([](const QJsonObject &s) { return editor(s) == QLatin1String("QLineEdit"); }));
+        }
         XSTEP(x->type(text));
         XSTEP(x->key(QStringLiteral("Return")));
         XSTEP(waitForNoEditor());
@@ -530,7 +536,7 @@ private slots:
     {
         QVERIFY(reachDataDefinition());
         for (int i = 0; i < 6; ++i) {
-            QVERIFY(addRule(QStringLiteral("row%1").arg(i)));
+            QVERIFY(addRule(QStringLiteral("row%1").arg(i), true));
             const QJsonObject table = x->query(QStringLiteral("table"));
             const QJsonArray sections = table.value("sections").toArray();
             const QRect viewport = XSession::rect(table.value("viewport"));

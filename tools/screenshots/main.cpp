@@ -11,6 +11,7 @@
 #include "wizard/wizardpage.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -76,21 +77,58 @@ bool save(QWidget *window, const QDir &out, const QString &name)
     return true;
 }
 
+// The rule table's open editor of a type; closed ones are hidden until they are deleted.
+template <typename Editor>
+Editor *openEditor(QTableView *view)
+{
+    for (Editor *editor : view->viewport()->findChildren<Editor *>()) {
+        if (editor->isVisible())
+            return editor;
+    }
+    return nullptr;
+}
+
+void sendKey(QWidget *widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
 // Types a text into the rule table's cell as the user does: the cell's editor, then Return.
-void setCell(QTableView *view, int row, int column, const QString &text)
+bool setCell(QTableView *view, int row, int column, const QString &text)
 {
     const QModelIndex index = view->model()->index(row, column);
-    view->setCurrentIndex(index);
-    view->edit(index);
-    settle();
-    if (auto *edit = view->findChild<QLineEdit *>()) {
-        edit->setText(text);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(edit, &press);
-    } else {
-        view->model()->setData(index, text, Qt::EditRole);
+    // A new row's Text cell is already being edited.
+    if (!openEditor<QLineEdit>(view)) {
+        view->setCurrentIndex(index);
+        view->edit(index);
+        settle();
     }
+    auto *edit = openEditor<QLineEdit>(view);
+    if (!edit)
+        return false;
+    edit->setText(text);
+    sendKey(edit, Qt::Key_Return);
     settle();
+    return true;
+}
+
+// Picks an action from the Action cell's list with the keys, then commits it with Return.
+bool chooseAction(QTableView *view, int row, int item)
+{
+    view->edit(view->model()->index(row, 1));
+    QComboBox *combo = nullptr;
+    if (!waitFor([&] { return (combo = openEditor<QComboBox>(view)) && combo->view()->isVisible(); }))
+        return false;
+    for (int i = combo->currentIndex(); i < item; ++i)
+        sendKey(combo->view(), Qt::Key_Down);
+    sendKey(combo->view(), Qt::Key_Return);
+    settle();
+    sendKey(combo, Qt::Key_Return);
+    settle();
+    return true;
 }
 
 } // namespace
@@ -167,9 +205,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tarnwick-screenshots: the data definition page has no rule table\n");
         return 1;
     }
-    setCell(table, 0, 0, QStringLiteral("<ESC>@"));
-    setCell(table, 1, 0, QStringLiteral("<GS>VA<ETX>"));
-    setCell(table, 2, 0, QStringLiteral("*** VOID ***"));
+    bool entered = setCell(table, 0, 0, QStringLiteral("<ESC>@"))
+        && setCell(table, 1, 0, QStringLiteral("<GS>VA<ETX>"))
+        && setCell(table, 2, 0, QStringLiteral("*** VOID ***"));
     const QStringList ignored{QStringLiteral("<ESC>a<SOH>"), QStringLiteral("<ESC>a<NUL>"),
                               QStringLiteral("<ESC>E<SOH>"), QStringLiteral("<ESC>E<NUL>"),
                               QStringLiteral("<GS>!<DC1>"),  QStringLiteral("<GS>!<SOH>"),
@@ -178,21 +216,20 @@ int main(int argc, char *argv[])
     auto *addRule = wizard->currentPage()->findChild<QPushButton *>(QStringLiteral("AddRule"));
     if (addRule) {
         click(addRule);
-        setCell(table, 3, 0, QStringLiteral("<CR><LF>"));
+        entered = entered && setCell(table, 3, 0, QStringLiteral("<CR><LF>"));
         for (int i = 0; i < ignored.size(); ++i) {
             click(addRule);
             const int row = 4 + i;
-            setCell(table, row, 0, ignored.at(i));
-            // "Mark as ignored" is the action's value 1.
-            table->model()->setData(table->model()->index(row, 1), 1, Qt::UserRole);
-            table->model()->setData(table->model()->index(row, 1), QStringLiteral("Mark as ignored"),
-                                    Qt::DisplayRole);
+            // "Mark as ignored" is the second action of the list.
+            entered = entered && setCell(table, row, 0, ignored.at(i)) && chooseAction(table, row, 1);
         }
-        table->scrollToTop();
     }
-    if (auto *nextTransaction = wizard->currentPage()->findChild<QPushButton *>(QStringLiteral("NextTrans")))
-        click(nextTransaction);
-    ok = save(&window, out, QStringLiteral("5-data-definition")) && ok;
+    if (!entered) {
+        std::fprintf(stderr, "tarnwick-screenshots: the rules could not be entered in the table\n");
+        return 1;
+    }
+    // The data definition page's picture is taken on a real X server, with the rules typed
+    // through the editor by real input: the test xdisplay_wholeWizard writes it.
 
     press(wizard, WizardButtonBar::Next);
     ok = save(&window, out, QStringLiteral("6-confirm")) && ok;

@@ -1,11 +1,14 @@
-// Saves a PNG of every wizard page, as a user sees it with the sample receipts on the wire:
+// Saves a PNG of every wizard page but the data definition page (taken on a real X server by
+// the real-display test), as a user sees it with the sample receipts on the wire:
 //   tarnwick-screenshots [SAMPLE_FILE] [OUTPUT_FOLDER]
 // Defaults: samples/receipts-utf8.txt and docs/screenshots below the source tree.
 
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
 #include "model/wizardmodel.h"
+#include "model/filterrule.h"
 #include "pages/welcomepage.h"
+#include "ruleeditor/ruletablelayout.h"
 #include "widgets/velmobutton.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardpage.h"
@@ -81,7 +84,8 @@ bool save(QWidget *window, const QDir &out, const QString &name)
 template <typename Editor>
 Editor *openEditor(QTableView *view)
 {
-    for (Editor *editor : view->viewport()->findChildren<Editor *>()) {
+    const QList<Editor *> editors = view->viewport()->findChildren<Editor *>();
+    for (Editor *editor : editors) {
         if (editor->isVisible())
             return editor;
     }
@@ -99,9 +103,9 @@ void sendKey(QWidget *widget, int key)
 // Types a text into the rule table's cell as the user does: the cell's editor, then Return.
 bool setCell(QTableView *view, int row, int column, const QString &text)
 {
-    const QModelIndex index = view->model()->index(row, column);
     // A new row's Text cell is already being edited.
     if (!openEditor<QLineEdit>(view)) {
+        const QModelIndex index = view->model()->index(row, column);
         view->setCurrentIndex(index);
         view->edit(index);
         settle();
@@ -118,7 +122,7 @@ bool setCell(QTableView *view, int row, int column, const QString &text)
 // Picks an action from the Action cell's list with the keys, then commits it with Return.
 bool chooseAction(QTableView *view, int row, int item)
 {
-    view->edit(view->model()->index(row, 1));
+    view->edit(view->model()->index(row, RuleTable::ActionColumn));
     QComboBox *combo = nullptr;
     if (!waitFor([&] { return (combo = openEditor<QComboBox>(view)) && combo->view()->isVisible(); }))
         return false;
@@ -129,6 +133,100 @@ bool chooseAction(QTableView *view, int row, int item)
     sendKey(combo, Qt::Key_Return);
     settle();
     return true;
+}
+
+// The data definition page as the README describes it: the sample's markers, CR LF as line
+// break and the printer's control sequences ignored, all entered through the table's editors.
+bool fillRuleTable(Wizard *wizard)
+{
+    auto *table = wizard->currentPage()->findChild<QTableView *>();
+    if (!table) {
+        std::fprintf(stderr, "tarnwick-screenshots: the data definition page has no rule table\n");
+        return false;
+    }
+    bool entered = setCell(table, Start, RuleTable::TextColumn, QStringLiteral("<ESC>@"))
+        && setCell(table, End, RuleTable::TextColumn, QStringLiteral("<GS>VA<ETX>"))
+        && setCell(table, Canceled, RuleTable::TextColumn, QStringLiteral("*** VOID ***"));
+    const QStringList ignored{QStringLiteral("<ESC>a<SOH>"), QStringLiteral("<ESC>a<NUL>"),
+                              QStringLiteral("<ESC>E<SOH>"), QStringLiteral("<ESC>E<NUL>"),
+                              QStringLiteral("<GS>!<DC1>"),  QStringLiteral("<GS>!<SOH>"),
+                              QStringLiteral("<GS>!<NUL>"),  QStringLiteral("<ESC>p<NUL><EM>x"),
+                              QStringLiteral("<ESC>d<ETX>")};
+    auto *addRule = wizard->currentPage()->findChild<QPushButton *>(QStringLiteral("AddRule"));
+    if (addRule) {
+        click(addRule);
+        entered = entered && setCell(table, RuleTable::MarkerRowCount, RuleTable::TextColumn, QStringLiteral("<CR><LF>"));
+        for (int i = 0; i < ignored.size(); ++i) {
+            click(addRule);
+            const int row = RuleTable::MarkerRowCount + 1 + i;
+            entered = entered && setCell(table, row, RuleTable::TextColumn, ignored.at(i))
+                && chooseAction(table, row, int(Ignore));
+        }
+    }
+    if (!entered)
+        std::fprintf(stderr, "tarnwick-screenshots: the rules could not be entered in the table\n");
+    return entered;
+}
+
+// Walks the wizard from the welcome page to the last one against the sample device on this
+// port and saves each page; false when a page could not be reached or saved.
+bool saveEveryPage(MainWindow &window, const QDir &out, quint16 port, qint64 streamSize)
+{
+    auto *wizard = qobject_cast<Wizard *>(window.centralWidget());
+    bool ok = save(&window, out, QStringLiteral("1-welcome"));
+
+    const QList<VelmoButton *> choices = wizard->currentPage()->findChildren<VelmoButton *>();
+    for (VelmoButton *choice : choices) {
+        if (choice->text() == QStringLiteral("TCP Connection"))
+            click(choice);
+    }
+    press(wizard, WizardButtonBar::Next);
+    const QList<QLineEdit *> edits = wizard->currentPage()->findChildren<QLineEdit *>();
+    if (edits.size() != 2) {
+        std::fprintf(stderr, "tarnwick-screenshots: the TCP page has no address and port fields\n");
+        return false;
+    }
+    edits.at(0)->setText(QStringLiteral("127.0.0.1"));
+    edits.at(1)->setText(QString::number(port));
+    ok = save(&window, out, QStringLiteral("2-tcp-connection")) && ok;
+
+    press(wizard, WizardButtonBar::Next);
+    if (!waitFor([&] { return wizard->model()->data().size() == streamSize; })) {
+        std::fprintf(stderr, "tarnwick-screenshots: the sample stream did not arrive\n");
+        return false;
+    }
+    ok = save(&window, out, QStringLiteral("3-receive-raw-data")) && ok;
+
+    press(wizard, WizardButtonBar::NoData);
+    ok = save(&window, out, QStringLiteral("4-no-data")) && ok;
+    press(wizard, WizardButtonBar::Previous);
+
+    press(wizard, WizardButtonBar::Next);
+    if (!fillRuleTable(wizard))
+        return false;
+    // The data definition page's picture is taken on a real X server, its rules typed into the
+    // editor by real input: the test xdisplay_wholeWizard writes it.
+
+    press(wizard, WizardButtonBar::Next);
+    ok = save(&window, out, QStringLiteral("6-confirm")) && ok;
+    press(wizard, WizardButtonBar::Yes);
+    ok = save(&window, out, QStringLiteral("7-congratulations")) && ok;
+    return ok;
+}
+
+struct Options
+{
+    QString samplePath;
+    QString outputDir;
+};
+
+Options parseOptions(const QStringList &arguments)
+{
+    const QString source = QString::fromUtf8(sourceDir);
+    Options options;
+    options.samplePath = arguments.value(1, source + QStringLiteral("/samples/receipts-utf8.txt"));
+    options.outputDir = arguments.value(2, source + QStringLiteral("/docs/screenshots"));
+    return options;
 }
 
 } // namespace
@@ -142,13 +240,11 @@ int main(int argc, char *argv[])
     app.setStyleSheet(applicationStyleSheet());
     installApplicationFont(platformDefault);
 
-    const QStringList args = app.arguments();
-    const QString samplePath =
-        args.value(1, QString::fromUtf8(sourceDir) + QStringLiteral("/samples/receipts-utf8.txt"));
-    const QDir out(args.value(2, QString::fromUtf8(sourceDir) + QStringLiteral("/docs/screenshots")));
-    QFile sample(samplePath);
+    const Options options = parseOptions(app.arguments());
+    const QDir out(options.outputDir);
+    QFile sample(options.samplePath);
     if (!sample.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "tarnwick-screenshots: cannot read %s\n", qPrintable(samplePath));
+        std::fprintf(stderr, "tarnwick-screenshots: cannot read %s\n", qPrintable(options.samplePath));
         return 1;
     }
     const QByteArray stream = sample.readAll();
@@ -164,76 +260,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tarnwick-screenshots: cannot listen on 127.0.0.1\n");
         return 1;
     }
-    QObject::connect(&device, &QTcpServer::newConnection, [&] {
+    QObject::connect(&device, &QTcpServer::newConnection, &device, [&] {
         while (QTcpSocket *client = device.nextPendingConnection())
             client->write(stream);
     });
 
     MainWindow window;
     window.show();
-    auto *wizard = qobject_cast<Wizard *>(window.centralWidget());
-    bool ok = save(&window, out, QStringLiteral("1-welcome"));
-
-    for (VelmoButton *choice : wizard->currentPage()->findChildren<VelmoButton *>()) {
-        if (choice->text() == QStringLiteral("TCP Connection"))
-            click(choice);
-    }
-    press(wizard, WizardButtonBar::Next);
-    const QList<QLineEdit *> edits = wizard->currentPage()->findChildren<QLineEdit *>();
-    if (edits.size() != 2) {
-        std::fprintf(stderr, "tarnwick-screenshots: the TCP page has no address and port fields\n");
-        return 1;
-    }
-    edits.at(0)->setText(QStringLiteral("127.0.0.1"));
-    edits.at(1)->setText(QString::number(device.serverPort()));
-    ok = save(&window, out, QStringLiteral("2-tcp-connection")) && ok;
-
-    press(wizard, WizardButtonBar::Next);
-    if (!waitFor([&] { return wizard->model()->data().size() == stream.size(); })) {
-        std::fprintf(stderr, "tarnwick-screenshots: the sample stream did not arrive\n");
-        return 1;
-    }
-    ok = save(&window, out, QStringLiteral("3-receive-raw-data")) && ok;
-
-    press(wizard, WizardButtonBar::NoData);
-    ok = save(&window, out, QStringLiteral("4-no-data")) && ok;
-    press(wizard, WizardButtonBar::Previous);
-
-    press(wizard, WizardButtonBar::Next);
-    auto *table = wizard->currentPage()->findChild<QTableView *>();
-    if (!table) {
-        std::fprintf(stderr, "tarnwick-screenshots: the data definition page has no rule table\n");
-        return 1;
-    }
-    bool entered = setCell(table, 0, 0, QStringLiteral("<ESC>@"))
-        && setCell(table, 1, 0, QStringLiteral("<GS>VA<ETX>"))
-        && setCell(table, 2, 0, QStringLiteral("*** VOID ***"));
-    const QStringList ignored{QStringLiteral("<ESC>a<SOH>"), QStringLiteral("<ESC>a<NUL>"),
-                              QStringLiteral("<ESC>E<SOH>"), QStringLiteral("<ESC>E<NUL>"),
-                              QStringLiteral("<GS>!<DC1>"),  QStringLiteral("<GS>!<SOH>"),
-                              QStringLiteral("<GS>!<NUL>"),  QStringLiteral("<ESC>p<NUL><EM>x"),
-                              QStringLiteral("<ESC>d<ETX>")};
-    auto *addRule = wizard->currentPage()->findChild<QPushButton *>(QStringLiteral("AddRule"));
-    if (addRule) {
-        click(addRule);
-        entered = entered && setCell(table, 3, 0, QStringLiteral("<CR><LF>"));
-        for (int i = 0; i < ignored.size(); ++i) {
-            click(addRule);
-            const int row = 4 + i;
-            // "Mark as ignored" is the second action of the list.
-            entered = entered && setCell(table, row, 0, ignored.at(i)) && chooseAction(table, row, 1);
-        }
-    }
-    if (!entered) {
-        std::fprintf(stderr, "tarnwick-screenshots: the rules could not be entered in the table\n");
-        return 1;
-    }
-    // The data definition page's picture is taken on a real X server, with the rules typed
-    // through the editor by real input: the test xdisplay_wholeWizard writes it.
-
-    press(wizard, WizardButtonBar::Next);
-    ok = save(&window, out, QStringLiteral("6-confirm")) && ok;
-    press(wizard, WizardButtonBar::Yes);
-    ok = save(&window, out, QStringLiteral("7-congratulations")) && ok;
-    return ok ? 0 : 1;
+    return saveEveryPage(window, out, device.serverPort(), stream.size()) ? 0 : 1;
 }

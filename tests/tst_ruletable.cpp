@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -424,6 +425,34 @@ private slots:
         QTRY_VERIFY(!table.editing());
         QCOMPARE(lastRule(spy).markers[0].text, QStringLiteral("S"));
         QCOMPARE(lastRule(spy).rules.value(0).action, int(Ignore));
+    }
+
+    // Rows past the visible ones: "+" scrolls to the new row and edits its text there; with the
+    // scroll bar shown the columns share the viewport's width, not the view's.
+    void rowsPastTheVisibleArea()
+    {
+        Table table;
+        table.widget.resize(760, 180);
+        QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
+        auto *add = table.widget.findChild<QPushButton *>(QStringLiteral("AddRule"));
+        for (int i = 0; i < 8; ++i) {
+            QTest::mouseClick(add, Qt::LeftButton);
+            auto *edit = table.openEditor<QLineEdit>();
+            QVERIFY(edit);
+            const QRect cell = table.view->visualRect(table.index(3 + i, 0));
+            QVERIFY(table.view->viewport()->rect().contains(cell));
+            QVERIFY(cell.contains(edit->geometry().center()));
+            QTest::keyClicks(edit, QStringLiteral("r%1").arg(i));
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTRY_VERIFY(!table.editing());
+        }
+        QTRY_VERIFY(table.view->verticalScrollBar()->isVisible());
+        QHeaderView *header = table.view->horizontalHeader();
+        const int width = header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2);
+        const int viewport = table.view->viewport()->width();
+        QVERIFY(viewport < table.view->width());
+        QVERIFY(width <= viewport && width >= viewport - 2);
+        QCOMPARE(table.view->horizontalScrollBar()->value(), 0);
     }
 
     void addingRules()

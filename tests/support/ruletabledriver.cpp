@@ -18,11 +18,12 @@ void clickCell(QAbstractItemView *view, int row, int column)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
-// The open editor of that type: editors closed before are hidden and wait to be deleted.
+// The open editor of a type: one closed before is hidden and waits to be deleted.
 template <typename Editor>
 Editor *openEditor(QAbstractItemView *view)
 {
-    for (Editor *editor : view->viewport()->findChildren<Editor *>()) {
+    const QList<Editor *> editors = view->viewport()->findChildren<Editor *>();
+    for (Editor *editor : editors) {
         if (!editor->isHidden() && !editor->parentWidget()->isHidden())
             return editor;
     }

@@ -57,7 +57,9 @@ namespace {
 
 QJsonObject rectJson(const QRect &rect)
 {
-    return QJsonObject{{"x", rect.x()}, {"y", rect.y()}, {"w", rect.width()}, {"h", rect.height()}};
+    return QJsonObject{
+        { "x", rect.x() }, { "y", rect.y() }, { "w", rect.width() }, { "h", rect.height() }
+    };
 }
 
 QJsonObject globalRect(const QWidget *widget)
@@ -81,9 +83,9 @@ class Probe : public QObject
 {
 public:
     explicit Probe(MainWindow *window)
-        : window(window)
-        , wizard(qobject_cast<Wizard *>(window->centralWidget()))
-        , input(STDIN_FILENO, QSocketNotifier::Read)
+        : window(window),
+          wizard(qobject_cast<Wizard *>(window->centralWidget())),
+          input(STDIN_FILENO, QSocketNotifier::Read)
     {
         connect(&input, &QSocketNotifier::activated, this, &Probe::readInput);
         // The wizard makes a page before this runs, so the table exists by then.
@@ -99,7 +101,8 @@ private:
         watchedTable = table;
         connect(table, &FilterRuleTableWidget::ruleChanged, this, [this] { ++announcements; });
         if (auto *panel = table->parentWidget()->findChild<FilteredDataPanel *>())
-            connect(panel, &FilteredDataPanel::currentIndexChanged, this, [this](int index) { currentTransaction = index; });
+            connect(panel, &FilteredDataPanel::currentIndexChanged, this,
+                    [this](int index) { currentTransaction = index; });
     }
 
     void readInput()
@@ -134,7 +137,7 @@ private:
             return table();
         if (line.startsWith(QLatin1String("geom ")))
             return geometry(line.mid(5));
-        return QJsonObject{{"error", QStringLiteral("unknown query: ") + line}};
+        return QJsonObject{ { "error", QStringLiteral("unknown query: ") + line } };
     }
 
     QTableView *tableView() const
@@ -149,7 +152,8 @@ private:
         QTableView *view = tableView();
         if (!view)
             return nullptr;
-        for (QWidget *child : view->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget *child :
+             view->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (child->isVisible())
                 return child;
         }
@@ -158,7 +162,7 @@ private:
 
     // Visible widgets of a type on the current page, in focus-chain-independent creation
     // order, leaving out the rule table's editors.
-    template <typename Widget>
+    template<typename Widget>
     QList<Widget *> pageWidgets() const
     {
         QList<Widget *> found;
@@ -210,7 +214,8 @@ private:
             return globalRect(view->viewport());
         if (name == QLatin1String("cell")) {
             const QModelIndex index =
-                view->model()->index(arg.section(QLatin1Char(','), 0, 0).toInt(), arg.section(QLatin1Char(','), 1).toInt());
+                    view->model()->index(arg.section(QLatin1Char(','), 0, 0).toInt(),
+                                         arg.section(QLatin1Char(','), 1).toInt());
             if (!index.isValid())
                 return {};
             const QRect rect = view->visualRect(index);
@@ -223,7 +228,7 @@ private:
             return globalRect(editor ? editor->findChild<VelmoComboBox *>() : nullptr);
         if (name == QLatin1String("editortext"))
             return globalRect(editor ? editor->findChild<QLineEdit *>() : nullptr);
-        return QJsonObject{{"error", QStringLiteral("unknown widget: ") + key}};
+        return QJsonObject{ { "error", QStringLiteral("unknown widget: ") + key } };
     }
 
     QJsonObject popup()
@@ -231,7 +236,7 @@ private:
         QWidget *container = QApplication::activePopupWidget();
         if (!container)
             return {};
-        QJsonObject answer{{"rect", globalRect(container)}};
+        QJsonObject answer{ { "rect", globalRect(container) } };
         auto *combo = qobject_cast<QComboBox *>(container->parentWidget());
         if (combo) {
             answer.insert(QStringLiteral("box"), globalRect(combo));
@@ -239,9 +244,12 @@ private:
             QJsonArray items;
             for (int row = 0; row < combo->count(); ++row) {
                 const QRect rect = list->visualRect(list->model()->index(row, 0));
-                items.append(QJsonObject{{"text", combo->itemText(row)},
-                                         {"rect", rectJson(QRect(list->viewport()->mapToGlobal(rect.topLeft()), rect.size()))},
-                                         {"visible", list->viewport()->rect().contains(rect)}});
+                items.append(
+                        QJsonObject{ { "text", combo->itemText(row) },
+                                     { "rect",
+                                       rectJson(QRect(list->viewport()->mapToGlobal(rect.topLeft()),
+                                                      rect.size())) },
+                                     { "visible", list->viewport()->rect().contains(rect) } });
             }
             answer.insert(QStringLiteral("items"), items);
             answer.insert(QStringLiteral("current"), list->currentIndex().row());
@@ -257,12 +265,12 @@ private:
         QJsonArray sections;
         for (int column = 0; column < view->model()->columnCount(); ++column)
             sections.append(view->horizontalHeader()->sectionSize(column));
-        return QJsonObject{{"viewport", globalRect(view->viewport())},
-                           {"view", globalRect(view)},
-                           {"sections", sections},
-                           {"hscroll", view->horizontalScrollBar()->value()},
-                           {"vscrollVisible", view->verticalScrollBar()->isVisible()},
-                           {"vscroll", globalRect(view->verticalScrollBar())}};
+        return QJsonObject{ { "viewport", globalRect(view->viewport()) },
+                            { "view", globalRect(view) },
+                            { "sections", sections },
+                            { "hscroll", view->horizontalScrollBar()->value() },
+                            { "vscrollVisible", view->verticalScrollBar()->isVisible() },
+                            { "vscroll", globalRect(view->verticalScrollBar()) } };
     }
 
     QJsonObject state()
@@ -291,13 +299,13 @@ private:
         if (QTableView *view = tableView()) {
             QJsonArray cells;
             for (int row = 0; row < view->model()->rowCount(); ++row) {
-                cells.append(QJsonArray{view->model()->index(row, 0).data().toString(),
-                                        view->model()->index(row, 1).data().toString()});
+                cells.append(QJsonArray{ view->model()->index(row, 0).data().toString(),
+                                         view->model()->index(row, 1).data().toString() });
             }
             answer.insert(QStringLiteral("cells"), cells);
             QJsonArray selected;
             for (const QModelIndex &index : view->selectionModel()->selectedIndexes())
-                selected.append(QJsonArray{index.row(), index.column()});
+                selected.append(QJsonArray{ index.row(), index.column() });
             answer.insert(QStringLiteral("selected"), selected);
         }
 
@@ -305,10 +313,12 @@ private:
         const FilterRule rule = model->filterRule();
         QJsonArray markers;
         for (const TransactionMarker &marker : rule.markers)
-            markers.append(QJsonObject{{"type", marker.matchType}, {"text", marker.text}});
+            markers.append(QJsonObject{ { "type", marker.matchType }, { "text", marker.text } });
         QJsonArray rules;
         for (const RuleEntry &entry : rule.rules)
-            rules.append(QJsonObject{{"action", entry.action}, {"text", entry.text}, {"replacement", entry.replacement}});
+            rules.append(QJsonObject{ { "action", entry.action },
+                                      { "text", entry.text },
+                                      { "replacement", entry.replacement } });
         answer.insert(QStringLiteral("markers"), markers);
         answer.insert(QStringLiteral("rules"), rules);
         answer.insert(QStringLiteral("announcements"), announcements);
@@ -328,7 +338,8 @@ private:
         for (int usage = Start; usage <= Canceled; ++usage)
             problems.append(model->markerProblem(MarkerUsage(usage)));
         answer.insert(QStringLiteral("markerProblems"), problems);
-        answer.insert(QStringLiteral("tooltip"), QToolTip::isVisible() ? QToolTip::text() : QString());
+        answer.insert(QStringLiteral("tooltip"),
+                      QToolTip::isVisible() ? QToolTip::text() : QString());
         return answer;
     }
 

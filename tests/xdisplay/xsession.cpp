@@ -13,9 +13,9 @@ namespace {
 
 // The sample receipts arrive at once and then not again for ten minutes: the wizard has data
 // from the first moment and stays quick while the test types.
-const QStringList DeviceArguments = {QStringLiteral("--loop"), QStringLiteral("--chunk"),
-                                     QStringLiteral("65536"), QStringLiteral("--interval"),
-                                     QStringLiteral("600000")};
+const QStringList DeviceArguments = { QStringLiteral("--loop"), QStringLiteral("--chunk"),
+                                      QStringLiteral("65536"), QStringLiteral("--interval"),
+                                      QStringLiteral("600000") };
 
 void pause(int ms)
 {
@@ -65,10 +65,10 @@ bool XSession::start()
 {
     // -displayfd: the server picks a free display number and writes it to its stdout.
     xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                        QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
+    xvfb.start(QStringLiteral("Xvfb"),
+               { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                 QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                 QStringLiteral("tcp") });
     if (!xvfb.waitForStarted(5000)) {
         failure = QStringLiteral("cannot start Xvfb (package xvfb): ") + xvfb.errorString();
         return false;
@@ -81,7 +81,8 @@ bool XSession::start()
         number += xvfb.readAllStandardOutput();
     }
     if (!number.contains('\n')) {
-        failure = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(xvfb.readAllStandardError());
+        failure = QStringLiteral("Xvfb named no display: ")
+                + QString::fromLocal8Bit(xvfb.readAllStandardError());
         return false;
     }
     display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
@@ -93,7 +94,8 @@ bool XSession::start()
     for (;;) {
         QProcess xprop;
         xprop.setProcessEnvironment(environment());
-        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        xprop.start(QStringLiteral("xprop"),
+                    { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
         xprop.waitForFinished(3000);
         if (xprop.readAllStandardOutput().contains("window id"))
             break;
@@ -106,18 +108,22 @@ bool XSession::start()
 
     device.setProcessChannelMode(QProcess::SeparateChannels);
     if (!startProgram(device, TestSupport::sampleDeviceProgram(),
-                      QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + DeviceArguments))
+                      QStringList{ QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0") }
+                              + DeviceArguments))
         return false;
     QByteArray banner;
     timer.restart();
-    static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    static const QRegularExpression listening(
+            QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
     QRegularExpressionMatch match;
-    while (!(match = listening.match(QString::fromLocal8Bit(banner))).hasMatch() && timer.elapsed() < 10000) {
+    while (!(match = listening.match(QString::fromLocal8Bit(banner))).hasMatch()
+           && timer.elapsed() < 10000) {
         device.waitForReadyRead(100);
         banner += device.readAllStandardError() + device.readAllStandardOutput();
     }
     if (!match.hasMatch()) {
-        failure = QStringLiteral("the sample device did not say its port: ") + QString::fromLocal8Bit(banner);
+        failure = QStringLiteral("the sample device did not say its port: ")
+                + QString::fromLocal8Bit(banner);
         return false;
     }
     port = quint16(match.captured(1).toUInt());
@@ -127,14 +133,16 @@ bool XSession::start()
     if (!startProgram(probe, QStringLiteral(TARNWICK_XPROBE_PROGRAM), {}))
         return false;
     QString windows;
-    if (!xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--pid"), QString::number(probe.processId())},
+    if (!xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
+                   QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                   QString::number(probe.processId()) },
                  &windows)) {
         failure = QStringLiteral("the wizard's window did not show");
         return false;
     }
     wizardWindow = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
-    if (!waitFor([](const QJsonObject &s) { return s.value(QStringLiteral("active")).toBool(); }, 10000)) {
+    if (!waitFor([](const QJsonObject &s) { return s.value(QStringLiteral("active")).toBool(); },
+                 10000)) {
         failure = QStringLiteral("the wizard's window did not become active");
         return false;
     }
@@ -187,8 +195,9 @@ QRect XSession::rect(const QJsonValue &value)
     const QJsonObject object = value.toObject();
     if (!object.contains(QStringLiteral("w")))
         return {};
-    return QRect(object.value(QStringLiteral("x")).toInt(), object.value(QStringLiteral("y")).toInt(),
-                 object.value(QStringLiteral("w")).toInt(), object.value(QStringLiteral("h")).toInt());
+    return QRect(
+            object.value(QStringLiteral("x")).toInt(), object.value(QStringLiteral("y")).toInt(),
+            object.value(QStringLiteral("w")).toInt(), object.value(QStringLiteral("h")).toInt());
 }
 
 QRect XSession::geometry(const QString &key)
@@ -238,53 +247,61 @@ bool XSession::click(const QPoint &point)
     // The pointer rests on the spot first, so the widget sees it enter as a user's would, and
     // the button stays down a moment, as a finger holds it: the program sees the press and
     // the release in separate passes of its event loop.
-    if (!xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())})
-        || !xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
+    if (!xdotool({ QStringLiteral("mousemove"), QString::number(point.x()),
+                   QString::number(point.y()) })
+        || !xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") }))
         return false;
     pause(80);
-    return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    return xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
 }
 
 bool XSession::type(const QString &text)
 {
-    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("12"), text});
+    return xdotool(
+            { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("12"), text });
 }
 
 bool XSession::key(const QString &keys)
 {
-    return xdotool({QStringLiteral("key"), keys});
+    return xdotool({ QStringLiteral("key"), keys });
 }
 
 bool XSession::activateOtherWindow()
 {
     if (other.state() == QProcess::NotRunning) {
         if (!startProgram(other, QStringLiteral("xmessage"),
-                          {QStringLiteral("-title"), QStringLiteral("tarnwick-test-other"),
-                           QStringLiteral("-geometry"), QStringLiteral("+1000+20"),
-                           QStringLiteral("another program")}))
+                          { QStringLiteral("-title"), QStringLiteral("tarnwick-test-other"),
+                            QStringLiteral("-geometry"), QStringLiteral("+1000+20"),
+                            QStringLiteral("another program") }))
             return false;
         QString windows;
-        if (!xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--name"), QStringLiteral("^tarnwick-test-other$")},
+        if (!xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
+                       QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                       QStringLiteral("^tarnwick-test-other$") },
                      &windows))
             return false;
         otherWindow = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
     }
-    return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherWindow})
-        && waitFor([](const QJsonObject &s) { return !s.value(QStringLiteral("active")).toBool(); });
+    return xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherWindow })
+            && waitFor([](const QJsonObject &s) {
+                   return !s.value(QStringLiteral("active")).toBool();
+               });
 }
 
 bool XSession::activateWizard()
 {
-    return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), wizardWindow})
-        && waitFor([](const QJsonObject &s) { return s.value(QStringLiteral("active")).toBool(); });
+    return xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), wizardWindow })
+            && waitFor([](const QJsonObject &s) {
+                   return s.value(QStringLiteral("active")).toBool();
+               });
 }
 
 QImage XSession::screenshot()
 {
     QProcess import;
     import.setProcessEnvironment(environment());
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+    import.start(QStringLiteral("import"),
+                 { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-") });
     if (!import.waitForFinished(15000))
         return {};
     return QImage::fromData(import.readAllStandardOutput(), "PNG");

@@ -144,7 +144,8 @@ private slots:
         QVERIFY(w.bar()->button(WizardButtonBar::Next)->isVisible());
 
         const QStringList labels{"Serial Port:", "Baud rate:", "Data bits", "Parity check:", "Stop bits:", "Flow control:"};
-        QCOMPARE(page->formLayout()->rowCount(), labels.size());
+        // The six settings, then the line that says why a port did not open.
+        QCOMPARE(page->formLayout()->rowCount(), labels.size() + 1);
         QWidget *firstLabel = page->formLayout()->labelForField(combo(page, 0));
         QVERIFY(firstLabel);
         QVERIFY(firstLabel->width() >= 185);

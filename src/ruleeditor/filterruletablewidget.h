@@ -18,15 +18,21 @@ public:
     explicit FilterRuleTableWidget(QWidget *parent);
     ~FilterRuleTableWidget() override;
 
+    // Why each marker does not work fully (by usage; empty where it works), shown on its Text cell.
+    void setMarkerProblems(const QStringList &problems);
+    QString markerProblem(int usage) const;
+
 signals:
     void ruleChanged(FilterRule rule);
 
 public slots:
-    // Appends a rule row ("Mark as linebreak", no text yet).
+    // Appends a rule row ("Mark as linebreak", no text yet), scrolls to it and opens its
+    // Text cell's editor.
     void addRule();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void rebuildRule();

@@ -6,6 +6,7 @@
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"
+#include "panels/receivedtextview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardpage.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -57,7 +59,8 @@ struct Run
     QColor colour;
 };
 
-QList<Run> runs(const QTextEdit *view)
+template <class View>
+QList<Run> runs(const View *view)
 {
     QList<Run> result;
     for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
@@ -75,7 +78,8 @@ QList<Run> runs(const QTextEdit *view)
 }
 
 // The bold runs, each as "position:text"; they must also be blue.
-QStringList boldBlueRuns(const QTextEdit *view)
+template <class View>
+QStringList boldBlueRuns(const View *view)
 {
     QStringList result;
     for (const Run &run : runs(view)) {
@@ -91,6 +95,23 @@ QStringList boldBlueRuns(const QTextEdit *view)
 QTextEdit *textViewOf(QWidget *panel)
 {
     return panel->findChild<QTextEdit *>();
+}
+
+// Lets the text views render what they were given: they render within a frame, not at once.
+bool settled()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (ReceivedTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
+        QTest::qWait(1);
+    return ReceivedTextView::pendingRenders() == 0;
+}
+
+// The raw panel's view, once it has rendered.
+QPlainTextEdit *rawViewOf(QWidget *panel)
+{
+    settled();
+    return panel->findChild<QPlainTextEdit *>();
 }
 
 QLabel *counterOf(FilteredDataPanel *panel)
@@ -301,45 +322,46 @@ private slots:
     {
         Fixture f;
         RawDataPanel raw(&f.wizard, nullptr);
-        QTextEdit *view = textViewOf(&raw);
+        const auto view = [&raw] { return rawViewOf(&raw); };
 
         // Without transactions: the whole text, control characters as gray names on one line.
         f.feed("a\r\nb");
-        QCOMPARE(view->toPlainText(), QStringLiteral("a<CR><LF>b"));
-        QCOMPARE(view->document()->blockCount(), 1);
+        // Each received line is a block of its own; the name of its line feed ends it.
+        QCOMPARE(view()->toPlainText(), QStringLiteral("a<CR><LF>\nb"));
+        QCOMPARE(view()->document()->blockCount(), 2);
         QStringList gray;
-        for (const Run &run : runs(view)) {
+        for (const Run &run : runs(view())) {
             if (run.colour == QColor("gray"))
                 gray.append(run.text);
         }
         QCOMPARE(gray.join(QString()), QStringLiteral("<CR><LF>"));
-        QVERIFY(boldBlueRuns(view).isEmpty());
+        QVERIFY(boldBlueRuns(view()).isEmpty());
 
         f.model()->clearData();
         f.model()->setFilterRule(markers("[", "]"));
         f.feed("aa[1]bb[2]cc[3]dd");
-        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
-        QCOMPARE(boldBlueRuns(view), (QStringList{"2:[", "4:]"}));
+        QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QCOMPARE(boldBlueRuns(view()), (QStringList{"2:[", "4:]"}));
 
         raw.setCurrentIndex(1);
-        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
-        QCOMPARE(boldBlueRuns(view), (QStringList{"7:[", "9:]"}));
+        QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QCOMPARE(boldBlueRuns(view()), (QStringList{"7:[", "9:]"}));
 
         raw.setCurrentIndex(7);
-        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
-        QVERIFY(boldBlueRuns(view).isEmpty());
+        QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QVERIFY(boldBlueRuns(view()).isEmpty());
 
         // The index survives new lists; a rule change re-renders without new bytes.
         raw.setCurrentIndex(2);
         f.model()->setFilterRule(markers("1", "2"));
         QCOMPARE(f.model()->transactionList().size(), 1);
-        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
-        QVERIFY(boldBlueRuns(view).isEmpty());
+        QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QVERIFY(boldBlueRuns(view()).isEmpty());
         raw.setCurrentIndex(0);
-        QCOMPARE(boldBlueRuns(view), (QStringList{"3:1", "8:2"}));
+        QCOMPARE(boldBlueRuns(view()), (QStringList{"3:1", "8:2"}));
         f.model()->setFilterRule(markers("X", "Y"));
-        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
-        QVERIFY(boldBlueRuns(view).isEmpty());
+        QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QVERIFY(boldBlueRuns(view()).isEmpty());
     }
 
     void rawPanelCatchesUpWhenItsPageReturns()
@@ -351,30 +373,30 @@ private slots:
         RawDataPanel *raw = page->findChild<RawDataPanel *>();
         QVERIFY(raw);
         f.feed("first");
-        QCOMPARE(textViewOf(raw)->toPlainText(), QStringLiteral("first"));
+        QCOMPARE(rawViewOf(raw)->toPlainText(), QStringLiteral("first"));
 
         // Bytes that arrive while the user is on the confirmation page are shown on return.
         f.wizard.pageFlow()->goTo(WizardFlow::Confirm);
         f.feed("\r\nsecond");
         emit f.wizard.no();
         QCOMPARE(f.wizard.currentPage(), page);
-        QCOMPARE(textViewOf(raw)->toPlainText(), QStringLiteral("first<CR><LF>second"));
+        QCOMPARE(rawViewOf(raw)->toPlainText(), QStringLiteral("first<CR><LF>\nsecond"));
     }
 
     void rawPanelDropsTypedText()
     {
         Fixture f;
         RawDataPanel raw(&f.wizard, nullptr);
-        QTextEdit *view = textViewOf(&raw);
-        QVERIFY(!view->isReadOnly());
+        const auto view = [&raw] { return rawViewOf(&raw); };
+        QVERIFY(!view()->isReadOnly());
         f.feed("abc");
-        view->insertPlainText("typed");
-        QVERIFY(view->toPlainText().contains("typed"));
+        view()->insertPlainText("typed");
+        QVERIFY(view()->toPlainText().contains("typed"));
         f.feed("d");
-        QCOMPARE(view->toPlainText(), QStringLiteral("abcd"));
-        view->insertPlainText("typed");
+        QCOMPARE(view()->toPlainText(), QStringLiteral("abcd"));
+        view()->insertPlainText("typed");
         raw.setCurrentIndex(0);
-        QCOMPARE(view->toPlainText(), QStringLiteral("abcd"));
+        QCOMPARE(view()->toPlainText(), QStringLiteral("abcd"));
     }
 
     void markupLikeTextShownLiterally_data()
@@ -400,17 +422,17 @@ private slots:
 
         const QString data = "lead " + text + " [" + text + "] " + text;
         f.feed(data.toUtf8());
-        QCOMPARE(textViewOf(&raw)->toPlainText(), data);
-        QVERIFY(boldBlueRuns(textViewOf(&raw)).isEmpty());
-        for (const Run &run : runs(textViewOf(&raw)))
+        QCOMPARE(rawViewOf(&raw)->toPlainText(), data);
+        QVERIFY(boldBlueRuns(rawViewOf(&raw)).isEmpty());
+        for (const Run &run : runs(rawViewOf(&raw)))
             QVERIFY2(run.colour != QColor("gray"), qPrintable(run.text));
 
         f.model()->setFilterRule(markers("[", "]"));
         QCOMPARE(textViewOf(&filtered)->toPlainText(), "[" + text + "]");
-        QCOMPARE(textViewOf(&raw)->toPlainText(), data);
+        QCOMPARE(rawViewOf(&raw)->toPlainText(), data);
         const int open = data.indexOf('[');
         const int close = data.indexOf(']');
-        QCOMPARE(boldBlueRuns(textViewOf(&raw)),
+        QCOMPARE(boldBlueRuns(rawViewOf(&raw)),
                  (QStringList{QStringLiteral("%1:[").arg(open), QStringLiteral("%1:]").arg(close)}));
     }
 
@@ -431,11 +453,11 @@ private slots:
         emit table->ruleChanged(markers("[", "]"));
         QCOMPARE(f.model()->transactionList().size(), 2);
         QCOMPARE(counterOf(filtered)->text(), QStringLiteral("1/2"));
-        QCOMPARE(boldBlueRuns(textViewOf(raw)), (QStringList{"2:[", "4:]"}));
+        QCOMPARE(boldBlueRuns(rawViewOf(raw)), (QStringList{"2:[", "4:]"}));
 
         QTest::mouseClick(filtered->findChild<QPushButton *>("NextTrans"), Qt::LeftButton);
         QCOMPARE(counterOf(filtered)->text(), QStringLiteral("2/2"));
-        QCOMPARE(boldBlueRuns(textViewOf(raw)), (QStringList{"7:[", "9:]"}));
+        QCOMPARE(boldBlueRuns(rawViewOf(raw)), (QStringList{"7:[", "9:]"}));
     }
 
     void pageLayouts()
@@ -464,7 +486,7 @@ private slots:
 
         QCOMPARE(raw->size(), QSize(360, 219));
         QCOMPARE(filtered->size(), QSize(360, 219));
-        QCOMPARE(textViewOf(raw)->size(), QSize(360, 181));
+        QCOMPARE(rawViewOf(raw)->size(), QSize(360, 181));
         QCOMPARE(textViewOf(filtered)->size(), QSize(360, 181));
         // Side by side in the grey row, both wholly inside it. The row asks for
         // 10 + 360 + 20 + 360 + 10 by 10 + 219 + 10; the page's own margins leave it 758 of the
@@ -476,7 +498,7 @@ private slots:
         QVERIFY(filtered->x() > raw->geometry().right() + 10);
         QVERIFY(filtered->geometry().right() < row->width());
         // The text views sit at the bottom; the title row takes the 38 pixels above.
-        QCOMPARE(textViewOf(raw)->geometry().top(), 38);
+        QCOMPARE(rawViewOf(raw)->geometry().top(), 38);
         QCOMPARE(textViewOf(filtered)->geometry().top(), 38);
         // The rule table spans the row above the panels.
         QVERIFY(table->geometry().bottom() < row->geometry().top());

@@ -194,6 +194,7 @@ void WizardModel::appendData(const QByteArray &bytes)
 
 void WizardModel::clearData()
 {
+    decodedReset = true;
     receivedData.clear();
     emit dataChanged(receivedData);
 }
@@ -201,6 +202,7 @@ void WizardModel::clearData()
 void WizardModel::setEncoding(const QByteArray &name)
 {
     encodingName = name;
+    decodedReset = true;
     emit encodingChanged(encodingName);
 }
 
@@ -209,7 +211,18 @@ void WizardModel::decode()
     // Always the whole buffer from its first byte: a character split across two arrivals
     // decodes correctly once its last byte is here.
     QTextCodec *codec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
+    const QString previous = decoded;
     decoded = codec ? codec->toUnicode(receivedData) : QString();
+    textChange = TextChange();
+    if (!decodedReset) {
+        int same = 0;
+        const int common = qMin(previous.size(), decoded.size());
+        while (same < common && previous.at(same) == decoded.at(same))
+            ++same;
+        textChange.reset = false;
+        textChange.appendedFrom = same;
+    }
+    decodedReset = false;
     emit decodedDataChanged(decoded);
 }
 
@@ -245,13 +258,20 @@ void WizardModel::extractTransactions()
     int previousLength = 0;
     // End of the last transaction's final piece; the text after it is the trailing text.
     int lastTransactionEnd = 0;
+    QVector<Positions> found;
+    int pendingFrom = 0;
 
     for (const MarkerMatch &match : mergeOccurrences(lists)) {
         const int previousEnd = previousStart + previousLength;
         TransactionText transaction;
         transaction.leadingText = pending;
         pending.clear();
+        Positions at;
         if (match.marker != Start) {
+            at.first = open ? pendingFrom : previousEnd;
+            at.start = open ? previousStart : -1;
+            at.end = match.start;
+            found.append(at);
             if (open)
                 transaction.startMarker = text.mid(previousStart, previousLength);
             transaction.body = between(text, previousEnd, match.start);
@@ -261,12 +281,17 @@ void WizardModel::extractTransactions()
             open = false;
         } else if (open) {
             // This Start closes the open transaction and opens the next one at once.
+            at.first = pendingFrom;
+            at.start = previousStart;
+            found.append(at);
+            pendingFrom = match.start;
             transaction.startMarker = text.mid(previousStart, previousLength);
             transaction.body = between(text, previousEnd, match.start);
             result.append(transaction);
             lastTransactionEnd = qMax(previousEnd, match.start);
         } else {
             pending = between(text, previousEnd, match.start);
+            pendingFrom = qMin(previousEnd, match.start);
             open = true;
         }
         previousStart = match.start;
@@ -279,6 +304,8 @@ void WizardModel::extractTransactions()
         result.last().trailingText = text.mid(lastTransactionEnd);
 
     transactions = result;
+    positions = found;
+    firstChanged = 0;
     emit transactionListChanged(transactions);
 }
 

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QList>
 
-class QTextEdit;
+class ReceivedTextView;
 class VelmoComboBox;
 
 // Shows, live, the text that arrives from the device, decoded with the encoding chosen here.
@@ -23,10 +23,8 @@ public:
 
 private:
     void applyEncoding();
-    void showDecodedData(const QString &text);
 
     VelmoComboBox *encodingCombo;
-    QTextEdit *rawDataArea;
-    // Text arrived while another page was on show; it is laid out when this page returns.
-    bool pending = true;
+    // Appends what arrives and lays out text only while the page is on show.
+    ReceivedTextView *rawDataArea;
 };

@@ -58,15 +58,24 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
 
 void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transactionList)
 {
-    if (!transactions.isSharedWith(transactionList))
-        transactions = transactionList;
+    listIsModels = transactionList.isSharedWith(wizard->model()->transactionList());
+    if (listIsModels) {
+        transactions = QList<TransactionText>();
+    } else {
+        if (!transactions.isSharedWith(transactionList))
+            transactions = transactionList;
+        renderedIndex = -1; // no change record for a foreign list
+    }
+    total = transactionList.size();
 
-    if (!transactions.isEmpty()) {
+    if (total > 0) {
         showTransaction(currentIndex);
         return;
     }
 
     currentIndex = 0;
+    renderedIndex = -1;
+    renderedText.clear();
     textView->setPlainText(QString());
     counter->setText(QString::asprintf("--/--"));
     previousButton->setEnabled(false);
@@ -75,14 +84,10 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
 
 void FilteredDataPanel::showTransaction(int index)
 {
-    const int total = transactions.size();
     if (total == 0)
         return; // both arrows are disabled then; nothing to show
 
     currentIndex = qBound(0, index, total - 1);
-
-    const TransactionText &shown = transactions.at(currentIndex);
-    QString text = shown.startMarker + shown.body + shown.endMarker;
 
     QList<QPair<QString, QString>> replacements;
     const QList<RuleEntry> rules = wizard->model()->filterRule().rules;
@@ -96,17 +101,39 @@ void FilteredDataPanel::showTransaction(int index)
         else
             replacements.append(qMakePair(rule.text, rule.replacement));
     }
-    // Each rule works on what the rules before it left.
-    for (const auto &pair : qAsConst(replacements))
-        text.replace(pair.first, pair.second, Qt::CaseSensitive);
 
-    // Plain text: the display shows receipt text literally, even when it looks like markup.
-    textView->setPlainText(text);
+    // Rendered only when the shown transaction or the rules changed: transactions before the
+    // model's first changed one are as they were.
+    const WizardModel *model = wizard->model();
+    const bool unchanged = listIsModels && currentIndex == renderedIndex
+                           && currentIndex < model->firstChangedTransaction()
+                           && replacements == renderedRules;
+    if (!unchanged) {
+        const QList<TransactionText> list = currentList();
+        const TransactionText &shown = list.at(currentIndex);
+        QString text = shown.startMarker + shown.body + shown.endMarker;
+        // Each rule works on what the rules before it left.
+        for (const auto &pair : qAsConst(replacements))
+            text.replace(pair.first, pair.second, Qt::CaseSensitive);
+
+        // Plain text: the display shows receipt text literally, even when it looks like markup.
+        if (text != renderedText) {
+            textView->setPlainText(text);
+            renderedText = text;
+        }
+        renderedIndex = listIsModels ? currentIndex : -1;
+        renderedRules = replacements;
+    }
     counter->setText(QString::asprintf("%d/%d", currentIndex + 1, total));
     previousButton->setEnabled(currentIndex > 0);
     nextButton->setEnabled(currentIndex + 1 < total);
 
     emit currentIndexChanged(currentIndex);
+}
+
+QList<TransactionText> FilteredDataPanel::currentList() const
+{
+    return listIsModels ? wizard->model()->transactionList() : transactions;
 }
 
 void FilteredDataPanel::setTextViewFixedSize(const QSize &size)

@@ -2,11 +2,9 @@
 
 #include "widgets/bgwidget.h"
 
-#include <QString>
-
 class QLabel;
 class QSize;
-class QTextEdit;
+class ReceivedTextView;
 class Wizard;
 
 // The whole decoded text with control characters made visible; the transaction the filtered
@@ -27,8 +25,5 @@ private:
     int currentIndex = 0;
     Wizard *wizard;
     QLabel *title;
-    QTextEdit *textView;
-    // What the view was last given; a refresh that would render the same again is skipped.
-    QString renderedHtml;
-    bool pending = false;
+    ReceivedTextView *textView;
 };

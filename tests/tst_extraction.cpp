@@ -177,10 +177,10 @@ void TestExtraction::extraction_data()
     QTest::newRow("regex positions after surrogate pairs")
         << QString::fromUtf8("x\xF0\x9F\x98\x80" "1y22") << none << S << "\\d+" << R << none << S
         << QString::fromUtf8("-|-|x\xF0\x9F\x98\x80|1|-;-|-|y|22|-");
-    // One past a zero-length match lies inside the pair; as in a checked search, that ends it.
+    // One past a zero-length match lies inside the pair: the search steps over the pair.
     QTest::newRow("zero-length match before surrogate pair")
         << QString::fromUtf8("a\xF0\x9F\x98\x80" "b") << none << S << "x*" << R << none << S
-        << QString::fromUtf8("-|-|-|-|-;-|-|a|-|\xF0\x9F\x98\x80" "b");
+        << QString::fromUtf8("-|-|-|-|-;-|-|a|-|-;-|-|\xF0\x9F\x98\x80|-|-;-|-|b|-|-");
     QTest::newRow("same start, shorter first")
         << "aSSbE" << "SS" << S << none << S << "S" << R << "-|-|a|S|-;-|SS|-|S|bE";
 

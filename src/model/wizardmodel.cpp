@@ -2,175 +2,29 @@
 
 #include "wizard/wizard.h"
 
-#include <QRegularExpression>
 #include <QTextCodec>
-#include <QVector>
+
+#include <algorithm>
+#include <new>
 
 namespace {
 
-struct Occurrence
+// The engine and the views need valid UTF-16: an unpaired surrogate becomes U+FFFD.
+void repairSurrogates(QString &text)
 {
-    int start;
-    int length;
-};
-
-struct MarkerMatch
-{
-    int marker;
-    int start;
-    int length;
-};
-
-QVector<Occurrence> findPlain(const QString &text, const QString &needle)
-{
-    QVector<Occurrence> found;
-    int from = 0;
-    for (;;) {
-        const int at = text.indexOf(needle, from, Qt::CaseSensitive);
-        if (at < 0)
-            break;
-        found.append({at, needle.size()});
-        from = at + needle.size();
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar(QChar::ReplacementCharacter);
     }
-    return found;
 }
 
-QVector<Occurrence> findPattern(const QString &text, const QString &pattern)
-{
-    QVector<Occurrence> found;
-    const QRegularExpression expression(pattern);
-    if (!expression.isValid())
-        return found;
-    // The text stays the same throughout, so its UTF-16 is checked on the first call only;
-    // checking it again on every call would make the loop quadratic in the text length.
-    // An offset inside a surrogate pair (one past a zero-length match) is still passed to a
-    // checked call: unchecked, the engine's behaviour there is undefined, checked it finds
-    // nothing and the search ends.
-    bool checked = false;
-    int offset = 0;
-    for (;;) {
-        const bool insidePair = offset > 0 && offset < text.size() && text.at(offset).isLowSurrogate()
-                                && text.at(offset - 1).isHighSurrogate();
-        const QRegularExpression::MatchOptions options =
-            checked && !insidePair ? QRegularExpression::DontCheckSubjectStringMatchOption
-                                   : QRegularExpression::NoMatchOption;
-        const QRegularExpressionMatch match =
-            expression.match(text, offset, QRegularExpression::NormalMatch, options);
-        if (!match.hasMatch())
-            break;
-        checked = true;
-        const int start = match.capturedStart(0);
-        found.append({start, match.capturedLength(0)});
-        // A zero-length match is recorded once; the search then moves one position on.
-        offset = qMax(match.capturedEnd(0), start + 1);
-        if (offset > text.size())
-            break;
-    }
-    return found;
-}
-
-// Merges the per-marker occurrence lists by ascending start and, at equal start, ascending
-// length. The heap of marker indices is kept by hand, not with std::priority_queue, so that
-// occurrences found by several markers at once always come out in the same order.
-class MarkerHeap
-{
-public:
-    MarkerHeap(const QVector<QVector<Occurrence>> &lists, const QVector<int> &cursors)
-        : lists(lists), cursors(cursors)
-    {
-    }
-
-    int top() const { return entries.first(); }
-
-    void push(int marker)
-    {
-        entries.append(marker);
-        siftUp(entries.size() - 1, marker);
-    }
-
-    void pop()
-    {
-        if (entries.size() < 2) {
-            entries.clear();
-            return;
-        }
-        const int last = entries.takeLast();
-        const int size = entries.size();
-        int hole = 0;
-        while (2 * hole + 2 < size) {
-            int child = 2 * hole + 2;
-            if (ranksLower(entries[child], entries[child - 1]))
-                --child;
-            entries[hole] = entries[child];
-            hole = child;
-        }
-        if (2 * hole + 1 < size) {
-            entries[hole] = entries[2 * hole + 1];
-            hole = 2 * hole + 1;
-        }
-        siftUp(hole, last);
-    }
-
-private:
-    bool hasNext(int marker) const { return cursors[marker] < lists[marker].size(); }
-
-    // True when marker a's next occurrence should come out after marker b's.
-    bool ranksLower(int a, int b) const
-    {
-        if (!hasNext(b))
-            return false;
-        if (!hasNext(a))
-            return true;
-        const Occurrence &x = lists[a][cursors[a]];
-        const Occurrence &y = lists[b][cursors[b]];
-        return y.start < x.start || (y.start == x.start && y.length < x.length);
-    }
-
-    void siftUp(int hole, int marker)
-    {
-        while (hole > 0) {
-            const int parent = (hole - 1) / 2;
-            if (!ranksLower(entries[parent], marker))
-                break;
-            entries[hole] = entries[parent];
-            hole = parent;
-        }
-        entries[hole] = marker;
-    }
-
-    const QVector<QVector<Occurrence>> &lists;
-    const QVector<int> &cursors;
-    QVector<int> entries;
-};
-
-QVector<MarkerMatch> mergeOccurrences(const QVector<QVector<Occurrence>> &lists)
-{
-    QVector<int> cursors(lists.size(), 0);
-    MarkerHeap heap(lists, cursors);
-    int total = 0;
-    for (int marker = 0; marker < lists.size(); ++marker) {
-        heap.push(marker);
-        total += lists[marker].size();
-    }
-    QVector<MarkerMatch> merged;
-    merged.reserve(total);
-    while (merged.size() < total) {
-        const int marker = heap.top();
-        heap.pop();
-        const Occurrence &occurrence = lists[marker][cursors[marker]];
-        merged.append({marker, occurrence.start, occurrence.length});
-        ++cursors[marker];
-        heap.push(marker);
-    }
-    return merged;
-}
-
-// Where occurrences overlap, the stretch between one's end and the next one's start is
-// negative; it counts as empty, so that no piece reaches past the occurrence that ends it.
-QString between(const QString &text, int from, int to)
-{
-    return text.mid(from, qMax(0, to - from));
-}
+// A new segment starts at most this often, so that the table stays small whatever the
+// size of the arrivals.
+constexpr qint64 SegmentBytes = 4096;
 
 } // namespace
 
@@ -186,44 +40,234 @@ WizardModel::WizardModel(Wizard *wizard)
     connect(this, &WizardModel::decodedDataChanged, this, &WizardModel::extractTransactions);
 }
 
+WizardModel::~WizardModel() = default;
+
 void WizardModel::appendData(const QByteArray &bytes)
 {
-    receivedData.append(bytes);
-    emit dataChanged(receivedData);
+    try {
+        received += bytes.size();
+        QByteArray incoming = bytes;
+        bool whole = false;
+        if (incoming.size() >= dataCap) {
+            // One arrival beyond the cap: only its newest part is kept, decoded afresh.
+            const qint64 keep = dataCap - dataCap / 4;
+            discarded += receivedData.size() + incoming.size() - keep;
+            receivedData.clear();
+            incoming = incoming.right(int(keep));
+            whole = true;
+        } else if (receivedData.size() + incoming.size() > dataCap) {
+            dropOldest(receivedData.size() + incoming.size() - (dataCap - dataCap / 4));
+        }
+        receivedData.append(incoming);
+        appended = incoming;
+        appending = !whole;
+        emit dataChanged(receivedData);
+        appending = false;
+        appended.clear();
+    } catch (const std::bad_alloc &) {
+        discardEverything();
+    }
 }
 
 void WizardModel::clearData()
 {
-    decodedReset = true;
     receivedData.clear();
+    received = 0;
+    discarded = 0;
+    appending = false;
     emit dataChanged(receivedData);
 }
 
 void WizardModel::setEncoding(const QByteArray &name)
 {
     encodingName = name;
-    decodedReset = true;
     emit encodingChanged(encodingName);
 }
 
 void WizardModel::decode()
 {
-    // Always the whole buffer from its first byte: a character split across two arrivals
-    // decodes correctly once its last byte is here.
-    QTextCodec *codec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
-    const QString previous = decoded;
-    decoded = codec ? codec->toUnicode(receivedData) : QString();
-    textChange = TextChange();
-    if (!decodedReset) {
-        int same = 0;
-        const int common = qMin(previous.size(), decoded.size());
-        while (same < common && previous.at(same) == decoded.at(same))
-            ++same;
-        textChange.reset = false;
-        textChange.appendedFrom = same;
-    }
-    decodedReset = false;
+    const bool onlyAppended = appending && decoder;
+    appending = false;
+    if (onlyAppended)
+        decodeAppended(appended);
+    else
+        decodeAll();
     emit decodedDataChanged(decoded);
+}
+
+QString WizardModel::decodeChunk(const QByteArray &bytes)
+{
+    QString chunk = heldBack + decoder->toUnicode(bytes);
+    heldBack.clear();
+    // A high surrogate at the end may be the first half of a pair still on its way.
+    if (!chunk.isEmpty() && chunk.at(chunk.size() - 1).isHighSurrogate()) {
+        heldBack = chunk.right(1);
+        chunk.chop(1);
+    }
+    repairSurrogates(chunk);
+    return chunk;
+}
+
+void WizardModel::decodeAll()
+{
+    // From the first byte with a fresh decoder: the same text as the arrivals decoded one
+    // after another, for valid input. A character not yet complete is left out until it is.
+    QTextCodec *codec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
+    heldBack.clear();
+    segments = {{0, 0}};
+    if (codec) {
+        decoder.reset(codec->makeDecoder());
+        decoded = decodeChunk(receivedData);
+    } else {
+        decoder.reset();
+        decoded.clear();
+    }
+    textChange = TextChange();
+    extractAppended = false;
+}
+
+void WizardModel::decodeAppended(const QByteArray &bytes)
+{
+    const int from = decoded.size();
+    decoded.append(decodeChunk(bytes));
+    if (heldBack.isEmpty() && !decoder->needsMoreData()
+        && receivedData.size() - segments.last().byte >= SegmentBytes)
+        segments.append({receivedData.size(), decoded.size()});
+    textChange.reset = false;
+    textChange.removedFront = removedBeforeExtraction;
+    textChange.appendedFrom = from;
+    extractAppended = true;
+}
+
+// Where the text's character at the given offset starts among the received bytes, or -1 when
+// that is not certain.
+qint64 WizardModel::bytesBefore(int character) const
+{
+    auto it = std::upper_bound(segments.begin(), segments.end(), character,
+                               [](int c, const Segment &s) { return c < s.character; });
+    if (it == segments.begin())
+        return -1;
+    --it;
+    if (it->character == character)
+        return it->byte;
+    QTextCodec *codec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
+    if (!codec)
+        return -1;
+    const QTextCodec::ConversionFlags flags =
+        it->byte > 0 ? QTextCodec::IgnoreHeader : QTextCodec::DefaultConversion;
+    const qint64 end = (it + 1 == segments.end()) ? receivedData.size() : (it + 1)->byte;
+    const int wanted = character - it->character;
+    const char *bytes = receivedData.constData();
+
+    // Whole blocks first, then byte by byte through the block that holds the character.
+    std::unique_ptr<QTextDecoder> blocks(codec->makeDecoder(flags));
+    constexpr qint64 Block = 4096;
+    qint64 position = it->byte;
+    int produced = 0;
+    while (position < end) {
+        const int n = int(qMin(Block, end - position));
+        const int size = blocks->toUnicode(bytes + position, n).size();
+        if (produced + size >= wanted)
+            break;
+        produced += size;
+        position += n;
+    }
+    std::unique_ptr<QTextDecoder> single(codec->makeDecoder(flags));
+    QString text = single->toUnicode(bytes + it->byte, int(position - it->byte));
+    for (qint64 b = position; b < end && text.size() <= wanted; ++b) {
+        text += single->toUnicode(bytes + b, 1);
+        if (text.size() == wanted && !single->needsMoreData()) {
+            repairSurrogates(text);
+            if (text != decoded.midRef(it->character, wanted))
+                return -1;
+            return b + 1;
+        }
+    }
+    return -1;
+}
+
+void WizardModel::dropOldest(qint64 needed)
+{
+    const qint64 kept = receivedData.size();
+    int cut = -1;
+    qint64 cutBytes = -1;
+    if (decoder && !decoded.isEmpty() && needed < kept) {
+        // The first character whose bytes reach the amount to drop, from the segment table.
+        int least = decoded.size();
+        for (const Segment &segment : qAsConst(segments)) {
+            if (segment.byte >= needed) {
+                least = segment.character;
+                break;
+            }
+        }
+        if (least == decoded.size() && segments.last().byte < needed && kept > segments.last().byte) {
+            const Segment &last = segments.last();
+            least = last.character
+                    + int((needed - last.byte) * (decoded.size() - last.character)
+                          / (kept - last.byte));
+        }
+        // Whole transactions go; without one starting there, whole lines.
+        const QVector<TransactionPlace> &places = extraction.places();
+        for (int i = 1; i < places.size(); ++i) {
+            if (places.at(i).position >= least) {
+                cut = places.at(i).position;
+                break;
+            }
+        }
+        if (cut < 0) {
+            const int lineEnd = decoded.indexOf(QLatin1Char('\n'), least);
+            cut = lineEnd < 0 ? least : lineEnd + 1;
+        }
+        if (cut > 0 && cut < decoded.size())
+            cutBytes = bytesBefore(cut);
+        if (cutBytes < 0) {
+            // Not certain where that character's bytes begin: the nearest segment start.
+            for (const Segment &segment : qAsConst(segments)) {
+                if (segment.byte >= needed && segment.byte < kept) {
+                    cut = segment.character;
+                    cutBytes = segment.byte;
+                    break;
+                }
+            }
+        }
+    }
+    if (cutBytes <= 0 || cut <= 0) {
+        // Nothing to keep: everything received so far goes.
+        discarded += kept;
+        removedBeforeExtraction += decoded.size();
+        receivedData.clear();
+        decoded.clear();
+        segments = {{0, 0}};
+        return;
+    }
+    discarded += cutBytes;
+    removedBeforeExtraction += cut;
+    receivedData.remove(0, int(cutBytes));
+    decoded.remove(0, cut);
+    QVector<Segment> shifted{{0, 0}};
+    for (const Segment &segment : qAsConst(segments)) {
+        if (segment.byte > cutBytes)
+            shifted.append({segment.byte - cutBytes, segment.character - cut});
+    }
+    segments = shifted;
+}
+
+void WizardModel::discardEverything()
+{
+    // Out of memory: what was kept goes, so that the program goes on with the next arrival.
+    try {
+        discarded += receivedData.size();
+        receivedData = QByteArray();
+        decoded = QString();
+        appended = QByteArray();
+        appending = false;
+        heldBack.clear();
+        segments = {{0, 0}};
+        extraction.reset();
+        removedBeforeExtraction = 0;
+        emit dataChanged(receivedData);
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 void WizardModel::setFilterRule(const FilterRule &rule)
@@ -237,76 +281,14 @@ void WizardModel::setFilterRule(const FilterRule &rule)
 
 void WizardModel::extractTransactions()
 {
-    const QString text = decoded;
-    const QList<TransactionMarker> currentMarkers = markers;
-
-    QVector<QVector<Occurrence>> lists;
-    lists.reserve(currentMarkers.size());
-    for (const TransactionMarker &marker : currentMarkers) {
-        if (marker.text.isEmpty())
-            lists.append(QVector<Occurrence>());
-        else if (marker.matchType == String)
-            lists.append(findPlain(text, marker.text));
-        else
-            lists.append(findPattern(text, marker.text));
-    }
-
-    QList<TransactionText> result;
-    QString pending;
-    bool open = false;
-    int previousStart = 0;
-    int previousLength = 0;
-    // End of the last transaction's final piece; the text after it is the trailing text.
-    int lastTransactionEnd = 0;
-    QVector<Positions> found;
-    int pendingFrom = 0;
-
-    for (const MarkerMatch &match : mergeOccurrences(lists)) {
-        const int previousEnd = previousStart + previousLength;
-        TransactionText transaction;
-        transaction.leadingText = pending;
-        pending.clear();
-        Positions at;
-        if (match.marker != Start) {
-            at.first = open ? pendingFrom : previousEnd;
-            at.start = open ? previousStart : -1;
-            at.end = match.start;
-            found.append(at);
-            if (open)
-                transaction.startMarker = text.mid(previousStart, previousLength);
-            transaction.body = between(text, previousEnd, match.start);
-            transaction.endMarker = text.mid(match.start, match.length);
-            result.append(transaction);
-            lastTransactionEnd = match.start + match.length;
-            open = false;
-        } else if (open) {
-            // This Start closes the open transaction and opens the next one at once.
-            at.first = pendingFrom;
-            at.start = previousStart;
-            found.append(at);
-            pendingFrom = match.start;
-            transaction.startMarker = text.mid(previousStart, previousLength);
-            transaction.body = between(text, previousEnd, match.start);
-            result.append(transaction);
-            lastTransactionEnd = qMax(previousEnd, match.start);
-        } else {
-            pending = between(text, previousEnd, match.start);
-            pendingFrom = qMin(previousEnd, match.start);
-            open = true;
-        }
-        previousStart = match.start;
-        previousLength = match.length;
-    }
-
-    // After a final End this is everything behind it; after a final Start still open, it is
-    // everything behind the last complete transaction, so no received text goes missing.
-    if (!result.isEmpty())
-        result.last().trailingText = text.mid(lastTransactionEnd);
-
-    transactions = result;
-    positions = found;
-    firstChanged = 0;
-    emit transactionListChanged(transactions);
+    const bool onlyAppended = extractAppended && removedBeforeExtraction == 0;
+    extractAppended = false;
+    removedBeforeExtraction = 0;
+    if (!onlyAppended)
+        extraction.setMarkers(markers);
+    extraction.update(decoded);
+    wholeExtraction = !onlyAppended;
+    emit transactionListChanged(extraction.transactions());
 }
 
 QByteArray WizardModel::data() const
@@ -334,5 +316,53 @@ FilterRule WizardModel::filterRule() const
 
 QList<TransactionText> WizardModel::transactionList() const
 {
-    return transactions;
+    return extraction.transactions();
+}
+
+WizardModel::TextChange WizardModel::lastTextChange() const
+{
+    return textChange;
+}
+
+int WizardModel::firstChangedTransaction() const
+{
+    return wholeExtraction ? 0 : extraction.firstChanged();
+}
+
+int WizardModel::transactionPosition(int index) const
+{
+    const QVector<TransactionPlace> &places = extraction.places();
+    return index >= 0 && index < places.size() ? places.at(index).position : -1;
+}
+
+int WizardModel::startMarkerPosition(int index) const
+{
+    const QVector<TransactionPlace> &places = extraction.places();
+    return index >= 0 && index < places.size() ? places.at(index).startMarker : -1;
+}
+
+int WizardModel::endMarkerPosition(int index) const
+{
+    const QVector<TransactionPlace> &places = extraction.places();
+    return index >= 0 && index < places.size() ? places.at(index).endMarker : -1;
+}
+
+QString WizardModel::markerProblem(MarkerUsage usage) const
+{
+    return extraction.problem(usage);
+}
+
+qint64 WizardModel::bytesReceived() const
+{
+    return received;
+}
+
+qint64 WizardModel::bytesDiscarded() const
+{
+    return discarded;
+}
+
+void WizardModel::setDataCap(qint64 bytes)
+{
+    dataCap = qMax<qint64>(bytes, 16);
 }

@@ -2,11 +2,11 @@
 
 #include "model/filterrule.h"
 #include "model/wizardmodel.h"
+#include "panels/notation.h"
 #include "wizard/wizard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPair>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -89,32 +89,28 @@ void FilteredDataPanel::showTransaction(int index)
 
     currentIndex = qBound(0, index, total - 1);
 
-    QList<QPair<QString, QString>> replacements;
     const QList<RuleEntry> rules = wizard->model()->filterRule().rules;
-    for (const RuleEntry &rule : rules) {
-        if (rule.text.isEmpty())
-            continue;
-        if (rule.action == Ignore)
-            replacements.append(qMakePair(rule.text, QString()));
-        else if (rule.action == Linebreak)
-            replacements.append(qMakePair(rule.text, QStringLiteral("\n")));
-        else
-            replacements.append(qMakePair(rule.text, rule.replacement));
-    }
+    const auto sameRules = [](const QList<RuleEntry> &a, const QList<RuleEntry> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (int i = 0; i < a.size(); ++i) {
+            if (a.at(i).text != b.at(i).text || a.at(i).action != b.at(i).action
+                || a.at(i).replacement != b.at(i).replacement)
+                return false;
+        }
+        return true;
+    };
 
     // Rendered only when the shown transaction or the rules changed: transactions before the
     // model's first changed one are as they were.
     const WizardModel *model = wizard->model();
     const bool unchanged = listIsModels && currentIndex == renderedIndex
                            && currentIndex < model->firstChangedTransaction()
-                           && replacements == renderedRules;
+                           && sameRules(rules, renderedRules);
     if (!unchanged) {
         const QList<TransactionText> list = currentList();
         const TransactionText &shown = list.at(currentIndex);
-        QString text = shown.startMarker + shown.body + shown.endMarker;
-        // Each rule works on what the rules before it left.
-        for (const auto &pair : qAsConst(replacements))
-            text.replace(pair.first, pair.second, Qt::CaseSensitive);
+        const QString text = applyRules(shown.startMarker + shown.body + shown.endMarker, rules);
 
         // Plain text: the display shows receipt text literally, even when it looks like markup.
         if (text != renderedText) {
@@ -122,7 +118,7 @@ void FilteredDataPanel::showTransaction(int index)
             renderedText = text;
         }
         renderedIndex = listIsModels ? currentIndex : -1;
-        renderedRules = replacements;
+        renderedRules = rules;
     }
     counter->setText(QString::asprintf("%d/%d", currentIndex + 1, total));
     previousButton->setEnabled(currentIndex > 0);

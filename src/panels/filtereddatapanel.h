@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ruleentry.h"
 #include "model/transactiontext.h"
 #include "widgets/bgwidget.h"
 
@@ -40,7 +41,7 @@ private:
     int total = 0;
     // What the view shows: the transaction and the rules it was rendered with.
     int renderedIndex = -1;
-    QList<QPair<QString, QString>> renderedRules;
+    QList<RuleEntry> renderedRules;
     QString renderedText;
     Wizard *wizard;
     QLabel *title;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ruleentry.h"
 #include "model/transactiontext.h"
 
 #include <QChar>
@@ -44,3 +45,7 @@ QString controlNotation(QChar c);
 // Characters that a text document would take as paragraph or frame breaks show as U+FFFD, so
 // that no received character starts a line of its own.
 QChar displayCharacter(QChar c);
+
+// The filter rules applied in order to the text, each to what the rules before it left:
+// every occurrence of a rule's text becomes a line feed, nothing or its replacement.
+QString applyRules(const QString &text, const QList<RuleEntry> &rules);

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -183,43 +184,50 @@ private slots:
         QTest::addColumn<QByteArray>("stream");
         QTest::addColumn<QByteArray>("encoding");
         QTest::addColumn<FilterRule>("rule");
+        QTest::addColumn<int>("cap");
 
         const QByteArray samples = receipts(24 * 1024);
         QTest::newRow("receipts, plain markers")
-            << samples << QByteArray("UTF-8") << plainMarkers("\x1b@", "\x1dVA\x03", "*** VOID ***");
-        QTest::newRow("receipts, no markers") << samples << QByteArray("UTF-8") << FilterRule();
+            << samples << QByteArray("UTF-8") << plainMarkers("\x1b@", "\x1dVA\x03", "*** VOID ***") << 0;
+        QTest::newRow("receipts, no markers") << samples << QByteArray("UTF-8") << FilterRule() << 0;
         FilterRule endSensitive;
         endSensitive.markers = {marker(Start, RegularExpression, QStringLiteral("\\d+")),
                                 marker(End, RegularExpression, QStringLiteral("$")),
                                 marker(Canceled, RegularExpression, QStringLiteral("(?<=TOTAL)\\b"))};
         QTest::newRow("receipts, end-sensitive expressions")
-            << samples.left(6000) << QByteArray("UTF-8") << endSensitive;
+            << samples.left(6000) << QByteArray("UTF-8") << endSensitive << 0;
         FilterRule lines;
         lines.markers = {marker(Start, String, QStringLiteral("\r")),
                          marker(End, RegularExpression, QStringLiteral("\n\\s*")),
                          marker(Canceled, RegularExpression, QStringLiteral("x*"))};
         QTest::newRow("line ends as overlapping markers") << samples.left(6000) << QByteArray("UTF-8")
-                                                          << lines;
+                                                          << lines << 0;
         QTest::newRow("identical markers") << samples << QByteArray("UTF-8")
-                                           << plainMarkers("TOTAL", "TOTAL", "TOTAL");
+                                           << plainMarkers("TOTAL", "TOTAL", "TOTAL") << 0;
 
         QRandomGenerator random(12);
         QByteArray bytes(20000, Qt::Uninitialized);
         for (char &c : bytes)
             c = char(random.bounded(256));
         QTest::newRow("random bytes") << bytes << QByteArray("ISO-8859-1")
-                                      << plainMarkers(QStringLiteral("\x02"), QStringLiteral("\x03"));
+                                      << plainMarkers(QStringLiteral("\x02"), QStringLiteral("\x03")) << 0;
         const QString wide = QString::fromUtf8("Grüße 日本 €5  tab\there\r\n\x1b@ ") + QChar(0x2029)
                              + QChar(0xFDD0) + QStringLiteral(" end\rnext\n");
         QByteArray multi;
         while (multi.size() < 12000)
             multi += QTextCodec::codecForName("UTF-16")->fromUnicode(wide).mid(2);
         QTest::newRow("multi-byte text, UTF-16") << multi << QByteArray("UTF-16LE")
-                                                 << plainMarkers("\x1b@", "end");
+                                                 << plainMarkers("\x1b@", "end") << 0;
         QByteArray longLines = QByteArray(9000, 'a') + "\r" + QByteArray(5000, 'b') + "\r\n"
                                + QByteArray(4095, 'c') + "\r\n" + QByteArray(4096, 'd') + "\n";
         QTest::newRow("lines longer than a block") << longLines << QByteArray("UTF-8")
-                                                   << plainMarkers("b", "c");
+                                                   << plainMarkers("b", "c") << 0;
+            // Past a small cap the oldest transactions (or lines) go, and the views follow.
+        QTest::newRow("receipts past a cap") << receipts(60 * 1024) << QByteArray("UTF-8")
+                                             << plainMarkers("\x1b@", "\x1dVA\x03", "*** VOID ***")
+                                             << 12 * 1024;
+        QTest::newRow("lines past a cap") << receipts(40 * 1024) << QByteArray("UTF-8") << FilterRule()
+                                          << 5000;
     }
 
     void rawPanelEqualsAFullRendering()
@@ -227,9 +235,12 @@ private slots:
         QFETCH(QByteArray, stream);
         QFETCH(QByteArray, encoding);
         QFETCH(FilterRule, rule);
+        QFETCH(int, cap);
 
         Wizard wizard(nullptr);
         WizardModel *model = wizard.model();
+        if (cap > 0)
+            model->setDataCap(cap);
         model->setEncoding(encoding);
         model->setFilterRule(rule);
         RawDataPanel live(&wizard, nullptr);
@@ -279,9 +290,16 @@ private slots:
                 QCOMPARE(bold, expected);
             }
         }
-        // Every received character is there, each line in a block of its own.
-        QString text = model->decodedData();
-        QCOMPARE(view->document()->blockCount() >= text.count(QLatin1Char('\n')), true);
+        // Every kept character is there, each line in a block of its own, below a note once
+        // earlier data were discarded.
+        const QString text = model->decodedData();
+        QVERIFY(view->document()->blockCount() >= text.count(QLatin1Char('\n')));
+        const QString first = view->document()->firstBlock().text();
+        QCOMPARE(first.startsWith(QLatin1String("Earlier data were discarded")), cap > 0);
+        if (cap > 0) {
+            QVERIFY(model->bytesDiscarded() > 0);
+            QVERIFY(first.contains(QString::number(model->bytesDiscarded())));
+        }
     }
 
     // Runs of spaces show as received; characters a document takes for a paragraph or frame
@@ -454,6 +472,40 @@ private slots:
             QTest::mouseClick(next, Qt::LeftButton);
         QVERIFY(settled());
         QVERIFY(highlightInView());
+    }
+
+    // Past the cap each view says, in one line, that earlier data were discarded.
+    void discardedDataAreNoted()
+    {
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::RetrieveData));
+        WizardModel *model = shown.wizard.model();
+        model->setDataCap(8 * 1024);
+        model->setFilterRule(plainMarkers("\x1b@", "\x1dVA\x03"));
+        shown.feedInPieces(receipts(4 * 1024), 1024);
+        QPlainTextEdit *received = viewOf(shown.wizard.currentPage());
+        QVERIFY(!received->document()->firstBlock().text().startsWith(QLatin1String("Earlier")));
+
+        shown.feedInPieces(receipts(40 * 1024), 1024);
+        QVERIFY(model->bytesDiscarded() > 0);
+        const QString note = QStringLiteral("Earlier data were discarded: the oldest %1 bytes received "
+                                            "are no longer kept.")
+                                 .arg(model->bytesDiscarded());
+        QCOMPARE(received->document()->firstBlock().text(), note);
+
+        shown.wizard.pageFlow()->goTo(WizardFlow::DataDefinition);
+        QVERIFY(settled());
+        auto *raw = shown.wizard.currentPage()->findChild<RawDataPanel *>();
+        QCOMPARE(viewOf(raw)->document()->firstBlock().text(), note);
+        const auto titleOf = [](FilteredDataPanel *panel) {
+            return panel->findChildren<QLabel *>().first()->text();
+        };
+        auto *filtered = shown.wizard.currentPage()->findChild<FilteredDataPanel *>();
+        QCOMPARE(titleOf(filtered), QStringLiteral("Filtered data (earlier data discarded)"));
+        shown.wizard.pageFlow()->goTo(WizardFlow::Confirm);
+        shown.feed(receipts(1024));
+        QCOMPARE(titleOf(shown.wizard.currentPage()->findChild<FilteredDataPanel *>()),
+                 QStringLiteral("Filtered data (earlier data discarded)"));
     }
 
     // The filtered panel renders its transaction only when that transaction or the rules change.

@@ -68,6 +68,13 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
     }
     total = transactionList.size();
 
+    // Past the memory cap the oldest transactions are gone; the counter counts those kept.
+    const qint64 discarded = wizard->model()->bytesDiscarded();
+    title->setText(discarded > 0 ? tr("Filtered data (earlier data discarded)")
+                                 : QStringLiteral("Filtered data"));
+    title->setToolTip(discarded > 0 ? tr("The oldest %1 bytes received are no longer kept.").arg(discarded)
+                                    : QString());
+
     if (total > 0) {
         showTransaction(currentIndex);
         return;

@@ -198,7 +198,12 @@ struct TransactionExtraction::MarkerSearch
                 continue;
             }
             if (match.hasPartialMatch()) {
-                resume = qMax(resume, match.capturedStart(0));
+                // The engine may name the second half of a pair (an assertion that looked at
+                // the last code unit); the search resumes at the character's start.
+                int start = match.capturedStart(0);
+                if (insidePair(subject, start))
+                    --start;
+                resume = qMax(resume, start);
                 break;
             }
             if (!match.hasMatch()) {
@@ -425,7 +430,6 @@ void TransactionExtraction::reset()
     firstChangedIndex = 0;
     textSize = 0;
     initialized = false;
-    lastStepLockstep = false;
 }
 
 QString TransactionExtraction::problem(int marker) const
@@ -538,8 +542,9 @@ void TransactionExtraction::update(const QString &text)
                 break;
             // Try the step on a copy: it is taken only where its comparisons hold for any
             // later text. With three markers, the two that are not taken may be compared
-            // while neither is known; that only swaps them, which is put right before the
-            // rest is merged (see below).
+            // while neither is known: that only decides their order in the heap, and the next
+            // step compares them again, with what is known then; where they tie there, they
+            // have tied all along, as they did here.
             QVector<int> entries = settledMerge.heap;
             Heap heap{entries, view};
             heap.pop();
@@ -555,7 +560,6 @@ void TransactionExtraction::update(const QString &text)
                 break;
             }
             settledMerge.heap = entries;
-            lastStepLockstep = lockstep;
             assemble(settledAssembly, {top, found.start, found.length}, text, transactionList,
                      placeList);
         }
@@ -572,11 +576,6 @@ void TransactionExtraction::update(const QString &text)
         merge.cursors.fill(0, markers);
         for (int marker = 0; marker < markers; ++marker)
             heap.push(marker);
-    } else if (lastStepLockstep && merge.heap.size() == 3
-               && view.ranksLower(merge.heap[2], merge.heap[1], nullptr)) {
-        // The two markers compared while unknown: where their occurrences differ, the
-        // comparison with the real ones would have ordered them the other way.
-        qSwap(merge.heap[1], merge.heap[2]);
     }
     while (!merge.heap.isEmpty() && view.head(merge.heap.first()) == Head::Known) {
         const int top = merge.heap.first();

@@ -105,5 +105,4 @@ private:
     int firstChangedIndex = 0;
     int textSize = 0;
     bool initialized = false;
-    bool lastStepLockstep = false;
 };

@@ -56,7 +56,8 @@ void WizardModel::appendData(const QByteArray &bytes)
             incoming = incoming.right(int(keep));
             whole = true;
         } else if (receivedData.size() + incoming.size() > dataCap) {
-            dropOldest(receivedData.size() + incoming.size() - (dataCap - dataCap / 4));
+            dropOldest(receivedData.size() + incoming.size() - (dataCap - dataCap / 4),
+                       receivedData.size() + incoming.size() - dataCap);
         }
         receivedData.append(incoming);
         appended = incoming;
@@ -186,32 +187,39 @@ qint64 WizardModel::bytesBefore(int character) const
     return -1;
 }
 
-void WizardModel::dropOldest(qint64 needed)
+// About the character whose bytes begin at the given byte: exact at a segment start,
+// proportional within a segment.
+int WizardModel::characterAtByte(qint64 byte) const
+{
+    auto it = std::upper_bound(segments.begin(), segments.end(), byte,
+                               [](qint64 b, const Segment &s) { return b < s.byte; });
+    if (it == segments.begin())
+        return 0;
+    const Segment &from = *(it - 1);
+    const Segment to = it == segments.end() ? Segment{receivedData.size(), decoded.size()} : *it;
+    if (to.byte <= from.byte)
+        return from.character;
+    return int(from.character
+               + (qMin(byte, to.byte) - from.byte) * (to.character - from.character)
+                     / (to.byte - from.byte));
+}
+
+// Drops the oldest data: enough to reach `wanted` bytes where whole transactions allow it, at
+// least `needed` bytes; whole lines where no transaction begins late enough.
+void WizardModel::dropOldest(qint64 wanted, qint64 needed)
 {
     const qint64 kept = receivedData.size();
     int cut = -1;
     qint64 cutBytes = -1;
     if (decoder && !decoded.isEmpty() && needed < kept) {
-        // The first character whose bytes reach the amount to drop, from the segment table.
-        int least = decoded.size();
-        for (const Segment &segment : qAsConst(segments)) {
-            if (segment.byte >= needed) {
-                least = segment.character;
-                break;
-            }
-        }
-        if (least == decoded.size() && segments.last().byte < needed && kept > segments.last().byte) {
-            const Segment &last = segments.last();
-            least = last.character
-                    + int((needed - last.byte) * (decoded.size() - last.character)
-                          / (kept - last.byte));
-        }
-        // Whole transactions go; without one starting there, whole lines.
+        const int least = characterAtByte(needed);
+        const int enough = characterAtByte(wanted);
         const QVector<TransactionPlace> &places = extraction.places();
         for (int i = 1; i < places.size(); ++i) {
             if (places.at(i).position >= least) {
                 cut = places.at(i).position;
-                break;
+                if (cut >= enough)
+                    break;
             }
         }
         if (cut < 0) {
@@ -220,6 +228,23 @@ void WizardModel::dropOldest(qint64 needed)
         }
         if (cut > 0 && cut < decoded.size())
             cutBytes = bytesBefore(cut);
+        // Within the last segment the character was estimated; too early, the next
+        // transaction or line is taken.
+        for (int tries = 0; cutBytes >= 0 && cutBytes < needed && tries < 64; ++tries) {
+            int next = -1;
+            for (int i = 1; i < places.size() && next < 0; ++i) {
+                if (places.at(i).position > cut)
+                    next = places.at(i).position;
+            }
+            if (next < 0) {
+                const int lineEnd = decoded.indexOf(QLatin1Char('\n'), cut);
+                next = lineEnd < 0 ? -1 : lineEnd + 1;
+            }
+            cut = next;
+            cutBytes = next > 0 && next < decoded.size() ? bytesBefore(next) : -1;
+        }
+        if (cutBytes < needed)
+            cutBytes = -1;
         if (cutBytes < 0) {
             // Not certain where that character's bytes begin: the nearest segment start.
             for (const Segment &segment : qAsConst(segments)) {

@@ -90,7 +90,8 @@ private:
     void decodeAll();
     void decodeAppended(const QByteArray &bytes);
     QString decodeChunk(const QByteArray &bytes);
-    void dropOldest(qint64 needed);
+    void dropOldest(qint64 wanted, qint64 needed);
+    int characterAtByte(qint64 byte) const;
     qint64 bytesBefore(int character) const;
     void discardEverything();
 

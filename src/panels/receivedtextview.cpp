@@ -263,8 +263,7 @@ void ReceivedTextView::removeFront(const QString &text, qint64 count)
         if (!whole) {
             // The rest of a line cut in the middle becomes a block of its own.
             const int restEnd = int(blockStarts.front() - newOrigin);
-            insertLine(cursor, text, 0, restEnd);
-            cursor.insertBlock();
+            cursor.insertBlock(QTextBlockFormat(), insertLine(cursor, text, 0, restEnd));
             blockStarts.push_front(newOrigin);
             --removedLines;
         }
@@ -327,8 +326,8 @@ void ReceivedTextView::append(const QString &text)
             pos = size;
             break;
         }
-        insertLine(cursor, text, pos, end);
-        cursor.insertBlock();
+        // Explicit formats: the cursor would otherwise look both up in the document each time.
+        cursor.insertBlock(QTextBlockFormat(), insertLine(cursor, text, pos, end));
         blockStarts.push_back(origin + end);
         pos = end;
     }
@@ -336,7 +335,8 @@ void ReceivedTextView::append(const QString &text)
     renderedEnd = origin + qMax(pos, int(lineStart - origin));
 }
 
-void ReceivedTextView::insertLine(QTextCursor &cursor, const QString &text, int from, int to)
+const QTextCharFormat &ReceivedTextView::insertLine(QTextCursor &cursor, const QString &text, int from,
+                                                     int to)
 {
     const QChar *data = text.constData();
     if (notation == PlainText) {
@@ -351,7 +351,7 @@ void ReceivedTextView::insertLine(QTextCursor &cursor, const QString &text, int 
         for (int i = 0; i < line.size(); ++i)
             out[i] = displayCharacter(out[i]);
         cursor.insertText(line, plainFormat);
-        return;
+        return plainFormat;
     }
 
     QString run;
@@ -371,6 +371,8 @@ void ReceivedTextView::insertLine(QTextCursor &cursor, const QString &text, int 
     }
     if (!run.isEmpty())
         cursor.insertText(run, runIsName ? grayFormat : plainFormat);
+    // The line's end takes the format of its last run, so that the two are one piece.
+    return runIsName ? grayFormat : plainFormat;
 }
 
 int ReceivedTextView::documentPosition(const QString &text, qint64 offset) const

@@ -68,7 +68,7 @@ private:
     void updateNote();
     void applyHighlight(const QString &text);
     void restyle(QTextCursor &cursor, const QString &text, const Range &range, bool highlight);
-    void insertLine(QTextCursor &cursor, const QString &text, int from, int to);
+    const QTextCharFormat &insertLine(QTextCursor &cursor, const QString &text, int from, int to);
     int documentPosition(const QString &text, qint64 offset) const;
     int blockIndex(qint64 offset) const;
     void keepPlace();

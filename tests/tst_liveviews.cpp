@@ -353,6 +353,18 @@ private slots:
         auto *panel = shown.wizard.currentPage()->findChild<RawDataPanel *>();
         QCOMPARE(viewOf(panel)->toPlainText(), raw);
         QCOMPARE(viewOf(panel)->document()->blockCount(), raw.count(QLatin1Char('\n')) + 1);
+        // The names shown, and only they, are gray.
+        QString names;
+        for (const QTextEdit::ExtraSelection &selection : viewOf(panel)->extraSelections()) {
+            QCOMPARE(selection.format.foreground().color(), QColor(QStringLiteral("gray")));
+            names += selection.cursor.selectedText();
+        }
+        QString expected;
+        for (const QChar c : received) {
+            if (isNamedControl(c))
+                expected += controlNotation(c);
+        }
+        QCOMPARE(names, expected);
     }
 
     // Scrolled up with the wheel, the reader stays on the same text while 1 MB arrives; at the

@@ -107,6 +107,18 @@ bool settled()
     return ReceivedTextView::pendingRenders() == 0;
 }
 
+// The texts the raw panel's view shows in gray: the names of control characters, coloured
+// where they are on show.
+QStringList grayTexts(const QPlainTextEdit *view)
+{
+    QStringList texts;
+    for (const QTextEdit::ExtraSelection &selection : view->extraSelections()) {
+        if (selection.format.foreground().color() == QColor("gray"))
+            texts.append(selection.cursor.selectedText());
+    }
+    return texts;
+}
+
 // The raw panel's view, once it has rendered.
 QPlainTextEdit *rawViewOf(QWidget *panel)
 {
@@ -322,6 +334,10 @@ private slots:
     {
         Fixture f;
         RawDataPanel raw(&f.wizard, nullptr);
+        // The names are coloured where they are on show.
+        raw.resize(360, 219);
+        raw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raw));
         const auto view = [&raw] { return rawViewOf(&raw); };
 
         // Without transactions: the whole text, control characters as gray names on one line.
@@ -329,12 +345,7 @@ private slots:
         // Each received line is a block of its own; the name of its line feed ends it.
         QCOMPARE(view()->toPlainText(), QStringLiteral("a<CR><LF>\nb"));
         QCOMPARE(view()->document()->blockCount(), 2);
-        QStringList gray;
-        for (const Run &run : runs(view())) {
-            if (run.colour == QColor("gray"))
-                gray.append(run.text);
-        }
-        QCOMPARE(gray.join(QString()), QStringLiteral("<CR><LF>"));
+        QCOMPARE(grayTexts(view()).join(QString()), QStringLiteral("<CR><LF>"));
         QVERIFY(boldBlueRuns(view()).isEmpty());
 
         f.model()->clearData();
@@ -416,6 +427,9 @@ private slots:
         QFETCH(QString, text);
         Fixture f;
         RawDataPanel raw(&f.wizard, nullptr);
+        raw.resize(360, 219);
+        raw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raw));
         FilteredDataPanel filtered(&f.wizard, nullptr);
         QObject::connect(&filtered, &FilteredDataPanel::currentIndexChanged, &raw,
                          &RawDataPanel::setCurrentIndex);
@@ -424,8 +438,7 @@ private slots:
         f.feed(data.toUtf8());
         QCOMPARE(rawViewOf(&raw)->toPlainText(), data);
         QVERIFY(boldBlueRuns(rawViewOf(&raw)).isEmpty());
-        for (const Run &run : runs(rawViewOf(&raw)))
-            QVERIFY2(run.colour != QColor("gray"), qPrintable(run.text));
+        QVERIFY2(grayTexts(rawViewOf(&raw)).isEmpty(), qPrintable(grayTexts(rawViewOf(&raw)).join(' ')));
 
         f.model()->setFilterRule(markers("[", "]"));
         QCOMPARE(textViewOf(&filtered)->toPlainText(), "[" + text + "]");

@@ -71,6 +71,12 @@ ReceivedTextView::ReceivedTextView(WizardModel *model, Notation notation, QWidge
             userEdited = true;
     });
     connect(model, &WizardModel::decodedDataChanged, this, [this] { onTextChanged(); });
+    // Scrolling, resizing and late layout change which lines are on show; the names are
+    // coloured once the event that did it is over.
+    colourTimer.setSingleShot(true);
+    connect(&colourTimer, &QTimer::timeout, this, [this] { colourNames(); });
+    connect(bar, &QScrollBar::valueChanged, &colourTimer, [this] { colourTimer.start(0); });
+    connect(bar, &QScrollBar::rangeChanged, &colourTimer, [this] { colourTimer.start(0); });
 
     hiddenPending = true;
     scheduleRender();
@@ -160,6 +166,12 @@ void ReceivedTextView::revealTextPosition(int offset)
     revealPending = offset;
 }
 
+void ReceivedTextView::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    colourTimer.start(0);
+}
+
 void ReceivedTextView::showEvent(QShowEvent *event)
 {
     QPlainTextEdit::showEvent(event);
@@ -209,6 +221,9 @@ void ReceivedTextView::render()
         following = bar->value() >= bar->maximum();
     }
     lastRender = now();
+    // The coloured ranges moved with the text or went with it: they are laid anew.
+    colouredNames.clear();
+    colourNames();
 }
 
 void ReceivedTextView::renderAll(const QString &text)
@@ -263,7 +278,10 @@ void ReceivedTextView::removeFront(const QString &text, qint64 count)
         if (!whole) {
             // The rest of a line cut in the middle becomes a block of its own.
             const int restEnd = int(blockStarts.front() - newOrigin);
-            cursor.insertBlock(QTextBlockFormat(), insertLine(cursor, text, 0, restEnd));
+            QString rest;
+            appendLine(rest, text, 0, restEnd);
+            rest += QLatin1Char('\n');
+            cursor.insertText(rest, plainFormat);
             blockStarts.push_front(newOrigin);
             --removedLines;
         }
@@ -319,24 +337,30 @@ void ReceivedTextView::append(const QString &text)
     }
     int pos = int(lineStart - origin);
     const int size = text.size();
+    // One insertion in one format for the whole arrival: the document keeps it as one piece,
+    // which is what keeps appending cheap however long the text grows. The names of control
+    // characters are coloured only where they are on show.
+    QString chunk;
+    chunk.reserve(size - pos + (size - pos) / 8);
     while (pos < size) {
         const int end = lineEnd(text, pos);
         if (end < 0) {
-            insertLine(cursor, text, pos, size);
+            appendLine(chunk, text, pos, size);
             pos = size;
             break;
         }
-        // Explicit formats: the cursor would otherwise look both up in the document each time.
-        cursor.insertBlock(QTextBlockFormat(), insertLine(cursor, text, pos, end));
+        appendLine(chunk, text, pos, end);
+        chunk += QLatin1Char('\n');
         blockStarts.push_back(origin + end);
         pos = end;
     }
+    if (!chunk.isEmpty())
+        cursor.insertText(chunk, plainFormat);
     cursor.endEditBlock();
     renderedEnd = origin + qMax(pos, int(lineStart - origin));
 }
 
-const QTextCharFormat &ReceivedTextView::insertLine(QTextCursor &cursor, const QString &text, int from,
-                                                     int to)
+void ReceivedTextView::appendLine(QString &out, const QString &text, int from, int to) const
 {
     const QChar *data = text.constData();
     if (notation == PlainText) {
@@ -346,33 +370,76 @@ const QTextCharFormat &ReceivedTextView::insertLine(QTextCursor &cursor, const Q
             --end;
         if (end > from && data[end - 1] == QLatin1Char('\r'))
             --end;
-        QString line(data + from, end - from);
-        QChar *out = line.data();
-        for (int i = 0; i < line.size(); ++i)
-            out[i] = displayCharacter(out[i]);
-        cursor.insertText(line, plainFormat);
-        return plainFormat;
+        for (int i = from; i < end; ++i)
+            out += displayCharacter(data[i]);
+        return;
     }
-
-    QString run;
-    bool runIsName = false;
     for (int i = from; i < to; ++i) {
         const QChar c = data[i];
-        const bool name = isNamedControl(c);
-        if (name != runIsName && !run.isEmpty()) {
-            cursor.insertText(run, runIsName ? grayFormat : plainFormat);
-            run.clear();
-        }
-        runIsName = name;
-        if (name)
-            run += controlNotation(c);
+        if (isNamedControl(c))
+            out += controlNotation(c);
         else
-            run += displayCharacter(c);
+            out += displayCharacter(c);
     }
-    if (!run.isEmpty())
-        cursor.insertText(run, runIsName ? grayFormat : plainFormat);
-    // The line's end takes the format of its last run, so that the two are one piece.
-    return runIsName ? grayFormat : plainFormat;
+}
+
+void ReceivedTextView::colourNames()
+{
+    if (notation != ControlNames)
+        return;
+    // Only settled text: a pending rendering may have to change what the document holds.
+    const QString text = model->decodedData();
+    const bool stale = resetPending || userEdited || frontPending > 0;
+    const int valid = stale ? 0 : int(qMin<qint64>(validEnd, renderedEnd - origin));
+    QVector<Range> runs;
+    const int height = viewport()->height();
+    const QPointF offset = contentOffset();
+    bool first = true;
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && valid > 0; block = block.next()) {
+        // The top line at least, also in a view that was never laid out on screen.
+        if (!first && blockBoundingGeometry(block).translated(offset).top() > height)
+            break;
+        first = false;
+        const int k = block.blockNumber() - noteBlocks;
+        if (k < 0 || k >= int(blockStarts.size()))
+            continue;
+        const int from = int(blockStarts[k] - origin);
+        const int to = qMin(valid, k + 1 < int(blockStarts.size()) ? int(blockStarts[k + 1] - origin)
+                                                                   : int(renderedEnd - origin));
+        int position = block.position();
+        const QChar *data = text.constData();
+        for (int i = from; i < to && i < text.size(); ++i) {
+            const QChar c = data[i];
+            if (!isNamedControl(c)) {
+                ++position;
+                continue;
+            }
+            const int length = controlNotation(c).size();
+            bool inHighlight = false;
+            for (const Range &range : qAsConst(highlighted))
+                inHighlight |= i >= range.start && i < range.start + range.length;
+            if (!inHighlight) {
+                if (!runs.isEmpty() && runs.last().start + runs.last().length == position)
+                    runs.last().length += length;
+                else
+                    runs.append({position, length});
+            }
+            position += length;
+        }
+    }
+    if (runs == colouredNames)
+        return;
+    colouredNames = runs;
+    QList<QTextEdit::ExtraSelection> selections;
+    for (const Range &run : qAsConst(runs)) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(document());
+        selection.cursor.setPosition(run.start);
+        selection.cursor.setPosition(run.start + run.length, QTextCursor::KeepAnchor);
+        selection.format = grayFormat;
+        selections.append(selection);
+    }
+    setExtraSelections(selections);
 }
 
 int ReceivedTextView::documentPosition(const QString &text, qint64 offset) const
@@ -465,7 +532,7 @@ void ReceivedTextView::restyle(QTextCursor &cursor, const QString &text, const R
         if (runKind >= 0 && position > runStart) {
             cursor.setPosition(runStart);
             cursor.setPosition(position, QTextCursor::KeepAnchor);
-            cursor.setCharFormat(runKind == 2 ? blueFormat : runKind == 1 ? grayFormat : plainFormat);
+            cursor.setCharFormat(runKind == 2 ? blueFormat : plainFormat);
         }
         runStart = position;
     };
@@ -484,7 +551,8 @@ void ReceivedTextView::restyle(QTextCursor &cursor, const QString &text, const R
             length = (c == QLatin1Char('\r') || c == QLatin1Char('\n')) ? 0 : 1;
         else if (name)
             length = controlNotation(c).size();
-        const int kind = highlight ? 2 : name ? 1 : 0;
+        Q_UNUSED(name)
+        const int kind = highlight ? 2 : 0;
         if (kind != runKind) {
             flush();
             runKind = kind;

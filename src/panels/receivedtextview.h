@@ -55,6 +55,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void onTextChanged();
@@ -68,7 +69,8 @@ private:
     void updateNote();
     void applyHighlight(const QString &text);
     void restyle(QTextCursor &cursor, const QString &text, const Range &range, bool highlight);
-    const QTextCharFormat &insertLine(QTextCursor &cursor, const QString &text, int from, int to);
+    void appendLine(QString &out, const QString &text, int from, int to) const;
+    void colourNames();
     int documentPosition(const QString &text, qint64 offset) const;
     int blockIndex(qint64 offset) const;
     void keepPlace();
@@ -77,6 +79,7 @@ private:
     Notation notation;
     std::function<QVector<Range>()> highlightSource;
     QTimer renderTimer;
+    QTimer colourTimer;
     qint64 lastRender = -FrameMilliseconds;
     bool pending = false;
     bool hiddenPending = false;
@@ -89,6 +92,7 @@ private:
     int noteBlocks = 0;
     qint64 notedBytes = 0;
     QVector<Range> highlighted; // in today's text at the last rendering
+    QVector<Range> colouredNames; // document ranges shown gray at the moment
     bool highlightDirty = false; // part of a highlighted range was rendered again plain
 
     // What changed since the last rendering.

@@ -1,4 +1,5 @@
-#include "app/stylesheet.h"
+#include "support/testmain.h"
+#include "support/theme.h"
 #include "widgets/velmobluebutton.h"
 #include "wizard/wizardbuttonbar.h"
 
@@ -37,7 +38,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
     }
 
     void visibleButtons_data()
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestButtonBar)
+TARNWICK_TEST_MAIN(TestButtonBar)
 #include "tst_buttonbar.moc"

@@ -1,4 +1,5 @@
-#include "app/stylesheet.h"
+#include "support/testmain.h"
+#include "support/theme.h"
 #include "widgets/velmocombobox.h"
 #include "widgets/velmocomboboxdelegate.h"
 
@@ -86,7 +87,7 @@ class TestComboBox : public QObject
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
     }
 
     void newBoxHasNoItemAndDefaults()
@@ -444,5 +445,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestComboBox)
+TARNWICK_TEST_MAIN(TestComboBox)
 #include "tst_combobox.moc"

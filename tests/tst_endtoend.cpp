@@ -1,5 +1,4 @@
 #include "app/mainwindow.h"
-#include "app/stylesheet.h"
 #include "pages/confirmpage.h"
 #include "pages/congratspage.h"
 #include "pages/datadefinitionpage.h"
@@ -11,7 +10,10 @@
 #include "panels/receivedtextview.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
-#include "widgets/velmobutton.h"
+#include "support/loopback.h"
+#include "support/testmain.h"
+#include "support/theme.h"
+#include "support/wizarddriver.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
@@ -78,18 +80,16 @@ QStringList boldTexts(RawDataPanel *panel)
 
 } // namespace
 
+using TestSupport::chooseConnection;
+using TestSupport::Connection;
+using TestSupport::fillTcpPage;
+using TestSupport::press;
+
 class TestEndToEnd : public QObject
 {
     Q_OBJECT
 
 private:
-    static void press(Wizard *wizard, WizardButtonBar::Button button)
-    {
-        QWidget *widget = wizard->bar()->button(button);
-        QVERIFY(widget && widget->isVisible());
-        QTest::mouseClick(widget, Qt::LeftButton);
-    }
-
     // One click on a Text cell opens its line edit; keys fill it and Return commits it.
     static void typeIntoTable(FilterRuleTableView *view, int row, const QString &keys)
     {
@@ -122,7 +122,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
         QFont font = qApp->font();
         font.setFamily(QStringLiteral("Verdana"));
         qApp->setFont(font);
@@ -145,27 +145,14 @@ private slots:
         QVERIFY(wizard);
 
         // Welcome: choose TCP.
-        auto *welcome = qobject_cast<WelcomePage *>(wizard->currentPage());
-        QVERIFY(welcome);
-        VelmoButton *tcpChoice = nullptr;
-        for (VelmoButton *button : welcome->findChildren<VelmoButton *>()) {
-            if (button->text() == QLatin1String("TCP Connection"))
-                tcpChoice = button;
-        }
-        QVERIFY(tcpChoice);
-        QTest::mouseClick(tcpChoice, Qt::LeftButton);
-        press(wizard, WizardButtonBar::Next);
+        QVERIFY(qobject_cast<WelcomePage *>(wizard->currentPage()));
+        QVERIFY(chooseConnection(*wizard, Connection::Tcp));
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
 
         // TCP page: address and port typed into their fields.
-        auto *tcp = qobject_cast<TcpInfoPage *>(wizard->currentPage());
-        QVERIFY(tcp);
-        const QList<QLineEdit *> fields = tcp->findChildren<QLineEdit *>();
-        QCOMPARE(fields.size(), 2);
-        QTest::mouseClick(fields[0], Qt::LeftButton);
-        QTest::keyClicks(fields[0], QStringLiteral("127.0.0.1"));
-        QTest::mouseClick(fields[1], Qt::LeftButton);
-        QTest::keyClicks(fields[1], QString::number(device.serverPort()));
-        press(wizard, WizardButtonBar::Next);
+        QVERIFY(qobject_cast<TcpInfoPage *>(wizard->currentPage()));
+        QVERIFY(fillTcpPage(*wizard, QStringLiteral("127.0.0.1"), QString::number(device.serverPort())));
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
 
         // Retrieve data: the receipts arrive and show decoded.
         auto *retrieve = qobject_cast<RetrieveDataPage *>(wizard->currentPage());
@@ -174,7 +161,7 @@ private slots:
         QVERIFY(received);
         QTRY_VERIFY(received->toPlainText().contains(QStringLiteral("Cake 4.10")));
         QVERIFY(received->toPlainText().contains(QStringLiteral("<VOID>")));
-        press(wizard, WizardButtonBar::Next);
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
 
         // Data definition: markers and a line-break rule typed in the notation.
         auto *definition = qobject_cast<DataDefinitionPage *>(wizard->currentPage());
@@ -243,7 +230,7 @@ private slots:
         QVERIFY(!next->isEnabled());
         QTest::mouseClick(previous, Qt::LeftButton);
         QCOMPARE(counterText(filtered), QStringLiteral("2/3"));
-        press(wizard, WizardButtonBar::Next);
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
 
         // Confirmation: one wide panel with the same transactions, from the first.
         auto *confirm = qobject_cast<ConfirmPage *>(wizard->currentPage());
@@ -257,21 +244,58 @@ private slots:
                  QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
 
         // No returns to the table as it was left; Next comes back here.
-        press(wizard, WizardButtonBar::No);
+        QVERIFY(press(*wizard, WizardButtonBar::No));
         QCOMPARE(wizard->currentPage(), definition);
         QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("<ESC>@"));
         QCOMPARE(view->model()->rowCount(), 5);
-        press(wizard, WizardButtonBar::Next);
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
         QCOMPARE(wizard->currentPage(), confirm);
-        press(wizard, WizardButtonBar::Yes);
+        QVERIFY(press(*wizard, WizardButtonBar::Yes));
 
         // Congratulations, and Finish closes the window.
         QVERIFY(qobject_cast<CongratsPage *>(wizard->currentPage()));
         QVERIFY(!wizard->bar()->button(WizardButtonBar::Yes)->isVisible());
-        press(wizard, WizardButtonBar::Finish);
+        QVERIFY(press(*wizard, WizardButtonBar::Finish));
         QTRY_VERIFY(!window.isVisible());
+    }
+
+    // No device behind the port: the wizard walks on to the confirmation, but nothing received
+    // is never confirmed as compatible.
+    void nothingReceivedIsNeverCompatible()
+    {
+        const quint16 port = unusedLoopbackPort();
+        QVERIFY(port != 0);
+        MainWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *wizard = qobject_cast<Wizard *>(window.centralWidget());
+        QVERIFY(wizard);
+
+        QVERIFY(chooseConnection(*wizard, Connection::Tcp));
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
+        QVERIFY(fillTcpPage(*wizard, QStringLiteral("127.0.0.1"), QString::number(port)));
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
+        QVERIFY(qobject_cast<RetrieveDataPage *>(wizard->currentPage()));
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
+        QVERIFY(qobject_cast<DataDefinitionPage *>(wizard->currentPage()));
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
+
+        auto *confirm = qobject_cast<ConfirmPage *>(wizard->currentPage());
+        QVERIFY(confirm);
+        QWidget *yes = wizard->bar()->button(WizardButtonBar::Yes);
+        QVERIFY(yes->isVisible());
+        QVERIFY(!yes->isEnabled());
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCOMPARE(wizard->currentPage(), confirm);
+        QVERIFY(confirm->findChild<FilteredDataPanel *>()->findChild<QTextEdit *>()->toPlainText().isEmpty());
+
+        // No still leads back to the definition.
+        QVERIFY(press(*wizard, WizardButtonBar::No));
+        QVERIFY(qobject_cast<DataDefinitionPage *>(wizard->currentPage()));
     }
 };
 
-QTEST_MAIN(TestEndToEnd)
+TARNWICK_TEST_MAIN(TestEndToEnd)
 #include "tst_endtoend.moc"

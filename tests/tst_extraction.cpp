@@ -1,4 +1,6 @@
 #include "model/wizardmodel.h"
+#include "support/rulesets.h"
+#include "support/testmain.h"
 #include "wizard/wizard.h"
 
 #include <QRandomGenerator>
@@ -11,22 +13,15 @@ Q_DECLARE_METATYPE(TransactionText)
 
 namespace {
 
-TransactionMarker marker(int usage, const QString &text, int matchType = String)
-{
-    TransactionMarker result;
-    result.usage = usage;
-    result.matchType = matchType;
-    result.text = text;
-    return result;
-}
+using TestSupport::marker;
+using TestSupport::stringMarkers;
 
-FilterRule markers(const QString &start, int startType, const QString &end, int endType,
-                   const QString &canceled, int canceledType)
+// A marker with a match type from a data table, which may be none of the known ones.
+TransactionMarker markerOfType(MarkerUsage usage, const QString &text, int matchType)
 {
-    FilterRule rule;
-    rule.markers << marker(Start, start, startType) << marker(End, end, endType)
-                 << marker(Canceled, canceled, canceledType);
-    return rule;
+    TransactionMarker result = marker(usage, text);
+    result.matchType = matchType;
+    return result;
 }
 
 QString piece(const QString &text)
@@ -177,10 +172,30 @@ void TestExtraction::extraction_data()
     QTest::newRow("regex positions after surrogate pairs")
         << QString::fromUtf8("x\xF0\x9F\x98\x80" "1y22") << none << S << "\\d+" << R << none << S
         << QString::fromUtf8("-|-|x\xF0\x9F\x98\x80|1|-;-|-|y|22|-");
-    // One past a zero-length match lies inside the pair: the search steps over the pair.
+    // After a zero-length match the search moves on by a whole code point, over the pair.
     QTest::newRow("zero-length match before surrogate pair")
         << QString::fromUtf8("a\xF0\x9F\x98\x80" "b") << none << S << "x*" << R << none << S
         << QString::fromUtf8("-|-|-|-|-;-|-|a|-|-;-|-|\xF0\x9F\x98\x80|-|-;-|-|b|-|-");
+    QTest::newRow("zero-length match, then a match behind the pair")
+        << QString::fromUtf8("12\xF0\x9F\x98\x80" "34E") << none << S << "\\d*" << R << none << S
+        << QString::fromUtf8("-|-|-|12|-;-|-|-|-|-;-|-|\xF0\x9F\x98\x80|34|-;-|-|-|-|-;-|-|E|-|-");
+    {
+        // Every line starts a transaction, every tenth line starts with an emoji.
+        QString text;
+        QString previousLine;
+        QStringList expected;
+        for (int i = 0; i < 100; ++i) {
+            const QString line = (i % 10 == 9 ? QString::fromUtf8("\xF0\x9F\x98\x80") : QString())
+                                 + QStringLiteral("line %1\n").arg(i);
+            text += line;
+            // Each line's Start closes the one before; the last stays open as trailing text.
+            if (i > 0)
+                expected << QStringLiteral("-|-|%1|-|%2").arg(previousLine, i == 99 ? line : "-");
+            previousLine = line;
+        }
+        QTest::newRow("zero-length start before surrogate pairs, line by line")
+            << text << "(?m)^" << R << none << S << none << S << expected.join(QLatin1Char(';'));
+    }
     QTest::newRow("same start, shorter first")
         << "aSSbE" << "SS" << S << none << S << "S" << R << "-|-|a|S|-;-|SS|-|S|bE";
 
@@ -210,7 +225,9 @@ void TestExtraction::extraction()
     QFETCH(int, canceledType);
     QFETCH(QString, expected);
 
-    const FilterRule rule = markers(start, startType, end, endType, canceled, canceledType);
+    const FilterRule rule = TestSupport::ruleSet({markerOfType(Start, start, startType),
+                                                  markerOfType(End, end, endType),
+                                                  markerOfType(Canceled, canceled, canceledType)});
     const QList<TransactionText> list = extract(text, rule);
     QCOMPARE(describe(list), expected);
     // The same input always gives the same list.
@@ -243,7 +260,7 @@ void TestExtraction::piecesCoverTextWithoutOverlaps()
     int withTransactions = 0;
     for (int round = 0; round < 400; ++round) {
         FilterRule rule;
-        for (int usage = Start; usage <= Canceled; ++usage) {
+        for (const MarkerUsage usage : {Start, End, Canceled}) {
             const int minimum = usage == Canceled ? 0 : 1;
             rule.markers << marker(usage, randomString(letters[usage], minimum, 3));
         }
@@ -276,8 +293,7 @@ void TestExtraction::identicalMarkersStayProportional()
         text += QStringLiteral("%1 RECEIPT ITEM %2 QTY 1 PRICE 4.20\r\n").arg(i, 6).arg(i % 97, 3);
     QVERIFY(text.size() > 2 * 1000 * 1000);
 
-    FilterRule rule = markers(QStringLiteral("\r\n"), String, QStringLiteral("\r\n"), String,
-                              QString(), String);
+    FilterRule rule = stringMarkers(QStringLiteral("\r\n"), QStringLiteral("\r\n"));
     const QList<TransactionText> list = extract(text, rule);
     QCOMPARE(list.size(), lines);
 
@@ -297,5 +313,5 @@ void TestExtraction::identicalMarkersStayProportional()
     QCOMPARE(line.trailingText, QString());
 }
 
-QTEST_MAIN(TestExtraction)
+TARNWICK_TEST_MAIN(TestExtraction)
 #include "tst_extraction.moc"

@@ -1,7 +1,9 @@
 #include "app/aboutbox.h"
 #include "app/helplanguage.h"
 #include "app/helpwindow.h"
-#include "app/stylesheet.h"
+#include "support/paths.h"
+#include "support/testmain.h"
+#include "support/theme.h"
 #include "widgets/velmohelpbutton.h"
 #include "widgets/velmoinfobutton.h"
 #include "wizard/wizard.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -66,6 +69,7 @@ struct AboutBoxSeen
     QString title;
     QString text;
     qreal boxPointSize = -1;
+    qreal labelPointSize = -1; // the label that shows the text
 };
 
 // Reads the About box once it is up and closes it; the box runs its own event loop.
@@ -90,6 +94,10 @@ void closeAboutBoxSoon(AboutBoxSeen *seen, int triesLeft = 50)
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->boxPointSize = box->font().pointSizeF();
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == box->text())
+                seen->labelPointSize = label->font().pointSizeF();
+        }
         box->accept();
     });
 }
@@ -117,7 +125,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
     }
 
     void cleanup()
@@ -255,7 +263,7 @@ private slots:
         // The page is loaded without a base URL, so anything it referred to would be missing.
         QFETCH(QString, language);
         QFETCH(QString, heading);
-        const QString folder = qEnvironmentVariable("TARNWICK_SOURCE_DIR") + QStringLiteral("/help/") + language;
+        const QString folder = TestSupport::sourcePath(QStringLiteral("help/") + language);
         QFile file(folder + QStringLiteral("/tarnwick.html"));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const QByteArray bytes = file.readAll();
@@ -326,7 +334,7 @@ private slots:
         QVERIFY(shownText(first).contains(QStringLiteral("Original help")));
         QVERIFY(!shownText(first).contains(QStringLiteral("Changed help")));
 
-        // The help window outlives the wizard; only a new wizard would read the file again.
+        // Only a new wizard, with a help window of its own, would read the file again.
         removeBesideProgramHelp();
     }
 
@@ -350,6 +358,9 @@ private slots:
         auto *infoButton = wizard.findChild<VelmoInfoButton *>();
         QVERIFY(infoButton);
         const QSize buttonSizeBefore = infoButton->size();
+        QLabel *pageLabel = wizard.findChild<QLabel *>();
+        QVERIFY(pageLabel);
+        const QFont pageLabelFontBefore = pageLabel->font();
 
         // Every opening shows the same box with the same 10-point text.
         for (int opening = 0; opening < 2; ++opening) {
@@ -361,10 +372,11 @@ private slots:
             QCOMPARE(seen.text, QStringLiteral("<H3>Tarnwick Version 1.0.0-0004</H3>"
                                                "<p>Copyright (C) 2018 Velmo Kestrix. All rights reserved."));
             QCOMPARE(seen.boxPointSize, 10.0);
-            QCOMPARE(wizard.styleSheet(), QStringLiteral("QMessageBox { font-size: 10pt }"));
+            QCOMPARE(seen.labelPointSize, 10.0);
         }
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(infoButton->size(), buttonSizeBefore);
+        QCOMPARE(pageLabel->font(), pageLabelFontBefore);
     }
 
     void aboutBoxFillsEachPieceOnce()
@@ -379,7 +391,9 @@ private slots:
         QCOMPARE(seen.title, QStringLiteral("Probe %2"));
         QCOMPARE(seen.text, QStringLiteral("<H3>Probe %2 Version 9.9</H3>"
                                            "<p>Copyright (C) 1999 Velmo Kestrix. All rights reserved."));
-        QCOMPARE(parent.styleSheet(), QStringLiteral("QMessageBox { font-size: 10pt }"));
+        QCOMPARE(seen.labelPointSize, 10.0);
+        // The box's sheet replaces whatever sheet the parent had.
+        QVERIFY(!parent.styleSheet().contains(QStringLiteral("red")));
     }
 };
 
@@ -390,11 +404,8 @@ int main(int argc, char *argv[])
         std::fputs(helpLanguageFolder().toUtf8().constData(), stdout);
         return 0;
     }
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestHelpWindow test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::runTests<TestHelpWindow>(argc, argv);
 }
 
 #include "tst_helpwindow.moc"

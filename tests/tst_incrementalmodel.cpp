@@ -2,6 +2,9 @@
 #include "model/wizardmodel.h"
 #include "wizard/wizard.h"
 
+#include "support/paths.h"
+#include "support/testmain.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTextCodec>
@@ -32,6 +35,7 @@ struct MarkerSet
     int endType;
     const char *canceled;
     int canceledType;
+    bool hostile = false; // only run over the stream with traps, the failing calls are slow
 
     FilterRule rule() const
     {
@@ -63,6 +67,8 @@ const MarkerSet markerSets[] = {
     {"non-ASCII runs", "\x1b@", S, "[^\\x00-\\x7f]+", R, "", S},
     {"start only", "\x1b@", S, "NEVER", S, "NEITHER", S},
     {"growing runs", "-+", R, "[ ]{2,}", R, "\\r\\n\\r\\n", R},
+    {"catastrophic backtracking", "\x1b@", S, "(a+)+$|\x1dVA\x03", R, "", S, true},
+    {"long stretch", "", S, "(.|\\n)*?\x1dVA", R, "", S, true},
 };
 
 // What the model does from scratch: a fresh decoder over all bytes, a trailing high surrogate
@@ -84,7 +90,7 @@ QString decodeFromScratch(QTextCodec *codec, const QByteArray &bytes)
 
 QByteArray sample(const char *name)
 {
-    QFile file(QFINDTESTDATA(QStringLiteral("../samples/") + QLatin1String(name)));
+    QFile file(TestSupport::sourcePath(QStringLiteral("samples/") + QLatin1String(name)));
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
@@ -251,6 +257,8 @@ private slots:
     void validInputInPieces_data();
     void validInputInPieces();
     void invalidInputSplitAcrossArrivals();
+    void hostilePatterns_data();
+    void hostilePatterns();
     void cap_data();
     void cap();
     void arrivalLargerThanCap();
@@ -285,6 +293,16 @@ void TestIncrementalModel::differential_data()
 
     QTest::newRow("receipts, UTF-8") << QByteArray("UTF-8")
                                      << repeated(sample("receipts-utf8.txt"), 30000) << 1u;
+    QByteArray trapped;
+    for (const QByteArray &receipt : sample("receipts-utf8.txt").split('@')) {
+        trapped += receipt + '@';
+        if (trapped.size() % 3 == 0)
+            trapped += QByteArray(26, 'a') + "!\r\n";
+        else if (trapped.size() % 3 == 1)
+            trapped += QByteArray(20000, 'x');
+    }
+    QTest::newRow("receipts with traps, UTF-8") << QByteArray("UTF-8") << repeated(trapped, 50000)
+                                                << 14u;
     QTest::newRow("receipts, BIG5") << QByteArray("BIG5")
                                     << repeated(sample("receipts-big5.txt"), 20000) << 2u;
     QTest::newRow("receipts, SHIFT-JIS")
@@ -315,7 +333,10 @@ void TestIncrementalModel::differential()
     QTextCodec *codec = QTextCodec::codecForName(encoding);
     QVERIFY(codec);
 
+    const bool trapped = QByteArray(QTest::currentDataTag()).contains("traps");
     for (const MarkerSet &set : markerSets) {
+        if (set.hostile && !trapped)
+            continue;
         QRandomGenerator random(seed * 1000 + quint32(&set - markerSets));
         Wizard wizard(nullptr);
         WizardModel *model = wizard.model();
@@ -442,6 +463,126 @@ void TestIncrementalModel::invalidInputSplitAcrossArrivals()
     }
 }
 
+namespace {
+
+QString receiptsText(int count, const QString &trap, bool trapEach)
+{
+    QString text;
+    for (int n = 0; n < count; ++n) {
+        if (n == 0 || trapEach)
+            text += trap;
+        text += QStringLiteral("STORE 0042 RECEIPT %1\r\n  ITEM 1.00\r\nTOTAL 1.00\r\nEND\r\n").arg(n);
+    }
+    return text;
+}
+
+QList<TransactionMarker> endOnly(const QString &end, int type)
+{
+    QList<TransactionMarker> markers;
+    markers << marker(Start, QString(), String) << marker(End, end, type)
+            << marker(Canceled, QString(), String);
+    return markers;
+}
+
+QString joinedPieces(const QList<TransactionText> &list)
+{
+    QString all;
+    for (const TransactionText &t : list)
+        all += t.leadingText + t.startMarker + t.body + t.endMarker + t.trailingText;
+    return all;
+}
+
+} // namespace
+
+void TestIncrementalModel::hostilePatterns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("plain");   // the plain End marker that finds the same, if any
+    QTest::addColumn<bool>("samePieces"); // the same pieces as with the plain marker, or only
+                                          // the same occurrence ends
+    QTest::addColumn<int>("count");       // transactions expected without a plain marker
+    QTest::addColumn<QString>("problem");
+
+    const QString limit = QStringLiteral("hit the matching limit; some occurrences may be missing");
+    const QString empty =
+        QStringLiteral("matches the empty string: every position becomes a transaction");
+    const QString trap = QString(24, QLatin1Char('a')) + QStringLiteral("!\r\n");
+    QTest::newRow("catastrophic backtracking before the receipts")
+        << receiptsText(200, trap, false) << "(a+)+$|END"
+        << "END" << true << 0 << limit;
+    QTest::newRow("catastrophic backtracking in every receipt")
+        << receiptsText(200, QString(22, QLatin1Char('a')) + QStringLiteral("\r\n"), true)
+        << "(a+)+!END|END"
+        << "END" << true << 0 << limit;
+    QTest::newRow("long stretch before the first end")
+        << QString(20000, QLatin1Char('x')) + receiptsText(101, QString(), false)
+        << "(.|\\n)*?END"
+        << "END" << false << 0 << limit;
+    QTest::newRow("harmless pattern, no problem")
+        << receiptsText(50, QString(), false) << "E(N)D" << "END" << true << 0 << QString();
+    QTest::newRow("x* matches the empty string")
+        << receiptsText(200, QString(), false) << "x*" << QString() << false
+        << int(TransactionExtraction::EmptyMatchOccurrenceLimit) << empty;
+    QTest::newRow("END| matches the empty string")
+        << receiptsText(200, QString(), false) << "END|" << QString() << false
+        << int(TransactionExtraction::EmptyMatchOccurrenceLimit) << empty;
+    QTest::newRow("few empty matches are all kept")
+        << QStringLiteral("axxb") << "x*" << QString() << false << 4 << empty;
+    QTest::newRow("line starts are not the empty string everywhere")
+        << receiptsText(20, QString(), false) << "(?m)^S" << QString() << false << 20 << QString();
+    QTest::newRow("pattern that does not compile")
+        << receiptsText(20, QString(), false) << "END(" << QString() << false << 0
+        << "missing closing parenthesis at offset 4";
+}
+
+// A failed call of the engine does not end the search: it goes on from the next line, the
+// other occurrences stay, and the marker says what went wrong. Patterns that match the empty
+// string stop early instead of making every position a transaction.
+void TestIncrementalModel::hostilePatterns()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(QString, plain);
+    QFETCH(bool, samePieces);
+    QFETCH(int, count);
+    QFETCH(QString, problem);
+
+    const ExtractionResult result = extractTransactions(text, endOnly(pattern, RegularExpression));
+    QCOMPARE(result.problems.value(End), problem);
+    if (!plain.isEmpty()) {
+        const ExtractionResult reference = extractTransactions(text, endOnly(plain, String));
+        QCOMPARE(result.transactions.size(), reference.transactions.size());
+        QCOMPARE(joinedPieces(result.transactions), joinedPieces(reference.transactions));
+        for (int i = 0; i < result.transactions.size(); ++i) {
+            const TransactionText &a = result.transactions.at(i);
+            const TransactionText &b = reference.transactions.at(i);
+            QCOMPARE(result.places.at(i).endMarker + a.endMarker.size(),
+                     reference.places.at(i).endMarker + b.endMarker.size());
+            if (samePieces) {
+                QCOMPARE(a.body, b.body);
+                QCOMPARE(a.endMarker, b.endMarker);
+            }
+        }
+    } else {
+        QCOMPARE(result.transactions.size(), count);
+    }
+
+    // The model reports the same, and arrivals in pieces give the same list.
+    Wizard wizard(nullptr);
+    WizardModel *model = wizard.model();
+    model->setEncoding("UTF-8");
+    FilterRule rule;
+    rule.markers = endOnly(pattern, RegularExpression);
+    model->setFilterRule(rule);
+    const QByteArray bytes = text.toUtf8();
+    for (int at = 0; at < bytes.size(); at += 700)
+        model->appendData(bytes.mid(at, 700));
+    QCOMPARE(model->markerProblem(End), problem);
+    QCOMPARE(model->transactionList().size(), result.transactions.size());
+    QCOMPARE(joinedPieces(model->transactionList()), joinedPieces(result.transactions));
+}
+
 void TestIncrementalModel::cap_data()
 {
     QTest::addColumn<bool>("withMarkers");
@@ -560,5 +701,5 @@ void TestIncrementalModel::wholeRecomputeOnRuleAndEncodingChange()
              QString());
 }
 
-QTEST_MAIN(TestIncrementalModel)
+TARNWICK_TEST_MAIN(TestIncrementalModel)
 #include "tst_incrementalmodel.moc"

@@ -1,7 +1,6 @@
 // The live views of the received text: they append what arrives, show one block per line,
 // keep spaces and the reader's place, and render the same as a rendering from scratch.
 
-#include "app/stylesheet.h"
 #include "model/filterrule.h"
 #include "model/transactiontext.h"
 #include "model/wizardmodel.h"
@@ -11,6 +10,9 @@
 #include "panels/notation.h"
 #include "panels/rawdatapanel.h"
 #include "panels/receivedtextview.h"
+#include "support/paths.h"
+#include "support/testmain.h"
+#include "support/theme.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardflow.h"
 
@@ -58,7 +60,7 @@ FilterRule plainMarkers(const QString &start, const QString &end, const QString 
 
 QByteArray sampleReceipts()
 {
-    QFile file(qEnvironmentVariable("TARNWICK_SOURCE_DIR") + QStringLiteral("/samples/receipts-utf8.txt"));
+    QFile file(TestSupport::sourcePath(QStringLiteral("samples/receipts-utf8.txt")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -174,7 +176,7 @@ class TestLiveViews : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qApp->setStyleSheet(applicationStyleSheet()); }
+    void initTestCase() { TestSupport::applyTheme(); }
 
     // Arrivals cut at random points, with markers that see the end of the text: after every
     // arrival the raw panel shows what a panel rendering everything from scratch shows, and its
@@ -553,5 +555,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLiveViews)
+TARNWICK_TEST_MAIN(TestLiveViews)
 #include "tst_liveviews.moc"

@@ -1,4 +1,3 @@
-#include "app/stylesheet.h"
 #include "model/filterrule.h"
 #include "model/transactiontext.h"
 #include "model/wizardmodel.h"
@@ -8,6 +7,9 @@
 #include "panels/rawdatapanel.h"
 #include "panels/receivedtextview.h"
 #include "ruleeditor/filterruletablewidget.h"
+#include "support/rulesets.h"
+#include "support/testmain.h"
+#include "support/theme.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardpage.h"
 #include "wizard/wizardbuttonbar.h"
@@ -25,30 +27,9 @@
 
 namespace {
 
-FilterRule markers(const QString &start, const QString &end, const QString &canceled = QString(),
-                   const QList<RuleEntry> &rules = QList<RuleEntry>())
-{
-    FilterRule rule;
-    const QString texts[3] = {start, end, canceled};
-    for (int usage = 0; usage < 3; ++usage) {
-        TransactionMarker marker;
-        marker.usage = usage;
-        marker.matchType = String;
-        marker.text = texts[usage];
-        rule.markers.append(marker);
-    }
-    rule.rules = rules;
-    return rule;
-}
-
-RuleEntry ruleEntry(const QString &text, int action, const QString &replacement = QString())
-{
-    RuleEntry entry;
-    entry.text = text;
-    entry.action = action;
-    entry.replacement = replacement;
-    return entry;
-}
+using TestSupport::rule;
+using TestSupport::unknownActionRule;
+using TestSupport::stringMarkers;
 
 // One run of character format in a rendered document.
 struct Run
@@ -155,7 +136,7 @@ class TestPanels : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qApp->setStyleSheet(applicationStyleSheet()); }
+    void initTestCase() { TestSupport::applyTheme(); }
 
     void counterAndArrowsFollowTheList()
     {
@@ -179,7 +160,7 @@ private slots:
 
         QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
 
-        f.model()->setFilterRule(markers("[", "]"));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
         QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
         QCOMPARE(announced.count(), 0);
 
@@ -208,18 +189,18 @@ private slots:
         QCOMPARE(state(), QStringLiteral("5/5 [5] prev=1 next=0"));
 
         // A rule change that leaves one transaction moves the view onto it.
-        f.model()->setFilterRule(markers(QString(), "5]"));
+        f.model()->setFilterRule(stringMarkers(QString(), "5]"));
         QCOMPARE(state(), QStringLiteral("1/1 [1][2][3][4][5] prev=0 next=0"));
         QCOMPARE(announced.last().at(0).toInt(), 0);
 
         // None left: the empty state, and no index is announced.
         const int before = announced.count();
-        f.model()->setFilterRule(markers(QString(), "X"));
+        f.model()->setFilterRule(stringMarkers(QString(), "X"));
         QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
         QCOMPARE(announced.count(), before);
 
         // The emptied list reset the position to the first transaction.
-        f.model()->setFilterRule(markers("[", "]"));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
         QCOMPARE(state(), QStringLiteral("1/5 [1] prev=0 next=1"));
 
         // A new device clears the data.
@@ -230,7 +211,7 @@ private slots:
     void showTransactionClamps()
     {
         Fixture f;
-        f.model()->setFilterRule(markers("[", "]"));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
         f.feed("[a][b][c]");
         FilteredDataPanel panel(&f.wizard, nullptr);
         QSignalSpy announced(&panel, &FilteredDataPanel::currentIndexChanged);
@@ -251,31 +232,31 @@ private slots:
         QTest::addColumn<QString>("shown");
 
         QTest::newRow("CR LF as line break")
-            << "a\r\nb\r\nc" << QList<RuleEntry>{ruleEntry("\r\n", Linebreak)} << "[a\nb\nc]";
+            << "a\r\nb\r\nc" << QList<RuleEntry>{rule(Linebreak, "\r\n")} << "[a\nb\nc]";
         QTest::newRow("ESC ignored")
-            << "\x1b@a\x1b" "b" << QList<RuleEntry>{ruleEntry("\x1b", Ignore)} << "[@ab]";
+            << "\x1b@a\x1b" "b" << QList<RuleEntry>{rule(Ignore, "\x1b")} << "[@ab]";
         QTest::newRow("second rule sees the first one's result")
-            << "AxB" << QList<RuleEntry>{ruleEntry("A", Text, "B"), ruleEntry("B", Ignore)}
+            << "AxB" << QList<RuleEntry>{rule(Text, "A", "B"), rule(Ignore, "B")}
             << "[x]";
         QTest::newRow("earlier rule does not see a later one's result")
-            << "AxB" << QList<RuleEntry>{ruleEntry("B", Ignore), ruleEntry("A", Text, "B")}
+            << "AxB" << QList<RuleEntry>{rule(Ignore, "B"), rule(Text, "A", "B")}
             << "[Bx]";
         QTest::newRow("text with empty replacement removes")
-            << "a--b" << QList<RuleEntry>{ruleEntry("--", Text)} << "[ab]";
+            << "a--b" << QList<RuleEntry>{rule(Text, "--")} << "[ab]";
         QTest::newRow("empty rule text changes nothing")
-            << "ab" << QList<RuleEntry>{ruleEntry(QString(), Ignore), ruleEntry(QString(), Text, "zz")}
+            << "ab" << QList<RuleEntry>{rule(Ignore, QString()), rule(Text, QString(), "zz")}
             << "[ab]";
         QTest::newRow("case-sensitive")
-            << "total TOTAL Total" << QList<RuleEntry>{ruleEntry("total", Text, "SUM")}
+            << "total TOTAL Total" << QList<RuleEntry>{rule(Text, "total", "SUM")}
             << "[SUM TOTAL Total]";
         QTest::newRow("non-overlapping, left to right")
-            << "aaaaa" << QList<RuleEntry>{ruleEntry("aa", Text, "b")} << "[bba]";
+            << "aaaaa" << QList<RuleEntry>{rule(Text, "aa", "b")} << "[bba]";
         QTest::newRow("markers are filtered too")
-            << "x" << QList<RuleEntry>{ruleEntry("[", Ignore)} << "x]";
+            << "x" << QList<RuleEntry>{rule(Ignore, "[")} << "x]";
         QTest::newRow("replacement taken literally")
-            << "a\nb" << QList<RuleEntry>{ruleEntry("\n", Text, "<LF>")} << "[a<LF>b]";
+            << "a\nb" << QList<RuleEntry>{rule(Text, "\n", "<LF>")} << "[a<LF>b]";
         QTest::newRow("unknown action counts as text")
-            << "a-b" << QList<RuleEntry>{ruleEntry("-", 7, "+")} << "[a+b]";
+            << "a-b" << QList<RuleEntry>{unknownActionRule("-", "+")} << "[a+b]";
     }
 
     void rulesAppliedInOrder()
@@ -287,7 +268,7 @@ private slots:
         Fixture f;
         FilteredDataPanel panel(&f.wizard, nullptr);
         f.feed(("lead[" + body + "]tail").toUtf8());
-        f.model()->setFilterRule(markers("[", "]", QString(), rules));
+        f.model()->setFilterRule(stringMarkers("[", "]", QString(), rules));
         QCOMPARE(textViewOf(&panel)->toPlainText(), shown);
         QCOMPARE(counterOf(&panel)->text(), QStringLiteral("1/1"));
     }
@@ -317,7 +298,7 @@ private slots:
         QFETCH(QStringList, shown);
 
         Fixture f;
-        f.model()->setFilterRule(markers(start, end));
+        f.model()->setFilterRule(stringMarkers(start, end));
         FilteredDataPanel panel(&f.wizard, nullptr);
         f.feed(text.toUtf8());
 
@@ -349,7 +330,7 @@ private slots:
         QVERIFY(boldBlueRuns(view()).isEmpty());
 
         f.model()->clearData();
-        f.model()->setFilterRule(markers("[", "]"));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
         f.feed("aa[1]bb[2]cc[3]dd");
         QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
         QCOMPARE(boldBlueRuns(view()), (QStringList{"2:[", "4:]"}));
@@ -364,13 +345,13 @@ private slots:
 
         // The index survives new lists; a rule change re-renders without new bytes.
         raw.setCurrentIndex(2);
-        f.model()->setFilterRule(markers("1", "2"));
+        f.model()->setFilterRule(stringMarkers("1", "2"));
         QCOMPARE(f.model()->transactionList().size(), 1);
         QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
         QVERIFY(boldBlueRuns(view()).isEmpty());
         raw.setCurrentIndex(0);
         QCOMPARE(boldBlueRuns(view()), (QStringList{"3:1", "8:2"}));
-        f.model()->setFilterRule(markers("X", "Y"));
+        f.model()->setFilterRule(stringMarkers("X", "Y"));
         QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
         QVERIFY(boldBlueRuns(view()).isEmpty());
     }
@@ -440,7 +421,7 @@ private slots:
         QVERIFY(boldBlueRuns(rawViewOf(&raw)).isEmpty());
         QVERIFY2(grayTexts(rawViewOf(&raw)).isEmpty(), qPrintable(grayTexts(rawViewOf(&raw)).join(' ')));
 
-        f.model()->setFilterRule(markers("[", "]"));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
         QCOMPARE(textViewOf(&filtered)->toPlainText(), "[" + text + "]");
         QCOMPARE(rawViewOf(&raw)->toPlainText(), data);
         const int open = data.indexOf('[');
@@ -463,7 +444,7 @@ private slots:
 
         f.feed("aa[1]bb[2]cc");
         // The page forwards what the table announces to the model.
-        emit table->ruleChanged(markers("[", "]"));
+        emit table->ruleChanged(stringMarkers("[", "]"));
         QCOMPARE(f.model()->transactionList().size(), 2);
         QCOMPARE(counterOf(filtered)->text(), QStringLiteral("1/2"));
         QCOMPARE(boldBlueRuns(rawViewOf(raw)), (QStringList{"2:[", "4:]"}));
@@ -545,10 +526,62 @@ private slots:
                  QSet<WizardButtonBar::Button>{WizardButtonBar::Finish});
     }
 
+    // Nothing cut means nothing confirmed: Yes looks and acts disabled until a transaction exists,
+    // and the empty view says why it is empty.
+    void confirmYesWaitsForATransaction()
+    {
+        Fixture f;
+        f.wizard.start();
+        f.wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.wizard));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
+        f.wizard.pageFlow()->goTo(WizardFlow::Confirm);
+        auto *confirm = qobject_cast<ConfirmPage *>(f.wizard.currentPage());
+        QVERIFY(confirm);
+        auto *yes = qobject_cast<QPushButton *>(f.wizard.bar()->button(WizardButtonBar::Yes));
+        auto *no = f.wizard.bar()->button(WizardButtonBar::No);
+        QVERIFY(yes && yes->isVisible() && no->isVisible());
+        QTextEdit *view = textViewOf(confirm->findChild<FilteredDataPanel *>());
+
+        // The theme paints a disabled blue button with its own colours.
+        auto face = [yes] {
+            const QImage image = yes->grab().toImage();
+            return image.pixelColor(4, image.height() / 2).name();
+        };
+        auto emptyNoteFitsOneLine = [view] {
+            const QString note = view->placeholderText();
+            const int room = view->viewport()->width() - 2 * int(view->document()->documentMargin());
+            return !note.isEmpty() && view->fontMetrics().horizontalAdvance(note) <= room;
+        };
+
+        QVERIFY(!yes->isEnabled());
+        QCOMPARE(face(), QStringLiteral("#5ca9ed"));
+        QVERIFY(no->isEnabled());
+        QVERIFY(view->toPlainText().isEmpty());
+        QCOMPARE(view->placeholderText(), QStringLiteral("No transaction has been cut yet."));
+        QVERIFY(emptyNoteFitsOneLine());
+        QTest::mouseClick(yes, Qt::LeftButton);
+        emit f.wizard.yes();
+        QCOMPARE(f.wizard.currentPage(), confirm);
+
+        f.feed("[1]");
+        QVERIFY(yes->isEnabled());
+        QCOMPARE(face(), QStringLiteral("#4baefa"));
+        QCOMPARE(view->toPlainText(), QStringLiteral("[1]"));
+
+        // A rule change that cuts nothing takes the confirmation back.
+        f.model()->setFilterRule(stringMarkers("[", "X"));
+        QVERIFY(!yes->isEnabled());
+        f.model()->setFilterRule(stringMarkers("[", "]"));
+        QVERIFY(yes->isEnabled());
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QCOMPARE(f.wizard.currentPage()->title(), QStringLiteral("Congratulations"));
+    }
+
     void confirmPanelStartsFromTheModelsList()
     {
         Fixture f;
-        f.model()->setFilterRule(markers("[", "]"));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
         f.feed("[1][2][3]");
         f.wizard.start();
         f.wizard.pageFlow()->goTo(WizardFlow::Confirm);
@@ -561,5 +594,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPanels)
+TARNWICK_TEST_MAIN(TestPanels)
 #include "tst_panels.moc"

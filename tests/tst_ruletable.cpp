@@ -1,9 +1,10 @@
-#include "app/stylesheet.h"
 #include "model/filterrule.h"
 #include "ruleeditor/filterruledelegate.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "ruleeditor/replaceeditor.h"
+#include "support/testmain.h"
+#include "support/theme.h"
 #include "widgets/velmocombobox.h"
 
 #include <QAbstractItemView>
@@ -141,7 +142,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
         filterRuleType();
     }
 
@@ -578,5 +579,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRuleTable)
+TARNWICK_TEST_MAIN(TestRuleTable)
 #include "tst_ruletable.moc"

@@ -1,11 +1,11 @@
 #include "model/wizardmodel.h"
 #include "pages/tcpinfopage.h"
-#include "widgets/velmobutton.h"
+#include "support/loopback.h"
+#include "support/testmain.h"
+#include "support/wizarddriver.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
-
-#include "loopback.h"
 
 #include <QElapsedTimer>
 #include <QFormLayout>
@@ -18,31 +18,16 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+using TestSupport::Connection;
+using TestSupport::currentPageValue;
+using TestSupport::openConnectionPage;
+using TestSupport::press;
+
 class TestTcpPage : public QObject
 {
     Q_OBJECT
 
 private:
-    static void click(Wizard &w, WizardButtonBar::Button button)
-    {
-        QTest::mouseClick(w.bar()->button(button), Qt::LeftButton);
-    }
-
-    // Starts the wizard and goes from the welcome page to the TCP page.
-    static bool openTcpPage(Wizard &w)
-    {
-        w.show();
-        if (!QTest::qWaitForWindowExposed(&w))
-            return false;
-        w.start();
-        for (VelmoButton *button : w.currentPage()->findChildren<VelmoButton *>()) {
-            if (button->text() == QLatin1String("TCP Connection"))
-                QTest::mouseClick(button, Qt::LeftButton);
-        }
-        click(w, WizardButtonBar::Next);
-        return w.pageFlow()->pageHistory().last() == WizardFlow::TcpInfo;
-    }
-
     static QLineEdit *addressEdit(Wizard &w)
     {
         return w.page(WizardFlow::TcpInfo)->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly).value(0);
@@ -59,23 +44,17 @@ private:
     }
 
     // Enters a loopback address and port and presses Next.
-    static void connectTo(Wizard &w, quint16 port)
+    [[nodiscard]] static bool connectTo(Wizard &w, quint16 port)
     {
-        addressEdit(w)->setText(QStringLiteral("127.0.0.1"));
-        portEdit(w)->setText(QString::number(port));
-        click(w, WizardButtonBar::Next);
-    }
-
-    static WizardFlow::Page currentPageValue(Wizard &w)
-    {
-        return w.pageFlow()->pageHistory().last();
+        return TestSupport::fillTcpPage(w, QStringLiteral("127.0.0.1"), QString::number(port))
+            && press(w, WizardButtonBar::Next);
     }
 
 private slots:
     void layoutOfThePage()
     {
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
         WizardPage *page = w.page(WizardFlow::TcpInfo);
         QVERIFY(qobject_cast<TcpInfoPage *>(page));
         QCOMPARE(page->title(), QStringLiteral("Information"));
@@ -101,27 +80,43 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("port");
         QTest::addColumn<bool>("acceptable");
+        QTest::addColumn<QString>("locale");
 
-        QTest::newRow("private address") << "192.168.1.20" << "9100" << true;
-        QTest::newRow("highest octets, lowest port") << "255.255.255.255" << "1" << true;
-        QTest::newRow("zero address") << "0.0.0.0" << "9100" << true;
-        QTest::newRow("leading zeros") << "010.001.001.001" << "9100" << true;
-        QTest::newRow("highest port") << "192.168.1.20" << "65535" << true;
-        QTest::newRow("octet 256") << "192.168.1.256" << "9100" << false;
-        QTest::newRow("octet 300") << "300.1.1.1" << "9100" << false;
-        QTest::newRow("three octets") << "192.168.1" << "9100" << false;
-        QTest::newRow("trailing dot") << "192.168.1." << "9100" << false;
-        QTest::newRow("five octets") << "1.2.3.4.5" << "9100" << false;
-        QTest::newRow("four-digit octet") << "1.2.3.0004" << "9100" << false;
-        QTest::newRow("empty address") << "" << "9100" << false;
-        QTest::newRow("host name") << "localhost" << "9100" << false;
-        QTest::newRow("IPv6") << "::1" << "9100" << false;
-        QTest::newRow("spaces") << " 192.168.1.20" << "9100" << false;
-        QTest::newRow("port 0") << "192.168.1.20" << "0" << false;
-        QTest::newRow("port 65536") << "192.168.1.20" << "65536" << false;
-        QTest::newRow("empty port") << "192.168.1.20" << "" << false;
-        QTest::newRow("negative port") << "192.168.1.20" << "-1" << false;
-        QTest::newRow("port with letters") << "192.168.1.20" << "91a" << false;
+        const QString c = QStringLiteral("C");
+
+        QTest::newRow("private address") << "192.168.1.20" << "9100" << true << c;
+        QTest::newRow("highest octets, lowest port") << "255.255.255.255" << "1" << true << c;
+        QTest::newRow("zero address") << "0.0.0.0" << "9100" << true << c;
+        QTest::newRow("leading zeros") << "010.001.001.001" << "9100" << true << c;
+        QTest::newRow("highest port") << "192.168.1.20" << "65535" << true << c;
+        QTest::newRow("octet 256") << "192.168.1.256" << "9100" << false << c;
+        QTest::newRow("octet 300") << "300.1.1.1" << "9100" << false << c;
+        QTest::newRow("three octets") << "192.168.1" << "9100" << false << c;
+        QTest::newRow("trailing dot") << "192.168.1." << "9100" << false << c;
+        QTest::newRow("five octets") << "1.2.3.4.5" << "9100" << false << c;
+        QTest::newRow("four-digit octet") << "1.2.3.0004" << "9100" << false << c;
+        QTest::newRow("empty address") << "" << "9100" << false << c;
+        QTest::newRow("host name") << "localhost" << "9100" << false << c;
+        QTest::newRow("IPv6") << "::1" << "9100" << false << c;
+        QTest::newRow("spaces") << " 192.168.1.20" << "9100" << false << c;
+        QTest::newRow("port 0") << "192.168.1.20" << "0" << false << c;
+        QTest::newRow("port 65536") << "192.168.1.20" << "65536" << false << c;
+        QTest::newRow("empty port") << "192.168.1.20" << "" << false << c;
+        QTest::newRow("negative port") << "192.168.1.20" << "-1" << false << c;
+        QTest::newRow("port with letters") << "192.168.1.20" << "91a" << false << c;
+        // Acceptable text always reads as the port shown: no group separators, native digits
+        // or spaces in any locale; a plus sign or leading zeros read fine.
+        QTest::newRow("port with comma, C") << "192.168.1.20" << "9,100" << false << c;
+        QTest::newRow("port with comma, en_US") << "192.168.1.20" << "9,100" << false << "en_US";
+        QTest::newRow("port with dot, de_DE") << "192.168.1.20" << "9.100" << false << "de_DE";
+        QTest::newRow("port with comma, de_DE") << "192.168.1.20" << "9,100" << false << "de_DE";
+        QTest::newRow("port with space, fr_FR") << "192.168.1.20" << "9\u202F100" << false << "fr_FR";
+        QTest::newRow("Arabic-Indic digits, ar_EG")
+            << "192.168.1.20" << "\u0669\u0661\u0660\u0660" << false << "ar_EG";
+        QTest::newRow("plain port, de_DE") << "192.168.1.20" << "9100" << true << "de_DE";
+        QTest::newRow("plain port, en_US") << "192.168.1.20" << "9100" << true << "en_US";
+        QTest::newRow("plus sign") << "192.168.1.20" << "+9100" << true << c;
+        QTest::newRow("leading zero, de_DE") << "192.168.1.20" << "09100" << true << "de_DE";
     }
 
     void inputRules()
@@ -129,16 +124,28 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, port);
         QFETCH(bool, acceptable);
+        QFETCH(QString, locale);
 
+        // The page is built in the locale the user runs.
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
+        const bool opened = openConnectionPage(w, Connection::Tcp);
+        QLocale::setDefault(previous);
+        QVERIFY(opened);
         addressEdit(w)->setText(address);
         portEdit(w)->setText(port);
         QCOMPARE(addressEdit(w)->hasAcceptableInput() && portEdit(w)->hasAcceptableInput(), acceptable);
-        if (acceptable)
+        if (acceptable) {
+            bool converted = false;
+            const int number = portEdit(w)->text().toInt(&converted, 10);
+            QVERIFY(converted);
+            QCOMPARE(number, port.toInt());
+            QVERIFY(number >= 1 && number <= 65535);
             return; // Next would reach out to that address; loopback cases follow below.
+        }
 
-        click(w, WizardButtonBar::Next);
+        QVERIFY(press(w, WizardButtonBar::Next));
         QCOMPARE(currentPageValue(w), WizardFlow::TcpInfo);
         QCOMPARE(w.attachedDevice(), nullptr);
         QCOMPARE(addressEdit(w)->text(), address);
@@ -148,7 +155,7 @@ private slots:
     void typingRefusesImpossibleInput()
     {
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
         QTest::keyClicks(addressEdit(w), QStringLiteral("192.168.1.256"));
         QCOMPARE(addressEdit(w)->text(), QStringLiteral("192.168.1.25"));
         // Letters never; a fifth digit may still be corrected, a sixth cannot.
@@ -173,10 +180,10 @@ private slots:
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
 
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
         addressEdit(w)->setText(address);
         portEdit(w)->setText(QString::number(server.serverPort()));
-        click(w, WizardButtonBar::Next);
+        QVERIFY(press(w, WizardButtonBar::Next));
         QCOMPARE(currentPageValue(w), WizardFlow::RetrieveData);
         QTcpSocket *socket = socketOf(w);
         QVERIFY(socket);
@@ -192,8 +199,8 @@ private slots:
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
-        connectTo(w, server.serverPort());
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QVERIFY(connectTo(w, server.serverPort()));
         QCOMPARE(currentPageValue(w), WizardFlow::RetrieveData);
 
         QTRY_VERIFY(server.hasPendingConnections());
@@ -214,8 +221,8 @@ private slots:
         const quint16 port = unusedLoopbackPort();
         QVERIFY(port != 0);
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
-        connectTo(w, port);
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QVERIFY(connectTo(w, port));
         // Next does not wait for the device.
         QCOMPARE(currentPageValue(w), WizardFlow::RetrieveData);
         QTcpSocket *socket = socketOf(w);
@@ -244,8 +251,8 @@ private slots:
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
-        connectTo(w, server.serverPort());
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QVERIFY(connectTo(w, server.serverPort()));
         QTcpSocket *socket = socketOf(w);
         QVERIFY(socket);
 
@@ -271,14 +278,14 @@ private slots:
         const quint16 port = unusedLoopbackPort();
         QVERIFY(port != 0);
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
-        connectTo(w, port);
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QVERIFY(connectTo(w, port));
         QPointer<QTcpSocket> socket = socketOf(w);
         QVERIFY(socket);
         QSignalSpy errors(socket.data(), &QAbstractSocket::errorOccurred);
         QVERIFY(errors.wait(5000));
 
-        click(w, WizardButtonBar::Previous);
+        QVERIFY(press(w, WizardButtonBar::Previous));
         QCOMPARE(currentPageValue(w), WizardFlow::TcpInfo);
         QCOMPARE(w.attachedDevice(), nullptr);
         QTRY_VERIFY(socket.isNull());
@@ -291,7 +298,7 @@ private slots:
 
         // The fields kept their text; Next starts a new socket with empty received data.
         QCOMPARE(portEdit(w)->text(), QString::number(port));
-        click(w, WizardButtonBar::Next);
+        QVERIFY(press(w, WizardButtonBar::Next));
         QCOMPARE(currentPageValue(w), WizardFlow::RetrieveData);
         QVERIFY(socketOf(w));
         QTRY_VERIFY(server.hasPendingConnections());
@@ -303,19 +310,19 @@ private slots:
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
-        connectTo(w, server.serverPort());
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QVERIFY(connectTo(w, server.serverPort()));
         QTRY_VERIFY(server.hasPendingConnections());
         QTcpSocket *device = server.nextPendingConnection();
         device->write("before");
         QTRY_COMPARE(w.model()->data(), QByteArray("before"));
 
         QSignalSpy closed(device, &QTcpSocket::disconnected);
-        click(w, WizardButtonBar::Previous);
+        QVERIFY(press(w, WizardButtonBar::Previous));
         QVERIFY(closed.wait(5000));
         QCOMPARE(w.attachedDevice(), nullptr);
     }
 };
 
-QTEST_MAIN(TestTcpPage)
+TARNWICK_TEST_MAIN(TestTcpPage)
 #include "tst_tcppage.moc"

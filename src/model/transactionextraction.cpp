@@ -188,6 +188,8 @@ struct TransactionExtraction::MarkerSearch
                     failed(problem);
                     if (failures >= FailureLimit) {
                         done = true;
+                        problem = QStringLiteral("hit the matching limit %1 times; the rest are not searched")
+                                      .arg(FailureLimit);
                         break;
                     }
                 }
@@ -351,9 +353,11 @@ struct MergeView
 
 // The merge's heap of marker indices, kept by hand so that occurrences found by several
 // markers at once always come out in the same order.
+using HeapEntries = QVarLengthArray<int, 8>;
+
 struct Heap
 {
-    QVector<int> &entries;
+    HeapEntries &entries;
     const MergeView &view;
     bool inexact = false;
 
@@ -369,7 +373,8 @@ struct Heap
             entries.clear();
             return;
         }
-        const int last = entries.takeLast();
+        const int last = entries.last();
+        entries.removeLast();
         const int size = entries.size();
         int hole = 0;
         while (2 * hole + 2 < size) {
@@ -527,7 +532,7 @@ void TransactionExtraction::update(const QString &text)
     {
         const MergeView view{searches, settledMerge.cursors, true, frontier};
         if (!initialized) {
-            QVector<int> entries;
+            HeapEntries entries;
             Heap heap{entries, view};
             for (int marker = 0; marker < markers; ++marker)
                 heap.push(marker);
@@ -545,7 +550,7 @@ void TransactionExtraction::update(const QString &text)
             // while neither is known: that only decides their order in the heap, and the next
             // step compares them again, with what is known then; where they tie there, they
             // have tied all along, as they did here.
-            QVector<int> entries = settledMerge.heap;
+            HeapEntries entries = settledMerge.heap;
             Heap heap{entries, view};
             heap.pop();
             const bool lockstep = heap.inexact;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVector>
 
 // Where one transaction lies in the text it was cut from: the offset of its first character
@@ -44,8 +45,9 @@ public:
     static constexpr int OccurrenceLimit = 1000000;
     // A pattern that matches the empty string anywhere is stopped much earlier.
     static constexpr int EmptyMatchOccurrenceLimit = 1000;
-    // After this many failed calls a marker is not searched further.
-    static constexpr int FailureLimit = 200;
+    // After this many failed calls a marker is not searched further, which bounds the work of
+    // one recompute (a failed call costs well under a millisecond).
+    static constexpr int FailureLimit = 1000;
 
     TransactionExtraction();
     ~TransactionExtraction();
@@ -77,7 +79,7 @@ private:
     };
     struct MergeState
     {
-        QVector<int> heap;
+        QVarLengthArray<int, 8> heap; // copied for every step tried; stays on the stack
         QVector<int> cursors;
     };
     struct AssemblyState

@@ -1,5 +1,6 @@
 #include "model/wizardmodel.h"
 
+#include "model/textrepair.h"
 #include "wizard/wizard.h"
 
 #include <QTextCodec>
@@ -8,19 +9,6 @@
 #include <new>
 
 namespace {
-
-// The engine and the views need valid UTF-16: an unpaired surrogate becomes U+FFFD.
-void repairSurrogates(QString &text)
-{
-    const int size = text.size();
-    for (int i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            text[i] = QChar(QChar::ReplacementCharacter);
-    }
-}
 
 // A new segment starts at most this often, so that the table stays small whatever the
 // size of the arrivals.
@@ -105,8 +93,7 @@ QString WizardModel::decodeChunk(const QByteArray &bytes)
         heldBack = chunk.right(1);
         chunk.chop(1);
     }
-    repairSurrogates(chunk);
-    return chunk;
+    return replaceUnpairedSurrogates(chunk);
 }
 
 void WizardModel::decodeAll()
@@ -178,8 +165,7 @@ qint64 WizardModel::bytesBefore(int character) const
     for (qint64 b = position; b < end && text.size() <= wanted; ++b) {
         text += single->toUnicode(bytes + b, 1);
         if (text.size() == wanted && !single->needsMoreData()) {
-            repairSurrogates(text);
-            if (text != decoded.midRef(it->character, wanted))
+            if (replaceUnpairedSurrogates(text) != decoded.midRef(it->character, wanted))
                 return -1;
             return b + 1;
         }

@@ -1,0 +1,19 @@
+#pragma once
+
+// Where the tests find the source tree and the programs they run. The build compiles these
+// in, so a test program started by hand finds them as well as under ctest.
+
+#include <QString>
+
+namespace TestSupport {
+
+// A path inside the source tree, such as "samples" or "help/enu/tarnwick.html".
+QString sourcePath(const QString &relative);
+
+// A file the build writes from a template, such as "tarnwick.rc" or "app/version.h".
+QString generatedPath(const QString &relative);
+
+QString sampleDeviceProgram();
+QString imageGeneratorProgram();
+
+} // namespace TestSupport

@@ -493,7 +493,8 @@ void ReceivedTextView::applyHighlight(const QString &text)
         return;
     const int rendered = int(renderedEnd - origin);
     QVector<Range> wanted;
-    for (Range range : highlightSource()) {
+    const QVector<Range> source = highlightSource();
+    for (const Range &range : source) {
         const int start = qBound(0, range.start, rendered);
         const int end = qBound(start, range.start + range.length, qMin(rendered, text.size()));
         if (end > start)

@@ -60,7 +60,7 @@ protected:
 private:
     void onTextChanged();
     bool onShow() const;
-    void setPending(bool pending);
+    void setPending(bool value);
     void render();
     void renderAll(const QString &text);
     void removeFront(const QString &text, qint64 count);
@@ -110,3 +110,6 @@ private:
     QTextCharFormat blueFormat;
     QTextCharFormat noteFormat;
 };
+
+// A plain value: QVector may move it with memcpy.
+Q_DECLARE_TYPEINFO(ReceivedTextView::Range, Q_PRIMITIVE_TYPE);

@@ -1,4 +1,4 @@
-// Cost of cutting about 1 MB of receipt-like text into transactions from scratch (a rule
+// Cost of cutting 1 MB and 8 MB of receipt-like text into transactions from scratch (a rule
 // change), of one arrival of new bytes at 1 MB and 8 MB received, and of hostile patterns typed
 // as markers, whose work is bounded.
 
@@ -47,7 +47,7 @@ void run(benchmark::State &state, const FilterRule &rule)
     Wizard wizard(nullptr);
     WizardModel *model = wizard.model();
     model->setEncoding("UTF-8");
-    model->appendData(receipts(1000 * 1000));
+    model->appendData(receipts(int(state.range(0)) * 1000 * 1000));
     model->setFilterRule(rule);
     const qint64 characters = model->decodedData().size();
     for (auto _ : state) {
@@ -216,12 +216,37 @@ void BM_ArrivalHostile(benchmark::State &state)
                 });
 }
 
+// The arrival that passes the memory cap: the oldest quarter goes, in whole transactions, and
+// what is kept is cut again from scratch.
+void BM_ArrivalPastTheCap(benchmark::State &state)
+{
+    Wizard wizard(nullptr);
+    WizardModel *model = wizard.model();
+    model->setEncoding("UTF-8");
+    model->setFilterRule(rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
+                              marker(Canceled, "VOID\r\n", String)));
+    const QByteArray more = receipts(8 * 1000 * 1000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        while (model->data().size() + more.size() < WizardModel::DefaultDataCap)
+            model->appendData(more);
+        model->appendData(more.left(int(WizardModel::DefaultDataCap - model->data().size() - 100)));
+        const qint64 discarded = model->bytesDiscarded();
+        state.ResumeTiming();
+        model->appendData(more.mid(1000, 1024));
+        if (model->bytesDiscarded() == discarded)
+            state.SkipWithError("the cap was not passed");
+    }
+    state.counters["bytes"] = model->data().size();
+}
+
 } // namespace
 
-BENCHMARK(BM_PlainMarkers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegexMarkers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegexDigits)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IdenticalLineMarkers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrivalPastTheCap)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainMarkers)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegexMarkers)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegexDigits)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdenticalLineMarkers)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrivalWithPlainMarkers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileTrapBeforeReceipts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileTrapInEveryReceipt)->Unit(benchmark::kMillisecond);

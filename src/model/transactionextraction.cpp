@@ -435,6 +435,7 @@ void TransactionExtraction::reset()
     firstChangedIndex = 0;
     textSize = 0;
     initialized = false;
+    dropped = false;
 }
 
 QString TransactionExtraction::problem(int marker) const
@@ -596,7 +597,59 @@ void TransactionExtraction::update(const QString &text)
     if (!transactionList.isEmpty())
         transactionList.last().trailingText = text.mid(assembly.lastTransactionEnd);
 
-    firstChangedIndex = qMax(0, previousSettled - 1);
+    firstChangedIndex = dropped ? 0 : qMax(0, previousSettled - 1);
+    dropped = false;
+}
+
+bool TransactionExtraction::dropFront(int transactions, int characters)
+{
+    if (transactions < 1 || transactions >= settledTransactions || characters <= 0
+        || placeList.at(transactions).position != characters)
+        return false;
+    const AssemblyState &a = settledAssembly;
+    if (a.previousStart < characters || a.lastTransactionEnd < characters
+        || (a.open && (a.pendingPosition < characters || a.openStart < characters)))
+        return false;
+    // Every occurrence before the cut has been merged already.
+    QVector<int> removed(searches.size(), 0);
+    for (int k = 0; k < searches.size(); ++k) {
+        const QVector<MarkerSearch::Found> &settled = searches[k]->settled;
+        while (removed[k] < settled.size() && settled.at(removed[k]).start < characters)
+            ++removed[k];
+        if (removed[k] > settledMerge.cursors[k])
+            return false;
+    }
+    for (int k = 0; k < searches.size(); ++k) {
+        MarkerSearch *search = searches[k];
+        search->settled.remove(0, removed[k]);
+        for (MarkerSearch::Found &found : search->settled)
+            found.start -= characters;
+        search->tentative.clear();
+        search->resume = qMax(0, search->resume - characters);
+        if (search->failedAt >= 0)
+            search->failedAt = qMax(-1, search->failedAt - characters);
+        settledMerge.cursors[k] -= removed[k];
+    }
+    AssemblyState &b = settledAssembly;
+    b.pendingPosition -= characters;
+    b.openStart -= characters;
+    b.previousStart -= characters;
+    b.lastTransactionEnd -= characters;
+    transactionList.erase(transactionList.begin(), transactionList.begin() + transactions);
+    placeList.remove(0, transactions);
+    for (TransactionPlace &place : placeList) {
+        place.position -= characters;
+        if (place.startMarker >= 0)
+            place.startMarker -= characters;
+        if (place.endMarker >= 0)
+            place.endMarker -= characters;
+    }
+    settledTransactions -= transactions;
+    if (!subject.isEmpty())
+        subject.remove(0, characters);
+    textSize -= characters;
+    dropped = true;
+    return true;
 }
 
 ExtractionResult extractTransactions(const QString &text, const QList<TransactionMarker> &markers)

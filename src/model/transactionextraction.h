@@ -61,6 +61,13 @@ public:
     // text must begin with the text of the previous update() since the last reset.
     void update(const QString &text);
 
+    // Forgets the first `transactions` transactions and the text before the next one, which
+    // begins at `characters`, as if the text had begun there; what was found in the rest
+    // stays. False, changing nothing, where that transaction is not settled yet.
+    bool dropFront(int transactions, int characters);
+    // How many transactions at the front no later text can change.
+    int settledCount() const { return settledTransactions; }
+
     const QList<TransactionText> &transactions() const { return transactionList; }
     const QVector<TransactionPlace> &places() const { return placeList; }
     // Index of the first transaction that may differ from the previous update's list.
@@ -107,4 +114,5 @@ private:
     int firstChangedIndex = 0;
     int textSize = 0;
     bool initialized = false;
+    bool dropped = false; // the front went since the last update
 };

@@ -84,6 +84,11 @@ void WizardModel::decode()
     emit decodedDataChanged(decoded);
 }
 
+// The decoder keeps its state from one arrival to the next, so a character split across
+// arrivals comes out whole. For valid input the text is the same as decoding everything at
+// once; for invalid UTF-8 split across arrivals the count of U+FFFD may differ (the decoder
+// judges the carried-over start of a sequence with the next bytes), the other characters do
+// not.
 QString WizardModel::decodeChunk(const QByteArray &bytes)
 {
     QString chunk = heldBack + decoder->toUnicode(bytes);
@@ -246,11 +251,22 @@ void WizardModel::dropOldest(qint64 wanted, qint64 needed)
         // Nothing to keep: everything received so far goes.
         discarded += kept;
         removedBeforeExtraction += decoded.size();
+        wholeExtractionNeeded = true;
         receivedData.clear();
         decoded.clear();
         segments = {{0, 0}};
         return;
     }
+    // At a settled transaction the extraction goes on from what it found; elsewhere what is
+    // kept is cut again from scratch.
+    const QVector<TransactionPlace> &places = extraction.places();
+    int first = -1;
+    for (int i = 1; i < places.size() && first < 0; ++i) {
+        if (places.at(i).position == cut)
+            first = i;
+    }
+    if (!extraction.dropFront(first, cut))
+        wholeExtractionNeeded = true;
     discarded += cutBytes;
     removedBeforeExtraction += cut;
     receivedData.remove(0, int(cutBytes));
@@ -292,8 +308,9 @@ void WizardModel::setFilterRule(const FilterRule &rule)
 
 void WizardModel::extractTransactions()
 {
-    const bool onlyAppended = extractAppended && removedBeforeExtraction == 0;
+    const bool onlyAppended = extractAppended && !wholeExtractionNeeded;
     extractAppended = false;
+    wholeExtractionNeeded = false;
     removedBeforeExtraction = 0;
     if (!onlyAppended)
         extraction.setMarkers(markers);

@@ -110,6 +110,7 @@ private:
     bool wholeExtraction = true;
     TextChange textChange;
     int removedBeforeExtraction = 0;
+    bool wholeExtractionNeeded = false;
     TransactionExtraction extraction;
     QVector<Segment> segments;
     qint64 received = 0;

@@ -24,10 +24,10 @@
 #include "wizard/wizardpage.h"
 
 #if __has_include("panels/receivedtextview.h")
-#include "panels/receivedtextview.h"
-#define TARNWICK_BENCH_REFERENCE 0
+#  include "panels/receivedtextview.h"
+#  define TARNWICK_BENCH_REFERENCE 0
 #else
-#define TARNWICK_BENCH_REFERENCE 1
+#  define TARNWICK_BENCH_REFERENCE 1
 #endif
 
 #include <QAbstractEventDispatcher>
@@ -50,9 +50,9 @@ namespace {
 constexpr qint64 KB = 1024;
 constexpr qint64 MB = 1024 * 1024;
 
-const char *const pageNames[] = {"retrieve", "definition", "confirm"};
-const WizardFlow::Page pages[] = {WizardFlow::RetrieveData, WizardFlow::DataDefinition,
-                                  WizardFlow::Confirm};
+const char *const pageNames[] = { "retrieve", "definition", "confirm" };
+const WizardFlow::Page pages[] = { WizardFlow::RetrieveData, WizardFlow::DataDefinition,
+                                   WizardFlow::Confirm };
 
 int pendingRenders()
 {
@@ -105,15 +105,16 @@ TransactionMarker marker(int usage, const QString &text)
 FilterRule suggestedRule(const QString &end = QStringLiteral("\x1dVA\x03"))
 {
     FilterRule rule;
-    rule.markers = {marker(Start, QStringLiteral("\x1b@")), marker(End, end),
-                    marker(Canceled, QStringLiteral("*** VOID ***"))};
+    rule.markers = { marker(Start, QStringLiteral("\x1b@")), marker(End, end),
+                     marker(Canceled, QStringLiteral("*** VOID ***")) };
     RuleEntry lineBreak;
     lineBreak.text = QStringLiteral("\r\n");
     lineBreak.action = Linebreak;
     RuleEntry cut;
-    cut.text = QStringLiteral("\x1b" "d\x03");
+    cut.text = QStringLiteral("\x1b"
+                              "d\x03");
     cut.action = Ignore;
-    rule.rules = {lineBreak, cut};
+    rule.rules = { lineBreak, cut };
     return rule;
 }
 
@@ -213,7 +214,9 @@ void percentiles(benchmark::State &state, std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
     const auto at = [&](double q) {
-        return times.empty() ? 0.0 : times[std::min(times.size() - 1, size_t(q * double(times.size() - 1) + 0.5))];
+        return times.empty()
+                ? 0.0
+                : times[std::min(times.size() - 1, size_t(q * double(times.size() - 1) + 0.5))];
     };
     state.counters["median_ms"] = at(0.5);
     state.counters["p99_ms"] = at(0.99);
@@ -292,7 +295,8 @@ void change8m(benchmark::State &state, bool encoding)
             if (encoding) {
                 session->wizard->model()->setEncoding(i % 2 == 0 ? "ISO-8859-1" : "UTF-8");
             } else {
-                const QString end = i % 2 == 0 ? QStringLiteral("\x1dVA") : QStringLiteral("\x1dVA\x03");
+                const QString end =
+                        i % 2 == 0 ? QStringLiteral("\x1dVA") : QStringLiteral("\x1dVA\x03");
                 emit session->definitionTable()->ruleChanged(suggestedRule(end));
             }
             settle();
@@ -344,7 +348,7 @@ void memory(benchmark::State &state)
     for (auto _ : state) {
         QProcess probe;
         probe.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--memory-probe=%1").arg(size)});
+                    { QStringLiteral("--memory-probe=%1").arg(size) });
         probe.waitForFinished(-1);
         const double perByte = probe.readAllStandardOutput().trimmed().toDouble();
         state.SetIterationTime(1e-3);
@@ -356,47 +360,47 @@ void memory(benchmark::State &state)
 
 void registerAll()
 {
-    const qint64 sizes[] = {64 * KB, 1 * MB, 8 * MB, 64 * MB};
+    const qint64 sizes[] = { 64 * KB, 1 * MB, 8 * MB, 64 * MB };
     for (int page = 0; page < 3; ++page) {
         for (qint64 size : sizes) {
             // The whole recompute is far too slow beyond 1 MB.
             if (TARNWICK_BENCH_REFERENCE && size > 1 * MB)
                 continue;
             const QString name = QStringLiteral("arrival/%1/%2")
-                                     .arg(QLatin1String(pageNames[page]))
-                                     .arg(size >= MB ? QStringLiteral("%1M").arg(size / MB)
-                                                     : QStringLiteral("%1K").arg(size / KB));
+                                         .arg(QLatin1String(pageNames[page]))
+                                         .arg(size >= MB ? QStringLiteral("%1M").arg(size / MB)
+                                                         : QStringLiteral("%1K").arg(size / KB));
             benchmark::RegisterBenchmark(name.toLatin1().constData(), arrival)
-                ->Args({page, size})
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+                    ->Args({ page, size })
+                    ->Iterations(1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
         }
     }
     benchmark::RegisterBenchmark("capture_256k", capture256k)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    if (TARNWICK_BENCH_REFERENCE)
-        return;
-    benchmark::RegisterBenchmark("rule_change_8m", ruleChange8m)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("encoding_change_8m", encodingChange8m)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ingest_64m", ingest64m)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    for (qint64 size : {8 * MB, 64 * MB}) {
-        benchmark::RegisterBenchmark(size == 8 * MB ? "memory_8m" : "memory_64m", memory)
-            ->Arg(size)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+    if (TARNWICK_BENCH_REFERENCE)
+        return;
+    benchmark::RegisterBenchmark("rule_change_8m", ruleChange8m)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("encoding_change_8m", encodingChange8m)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ingest_64m", ingest64m)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    for (qint64 size : { 8 * MB, 64 * MB }) {
+        benchmark::RegisterBenchmark(size == 8 * MB ? "memory_8m" : "memory_64m", memory)
+                ->Arg(size)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
     }
 }
 

@@ -50,11 +50,12 @@ TransactionMarker marker(int usage, int matchType, const QString &text)
     return result;
 }
 
-FilterRule plainMarkers(const QString &start, const QString &end, const QString &canceled = QString())
+FilterRule plainMarkers(const QString &start, const QString &end,
+                        const QString &canceled = QString())
 {
     FilterRule rule;
-    rule.markers = {marker(Start, String, start), marker(End, String, end),
-                    marker(Canceled, String, canceled)};
+    rule.markers = { marker(Start, String, start), marker(End, String, end),
+                     marker(Canceled, String, canceled) };
     return rule;
 }
 
@@ -118,7 +119,7 @@ QString topLine(QPlainTextEdit *view)
 // A wizard shown on one page, as the user has it.
 struct Shown
 {
-    Wizard wizard{nullptr};
+    Wizard wizard{ nullptr };
 
     bool open(WizardFlow::Page page)
     {
@@ -152,8 +153,9 @@ void wheel(QWidget *viewport, int steps)
 {
     const QPoint at(viewport->width() / 2, viewport->height() / 2);
     for (int i = 0; i < qAbs(steps); ++i) {
-        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, steps > 0 ? 120 : -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(),
+                          QPoint(0, steps > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &event);
     }
 }
@@ -190,46 +192,50 @@ private slots:
 
         const QByteArray samples = receipts(24 * 1024);
         QTest::newRow("receipts, plain markers")
-            << samples << QByteArray("UTF-8") << plainMarkers("\x1b@", "\x1dVA\x03", "*** VOID ***") << 0;
-        QTest::newRow("receipts, no markers") << samples << QByteArray("UTF-8") << FilterRule() << 0;
+                << samples << QByteArray("UTF-8")
+                << plainMarkers("\x1b@", "\x1dVA\x03", "*** VOID ***") << 0;
+        QTest::newRow("receipts, no markers")
+                << samples << QByteArray("UTF-8") << FilterRule() << 0;
         FilterRule endSensitive;
-        endSensitive.markers = {marker(Start, RegularExpression, QStringLiteral("\\d+")),
-                                marker(End, RegularExpression, QStringLiteral("$")),
-                                marker(Canceled, RegularExpression, QStringLiteral("(?<=TOTAL)\\b"))};
+        endSensitive.markers = { marker(Start, RegularExpression, QStringLiteral("\\d+")),
+                                 marker(End, RegularExpression, QStringLiteral("$")),
+                                 marker(Canceled, RegularExpression,
+                                        QStringLiteral("(?<=TOTAL)\\b")) };
         QTest::newRow("receipts, end-sensitive expressions")
-            << samples.left(6000) << QByteArray("UTF-8") << endSensitive << 0;
+                << samples.left(6000) << QByteArray("UTF-8") << endSensitive << 0;
         FilterRule lines;
-        lines.markers = {marker(Start, String, QStringLiteral("\r")),
-                         marker(End, RegularExpression, QStringLiteral("\n\\s*")),
-                         marker(Canceled, RegularExpression, QStringLiteral("x*"))};
-        QTest::newRow("line ends as overlapping markers") << samples.left(6000) << QByteArray("UTF-8")
-                                                          << lines << 0;
-        QTest::newRow("identical markers") << samples << QByteArray("UTF-8")
-                                           << plainMarkers("TOTAL", "TOTAL", "TOTAL") << 0;
+        lines.markers = { marker(Start, String, QStringLiteral("\r")),
+                          marker(End, RegularExpression, QStringLiteral("\n\\s*")),
+                          marker(Canceled, RegularExpression, QStringLiteral("x*")) };
+        QTest::newRow("line ends as overlapping markers")
+                << samples.left(6000) << QByteArray("UTF-8") << lines << 0;
+        QTest::newRow("identical markers")
+                << samples << QByteArray("UTF-8") << plainMarkers("TOTAL", "TOTAL", "TOTAL") << 0;
 
         QRandomGenerator random(12);
         QByteArray bytes(20000, Qt::Uninitialized);
         for (char &c : bytes)
             c = char(random.bounded(256));
-        QTest::newRow("random bytes") << bytes << QByteArray("ISO-8859-1")
-                                      << plainMarkers(QStringLiteral("\x02"), QStringLiteral("\x03")) << 0;
+        QTest::newRow("random bytes")
+                << bytes << QByteArray("ISO-8859-1")
+                << plainMarkers(QStringLiteral("\x02"), QStringLiteral("\x03")) << 0;
         const QString wide = QString::fromUtf8("Grüße 日本 €5  tab\there\r\n\x1b@ ") + QChar(0x2029)
-                             + QChar(0xFDD0) + QStringLiteral(" end\rnext\n");
+                + QChar(0xFDD0) + QStringLiteral(" end\rnext\n");
         QByteArray multi;
         while (multi.size() < 12000)
             multi += QTextCodec::codecForName("UTF-16")->fromUnicode(wide).mid(2);
-        QTest::newRow("multi-byte text, UTF-16") << multi << QByteArray("UTF-16LE")
-                                                 << plainMarkers("\x1b@", "end") << 0;
+        QTest::newRow("multi-byte text, UTF-16")
+                << multi << QByteArray("UTF-16LE") << plainMarkers("\x1b@", "end") << 0;
         QByteArray longLines = QByteArray(9000, 'a') + "\r" + QByteArray(5000, 'b') + "\r\n"
-                               + QByteArray(4095, 'c') + "\r\n" + QByteArray(4096, 'd') + "\n";
-        QTest::newRow("lines longer than a block") << longLines << QByteArray("UTF-8")
-                                                   << plainMarkers("b", "c") << 0;
-            // Past a small cap the oldest transactions (or lines) go, and the views follow.
-        QTest::newRow("receipts past a cap") << receipts(60 * 1024) << QByteArray("UTF-8")
-                                             << plainMarkers("\x1b@", "\x1dVA\x03", "*** VOID ***")
-                                             << 12 * 1024;
-        QTest::newRow("lines past a cap") << receipts(40 * 1024) << QByteArray("UTF-8") << FilterRule()
-                                          << 5000;
+                + QByteArray(4095, 'c') + "\r\n" + QByteArray(4096, 'd') + "\n";
+        QTest::newRow("lines longer than a block")
+                << longLines << QByteArray("UTF-8") << plainMarkers("b", "c") << 0;
+        // Past a small cap the oldest transactions (or lines) go, and the views follow.
+        QTest::newRow("receipts past a cap")
+                << receipts(60 * 1024) << QByteArray("UTF-8")
+                << plainMarkers("\x1b@", "\x1dVA\x03", "*** VOID ***") << 12 * 1024;
+        QTest::newRow("lines past a cap")
+                << receipts(40 * 1024) << QByteArray("UTF-8") << FilterRule() << 5000;
     }
 
     void rawPanelEqualsAFullRendering()
@@ -251,7 +257,8 @@ private slots:
         QRandomGenerator random(7);
         int index = 0;
         for (int at = 0, arrival = 0; at < stream.size(); ++arrival) {
-            const int piece = random.bounded(8) == 0 ? 1 + random.bounded(8192) : 1 + random.bounded(300);
+            const int piece =
+                    random.bounded(8) == 0 ? 1 + random.bounded(8192) : 1 + random.bounded(300);
             emit wizard.dataRead(stream.mid(at, piece));
             at += piece;
             // Several arrivals within one frame now and then, and stepping between arrivals.
@@ -276,7 +283,7 @@ private slots:
             QString expected;
             if (index < transactions.size())
                 expected = toNotation(transactions.at(index).startMarker)
-                           + toNotation(transactions.at(index).endMarker);
+                        + toNotation(transactions.at(index).endMarker);
             QString bold;
             for (const QString &run : boldBlueRuns(view->document()))
                 bold += run.mid(run.indexOf(':') + 1);
@@ -285,7 +292,7 @@ private slots:
             if (index < transactions.size() && transactions.at(index).startMarker.size()
                 && transactions.at(index).endMarker.size()
                 && model->startMarkerPosition(index) + transactions.at(index).startMarker.size()
-                       > model->endMarkerPosition(index)) {
+                        > model->endMarkerPosition(index)) {
                 // Overlapping markers share their common characters.
                 QVERIFY(!bold.isEmpty());
             } else {
@@ -317,21 +324,23 @@ private slots:
         QTest::newRow("runs of spaces") << QStringLiteral("ITEM    1.50\r\n  TOTAL  1.50")
                                         << QStringLiteral("ITEM    1.50<CR><LF>\n  TOTAL  1.50")
                                         << QStringLiteral("ITEM    1.50\n  TOTAL  1.50");
-        QTest::newRow("paragraph separator") << QStringLiteral("a") + QChar(0x2029) + QStringLiteral("b")
-                                             << QStringLiteral("a") + fffd + QStringLiteral("b")
-                                             << QStringLiteral("a") + fffd + QStringLiteral("b");
-        QTest::newRow("frame characters") << QString(QChar(0xFDD0)) + QStringLiteral("x") + QChar(0xFDD1)
-                                          << fffd + QStringLiteral("x") + fffd
-                                          << fffd + QStringLiteral("x") + fffd;
-        QTest::newRow("lone carriage return") << QStringLiteral("a\rb\r\rc")
-                                              << QStringLiteral("a<CR>\nb<CR>\n<CR>\nc")
-                                              << QStringLiteral("a\nb\n\nc");
-        QTest::newRow("tab and escape") << QStringLiteral("\x1b@\tx")
-                                        << QStringLiteral("<ESC>@<HT>x") << QStringLiteral("\x1b@\tx");
+        QTest::newRow("paragraph separator")
+                << QStringLiteral("a") + QChar(0x2029) + QStringLiteral("b")
+                << QStringLiteral("a") + fffd + QStringLiteral("b")
+                << QStringLiteral("a") + fffd + QStringLiteral("b");
+        QTest::newRow("frame characters")
+                << QString(QChar(0xFDD0)) + QStringLiteral("x") + QChar(0xFDD1)
+                << fffd + QStringLiteral("x") + fffd << fffd + QStringLiteral("x") + fffd;
+        QTest::newRow("lone carriage return")
+                << QStringLiteral("a\rb\r\rc") << QStringLiteral("a<CR>\nb<CR>\n<CR>\nc")
+                << QStringLiteral("a\nb\n\nc");
+        QTest::newRow("tab and escape")
+                << QStringLiteral("\x1b@\tx") << QStringLiteral("<ESC>@<HT>x")
+                << QStringLiteral("\x1b@\tx");
         const QString longLine(4096 + 10, QLatin1Char('z'));
-        QTest::newRow("long line") << longLine
-                                   << longLine.left(4096) + QLatin1Char('\n') + longLine.mid(4096)
-                                   << longLine.left(4096) + QLatin1Char('\n') + longLine.mid(4096);
+        QTest::newRow("long line")
+                << longLine << longLine.left(4096) + QLatin1Char('\n') + longLine.mid(4096)
+                << longLine.left(4096) + QLatin1Char('\n') + longLine.mid(4096);
     }
 
     void textShownAsReceived()
@@ -392,9 +401,12 @@ private slots:
         // Following: the last line is in view after every frame, past 400 KB.
         shown.feedInPieces(receipts(600 * 1024), 1024);
         QCOMPARE(bar->value(), bar->maximum());
-        const QTextBlock bottom = view->cursorForPosition(QPoint(2, view->viewport()->height() - 4)).block();
+        const QTextBlock bottom =
+                view->cursorForPosition(QPoint(2, view->viewport()->height() - 4)).block();
         QVERIFY2(bottom.blockNumber() >= view->document()->blockCount() - 3,
-                 qPrintable(QStringLiteral("%1 of %2").arg(bottom.blockNumber()).arg(view->document()->blockCount())));
+                 qPrintable(QStringLiteral("%1 of %2")
+                                    .arg(bottom.blockNumber())
+                                    .arg(view->document()->blockCount())));
 
         // Scrolled up by the reader: the same text stays at the top.
         wheel(view->viewport(), 30);
@@ -463,10 +475,11 @@ private slots:
             const int position = runs.first().left(runs.first().indexOf(':')).toInt();
             const QTextBlock block = view->document()->findBlock(position);
             const int first = view->cursorForPosition(QPoint(2, 2)).block().blockNumber();
-            const int last =
-                view->cursorForPosition(QPoint(2, view->viewport()->height() - 2)).block().blockNumber();
+            const int last = view->cursorForPosition(QPoint(2, view->viewport()->height() - 2))
+                                     .block()
+                                     .blockNumber();
             return block.blockNumber() >= first && block.blockNumber() <= last
-                   && runs.first().endsWith(QLatin1String("<ESC>@"));
+                    && runs.first().endsWith(QLatin1String("<ESC>@"));
         };
 
         // The view follows the end; the first transaction lies far above.
@@ -479,7 +492,8 @@ private slots:
         QVERIFY(highlightInView());
 
         // Stepping back to the first and on to the 20th shows each.
-        QTest::mouseClick(filtered->findChild<QPushButton *>(QStringLiteral("PrevTrans")), Qt::LeftButton);
+        QTest::mouseClick(filtered->findChild<QPushButton *>(QStringLiteral("PrevTrans")),
+                          Qt::LeftButton);
         QVERIFY(settled());
         QVERIFY(highlightInView());
         for (int i = 0; i < 14; ++i)
@@ -502,9 +516,10 @@ private slots:
 
         shown.feedInPieces(receipts(40 * 1024), 1024);
         QVERIFY(model->bytesDiscarded() > 0);
-        const QString note = QStringLiteral("Earlier data were discarded: the oldest %1 bytes received "
-                                            "are no longer kept.")
-                                 .arg(model->bytesDiscarded());
+        const QString note =
+                QStringLiteral("Earlier data were discarded: the oldest %1 bytes received "
+                               "are no longer kept.")
+                        .arg(model->bytesDiscarded());
         QCOMPARE(received->document()->firstBlock().text(), note);
 
         shown.wizard.pageFlow()->goTo(WizardFlow::DataDefinition);
@@ -548,7 +563,7 @@ private slots:
         entry.text = QStringLiteral("first");
         entry.action = Text;
         entry.replacement = QStringLiteral("1st");
-        rule.rules = {entry};
+        rule.rules = { entry };
         model->setFilterRule(rule);
         QCOMPARE(text->toPlainText(), QStringLiteral("[1st]"));
         QVERIFY(renderings > afterFirst);

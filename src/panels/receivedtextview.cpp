@@ -27,9 +27,7 @@ qint64 now()
 } // namespace
 
 ReceivedTextView::ReceivedTextView(WizardModel *model, Notation notation, QWidget *parent)
-    : QPlainTextEdit(parent)
-    , model(model)
-    , notation(notation)
+    : QPlainTextEdit(parent), model(model), notation(notation)
 {
     // Every arrival would otherwise stay on the undo stack for as long as the view lives.
     document()->setUndoRedoEnabled(false);
@@ -125,7 +123,8 @@ void ReceivedTextView::onTextChanged()
         revealPending = -1;
     } else {
         frontPending += change.removedFront;
-        validEnd = qMax<qint64>(0, qMin<qint64>(validEnd - change.removedFront, change.appendedFrom));
+        validEnd =
+                qMax<qint64>(0, qMin<qint64>(validEnd - change.removedFront, change.appendedFrom));
         if (revealPending >= 0)
             revealPending = qMax(0, revealPending - change.removedFront);
     }
@@ -294,7 +293,7 @@ void ReceivedTextView::removeFront(const QString &text, qint64 count)
         const int start = int(range.start - count);
         const int end = start + range.length;
         if (end > 0)
-            shifted.append({qMax(0, start), end - qMax(0, start)});
+            shifted.append({ qMax(0, start), end - qMax(0, start) });
     }
     highlighted = shifted;
 
@@ -395,7 +394,8 @@ void ReceivedTextView::colourNames()
     const int height = viewport()->height();
     const QPointF offset = contentOffset();
     bool first = true;
-    for (QTextBlock block = firstVisibleBlock(); block.isValid() && valid > 0; block = block.next()) {
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && valid > 0;
+         block = block.next()) {
         // The top line at least, also in a view that was never laid out on screen.
         if (!first && blockBoundingGeometry(block).translated(offset).top() > height)
             break;
@@ -404,8 +404,9 @@ void ReceivedTextView::colourNames()
         if (k < 0 || k >= int(blockStarts.size()))
             continue;
         const int from = int(blockStarts[k] - origin);
-        const int to = qMin(valid, k + 1 < int(blockStarts.size()) ? int(blockStarts[k + 1] - origin)
-                                                                   : int(renderedEnd - origin));
+        const int to = qMin(valid,
+                            k + 1 < int(blockStarts.size()) ? int(blockStarts[k + 1] - origin)
+                                                            : int(renderedEnd - origin));
         int position = block.position();
         const QChar *data = text.constData();
         for (int i = from; i < to && i < text.size(); ++i) {
@@ -422,7 +423,7 @@ void ReceivedTextView::colourNames()
                 if (!runs.isEmpty() && runs.last().start + runs.last().length == position)
                     runs.last().length += length;
                 else
-                    runs.append({position, length});
+                    runs.append({ position, length });
             }
             position += length;
         }
@@ -467,13 +468,14 @@ void ReceivedTextView::updateNote()
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     if (discarded <= 0) {
-        cursor.setPosition(document()->findBlockByNumber(noteBlocks).position(), QTextCursor::KeepAnchor);
+        cursor.setPosition(document()->findBlockByNumber(noteBlocks).position(),
+                           QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         noteBlocks = 0;
     } else {
         const QString note =
-            tr("Earlier data were discarded: the oldest %1 bytes received are no longer kept.")
-                .arg(QLocale::c().toString(discarded));
+                tr("Earlier data were discarded: the oldest %1 bytes received are no longer kept.")
+                        .arg(QLocale::c().toString(discarded));
         if (noteBlocks == 0) {
             cursor.insertText(note, noteFormat);
             cursor.insertBlock(QTextBlockFormat(), plainFormat);
@@ -498,7 +500,7 @@ void ReceivedTextView::applyHighlight(const QString &text)
         const int start = qBound(0, range.start, rendered);
         const int end = qBound(start, range.start + range.length, qMin(rendered, text.size()));
         if (end > start)
-            wanted.append({start, end - start});
+            wanted.append({ start, end - start });
     }
     if (wanted == highlighted && !highlightDirty)
         return;

@@ -100,9 +100,9 @@ private:
     qint64 frontPending = 0;
     qint64 validEnd = 0; // today's offset up to which the document is still right
 
-    bool editing = false;    // the view itself is changing the document
+    bool editing = false; // the view itself is changing the document
     bool userEdited = false; // the user typed into the view; rendered anew next time
-    bool following = true;   // at the end: follow the newest data
+    bool following = true; // at the end: follow the newest data
     int revealPending = -1;
 
     QTextCharFormat plainFormat;

@@ -188,7 +188,8 @@ void ReceivedTextView::render()
     QScrollBar *bar = verticalScrollBar();
     const int place = bar->value();
     editing = true;
-    if (resetPending || userEdited) {
+    const bool whole = resetPending || userEdited;
+    if (whole) {
         renderAll(text);
     } else {
         if (frontPending > 0)
@@ -204,10 +205,12 @@ void ReceivedTextView::render()
     frontPending = 0;
     validEnd = text.size();
 
+    // Appending leaves the place as it is and dropping the oldest lines moved it by what went;
+    // after a rendering from scratch (a new encoding) the reader stays about where they were.
     if (following)
         bar->setValue(bar->maximum());
-    else if (bar->value() != place && place <= bar->maximum())
-        bar->setValue(place);
+    else if (whole && bar->value() != place)
+        bar->setValue(qMin(place, bar->maximum()));
     editing = false;
 
     if (revealPending >= 0) {
@@ -340,7 +343,7 @@ void ReceivedTextView::append(const QString &text)
     // which is what keeps appending cheap however long the text grows. The names of control
     // characters are coloured only where they are on show.
     QString chunk;
-    chunk.reserve(size - pos + (size - pos) / 8);
+    chunk.reserve(qMin(size - pos + (size - pos) / 8, 1024 * 1024 + 2 * MaxLineLength * 5));
     while (pos < size) {
         const int end = lineEnd(text, pos);
         if (end < 0) {
@@ -352,6 +355,12 @@ void ReceivedTextView::append(const QString &text)
         chunk += QLatin1Char('\n');
         blockStarts.push_back(origin + end);
         pos = end;
+        // A whole capture rendered at once goes in by the megabyte, so that it never needs a
+        // second copy of itself on the side.
+        if (chunk.size() >= 1024 * 1024) {
+            cursor.insertText(chunk, plainFormat);
+            chunk.resize(0);
+        }
     }
     if (!chunk.isEmpty())
         cursor.insertText(chunk, plainFormat);
@@ -480,6 +489,9 @@ void ReceivedTextView::updateNote()
             cursor.insertText(note, noteFormat);
             cursor.insertBlock(QTextBlockFormat(), plainFormat);
             noteBlocks = 1;
+            // The text below moved down by the note's line.
+            if (!following)
+                verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
         } else {
             cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
             cursor.insertText(note, noteFormat);

@@ -67,6 +67,7 @@ const MarkerSet markerSets[] = {
     {"non-ASCII runs", "\x1b@", S, "[^\\x00-\\x7f]+", R, "", S},
     {"start only", "\x1b@", S, "NEVER", S, "NEITHER", S},
     {"growing runs", "-+", R, "[ ]{2,}", R, "\\r\\n\\r\\n", R},
+    {"tied to the offset", "", S, "\\G[ -~]+\r\n", R, "\\G\\x1b", R},
     {"catastrophic backtracking", "\x1b@", S, "(a+)+$|\x1dVA\x03", R, "", S, true},
     {"long stretch", "", S, "(.|\\n)*?\x1dVA", R, "", S, true},
 };

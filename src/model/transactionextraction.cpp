@@ -105,6 +105,8 @@ struct TransactionExtraction::MarkerSearch
             return;
         }
         kind = Pattern;
+        // \G ties a match to the offset the search passes, so the search may not skip ahead.
+        tiedToOffset = marker.text.contains(QLatin1String("\\G"));
         // The engine's own limit lets one call run for seconds; a lower one fails the call
         // instead, which the search steps over.
         expression.setPattern(QStringLiteral("(*LIMIT_MATCH=%1)").arg(MatchLimit) + marker.text);
@@ -205,11 +207,13 @@ struct TransactionExtraction::MarkerSearch
                 int start = match.capturedStart(0);
                 if (insidePair(subject, start))
                     --start;
-                resume = qMax(resume, start);
+                if (!tiedToOffset)
+                    resume = qMax(resume, start);
                 break;
             }
             if (!match.hasMatch()) {
-                resume = size;
+                if (!tiedToOffset)
+                    resume = size;
                 break;
             }
             const int start = match.capturedStart(0);
@@ -286,6 +290,7 @@ struct TransactionExtraction::MarkerSearch
     }
 
     Kind kind = Unused;
+    bool tiedToOffset = false;
     QString needle;
     QRegularExpression expression;
     int limit = OccurrenceLimit;

@@ -19,6 +19,8 @@ struct TransactionPlace
     int endMarker = -1;
 };
 
+Q_DECLARE_TYPEINFO(TransactionPlace, Q_PRIMITIVE_TYPE);
+
 // The transactions of a text and the markers' problems, as the whole extraction gives them.
 struct ExtractionResult
 {

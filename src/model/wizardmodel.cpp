@@ -124,8 +124,8 @@ void WizardModel::decodeAppended(const QByteArray &bytes)
     const int from = decoded.size();
     decoded.append(decodeChunk(bytes));
     if (heldBack.isEmpty() && !decoder->needsMoreData()
-        && receivedData.size() - segments.last().byte >= SegmentBytes)
-        segments.append({receivedData.size(), decoded.size()});
+        && receivedData.size() - segments.back().byte >= SegmentBytes)
+        segments.push_back({receivedData.size(), decoded.size()});
     textChange.reset = false;
     textChange.removedFront = removedBeforeExtraction;
     textChange.appendedFrom = from;
@@ -271,10 +271,10 @@ void WizardModel::dropOldest(qint64 wanted, qint64 needed)
     removedBeforeExtraction += cut;
     receivedData.remove(0, int(cutBytes));
     decoded.remove(0, cut);
-    QVector<Segment> shifted{{0, 0}};
+    std::vector<Segment> shifted{{0, 0}};
     for (const Segment &segment : qAsConst(segments)) {
         if (segment.byte > cutBytes)
-            shifted.append({segment.byte - cutBytes, segment.character - cut});
+            shifted.push_back({segment.byte - cutBytes, segment.character - cut});
     }
     segments = shifted;
 }

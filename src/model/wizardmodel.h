@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 class QTextDecoder;
 class Wizard;
@@ -69,7 +70,7 @@ public:
     // device was attached.
     qint64 bytesReceived() const; // total since attach, including discarded ones
     qint64 bytesDiscarded() const;
-    static constexpr qint64 DefaultDataCap = 64 * 1024 * 1024;
+    static constexpr qint64 DefaultDataCap = qint64(64) * 1024 * 1024;
     void setDataCap(qint64 bytes); // for tests
 
 signals:
@@ -112,7 +113,7 @@ private:
     int removedBeforeExtraction = 0;
     bool wholeExtractionNeeded = false;
     TransactionExtraction extraction;
-    QVector<Segment> segments;
+    std::vector<Segment> segments;
     qint64 received = 0;
     qint64 discarded = 0;
     qint64 dataCap = DefaultDataCap;

@@ -366,9 +366,12 @@ private slots:
         QCOMPARE(viewOf(panel)->document()->blockCount(), raw.count(QLatin1Char('\n')) + 1);
         // The names shown, and only they, are gray.
         QString names;
-        for (const QTextEdit::ExtraSelection &selection : viewOf(panel)->extraSelections()) {
-            QCOMPARE(selection.format.foreground().color(), QColor(QStringLiteral("gray")));
-            names += selection.cursor.selectedText();
+        const QTextDocument *document = viewOf(panel)->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().foreground().color() == QColor(QStringLiteral("gray")))
+                    names += it.fragment().text();
+            }
         }
         QString expected;
         for (const QChar c : received) {

@@ -88,14 +88,13 @@ bool settled()
     return ReceivedTextView::pendingRenders() == 0;
 }
 
-// The texts the raw panel's view shows in gray: the names of control characters, coloured
-// where they are on show.
+// The texts the raw panel's view shows in gray: the names of control characters.
 QStringList grayTexts(const QPlainTextEdit *view)
 {
     QStringList texts;
-    for (const QTextEdit::ExtraSelection &selection : view->extraSelections()) {
-        if (selection.format.foreground().color() == QColor("gray"))
-            texts.append(selection.cursor.selectedText());
+    for (const Run &run : runs(view)) {
+        if (run.colour == QColor("gray"))
+            texts.append(run.text);
     }
     return texts;
 }

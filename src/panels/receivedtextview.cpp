@@ -223,8 +223,6 @@ void ReceivedTextView::render()
         following = bar->value() >= bar->maximum();
     }
     lastRender = now();
-    // The coloured ranges moved with the text or went with it: they are laid anew.
-    colouredNames.clear();
     colourNames();
 }
 
@@ -284,6 +282,7 @@ void ReceivedTextView::removeFront(const QString &text, qint64 count)
             appendLine(rest, text, 0, restEnd);
             rest += QLatin1Char('\n');
             cursor.insertText(rest, plainFormat);
+            document()->findBlockByNumber(noteBlocks).setUserState(-1);
             blockStarts.push_front(newOrigin);
             --removedLines;
         }
@@ -334,6 +333,7 @@ void ReceivedTextView::append(const QString &text)
         cursor.setPosition(document()->lastBlock().position());
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
+        document()->lastBlock().setUserState(-1);
     } else {
         cursor.movePosition(QTextCursor::End);
     }
@@ -341,7 +341,7 @@ void ReceivedTextView::append(const QString &text)
     const int size = text.size();
     // One insertion in one format for the whole arrival: the document keeps it as one piece,
     // which is what keeps appending cheap however long the text grows. The names of control
-    // characters are coloured only where they are on show.
+    // characters are coloured gray line by line as the lines come on show.
     QString chunk;
     chunk.reserve(qMin(size - pos + (size - pos) / 8, 1024 * 1024 + 2 * MaxLineLength * 5));
     while (pos < size) {
@@ -399,10 +399,13 @@ void ReceivedTextView::colourNames()
     const QString text = model->decodedData();
     const bool stale = resetPending || userEdited || frontPending > 0;
     const int valid = stale ? 0 : int(qMin<qint64>(validEnd, renderedEnd - origin));
-    QVector<Range> runs;
     const int height = viewport()->height();
     const QPointF offset = contentOffset();
+    const bool wasEditing = editing;
+    editing = true;
+    QTextCursor cursor(document());
     bool first = true;
+    bool changed = false;
     for (QTextBlock block = firstVisibleBlock(); block.isValid() && valid > 0;
          block = block.next()) {
         // The top line at least, also in a view that was never laid out on screen.
@@ -410,46 +413,45 @@ void ReceivedTextView::colourNames()
             break;
         first = false;
         const int k = block.blockNumber() - noteBlocks;
-        if (k < 0 || k >= int(blockStarts.size()))
+        if (k < 0 || k >= int(blockStarts.size()) || block.userState() == ColouredBlock)
             continue;
         const int from = int(blockStarts[k] - origin);
-        const int to = qMin(valid,
-                            k + 1 < int(blockStarts.size()) ? int(blockStarts[k + 1] - origin)
-                                                            : int(renderedEnd - origin));
+        const int end = k + 1 < int(blockStarts.size()) ? int(blockStarts[k + 1] - origin)
+                                                        : int(renderedEnd - origin);
+        if (end > valid)
+            continue;
+        if (!changed)
+            cursor.beginEditBlock();
+        changed = true;
         int position = block.position();
+        int runStart = -1;
+        const auto flush = [&] {
+            if (runStart >= 0 && position > runStart) {
+                cursor.setPosition(runStart);
+                cursor.setPosition(position, QTextCursor::KeepAnchor);
+                cursor.setCharFormat(grayFormat);
+            }
+            runStart = -1;
+        };
         const QChar *data = text.constData();
-        for (int i = from; i < to && i < text.size(); ++i) {
+        for (int i = from; i < end && i < text.size(); ++i) {
             const QChar c = data[i];
-            if (!isNamedControl(c)) {
-                ++position;
-                continue;
-            }
-            const int length = controlNotation(c).size();
-            bool inHighlight = false;
+            const bool name = isNamedControl(c);
+            bool gray = name;
             for (const Range &range : qAsConst(highlighted))
-                inHighlight |= i >= range.start && i < range.start + range.length;
-            if (!inHighlight) {
-                if (!runs.isEmpty() && runs.last().start + runs.last().length == position)
-                    runs.last().length += length;
-                else
-                    runs.append({ position, length });
-            }
-            position += length;
+                gray = gray && !(i >= range.start && i < range.start + range.length);
+            if (!gray)
+                flush();
+            else if (runStart < 0)
+                runStart = position;
+            position += name ? controlNotation(c).size() : 1;
         }
+        flush();
+        block.setUserState(ColouredBlock);
     }
-    if (runs == colouredNames)
-        return;
-    colouredNames = runs;
-    QList<QTextEdit::ExtraSelection> selections;
-    for (const Range &run : qAsConst(runs)) {
-        QTextEdit::ExtraSelection selection;
-        selection.cursor = QTextCursor(document());
-        selection.cursor.setPosition(run.start);
-        selection.cursor.setPosition(run.start + run.length, QTextCursor::KeepAnchor);
-        selection.format = grayFormat;
-        selections.append(selection);
-    }
-    setExtraSelections(selections);
+    if (changed)
+        cursor.endEditBlock();
+    editing = wasEditing;
 }
 
 int ReceivedTextView::documentPosition(const QString &text, qint64 offset) const
@@ -551,6 +553,12 @@ void ReceivedTextView::restyle(QTextCursor &cursor, const QString &text, const R
         }
         runStart = position;
     };
+    if (!highlight) {
+        // The names in there lost their gray; they get it back once on show.
+        const int last = blockIndex(origin + to - 1);
+        for (int b = k; b <= last; ++b)
+            document()->findBlockByNumber(noteBlocks + b).setUserState(-1);
+    }
     const QChar *data = text.constData();
     for (int i = from; i < to; ++i) {
         if (k + 1 < int(blockStarts.size()) && origin + i == blockStarts[k + 1]) {

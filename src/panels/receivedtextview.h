@@ -71,6 +71,8 @@ private:
     void restyle(QTextCursor &cursor, const QString &text, const Range &range, bool highlight);
     void appendLine(QString &out, const QString &text, int from, int to) const;
     void colourNames();
+    // The user state of a block whose names of control characters are gray.
+    static constexpr int ColouredBlock = 1;
     int documentPosition(const QString &text, qint64 offset) const;
     int blockIndex(qint64 offset) const;
     void keepPlace();
@@ -92,7 +94,6 @@ private:
     int noteBlocks = 0;
     qint64 notedBytes = 0;
     QVector<Range> highlighted; // in today's text at the last rendering
-    QVector<Range> colouredNames; // document ranges shown gray at the moment
     bool highlightDirty = false; // part of a highlighted range was rendered again plain
 
     // What changed since the last rendering.

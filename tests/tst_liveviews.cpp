@@ -10,6 +10,7 @@
 #include "panels/notation.h"
 #include "panels/rawdatapanel.h"
 #include "panels/receivedtextview.h"
+#include "ruleeditor/filterruletablewidget.h"
 #include "support/paths.h"
 #include "support/testmain.h"
 #include "support/theme.h"
@@ -369,7 +370,8 @@ private slots:
         const QTextDocument *document = viewOf(panel)->document();
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
             for (auto it = block.begin(); !it.atEnd(); ++it) {
-                if (it.fragment().charFormat().foreground().color() == QColor(QStringLiteral("gray")))
+                if (it.fragment().charFormat().foreground().color()
+                    == QColor(QStringLiteral("gray")))
                     names += it.fragment().text();
             }
         }
@@ -538,6 +540,29 @@ private slots:
         shown.feed(receipts(1024));
         QCOMPARE(titleOf(shown.wizard.currentPage()->findChild<FilteredDataPanel *>()),
                  QStringLiteral("Filtered data (earlier data discarded)"));
+    }
+
+    // Markers entered in the table show the transaction on the right in the raw text, even
+    // though the view was following the end.
+    void ruleEditShowsTheHighlight()
+    {
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::DataDefinition));
+        shown.feedInPieces(receipts(64 * 1024), 1024);
+        auto *raw = shown.wizard.currentPage()->findChild<RawDataPanel *>();
+        auto *table = shown.wizard.currentPage()->findChild<FilterRuleTableWidget *>();
+        QPlainTextEdit *view = viewOf(raw);
+        QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+        emit table->ruleChanged(plainMarkers("\x1b@", "\x1dVA\x03"));
+        QVERIFY(settled());
+        const QStringList runs = boldBlueRuns(view->document());
+        QVERIFY(!runs.isEmpty());
+        const int position = runs.first().left(runs.first().indexOf(':')).toInt();
+        const int block = view->document()->findBlock(position).blockNumber();
+        QVERIFY(block >= view->cursorForPosition(QPoint(2, 2)).block().blockNumber());
+        QVERIFY(block <= view->cursorForPosition(QPoint(2, view->viewport()->height() - 2))
+                                 .block()
+                                 .blockNumber());
     }
 
     // The filtered panel renders its transaction only when that transaction or the rules change.

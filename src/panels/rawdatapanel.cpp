@@ -63,11 +63,19 @@ void RawDataPanel::setCurrentIndex(int index)
     const bool stepped = index != currentIndex;
     currentIndex = index;
     // Stepping to another transaction shows where it lies in the raw text.
+    if (stepped)
+        revealCurrentTransaction();
+    else
+        refresh();
+}
+
+void RawDataPanel::revealCurrentTransaction()
+{
     const WizardModel *model = wizard->model();
-    if (stepped && index >= 0 && index < model->transactionList().size()) {
-        int position = model->startMarkerPosition(index);
+    if (currentIndex >= 0 && currentIndex < model->transactionList().size()) {
+        int position = model->startMarkerPosition(currentIndex);
         if (position < 0)
-            position = model->transactionPosition(index);
+            position = model->transactionPosition(currentIndex);
         if (position >= 0)
             textView->revealTextPosition(position);
     }

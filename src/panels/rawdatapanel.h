@@ -19,6 +19,9 @@ public:
     // Renders what arrived while the panel's page was not on show.
     void catchUp();
     void setCurrentIndex(int index);
+    // Scrolls, at the next rendering, to the highlighted transaction's Start marker (or its first
+    // character).
+    void revealCurrentTransaction();
     void setTextViewFixedSize(const QSize &size);
 
 private:

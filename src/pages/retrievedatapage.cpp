@@ -3,10 +3,13 @@
 #include "model/wizardmodel.h"
 #include "panels/receivedtextview.h"
 #include "widgets/bgwidget.h"
+#include "widgets/messagelabel.h"
 #include "widgets/velmocombobox.h"
+#include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTextCodec>
 
@@ -34,6 +37,19 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
     contentLayout->addRow(rawDataArea);
     rawDataArea->setFixedSize(740, 181);
 
+    // Under the text: how the connection stands and how much has arrived, so a refused
+    // connection or a silent device does not look like an empty page.
+    stateLabel = new MessageLabel(content);
+    stateLabel->setObjectName(QStringLiteral("ConnectionState"));
+    bytesLabel = new MessageLabel(content);
+    bytesLabel->setObjectName(QStringLiteral("BytesReceived"));
+    bytesLabel->setWordWrap(false);
+    bytesLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(stateLabel, 1);
+    statusRow->addWidget(bytesLabel, 0);
+    contentLayout->addRow(statusRow);
+
     const QList<QByteArray> encodings = availableEncodings();
     for (const QByteArray &name : encodings)
         encodingCombo->appendItem(QString::fromLatin1(name.constData()), QVariant(name));
@@ -46,6 +62,9 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
     connect(encodingCombo, &QComboBox::currentTextChanged, this, [this](const QString &) {
         applyEncoding();
     });
+    connect(wizard->connectionStatus(), &ConnectionStatus::changed, this,
+            &RetrieveDataPage::showConnectionStatus);
+    showConnectionStatus();
 }
 
 QSet<WizardButtonBar::Button> RetrieveDataPage::buttons() const
@@ -74,6 +93,18 @@ QList<QByteArray> RetrieveDataPage::availableEncodings()
 void RetrieveDataPage::initializePage()
 {
     rawDataArea->catchUp();
+}
+
+void RetrieveDataPage::showConnectionStatus()
+{
+    const ConnectionStatus *status = wizard->connectionStatus();
+    MessageLabel::Kind kind = MessageLabel::Plain;
+    if (status->isProblem())
+        kind = MessageLabel::Problem;
+    else if (status->state() == ConnectionStatus::Connected)
+        kind = MessageLabel::Good;
+    stateLabel->showMessage(status->stateText(), kind);
+    bytesLabel->showMessage(status->state() == ConnectionStatus::NoDevice ? QString() : status->bytesText());
 }
 
 void RetrieveDataPage::applyEncoding()

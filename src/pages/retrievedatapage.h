@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 
+class MessageLabel;
 class ReceivedTextView;
 class VelmoComboBox;
 
@@ -23,8 +24,11 @@ public:
 
 private:
     void applyEncoding();
+    void showConnectionStatus();
 
     VelmoComboBox *encodingCombo;
     // Appends what arrives and lays out text only while the page is on show.
     ReceivedTextView *rawDataArea;
+    MessageLabel *stateLabel;
+    MessageLabel *bytesLabel;
 };

@@ -2,6 +2,7 @@
 
 #include "model/wizardmodel.h"
 #include "widgets/bgwidget.h"
+#include "widgets/receiveddatamenu.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/wizard.h"
 
@@ -22,6 +23,7 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
     encodingCombo = new VelmoComboBox(content);
     rawDataArea = new QTextEdit(content);
     rawDataArea->setReadOnly(true);
+    ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] { return ReceivedDataMenu::Capture{model->data(), 0}; });
 
     addDescription(QStringLiteral("Please do at least one transaction on your Transaction Device. "
                                   "The transaction data will be display in the Raw data area."));

@@ -117,6 +117,7 @@ bool SerialInfoPage::openPort(const QString &portName)
     }
 
     wizard->setDevice(port);
+    openedPort = portName;
 
     // A line whose other end went away (a closed terminal, an unplugged adapter) reports its
     // error again on every pass of the event loop; let it go at the first report. What was
@@ -129,4 +130,14 @@ bool SerialInfoPage::openPort(const QString &portName)
             owner->releaseDevice();
     });
     return true;
+}
+
+QString SerialInfoPage::connectionSummary() const
+{
+    const QString stopBits = currentValue(stopBitsCombo) == QSerialPort::OneStop
+        ? QStringLiteral("1 stop bit")
+        : QStringLiteral("%1 stop bits").arg(stopBitsCombo->currentText());
+    return QStringLiteral("Serial port %1, %2 baud, %3 data bits, parity %4, %5, flow control %6")
+        .arg(openedPort, baudRateCombo->currentText(), dataBitsCombo->currentText(),
+             parityCombo->currentText(), stopBits, flowControlCombo->currentText());
 }

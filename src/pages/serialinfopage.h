@@ -21,6 +21,9 @@ public:
     // setting is refused or the port does not open.
     bool openPort(const QString &portName);
 
+    // The port last opened and the line settings, as one line for the settings summary.
+    QString connectionSummary() const;
+
 private:
     VelmoComboBox *portCombo;
     VelmoComboBox *baudRateCombo;
@@ -28,4 +31,5 @@ private:
     VelmoComboBox *parityCombo;
     VelmoComboBox *stopBitsCombo;
     VelmoComboBox *flowControlCombo;
+    QString openedPort;
 };

@@ -76,3 +76,8 @@ bool TcpInfoPage::validatePage()
     wizard->setDevice(socket);
     return true;
 }
+
+QString TcpInfoPage::connectionSummary() const
+{
+    return QStringLiteral("TCP, IP address %1, port %2").arg(addressEdit->text(), portEdit->text());
+}

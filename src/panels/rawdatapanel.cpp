@@ -3,6 +3,7 @@
 #include "model/transactiontext.h"
 #include "model/wizardmodel.h"
 #include "panels/notation.h"
+#include "widgets/receiveddatamenu.h"
 #include "wizard/wizard.h"
 
 #include <QLabel>
@@ -22,6 +23,7 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
     // Deliberately editable: the user may mark up the view while reading; the next refresh
     // restores the received text.
     textView = new QTextEdit(this);
+    ReceivedDataMenu::attach(textView, [model = wizard->model()] { return ReceivedDataMenu::Capture{model->data(), 0}; });
 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -149,10 +149,23 @@ int main(int argc, char *argv[])
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    settings.data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    if (settings.data.isEmpty())
+    // A saved capture may be larger than fits in one byte array; mapped, it is served as it
+    // lies on disk, any size, and only the pages being sent are read. A pipe or a resource
+    // cannot be mapped and is read whole instead.
+    QByteArray contents;
+    const qint64 fileSize = file.size();
+    const uchar *mapped = fileSize > 0 && !file.isSequential() ? file.map(0, fileSize) : nullptr;
+    if (mapped) {
+        settings.data = reinterpret_cast<const char *>(mapped);
+        settings.size = fileSize;
+    } else {
+        contents = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        settings.data = contents.constData();
+        settings.size = contents.size();
+    }
+    if (settings.size == 0)
         fail(QStringLiteral("%1 is empty; there is nothing to send.").arg(path));
 
     if (usePty) {
@@ -180,7 +193,7 @@ int main(int argc, char *argv[])
     const QString source = fromFile ? path : QStringLiteral("the built-in sample");
     std::printf("tarnwick-device: listening on %s, sending %s (%lld bytes) in %d-byte chunks every %d ms%s\n",
                 qPrintable(hostPort(server.serverAddress(), server.serverPort())), qPrintable(source),
-                static_cast<long long>(settings.data.size()), settings.chunkSize, settings.intervalMs,
+                static_cast<long long>(settings.size), settings.chunkSize, settings.intervalMs,
                 settings.loop ? ", looping" : ", once per client");
     std::fflush(stdout);
     return app.exec();

@@ -26,7 +26,7 @@ void StreamPacer::stop()
 
 void StreamPacer::tick()
 {
-    const qint64 total = m_settings.data.size();
+    const qint64 total = m_settings.size;
     if (total == 0) {
         stop();
         emit finished();
@@ -41,7 +41,7 @@ void StreamPacer::tick()
     }
 
     const qint64 size = std::min<qint64>(m_settings.chunkSize, total - m_position);
-    const qint64 written = writeToSink(m_settings.data.constData() + m_position, size);
+    const qint64 written = writeToSink(m_settings.data + m_position, size);
     if (written < 0) {
         stop();
         return;

@@ -15,7 +15,10 @@ class StreamPacer : public QObject
 public:
     struct Settings
     {
-        QByteArray data;
+        // The bytes to send, any number of them; whoever builds the settings keeps them alive
+        // for as long as any stream runs.
+        const char *data = nullptr;
+        qint64 size = 0;
         int chunkSize = 64;
         int intervalMs = 200;
         bool loop = false;

@@ -4,6 +4,7 @@
 #include "app/stylesheet.h"
 #include "model/wizardmodel.h"
 #include "panels/filtereddatapanel.h"
+#include "support/testmain.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardpage.h"
 
@@ -136,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestArbitraryBytes)
+TARNWICK_TEST_MAIN(TestArbitraryBytes)
 #include "tst_arbitrarybytes.moc"

@@ -1,4 +1,5 @@
 #include "app/stylesheet.h"
+#include "support/testmain.h"
 #include "widgets/velmobluebutton.h"
 #include "wizard/wizardbuttonbar.h"
 
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestButtonBar)
+TARNWICK_TEST_MAIN(TestButtonBar)
 #include "tst_buttonbar.moc"

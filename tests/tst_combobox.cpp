@@ -1,4 +1,5 @@
 #include "app/stylesheet.h"
+#include "support/testmain.h"
 #include "widgets/velmocombobox.h"
 #include "widgets/velmocomboboxdelegate.h"
 
@@ -444,5 +445,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestComboBox)
+TARNWICK_TEST_MAIN(TestComboBox)
 #include "tst_combobox.moc"

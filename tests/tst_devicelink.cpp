@@ -1,7 +1,7 @@
 #include "model/wizardmodel.h"
+#include "support/loopback.h"
+#include "support/testmain.h"
 #include "wizard/wizard.h"
-
-#include "loopback.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -119,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDeviceLink)
+TARNWICK_TEST_MAIN(TestDeviceLink)
 #include "tst_devicelink.moc"

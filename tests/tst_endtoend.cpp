@@ -10,6 +10,7 @@
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
+#include "support/testmain.h"
 #include "widgets/velmobutton.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
@@ -260,5 +261,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEndToEnd)
+TARNWICK_TEST_MAIN(TestEndToEnd)
 #include "tst_endtoend.moc"

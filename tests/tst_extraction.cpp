@@ -1,4 +1,5 @@
 #include "model/wizardmodel.h"
+#include "support/testmain.h"
 #include "wizard/wizard.h"
 
 #include <QRandomGenerator>
@@ -177,10 +178,30 @@ void TestExtraction::extraction_data()
     QTest::newRow("regex positions after surrogate pairs")
         << QString::fromUtf8("x\xF0\x9F\x98\x80" "1y22") << none << S << "\\d+" << R << none << S
         << QString::fromUtf8("-|-|x\xF0\x9F\x98\x80|1|-;-|-|y|22|-");
-    // One past a zero-length match lies inside the pair; as in a checked search, that ends it.
+    // After a zero-length match the search moves on by a whole code point, over the pair.
     QTest::newRow("zero-length match before surrogate pair")
         << QString::fromUtf8("a\xF0\x9F\x98\x80" "b") << none << S << "x*" << R << none << S
-        << QString::fromUtf8("-|-|-|-|-;-|-|a|-|\xF0\x9F\x98\x80" "b");
+        << QString::fromUtf8("-|-|-|-|-;-|-|a|-|-;-|-|\xF0\x9F\x98\x80|-|-;-|-|b|-|-");
+    QTest::newRow("zero-length match, then a match behind the pair")
+        << QString::fromUtf8("12\xF0\x9F\x98\x80" "34E") << none << S << "\\d*" << R << none << S
+        << QString::fromUtf8("-|-|-|12|-;-|-|-|-|-;-|-|\xF0\x9F\x98\x80|34|-;-|-|-|-|-;-|-|E|-|-");
+    {
+        // Every line starts a transaction, every tenth line starts with an emoji.
+        QString text;
+        QString previousLine;
+        QStringList expected;
+        for (int i = 0; i < 100; ++i) {
+            const QString line = (i % 10 == 9 ? QString::fromUtf8("\xF0\x9F\x98\x80") : QString())
+                                 + QStringLiteral("line %1\n").arg(i);
+            text += line;
+            // Each line's Start closes the one before; the last stays open as trailing text.
+            if (i > 0)
+                expected << QStringLiteral("-|-|%1|-|%2").arg(previousLine, i == 99 ? line : "-");
+            previousLine = line;
+        }
+        QTest::newRow("zero-length start before surrogate pairs, line by line")
+            << text << "(?m)^" << R << none << S << none << S << expected.join(QLatin1Char(';'));
+    }
     QTest::newRow("same start, shorter first")
         << "aSSbE" << "SS" << S << none << S << "S" << R << "-|-|a|S|-;-|SS|-|S|bE";
 
@@ -297,5 +318,5 @@ void TestExtraction::identicalMarkersStayProportional()
     QCOMPARE(line.trailingText, QString());
 }
 
-QTEST_MAIN(TestExtraction)
+TARNWICK_TEST_MAIN(TestExtraction)
 #include "tst_extraction.moc"

@@ -2,6 +2,8 @@
 #include "app/helplanguage.h"
 #include "app/helpwindow.h"
 #include "app/stylesheet.h"
+#include "support/paths.h"
+#include "support/testmain.h"
 #include "widgets/velmohelpbutton.h"
 #include "widgets/velmoinfobutton.h"
 #include "wizard/wizard.h"
@@ -255,7 +257,7 @@ private slots:
         // The page is loaded without a base URL, so anything it referred to would be missing.
         QFETCH(QString, language);
         QFETCH(QString, heading);
-        const QString folder = qEnvironmentVariable("TARNWICK_SOURCE_DIR") + QStringLiteral("/help/") + language;
+        const QString folder = TestSupport::sourcePath(QStringLiteral("help/") + language);
         QFile file(folder + QStringLiteral("/tarnwick.html"));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const QByteArray bytes = file.readAll();
@@ -390,11 +392,8 @@ int main(int argc, char *argv[])
         std::fputs(helpLanguageFolder().toUtf8().constData(), stdout);
         return 0;
     }
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestHelpWindow test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::runTests<TestHelpWindow>(argc, argv);
 }
 
 #include "tst_helpwindow.moc"

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
 #include "pages/welcomepage.h"
+#include "support/testmain.h"
 #include "widgets/bgwidget.h"
 #include "widgets/velmobutton.h"
 #include "widgets/velmohelpbutton.h"
@@ -169,5 +170,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+TARNWICK_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

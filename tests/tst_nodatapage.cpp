@@ -1,5 +1,6 @@
 #include "app/stylesheet.h"
 #include "pages/nodatapage.h"
+#include "support/testmain.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
@@ -88,5 +89,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNoDataPage)
+TARNWICK_TEST_MAIN(TestNoDataPage)
 #include "tst_nodatapage.moc"

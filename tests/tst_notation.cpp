@@ -1,5 +1,6 @@
 #include "model/filterrule.h"
 #include "panels/notation.h"
+#include "support/testmain.h"
 
 #include <QtTest>
 
@@ -204,5 +205,5 @@ void TestNotation::ruleDescription()
     QCOMPARE(::ruleDescription(action, replacement), expected);
 }
 
-QTEST_MAIN(TestNotation)
+TARNWICK_TEST_MAIN(TestNotation)
 #include "tst_notation.moc"

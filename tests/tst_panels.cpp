@@ -7,6 +7,7 @@
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
+#include "support/testmain.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardpage.h"
 #include "wizard/wizardbuttonbar.h"
@@ -526,5 +527,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPanels)
+TARNWICK_TEST_MAIN(TestPanels)
 #include "tst_panels.moc"

@@ -2,6 +2,9 @@
 // names, the style sheets' text form, the combo box's path form, the Windows icon and version
 // record, and the image generator reproducing what is committed.
 
+#include "support/paths.h"
+#include "support/testmain.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,7 +67,7 @@ QByteArray readAllOf(const QString &path)
 
 QString sourcePath(const QString &relative)
 {
-    return QDir(qEnvironmentVariable("TARNWICK_SOURCE_DIR")).filePath(relative);
+    return TestSupport::sourcePath(relative);
 }
 
 quint16 le16(const QByteArray &data, int at)
@@ -312,8 +315,7 @@ void TestResources::windowsVersionRecord()
 
 void TestResources::generatorReproducesCommittedFiles()
 {
-    const QString program = qEnvironmentVariable("TARNWICK_BINARY_DIR")
-        + QStringLiteral("/tools/imagegen/tarnwick-imagegen");
+    const QString program = TestSupport::imageGeneratorProgram();
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
     QTemporaryDir out;
     QVERIFY(out.isValid());
@@ -340,5 +342,5 @@ void TestResources::generatorReproducesCommittedFiles()
     QVERIFY2(icon == readAllOf(sourcePath(QStringLiteral("src/resources/tarnwick.ico"))), "tarnwick.ico differs");
 }
 
-QTEST_MAIN(TestResources)
+TARNWICK_TEST_MAIN(TestResources)
 #include "tst_resources.moc"

@@ -1,6 +1,7 @@
 #include "app/stylesheet.h"
 #include "model/wizardmodel.h"
 #include "pages/retrievedatapage.h"
+#include "support/testmain.h"
 #include "widgets/bgwidget.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/wizard.h"
@@ -304,5 +305,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRetrieveDataPage)
+TARNWICK_TEST_MAIN(TestRetrieveDataPage)
 #include "tst_retrievedatapage.moc"

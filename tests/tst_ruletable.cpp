@@ -4,6 +4,7 @@
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "ruleeditor/replaceeditor.h"
+#include "support/testmain.h"
 #include "widgets/velmocombobox.h"
 
 #include <QAbstractItemView>
@@ -578,5 +579,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRuleTable)
+TARNWICK_TEST_MAIN(TestRuleTable)
 #include "tst_ruletable.moc"

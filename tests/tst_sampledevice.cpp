@@ -3,9 +3,10 @@
 
 #include "model/wizardmodel.h"
 #include "panels/notation.h"
+#include "support/loopback.h"
+#include "support/paths.h"
+#include "support/testmain.h"
 #include "wizard/wizard.h"
-
-#include "loopback.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,12 +28,12 @@ namespace {
 
 QString devicePath()
 {
-    return qEnvironmentVariable("TARNWICK_BINARY_DIR") + QStringLiteral("/tools/tarnwick-device/tarnwick-device");
+    return TestSupport::sampleDeviceProgram();
 }
 
 QString samplesDir()
 {
-    return qEnvironmentVariable("TARNWICK_SOURCE_DIR") + QStringLiteral("/samples");
+    return TestSupport::sourcePath(QStringLiteral("samples"));
 }
 
 QByteArray readAllOf(const QString &path)
@@ -558,7 +559,7 @@ void TestSampleDevice::samplesAreWhatTheirScriptWrites()
         QSKIP("python3 is not installed");
     const QString out = m_dir.filePath(QStringLiteral("samples"));
     QProcess script;
-    script.start(python, {qEnvironmentVariable("TARNWICK_SOURCE_DIR") + QStringLiteral("/tools/samples/make_samples.py"),
+    script.start(python, {TestSupport::sourcePath(QStringLiteral("tools/samples/make_samples.py")),
                           QStringLiteral("--output-dir"), out});
     QVERIFY(script.waitForFinished(30000));
     QVERIFY2(script.exitCode() == 0, script.readAllStandardError().constData());
@@ -620,5 +621,5 @@ void TestSampleDevice::suggestedMarkersCutTheSamplesIntoReceipts()
     QVERIFY(transactions.constFirst().leadingText.isEmpty());
 }
 
-QTEST_MAIN(TestSampleDevice)
+TARNWICK_TEST_MAIN(TestSampleDevice)
 #include "tst_sampledevice.moc"

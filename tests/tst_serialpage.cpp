@@ -1,5 +1,6 @@
 #include "model/wizardmodel.h"
 #include "pages/serialinfopage.h"
+#include "support/testmain.h"
 #include "widgets/velmobutton.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/wizard.h"
@@ -400,5 +401,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSerialPage)
+TARNWICK_TEST_MAIN(TestSerialPage)
 #include "tst_serialpage.moc"

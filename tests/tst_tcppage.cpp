@@ -1,11 +1,11 @@
 #include "model/wizardmodel.h"
 #include "pages/tcpinfopage.h"
+#include "support/loopback.h"
+#include "support/testmain.h"
 #include "widgets/velmobutton.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
-
-#include "loopback.h"
 
 #include <QElapsedTimer>
 #include <QFormLayout>
@@ -317,5 +317,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTcpPage)
+TARNWICK_TEST_MAIN(TestTcpPage)
 #include "tst_tcppage.moc"

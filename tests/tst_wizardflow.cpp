@@ -1,5 +1,6 @@
 #include "app/stylesheet.h"
 #include "pages/welcomepage.h"
+#include "support/testmain.h"
 #include "widgets/velmobutton.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/wizard.h"
@@ -234,5 +235,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWizardFlow)
+TARNWICK_TEST_MAIN(TestWizardFlow)
 #include "tst_wizardflow.moc"

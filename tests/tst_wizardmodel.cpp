@@ -1,7 +1,7 @@
 #include "model/wizardmodel.h"
+#include "support/loopback.h"
+#include "support/testmain.h"
 #include "wizard/wizard.h"
-
-#include "loopback.h"
 
 #include <QSignalSpy>
 #include <QStringList>
@@ -96,6 +96,10 @@ private slots:
     void splitUtf8Character();
     void bytesBeforeEncoding();
     void unknownEncoding();
+    void unpairedSurrogates_data();
+    void unpairedSurrogates();
+    void markersAfterDamagedReceipt_data();
+    void markersAfterDamagedReceipt();
 
 private:
     Wizard *wizard = nullptr;
@@ -312,5 +316,84 @@ void TestWizardModel::unknownEncoding()
     QCOMPARE(bodies(model->transactionList()), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
-QTEST_MAIN(TestWizardModel)
+void TestWizardModel::unpairedSurrogates_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+
+    const QString bad(QChar(QChar::ReplacementCharacter));
+    // UTF-16 and UTF-32 without a byte order mark are read in this machine's order here, so
+    // the byte order marks make the rows the same everywhere.
+    QTest::newRow("UTF-16 lone high surrogate")
+        << QByteArray("UTF-16") << QByteArray("\xff\xfe" "a\0\x00\xd8" "b\0", 8) << "a" + bad + "b";
+    QTest::newRow("UTF-16 lone low surrogate")
+        << QByteArray("UTF-16") << QByteArray("\xff\xfe" "a\0\x00\xdc" "b\0", 8) << "a" + bad + "b";
+    QTest::newRow("UTF-16 low before high")
+        << QByteArray("UTF-16") << QByteArray("\xff\xfe\x00\xdc\x3d\xd8" "c\0", 8)
+        << bad + bad + "c";
+    QTest::newRow("UTF-16 big endian, high surrogate at the end")
+        << QByteArray("UTF-16") << QByteArray("\xfe\xff\0a\xd8\x3d", 6) << "a" + bad;
+    QTest::newRow("UTF-16 pair kept")
+        << QByteArray("UTF-16") << QByteArray("\xff\xfe\x3d\xd8\x00\xde" "d\0", 8)
+        << QString::fromUtf8("\xF0\x9F\x98\x80" "d");
+    QTest::newRow("UTF-32 surrogate code point")
+        << QByteArray("UTF-32") << QByteArray("\xff\xfe\0\0" "a\0\0\0\x00\xd8\0\0" "b\0\0\0", 16)
+        << "a" + bad + "b";
+    QTest::newRow("UTF-32 beyond the last code point")
+        << QByteArray("UTF-32") << QByteArray("\0\0\xfe\xff\0\x11\0\0\0\0\0e", 12)
+        << bad + bad + "e";
+    QTest::newRow("UTF-8 encoded surrogate")
+        << QByteArray("UTF-8") << QByteArray("a\xed\xa0\x80" "b") << "a" + bad + bad + bad + "b";
+}
+
+// Every decoder gives the model a text without unpaired surrogates.
+void TestWizardModel::unpairedSurrogates()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+
+    QSignalSpy decoded(model, &WizardModel::decodedDataChanged);
+    model->setEncoding(encoding);
+    model->appendData(bytes);
+    QCOMPARE(model->decodedData(), expected);
+    QCOMPARE(decoded.last().first().toString(), expected);
+}
+
+void TestWizardModel::markersAfterDamagedReceipt_data()
+{
+    QTest::addColumn<int>("matchType");
+    QTest::newRow("plain strings") << int(String);
+    QTest::newRow("regular expressions") << int(RegularExpression);
+}
+
+// One damaged character among a hundred receipts costs no marker its occurrences.
+void TestWizardModel::markersAfterDamagedReceipt()
+{
+    QFETCH(int, matchType);
+
+    // UTF-16 little endian with its byte order mark; receipt 50 holds half of a character.
+    QByteArray bytes("\xff\xfe");
+    for (int i = 0; i < 101; ++i) {
+        const QString receipt = QStringLiteral("SALE %1\r\nCOFFEE 2.50\r\nEND\r\n").arg(i);
+        for (int k = 0; k < receipt.size(); ++k) {
+            const ushort unit = i == 50 && k == 9 ? 0xD83D : receipt.at(k).unicode();
+            bytes += char(unit & 0xFF);
+            bytes += char(unit >> 8);
+        }
+    }
+    FilterRule rule = startEndRule(QStringLiteral("SALE"), QStringLiteral("END"));
+    rule.markers[Start].matchType = matchType;
+    rule.markers[End].matchType = matchType;
+    model->setFilterRule(rule);
+    model->setEncoding("UTF-16");
+    model->appendData(bytes);
+
+    const QList<TransactionText> list = model->transactionList();
+    QCOMPARE(list.size(), 101);
+    QVERIFY(list.at(50).body.contains(QChar(QChar::ReplacementCharacter)));
+}
+
+TARNWICK_TEST_MAIN(TestWizardModel)
 #include "tst_wizardmodel.moc"

@@ -1,5 +1,6 @@
 #include "model/wizardmodel.h"
 
+#include "model/textrepair.h"
 #include "wizard/wizard.h"
 
 #include <QRegularExpression>
@@ -42,27 +43,31 @@ QVector<Occurrence> findPattern(const QString &text, const QString &pattern)
     if (!expression.isValid())
         return found;
     // The text stays the same throughout, so its UTF-16 is checked on the first call only;
-    // checking it again on every call would make the loop quadratic in the text length.
-    // An offset inside a surrogate pair (one past a zero-length match) is still passed to a
-    // checked call: unchecked, the engine's behaviour there is undefined, checked it finds
-    // nothing and the search ends.
+    // checking it again on every call would make the loop quadratic in the text length. Every
+    // later offset lies on a code point boundary, as the unchecked call requires.
     bool checked = false;
     int offset = 0;
     for (;;) {
-        const bool insidePair = offset > 0 && offset < text.size() && text.at(offset).isLowSurrogate()
-                                && text.at(offset - 1).isHighSurrogate();
         const QRegularExpression::MatchOptions options =
-            checked && !insidePair ? QRegularExpression::DontCheckSubjectStringMatchOption
-                                   : QRegularExpression::NoMatchOption;
+            checked ? QRegularExpression::DontCheckSubjectStringMatchOption
+                    : QRegularExpression::NoMatchOption;
         const QRegularExpressionMatch match =
             expression.match(text, offset, QRegularExpression::NormalMatch, options);
         if (!match.hasMatch())
             break;
         checked = true;
         const int start = match.capturedStart(0);
+        const int end = match.capturedEnd(0);
         found.append({start, match.capturedLength(0)});
-        // A zero-length match is recorded once; the search then moves one position on.
-        offset = qMax(match.capturedEnd(0), start + 1);
+        // A zero-length match is recorded once; the search then moves on by one whole code
+        // point, never into the middle of a surrogate pair.
+        offset = end;
+        if (end == start) {
+            offset = start + 1;
+            if (offset < text.size() && text.at(start).isHighSurrogate()
+                && text.at(offset).isLowSurrogate())
+                ++offset;
+        }
         if (offset > text.size())
             break;
     }
@@ -209,7 +214,7 @@ void WizardModel::decode()
     // Always the whole buffer from its first byte: a character split across two arrivals
     // decodes correctly once its last byte is here.
     QTextCodec *codec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
-    decoded = codec ? codec->toUnicode(receivedData) : QString();
+    decoded = codec ? replaceUnpairedSurrogates(codec->toUnicode(receivedData)) : QString();
     emit decodedDataChanged(decoded);
 }
 

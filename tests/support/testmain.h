@@ -1,0 +1,34 @@
+#pragma once
+
+// The one main() of every test program: QTEST_MAIN's, with the offscreen platform as default
+// so that a test started by hand needs no display. An explicit QT_QPA_PLATFORM still wins.
+
+#include <QApplication>
+#include <QtTest>
+
+namespace TestSupport {
+
+inline void preferOffscreenPlatform()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+template<typename TestObject>
+int runTests(int argc, char *argv[])
+{
+    preferOffscreenPlatform();
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestObject test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+} // namespace TestSupport
+
+#define TARNWICK_TEST_MAIN(TestObject)                                                            \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return TestSupport::runTests<TestObject>(argc, argv);                                      \
+    }

@@ -67,7 +67,9 @@ QMenu *ReceivedDataMenu::createMenu()
     QAction *save = menu->addAction(QStringLiteral("Save Received Data…"));
     const Capture capture = source();
     save->setEnabled(!capture.bytes.isEmpty());
-    connect(save, &QAction::triggered, this, [this] { saveReceivedData(); });
+    // Queued: the dialogs run their own event loops, which must not delete the menu while its
+    // click is still being handled.
+    connect(save, &QAction::triggered, this, [this] { saveReceivedData(); }, Qt::QueuedConnection);
     return menu;
 }
 

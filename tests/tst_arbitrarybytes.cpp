@@ -1,10 +1,11 @@
 // Whatever a device sends, in whatever pieces, under whatever encoding and markers: the wizard
 // keeps every byte, stays consistent and never crashes.
 
-#include "app/stylesheet.h"
 #include "model/wizardmodel.h"
 #include "panels/filtereddatapanel.h"
+#include "support/rulesets.h"
 #include "support/testmain.h"
+#include "support/theme.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardpage.h"
 
@@ -15,23 +16,9 @@
 
 namespace {
 
-TransactionMarker marker(int usage, int matchType, const QString &text)
-{
-    TransactionMarker result;
-    result.usage = usage;
-    result.matchType = matchType;
-    result.text = text;
-    return result;
-}
-
-RuleEntry rule(int action, const QString &text, const QString &replacement = QString())
-{
-    RuleEntry result;
-    result.action = action;
-    result.text = text;
-    result.replacement = replacement;
-    return result;
-}
+using TestSupport::marker;
+using TestSupport::rule;
+using TestSupport::unknownActionRule;
 
 // Bytes a device or a broken line might send: runs of text and control codes, stray high
 // bytes, NULs, halves of multi-byte characters.
@@ -58,24 +45,25 @@ class TestArbitraryBytes : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qApp->setStyleSheet(applicationStyleSheet()); }
+    void initTestCase() { TestSupport::applyTheme(); }
 
     void anyBytesAnyMarkers()
     {
         const QList<QByteArray> encodings{"UTF-8", "UTF-16", "UTF-32", "BIG5", "SHIFT-JIS",
                                           "ISO-8859-1", "EUC-KR", "no-such-encoding"};
         const QList<QList<TransactionMarker>> markerSets{
-            {marker(Start, String, "\x1b@"), marker(End, String, "\x1dVA\x03"),
-             marker(Canceled, String, "*** VOID ***")},
-            {marker(Start, String, "\r\n"), marker(End, String, "\r\n"), marker(Canceled, String, "")},
-            {marker(Start, RegularExpression, "x*"), marker(End, RegularExpression, "\\d+"),
-             marker(Canceled, RegularExpression, "(")},
-            {marker(Start, RegularExpression, "(?<=S)A"), marker(End, String, "ALE"),
-             marker(Canceled, RegularExpression, "\\x{0}|$")},
+            {marker(Start, "\x1b@", String), marker(End, "\x1dVA\x03", String),
+             marker(Canceled, "*** VOID ***", String)},
+            {marker(Start, "\r\n", String), marker(End, "\r\n", String), marker(Canceled, "", String)},
+            {marker(Start, "x*", RegularExpression), marker(End, "\\d+", RegularExpression),
+             marker(Canceled, "(", RegularExpression)},
+            {marker(Start, "(?<=S)A", RegularExpression), marker(End, "ALE", String),
+             marker(Canceled, "\\x{0}|$", RegularExpression)},
             {},
         };
         const QList<RuleEntry> rules{rule(Linebreak, "\r\n"), rule(Ignore, "\x1b"),
-                                     rule(Text, "<b>", "<i>"), rule(7, "x", ""), rule(Ignore, "")};
+                                     rule(Text, "<b>", "<i>"), unknownActionRule("x", ""),
+                                     rule(Ignore, "")};
 
         QRandomGenerator random(20181231);
         Wizard wizard(nullptr);

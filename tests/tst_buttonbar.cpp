@@ -1,5 +1,5 @@
-#include "app/stylesheet.h"
 #include "support/testmain.h"
+#include "support/theme.h"
 #include "widgets/velmobluebutton.h"
 #include "wizard/wizardbuttonbar.h"
 
@@ -38,7 +38,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
     }
 
     void visibleButtons_data()

@@ -1,5 +1,5 @@
-#include "app/stylesheet.h"
 #include "support/testmain.h"
+#include "support/theme.h"
 #include "widgets/velmocombobox.h"
 #include "widgets/velmocomboboxdelegate.h"
 
@@ -87,7 +87,7 @@ class TestComboBox : public QObject
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
     }
 
     void newBoxHasNoItemAndDefaults()

@@ -1,5 +1,4 @@
 #include "app/mainwindow.h"
-#include "app/stylesheet.h"
 #include "pages/confirmpage.h"
 #include "pages/congratspage.h"
 #include "pages/datadefinitionpage.h"
@@ -11,7 +10,8 @@
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/testmain.h"
-#include "widgets/velmobutton.h"
+#include "support/theme.h"
+#include "support/wizarddriver.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
@@ -67,18 +67,16 @@ QStringList boldTexts(RawDataPanel *panel)
 
 } // namespace
 
+using TestSupport::chooseConnection;
+using TestSupport::Connection;
+using TestSupport::fillTcpPage;
+using TestSupport::press;
+
 class TestEndToEnd : public QObject
 {
     Q_OBJECT
 
 private:
-    static void press(Wizard *wizard, WizardButtonBar::Button button)
-    {
-        QWidget *widget = wizard->bar()->button(button);
-        QVERIFY(widget && widget->isVisible());
-        QTest::mouseClick(widget, Qt::LeftButton);
-    }
-
     // One click on a Text cell opens its line edit; keys fill it and Return commits it.
     static void typeIntoTable(FilterRuleTableView *view, int row, const QString &keys)
     {
@@ -111,7 +109,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
         QFont font = qApp->font();
         font.setFamily(QStringLiteral("Verdana"));
         qApp->setFont(font);
@@ -134,27 +132,14 @@ private slots:
         QVERIFY(wizard);
 
         // Welcome: choose TCP.
-        auto *welcome = qobject_cast<WelcomePage *>(wizard->currentPage());
-        QVERIFY(welcome);
-        VelmoButton *tcpChoice = nullptr;
-        for (VelmoButton *button : welcome->findChildren<VelmoButton *>()) {
-            if (button->text() == QLatin1String("TCP Connection"))
-                tcpChoice = button;
-        }
-        QVERIFY(tcpChoice);
-        QTest::mouseClick(tcpChoice, Qt::LeftButton);
-        press(wizard, WizardButtonBar::Next);
+        QVERIFY(qobject_cast<WelcomePage *>(wizard->currentPage()));
+        QVERIFY(chooseConnection(*wizard, Connection::Tcp));
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
 
         // TCP page: address and port typed into their fields.
-        auto *tcp = qobject_cast<TcpInfoPage *>(wizard->currentPage());
-        QVERIFY(tcp);
-        const QList<QLineEdit *> fields = tcp->findChildren<QLineEdit *>();
-        QCOMPARE(fields.size(), 2);
-        QTest::mouseClick(fields[0], Qt::LeftButton);
-        QTest::keyClicks(fields[0], QStringLiteral("127.0.0.1"));
-        QTest::mouseClick(fields[1], Qt::LeftButton);
-        QTest::keyClicks(fields[1], QString::number(device.serverPort()));
-        press(wizard, WizardButtonBar::Next);
+        QVERIFY(qobject_cast<TcpInfoPage *>(wizard->currentPage()));
+        QVERIFY(fillTcpPage(*wizard, QStringLiteral("127.0.0.1"), QString::number(device.serverPort())));
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
 
         // Retrieve data: the receipts arrive and show decoded.
         auto *retrieve = qobject_cast<RetrieveDataPage *>(wizard->currentPage());
@@ -163,7 +148,7 @@ private slots:
         QVERIFY(received);
         QTRY_VERIFY(received->toPlainText().contains(QStringLiteral("Cake 4.10")));
         QVERIFY(received->toPlainText().contains(QStringLiteral("<VOID>")));
-        press(wizard, WizardButtonBar::Next);
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
 
         // Data definition: markers and a line-break rule typed in the notation.
         auto *definition = qobject_cast<DataDefinitionPage *>(wizard->currentPage());
@@ -231,7 +216,7 @@ private slots:
         QVERIFY(!next->isEnabled());
         QTest::mouseClick(previous, Qt::LeftButton);
         QCOMPARE(counterText(filtered), QStringLiteral("2/3"));
-        press(wizard, WizardButtonBar::Next);
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
 
         // Confirmation: one wide panel with the same transactions, from the first.
         auto *confirm = qobject_cast<ConfirmPage *>(wizard->currentPage());
@@ -245,13 +230,13 @@ private slots:
                  QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
 
         // No returns to the table as it was left; Next comes back here.
-        press(wizard, WizardButtonBar::No);
+        QVERIFY(press(*wizard, WizardButtonBar::No));
         QCOMPARE(wizard->currentPage(), definition);
         QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("<ESC>@"));
         QCOMPARE(view->model()->rowCount(), 5);
-        press(wizard, WizardButtonBar::Next);
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
         QCOMPARE(wizard->currentPage(), confirm);
-        press(wizard, WizardButtonBar::Yes);
+        QVERIFY(press(*wizard, WizardButtonBar::Yes));
 
         // Congratulations: the settings to enter on the server, as typed in the table; Finish
         // closes the window.
@@ -266,7 +251,7 @@ private slots:
                                                      "Rule 2: \"<GS>V\" Mark as ignored\n")
                                           .arg(device.serverPort()));
         QVERIFY(!wizard->bar()->button(WizardButtonBar::Yes)->isVisible());
-        press(wizard, WizardButtonBar::Finish);
+        QVERIFY(press(*wizard, WizardButtonBar::Finish));
         QTRY_VERIFY(!window.isVisible());
     }
 };

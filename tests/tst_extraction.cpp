@@ -1,4 +1,5 @@
 #include "model/wizardmodel.h"
+#include "support/rulesets.h"
 #include "support/testmain.h"
 #include "wizard/wizard.h"
 
@@ -12,22 +13,15 @@ Q_DECLARE_METATYPE(TransactionText)
 
 namespace {
 
-TransactionMarker marker(int usage, const QString &text, int matchType = String)
-{
-    TransactionMarker result;
-    result.usage = usage;
-    result.matchType = matchType;
-    result.text = text;
-    return result;
-}
+using TestSupport::marker;
+using TestSupport::stringMarkers;
 
-FilterRule markers(const QString &start, int startType, const QString &end, int endType,
-                   const QString &canceled, int canceledType)
+// A marker with a match type from a data table, which may be none of the known ones.
+TransactionMarker markerOfType(MarkerUsage usage, const QString &text, int matchType)
 {
-    FilterRule rule;
-    rule.markers << marker(Start, start, startType) << marker(End, end, endType)
-                 << marker(Canceled, canceled, canceledType);
-    return rule;
+    TransactionMarker result = marker(usage, text);
+    result.matchType = matchType;
+    return result;
 }
 
 QString piece(const QString &text)
@@ -231,7 +225,9 @@ void TestExtraction::extraction()
     QFETCH(int, canceledType);
     QFETCH(QString, expected);
 
-    const FilterRule rule = markers(start, startType, end, endType, canceled, canceledType);
+    const FilterRule rule = TestSupport::ruleSet({markerOfType(Start, start, startType),
+                                                  markerOfType(End, end, endType),
+                                                  markerOfType(Canceled, canceled, canceledType)});
     const QList<TransactionText> list = extract(text, rule);
     QCOMPARE(describe(list), expected);
     // The same input always gives the same list.
@@ -264,7 +260,7 @@ void TestExtraction::piecesCoverTextWithoutOverlaps()
     int withTransactions = 0;
     for (int round = 0; round < 400; ++round) {
         FilterRule rule;
-        for (int usage = Start; usage <= Canceled; ++usage) {
+        for (const MarkerUsage usage : {Start, End, Canceled}) {
             const int minimum = usage == Canceled ? 0 : 1;
             rule.markers << marker(usage, randomString(letters[usage], minimum, 3));
         }
@@ -297,8 +293,7 @@ void TestExtraction::identicalMarkersStayProportional()
         text += QStringLiteral("%1 RECEIPT ITEM %2 QTY 1 PRICE 4.20\r\n").arg(i, 6).arg(i % 97, 3);
     QVERIFY(text.size() > 2 * 1000 * 1000);
 
-    FilterRule rule = markers(QStringLiteral("\r\n"), String, QStringLiteral("\r\n"), String,
-                              QString(), String);
+    FilterRule rule = stringMarkers(QStringLiteral("\r\n"), QStringLiteral("\r\n"));
     const QList<TransactionText> list = extract(text, rule);
     QCOMPARE(list.size(), lines);
 

@@ -1,9 +1,9 @@
 #include "app/aboutbox.h"
 #include "app/helplanguage.h"
 #include "app/helpwindow.h"
-#include "app/stylesheet.h"
 #include "support/paths.h"
 #include "support/testmain.h"
+#include "support/theme.h"
 #include "widgets/velmohelpbutton.h"
 #include "widgets/velmoinfobutton.h"
 #include "wizard/wizard.h"
@@ -119,7 +119,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
     }
 
     void cleanup()

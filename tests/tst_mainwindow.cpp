@@ -2,6 +2,7 @@
 #include "app/stylesheet.h"
 #include "pages/welcomepage.h"
 #include "support/testmain.h"
+#include "support/theme.h"
 #include "widgets/bgwidget.h"
 #include "widgets/velmobutton.h"
 #include "widgets/velmohelpbutton.h"
@@ -37,7 +38,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
     }
 
     void styleSheetIsBothSheetsInOrder()

@@ -1,6 +1,7 @@
-#include "app/stylesheet.h"
 #include "pages/nodatapage.h"
 #include "support/testmain.h"
+#include "support/theme.h"
+#include "support/wizarddriver.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
@@ -9,30 +10,24 @@
 #include <QLabel>
 #include <QtTest>
 
+using TestSupport::press;
+
 class TestNoDataPage : public QObject
 {
     Q_OBJECT
 
-private:
-    static void click(Wizard &w, WizardButtonBar::Button button)
-    {
-        QTest::mouseClick(w.bar()->button(button), Qt::LeftButton);
-    }
-
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
     }
 
     void reachedFromTheRetrievePageAndBack()
     {
         Wizard w(nullptr);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.start();
+        QVERIFY(TestSupport::openWizard(w));
         w.pageFlow()->goTo(WizardFlow::RetrieveData);
-        click(w, WizardButtonBar::NoData);
+        QVERIFY(press(w, WizardButtonBar::NoData));
         QCOMPARE(w.pageFlow()->pageHistory().last(), WizardFlow::NoData);
         auto *page = qobject_cast<NoDataPage *>(w.page(WizardFlow::NoData));
         QVERIFY(page);
@@ -43,16 +38,14 @@ private slots:
         QVERIFY(!w.bar()->button(WizardButtonBar::Next)->isVisible());
         QVERIFY(!w.bar()->button(WizardButtonBar::NoData)->isVisible());
 
-        click(w, WizardButtonBar::Previous);
+        QVERIFY(press(w, WizardButtonBar::Previous));
         QCOMPARE(w.pageFlow()->pageHistory().last(), WizardFlow::RetrieveData);
     }
 
     void troubleshootingText()
     {
         Wizard w(nullptr);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.start();
+        QVERIFY(TestSupport::openWizard(w));
         w.pageFlow()->goTo(WizardFlow::NoData);
         WizardPage *page = w.page(WizardFlow::NoData);
         QVERIFY(page);

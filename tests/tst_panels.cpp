@@ -1,4 +1,3 @@
-#include "app/stylesheet.h"
 #include "model/filterrule.h"
 #include "model/transactiontext.h"
 #include "model/wizardmodel.h"
@@ -7,7 +6,9 @@
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
+#include "support/rulesets.h"
 #include "support/testmain.h"
+#include "support/theme.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardpage.h"
 #include "wizard/wizardbuttonbar.h"
@@ -24,30 +25,9 @@
 
 namespace {
 
-FilterRule markers(const QString &start, const QString &end, const QString &canceled = QString(),
-                   const QList<RuleEntry> &rules = QList<RuleEntry>())
-{
-    FilterRule rule;
-    const QString texts[3] = {start, end, canceled};
-    for (int usage = 0; usage < 3; ++usage) {
-        TransactionMarker marker;
-        marker.usage = usage;
-        marker.matchType = String;
-        marker.text = texts[usage];
-        rule.markers.append(marker);
-    }
-    rule.rules = rules;
-    return rule;
-}
-
-RuleEntry ruleEntry(const QString &text, int action, const QString &replacement = QString())
-{
-    RuleEntry entry;
-    entry.text = text;
-    entry.action = action;
-    entry.replacement = replacement;
-    return entry;
-}
+using TestSupport::rule;
+using TestSupport::unknownActionRule;
+using TestSupport::stringMarkers;
 
 // One run of character format in a rendered document.
 struct Run
@@ -123,7 +103,7 @@ class TestPanels : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qApp->setStyleSheet(applicationStyleSheet()); }
+    void initTestCase() { TestSupport::applyTheme(); }
 
     void counterAndArrowsFollowTheList()
     {
@@ -147,7 +127,7 @@ private slots:
 
         QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
 
-        f.model()->setFilterRule(markers("[", "]"));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
         QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
         QCOMPARE(announced.count(), 0);
 
@@ -176,18 +156,18 @@ private slots:
         QCOMPARE(state(), QStringLiteral("5/5 [5] prev=1 next=0"));
 
         // A rule change that leaves one transaction moves the view onto it.
-        f.model()->setFilterRule(markers(QString(), "5]"));
+        f.model()->setFilterRule(stringMarkers(QString(), "5]"));
         QCOMPARE(state(), QStringLiteral("1/1 [1][2][3][4][5] prev=0 next=0"));
         QCOMPARE(announced.last().at(0).toInt(), 0);
 
         // None left: the empty state, and no index is announced.
         const int before = announced.count();
-        f.model()->setFilterRule(markers(QString(), "X"));
+        f.model()->setFilterRule(stringMarkers(QString(), "X"));
         QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
         QCOMPARE(announced.count(), before);
 
         // The emptied list reset the position to the first transaction.
-        f.model()->setFilterRule(markers("[", "]"));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
         QCOMPARE(state(), QStringLiteral("1/5 [1] prev=0 next=1"));
 
         // A new device clears the data.
@@ -198,7 +178,7 @@ private slots:
     void showTransactionClamps()
     {
         Fixture f;
-        f.model()->setFilterRule(markers("[", "]"));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
         f.feed("[a][b][c]");
         FilteredDataPanel panel(&f.wizard, nullptr);
         QSignalSpy announced(&panel, &FilteredDataPanel::currentIndexChanged);
@@ -219,31 +199,31 @@ private slots:
         QTest::addColumn<QString>("shown");
 
         QTest::newRow("CR LF as line break")
-            << "a\r\nb\r\nc" << QList<RuleEntry>{ruleEntry("\r\n", Linebreak)} << "[a\nb\nc]";
+            << "a\r\nb\r\nc" << QList<RuleEntry>{rule(Linebreak, "\r\n")} << "[a\nb\nc]";
         QTest::newRow("ESC ignored")
-            << "\x1b@a\x1b" "b" << QList<RuleEntry>{ruleEntry("\x1b", Ignore)} << "[@ab]";
+            << "\x1b@a\x1b" "b" << QList<RuleEntry>{rule(Ignore, "\x1b")} << "[@ab]";
         QTest::newRow("second rule sees the first one's result")
-            << "AxB" << QList<RuleEntry>{ruleEntry("A", Text, "B"), ruleEntry("B", Ignore)}
+            << "AxB" << QList<RuleEntry>{rule(Text, "A", "B"), rule(Ignore, "B")}
             << "[x]";
         QTest::newRow("earlier rule does not see a later one's result")
-            << "AxB" << QList<RuleEntry>{ruleEntry("B", Ignore), ruleEntry("A", Text, "B")}
+            << "AxB" << QList<RuleEntry>{rule(Ignore, "B"), rule(Text, "A", "B")}
             << "[Bx]";
         QTest::newRow("text with empty replacement removes")
-            << "a--b" << QList<RuleEntry>{ruleEntry("--", Text)} << "[ab]";
+            << "a--b" << QList<RuleEntry>{rule(Text, "--")} << "[ab]";
         QTest::newRow("empty rule text changes nothing")
-            << "ab" << QList<RuleEntry>{ruleEntry(QString(), Ignore), ruleEntry(QString(), Text, "zz")}
+            << "ab" << QList<RuleEntry>{rule(Ignore, QString()), rule(Text, QString(), "zz")}
             << "[ab]";
         QTest::newRow("case-sensitive")
-            << "total TOTAL Total" << QList<RuleEntry>{ruleEntry("total", Text, "SUM")}
+            << "total TOTAL Total" << QList<RuleEntry>{rule(Text, "total", "SUM")}
             << "[SUM TOTAL Total]";
         QTest::newRow("non-overlapping, left to right")
-            << "aaaaa" << QList<RuleEntry>{ruleEntry("aa", Text, "b")} << "[bba]";
+            << "aaaaa" << QList<RuleEntry>{rule(Text, "aa", "b")} << "[bba]";
         QTest::newRow("markers are filtered too")
-            << "x" << QList<RuleEntry>{ruleEntry("[", Ignore)} << "x]";
+            << "x" << QList<RuleEntry>{rule(Ignore, "[")} << "x]";
         QTest::newRow("replacement taken literally")
-            << "a\nb" << QList<RuleEntry>{ruleEntry("\n", Text, "<LF>")} << "[a<LF>b]";
+            << "a\nb" << QList<RuleEntry>{rule(Text, "\n", "<LF>")} << "[a<LF>b]";
         QTest::newRow("unknown action counts as text")
-            << "a-b" << QList<RuleEntry>{ruleEntry("-", 7, "+")} << "[a+b]";
+            << "a-b" << QList<RuleEntry>{unknownActionRule("-", "+")} << "[a+b]";
     }
 
     void rulesAppliedInOrder()
@@ -255,7 +235,7 @@ private slots:
         Fixture f;
         FilteredDataPanel panel(&f.wizard, nullptr);
         f.feed(("lead[" + body + "]tail").toUtf8());
-        f.model()->setFilterRule(markers("[", "]", QString(), rules));
+        f.model()->setFilterRule(stringMarkers("[", "]", QString(), rules));
         QCOMPARE(textViewOf(&panel)->toPlainText(), shown);
         QCOMPARE(counterOf(&panel)->text(), QStringLiteral("1/1"));
     }
@@ -285,7 +265,7 @@ private slots:
         QFETCH(QStringList, shown);
 
         Fixture f;
-        f.model()->setFilterRule(markers(start, end));
+        f.model()->setFilterRule(stringMarkers(start, end));
         FilteredDataPanel panel(&f.wizard, nullptr);
         f.feed(text.toUtf8());
 
@@ -317,7 +297,7 @@ private slots:
         QVERIFY(boldBlueRuns(view).isEmpty());
 
         f.model()->clearData();
-        f.model()->setFilterRule(markers("[", "]"));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
         f.feed("aa[1]bb[2]cc[3]dd");
         QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
         QCOMPARE(boldBlueRuns(view), (QStringList{"2:[", "4:]"}));
@@ -332,13 +312,13 @@ private slots:
 
         // The index survives new lists; a rule change re-renders without new bytes.
         raw.setCurrentIndex(2);
-        f.model()->setFilterRule(markers("1", "2"));
+        f.model()->setFilterRule(stringMarkers("1", "2"));
         QCOMPARE(f.model()->transactionList().size(), 1);
         QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
         QVERIFY(boldBlueRuns(view).isEmpty());
         raw.setCurrentIndex(0);
         QCOMPARE(boldBlueRuns(view), (QStringList{"3:1", "8:2"}));
-        f.model()->setFilterRule(markers("X", "Y"));
+        f.model()->setFilterRule(stringMarkers("X", "Y"));
         QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
         QVERIFY(boldBlueRuns(view).isEmpty());
     }
@@ -406,7 +386,7 @@ private slots:
         for (const Run &run : runs(textViewOf(&raw)))
             QVERIFY2(run.colour != QColor("gray"), qPrintable(run.text));
 
-        f.model()->setFilterRule(markers("[", "]"));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
         QCOMPARE(textViewOf(&filtered)->toPlainText(), "[" + text + "]");
         QCOMPARE(textViewOf(&raw)->toPlainText(), data);
         const int open = data.indexOf('[');
@@ -429,7 +409,7 @@ private slots:
 
         f.feed("aa[1]bb[2]cc");
         // The page forwards what the table announces to the model.
-        emit table->ruleChanged(markers("[", "]"));
+        emit table->ruleChanged(stringMarkers("[", "]"));
         QCOMPARE(f.model()->transactionList().size(), 2);
         QCOMPARE(counterOf(filtered)->text(), QStringLiteral("1/2"));
         QCOMPARE(boldBlueRuns(textViewOf(raw)), (QStringList{"2:[", "4:]"}));
@@ -514,7 +494,7 @@ private slots:
     void confirmPanelStartsFromTheModelsList()
     {
         Fixture f;
-        f.model()->setFilterRule(markers("[", "]"));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
         f.feed("[1][2][3]");
         f.wizard.start();
         f.wizard.pageFlow()->goTo(WizardFlow::Confirm);

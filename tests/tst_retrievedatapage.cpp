@@ -1,7 +1,8 @@
-#include "app/stylesheet.h"
 #include "model/wizardmodel.h"
 #include "pages/retrievedatapage.h"
 #include "support/testmain.h"
+#include "support/theme.h"
+#include "support/wizarddriver.h"
 #include "widgets/bgwidget.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/wizard.h"
@@ -42,10 +43,8 @@ private:
 
         bool open()
         {
-            w.show();
-            if (!QTest::qWaitForWindowExposed(&w))
+            if (!TestSupport::openWizard(w))
                 return false;
-            w.start();
             w.pageFlow()->goTo(WizardFlow::RetrieveData);
             page = qobject_cast<RetrieveDataPage *>(w.page(WizardFlow::RetrieveData));
             if (!page)
@@ -73,7 +72,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
     }
 
     void encodingsAreThoseTheRunningQtKnows()
@@ -295,10 +294,10 @@ private slots:
         Fixture f;
         QVERIFY(f.open());
         QVERIFY(f.choose("ISO-8859-1"));
-        QTest::mouseClick(f.w.bar()->button(WizardButtonBar::NoData), Qt::LeftButton);
+        QVERIFY(TestSupport::press(f.w, WizardButtonBar::NoData));
         QCOMPARE(f.w.pageFlow()->pageHistory().last(), WizardFlow::NoData);
         QCOMPARE(f.w.model()->encoding(), QByteArray("ISO-8859-1"));
-        QTest::mouseClick(f.w.bar()->button(WizardButtonBar::Previous), Qt::LeftButton);
+        QVERIFY(TestSupport::press(f.w, WizardButtonBar::Previous));
         QCOMPARE(f.w.page(WizardFlow::RetrieveData), f.page);
         QCOMPARE(f.encodings->currentText(), QStringLiteral("ISO-8859-1"));
         QCOMPARE(f.w.model()->encoding(), QByteArray("ISO-8859-1"));

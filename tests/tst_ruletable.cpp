@@ -1,10 +1,10 @@
-#include "app/stylesheet.h"
 #include "model/filterrule.h"
 #include "ruleeditor/filterruledelegate.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "ruleeditor/replaceeditor.h"
 #include "support/testmain.h"
+#include "support/theme.h"
 #include "widgets/velmocombobox.h"
 
 #include <QAbstractItemView>
@@ -142,7 +142,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
         filterRuleType();
     }
 

@@ -5,6 +5,7 @@
 #include "panels/notation.h"
 #include "support/loopback.h"
 #include "support/paths.h"
+#include "support/rulesets.h"
 #include "support/testmain.h"
 #include "wizard/wizard.h"
 
@@ -661,16 +662,9 @@ void TestSampleDevice::suggestedMarkersCutTheSamplesIntoReceipts()
     Wizard wizard(nullptr);
     WizardModel *model = wizard.model();
     model->setEncoding(encoding);
-    FilterRule rule;
-    const QStringList texts{QStringLiteral("<ESC>@"), QStringLiteral("<GS>VA<ETX>"), QStringLiteral("*** VOID ***")};
-    for (int usage = Start; usage <= Canceled; ++usage) {
-        TransactionMarker marker;
-        marker.usage = usage;
-        marker.matchType = String;
-        marker.text = fromNotation(texts.at(usage));
-        rule.markers.append(marker);
-    }
-    model->setFilterRule(rule);
+    model->setFilterRule(TestSupport::stringMarkers(fromNotation(QStringLiteral("<ESC>@")),
+                                                    fromNotation(QStringLiteral("<GS>VA<ETX>")),
+                                                    fromNotation(QStringLiteral("*** VOID ***"))));
     for (int from = 0; from < bytes.size(); from += 64)
         model->appendData(bytes.mid(from, 64));
 

@@ -1,7 +1,7 @@
 #include "model/wizardmodel.h"
 #include "pages/serialinfopage.h"
 #include "support/testmain.h"
-#include "widgets/velmobutton.h"
+#include "support/wizarddriver.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
@@ -68,29 +68,21 @@ struct PseudoTerminal
 
 } // namespace
 
+using TestSupport::Connection;
+using TestSupport::currentPageValue;
+using TestSupport::press;
+
 class TestSerialPage : public QObject
 {
     Q_OBJECT
 
 private:
-    static void click(Wizard &w, WizardButtonBar::Button button)
-    {
-        QTest::mouseClick(w.bar()->button(button), Qt::LeftButton);
-    }
-
     // Starts the wizard and goes from the welcome page to the serial page. Next is not pressed
     // on the serial page with one of the machine's ports chosen.
     static SerialInfoPage *openSerialPage(Wizard &w)
     {
-        w.show();
-        if (!QTest::qWaitForWindowExposed(&w))
+        if (!TestSupport::openConnectionPage(w, Connection::Serial))
             return nullptr;
-        w.start();
-        for (VelmoButton *button : w.currentPage()->findChildren<VelmoButton *>()) {
-            if (button->text() == QLatin1String("COM Port"))
-                QTest::mouseClick(button, Qt::LeftButton);
-        }
-        click(w, WizardButtonBar::Next);
         return qobject_cast<SerialInfoPage *>(w.page(WizardFlow::SerialInfo));
     }
 
@@ -113,11 +105,6 @@ private:
     static QSerialPort *portOf(Wizard &w)
     {
         return qobject_cast<QSerialPort *>(w.attachedDevice());
-    }
-
-    static WizardFlow::Page currentPageValue(Wizard &w)
-    {
-        return w.pageFlow()->pageHistory().last();
     }
 
 private slots:
@@ -197,7 +184,7 @@ private slots:
         // As on a machine without serial ports.
         ports->clear();
         QCOMPARE(ports->currentIndex(), -1);
-        click(w, WizardButtonBar::Next);
+        QVERIFY(press(w, WizardButtonBar::Next));
         QCOMPARE(currentPageValue(w), WizardFlow::SerialInfo);
         QCOMPARE(w.attachedDevice(), nullptr);
     }
@@ -212,7 +199,7 @@ private slots:
         ports->appendItem(QStringLiteral("ttyTarnwickGone"), QStringLiteral("ttyTarnwickGone"));
         ports->setCurrentIndex(ports->count() - 1);
         QCOMPARE(ports->currentText(), QStringLiteral("ttyTarnwickGone"));
-        click(w, WizardButtonBar::Next);
+        QVERIFY(press(w, WizardButtonBar::Next));
         QCOMPARE(currentPageValue(w), WizardFlow::SerialInfo);
         QCOMPARE(w.attachedDevice(), nullptr);
         QCOMPARE(ports->currentText(), QStringLiteral("ttyTarnwickGone"));
@@ -384,7 +371,7 @@ private slots:
 
         // The flow moves on as after a successful Next, and the user comes back.
         w.pageFlow()->goTo(WizardFlow::RetrieveData);
-        click(w, WizardButtonBar::Previous);
+        QVERIFY(press(w, WizardButtonBar::Previous));
         QCOMPARE(currentPageValue(w), WizardFlow::SerialInfo);
         QCOMPARE(w.attachedDevice(), nullptr);
         QTRY_VERIFY(port.isNull());

@@ -2,7 +2,7 @@
 #include "pages/tcpinfopage.h"
 #include "support/loopback.h"
 #include "support/testmain.h"
-#include "widgets/velmobutton.h"
+#include "support/wizarddriver.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
@@ -18,31 +18,16 @@
 #include <QTextEdit>
 #include <QtTest>
 
+using TestSupport::Connection;
+using TestSupport::currentPageValue;
+using TestSupport::openConnectionPage;
+using TestSupport::press;
+
 class TestTcpPage : public QObject
 {
     Q_OBJECT
 
 private:
-    static void click(Wizard &w, WizardButtonBar::Button button)
-    {
-        QTest::mouseClick(w.bar()->button(button), Qt::LeftButton);
-    }
-
-    // Starts the wizard and goes from the welcome page to the TCP page.
-    static bool openTcpPage(Wizard &w)
-    {
-        w.show();
-        if (!QTest::qWaitForWindowExposed(&w))
-            return false;
-        w.start();
-        for (VelmoButton *button : w.currentPage()->findChildren<VelmoButton *>()) {
-            if (button->text() == QLatin1String("TCP Connection"))
-                QTest::mouseClick(button, Qt::LeftButton);
-        }
-        click(w, WizardButtonBar::Next);
-        return w.pageFlow()->pageHistory().last() == WizardFlow::TcpInfo;
-    }
-
     static QLineEdit *addressEdit(Wizard &w)
     {
         return w.page(WizardFlow::TcpInfo)->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly).value(0);
@@ -59,23 +44,17 @@ private:
     }
 
     // Enters a loopback address and port and presses Next.
-    static void connectTo(Wizard &w, quint16 port)
+    [[nodiscard]] static bool connectTo(Wizard &w, quint16 port)
     {
-        addressEdit(w)->setText(QStringLiteral("127.0.0.1"));
-        portEdit(w)->setText(QString::number(port));
-        click(w, WizardButtonBar::Next);
-    }
-
-    static WizardFlow::Page currentPageValue(Wizard &w)
-    {
-        return w.pageFlow()->pageHistory().last();
+        return TestSupport::fillTcpPage(w, QStringLiteral("127.0.0.1"), QString::number(port))
+            && press(w, WizardButtonBar::Next);
     }
 
 private slots:
     void layoutOfThePage()
     {
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
         WizardPage *page = w.page(WizardFlow::TcpInfo);
         QVERIFY(qobject_cast<TcpInfoPage *>(page));
         QCOMPARE(page->title(), QStringLiteral("Information"));
@@ -131,14 +110,14 @@ private slots:
         QFETCH(bool, acceptable);
 
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
         addressEdit(w)->setText(address);
         portEdit(w)->setText(port);
         QCOMPARE(addressEdit(w)->hasAcceptableInput() && portEdit(w)->hasAcceptableInput(), acceptable);
         if (acceptable)
             return; // Next would reach out to that address; loopback cases follow below.
 
-        click(w, WizardButtonBar::Next);
+        QVERIFY(press(w, WizardButtonBar::Next));
         QCOMPARE(currentPageValue(w), WizardFlow::TcpInfo);
         QCOMPARE(w.attachedDevice(), nullptr);
         QCOMPARE(addressEdit(w)->text(), address);
@@ -148,7 +127,7 @@ private slots:
     void typingRefusesImpossibleInput()
     {
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
         QTest::keyClicks(addressEdit(w), QStringLiteral("192.168.1.256"));
         QCOMPARE(addressEdit(w)->text(), QStringLiteral("192.168.1.25"));
         // Letters never; a fifth digit may still be corrected, a sixth cannot.
@@ -173,10 +152,10 @@ private slots:
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
 
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
         addressEdit(w)->setText(address);
         portEdit(w)->setText(QString::number(server.serverPort()));
-        click(w, WizardButtonBar::Next);
+        QVERIFY(press(w, WizardButtonBar::Next));
         QCOMPARE(currentPageValue(w), WizardFlow::RetrieveData);
         QTcpSocket *socket = socketOf(w);
         QVERIFY(socket);
@@ -192,8 +171,8 @@ private slots:
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
-        connectTo(w, server.serverPort());
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QVERIFY(connectTo(w, server.serverPort()));
         QCOMPARE(currentPageValue(w), WizardFlow::RetrieveData);
 
         QTRY_VERIFY(server.hasPendingConnections());
@@ -214,8 +193,8 @@ private slots:
         const quint16 port = unusedLoopbackPort();
         QVERIFY(port != 0);
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
-        connectTo(w, port);
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QVERIFY(connectTo(w, port));
         // Next does not wait for the device.
         QCOMPARE(currentPageValue(w), WizardFlow::RetrieveData);
         QTcpSocket *socket = socketOf(w);
@@ -244,8 +223,8 @@ private slots:
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
-        connectTo(w, server.serverPort());
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QVERIFY(connectTo(w, server.serverPort()));
         QTcpSocket *socket = socketOf(w);
         QVERIFY(socket);
 
@@ -271,14 +250,14 @@ private slots:
         const quint16 port = unusedLoopbackPort();
         QVERIFY(port != 0);
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
-        connectTo(w, port);
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QVERIFY(connectTo(w, port));
         QPointer<QTcpSocket> socket = socketOf(w);
         QVERIFY(socket);
         QSignalSpy errors(socket.data(), &QAbstractSocket::errorOccurred);
         QVERIFY(errors.wait(5000));
 
-        click(w, WizardButtonBar::Previous);
+        QVERIFY(press(w, WizardButtonBar::Previous));
         QCOMPARE(currentPageValue(w), WizardFlow::TcpInfo);
         QCOMPARE(w.attachedDevice(), nullptr);
         QTRY_VERIFY(socket.isNull());
@@ -291,7 +270,7 @@ private slots:
 
         // The fields kept their text; Next starts a new socket with empty received data.
         QCOMPARE(portEdit(w)->text(), QString::number(port));
-        click(w, WizardButtonBar::Next);
+        QVERIFY(press(w, WizardButtonBar::Next));
         QCOMPARE(currentPageValue(w), WizardFlow::RetrieveData);
         QVERIFY(socketOf(w));
         QTRY_VERIFY(server.hasPendingConnections());
@@ -303,15 +282,15 @@ private slots:
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         Wizard w(nullptr);
-        QVERIFY(openTcpPage(w));
-        connectTo(w, server.serverPort());
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QVERIFY(connectTo(w, server.serverPort()));
         QTRY_VERIFY(server.hasPendingConnections());
         QTcpSocket *device = server.nextPendingConnection();
         device->write("before");
         QTRY_COMPARE(w.model()->data(), QByteArray("before"));
 
         QSignalSpy closed(device, &QTcpSocket::disconnected);
-        click(w, WizardButtonBar::Previous);
+        QVERIFY(press(w, WizardButtonBar::Previous));
         QVERIFY(closed.wait(5000));
         QCOMPARE(w.attachedDevice(), nullptr);
     }

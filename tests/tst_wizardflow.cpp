@@ -1,7 +1,9 @@
-#include "app/stylesheet.h"
+#include "model/wizardmodel.h"
 #include "pages/welcomepage.h"
+#include "support/rulesets.h"
 #include "support/testmain.h"
-#include "widgets/velmobutton.h"
+#include "support/theme.h"
+#include "support/wizarddriver.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardpage.h"
@@ -18,6 +20,12 @@
 using Page = WizardFlow::Page;
 using Button = WizardButtonBar::Button;
 using History = QVector<WizardFlow::Page>;
+Q_DECLARE_METATYPE(QSet<WizardButtonBar::Button>)
+using TestSupport::chooseConnection;
+using TestSupport::Connection;
+using TestSupport::fillTcpPage;
+using TestSupport::press;
+using TestSupport::visibleButtons;
 
 class TestWizardFlow : public QObject
 {
@@ -27,47 +35,12 @@ private:
     Wizard *wizard = nullptr;
     QTcpServer server;
 
-    void click(Button button)
-    {
-        QWidget *widget = wizard->bar()->button(button);
-        QVERIFY2(widget->isVisible(), "the page does not offer this button");
-        QTest::mouseClick(widget, Qt::LeftButton);
-    }
-
-    void chooseOnWelcome(const QString &caption)
-    {
-        for (VelmoButton *button : wizard->currentPage()->findChildren<VelmoButton *>()) {
-            if (button->text() == caption)
-                QTest::mouseClick(button, Qt::LeftButton);
-        }
-    }
-
-    QSet<Button> visibleButtons() const
-    {
-        QSet<Button> shown;
-        for (int b = 0; b <= 5; ++b) {
-            if (wizard->bar()->button(Button(b))->isVisible())
-                shown.insert(Button(b));
-        }
-        return shown;
-    }
-
     History history() const { return wizard->pageFlow()->pageHistory(); }
-
-    void fillTcpPage(const QString &address, const QString &port)
-    {
-        const QList<QLineEdit *> edits = wizard->currentPage()->findChildren<QLineEdit *>();
-        QCOMPARE(edits.size(), 2);
-        edits.at(0)->clear();
-        edits.at(1)->clear();
-        QTest::keyClicks(edits.at(0), address);
-        QTest::keyClicks(edits.at(1), port);
-    }
 
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
         qRegisterMetaType<WizardFlow::Page>();
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     }
@@ -90,7 +63,7 @@ private slots:
     {
         QSignalSpy changes(wizard->pageFlow(), &WizardFlow::pageChanged);
         WizardPage *welcome = wizard->currentPage();
-        click(Button::Next);
+        QVERIFY(press(*wizard, Button::Next));
         QCOMPARE(changes.count(), 0);
         QCOMPARE(wizard->currentPage(), welcome);
         QCOMPARE(history(), History{Page::Welcome});
@@ -98,79 +71,133 @@ private slots:
 
     void wholeTcpRunWithDetours()
     {
-        chooseOnWelcome("TCP Connection");
-        click(Button::Next);
+        QVERIFY(chooseConnection(*wizard, Connection::Tcp));
+        QVERIFY(press(*wizard, Button::Next));
         QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo}));
-        QCOMPARE(visibleButtons(), (QSet<Button>{Button::Previous, Button::Next}));
+        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{Button::Previous, Button::Next}));
 
         // Unacceptable input: validatePage says no and nothing moves.
         QSignalSpy changes(wizard->pageFlow(), &WizardFlow::pageChanged);
         WizardPage *tcpPage = wizard->currentPage();
-        fillTcpPage("127.0.0", QString::number(server.serverPort()));
-        click(Button::Next);
+        QVERIFY(fillTcpPage(*wizard, "127.0.0", QString::number(server.serverPort())));
+        QVERIFY(press(*wizard, Button::Next));
         QCOMPARE(changes.count(), 0);
         QCOMPARE(wizard->currentPage(), tcpPage);
         QVERIFY(!wizard->attachedDevice());
 
-        fillTcpPage("127.0.0.1", QString::number(server.serverPort()));
-        click(Button::Next);
+        QVERIFY(fillTcpPage(*wizard, "127.0.0.1", QString::number(server.serverPort())));
+        QVERIFY(press(*wizard, Button::Next));
         QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo, Page::RetrieveData}));
         QVERIFY(wizard->attachedDevice());
-        QCOMPARE(visibleButtons(), (QSet<Button>{Button::Previous, Button::NoData, Button::Next}));
+        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{Button::Previous, Button::NoData, Button::Next}));
         WizardPage *retrieve = wizard->currentPage();
 
-        click(Button::NoData);
+        QVERIFY(press(*wizard, Button::NoData));
         QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo, Page::RetrieveData, Page::NoData}));
-        QCOMPARE(visibleButtons(), (QSet<Button>{Button::Previous, Button::Finish}));
+        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{Button::Previous, Button::Finish}));
         // Next or Yes on a page without a successor validates and changes nothing.
         changes.clear();
         emit wizard->next();
         emit wizard->yes();
         QCOMPARE(changes.count(), 0);
 
-        click(Button::Previous);
+        QVERIFY(press(*wizard, Button::Previous));
         QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo, Page::RetrieveData}));
         QCOMPARE(wizard->currentPage(), retrieve);
 
-        click(Button::Next);
+        QVERIFY(press(*wizard, Button::Next));
         QCOMPARE(history().last(), Page::DataDefinition);
-        QCOMPARE(visibleButtons(), (QSet<Button>{Button::Previous, Button::Next}));
-        click(Button::Next);
+        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{Button::Previous, Button::Next}));
+        QVERIFY(press(*wizard, Button::Next));
         QCOMPARE(history().last(), Page::Confirm);
-        QCOMPARE(visibleButtons(), (QSet<Button>{Button::No, Button::Yes}));
-        click(Button::No);
+        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{Button::No, Button::Yes}));
+        QVERIFY(press(*wizard, Button::No));
         QCOMPARE(history().last(), Page::DataDefinition);
-        click(Button::Next);
-        click(Button::Yes);
+        QVERIFY(press(*wizard, Button::Next));
+        QVERIFY(press(*wizard, Button::Yes));
         QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo, Page::RetrieveData,
                                      Page::DataDefinition, Page::Confirm, Page::Congrats}));
-        QCOMPARE(visibleButtons(), QSet<Button>{Button::Finish});
+        QCOMPARE(visibleButtons(*wizard), QSet<Button>{Button::Finish});
 
         changes.clear();
         emit wizard->next();
         QCOMPARE(changes.count(), 0);
         QSignalSpy finished(wizard, &Wizard::finish);
-        click(Button::Finish);
+        QVERIFY(press(*wizard, Button::Finish));
         QCOMPARE(finished.count(), 1);
+    }
+
+    // The transition table: from a page reached along a path, one button leads to a page
+    // that shows these buttons.
+    void transitions_data()
+    {
+        QTest::addColumn<History>("path");
+        QTest::addColumn<Button>("button");
+        QTest::addColumn<Page>("expected");
+        QTest::addColumn<QSet<Button>>("shown");
+
+        const History toConfirm{Page::RetrieveData, Page::DataDefinition, Page::Confirm};
+        QTest::newRow("tcp page, Previous") << History{Page::TcpInfo} << Button::Previous << Page::Welcome
+                                            << QSet<Button>{Button::Next};
+        QTest::newRow("serial page, Previous") << History{Page::SerialInfo} << Button::Previous
+                                               << Page::Welcome << QSet<Button>{Button::Next};
+        QTest::newRow("retrieve data, No Data") << History{Page::RetrieveData} << Button::NoData
+                                                << Page::NoData
+                                                << QSet<Button>{Button::Previous, Button::Finish};
+        QTest::newRow("no data, Previous") << History{Page::RetrieveData, Page::NoData} << Button::Previous
+                                           << Page::RetrieveData
+                                           << QSet<Button>{Button::Previous, Button::NoData, Button::Next};
+        QTest::newRow("retrieve data, Next") << History{Page::RetrieveData} << Button::Next
+                                             << Page::DataDefinition
+                                             << QSet<Button>{Button::Previous, Button::Next};
+        QTest::newRow("data definition, Previous")
+            << History{Page::RetrieveData, Page::DataDefinition} << Button::Previous << Page::RetrieveData
+            << QSet<Button>{Button::Previous, Button::NoData, Button::Next};
+        QTest::newRow("data definition, Next") << History{Page::RetrieveData, Page::DataDefinition}
+                                               << Button::Next << Page::Confirm
+                                               << QSet<Button>{Button::No, Button::Yes};
+        QTest::newRow("confirm, No") << toConfirm << Button::No << Page::DataDefinition
+                                     << QSet<Button>{Button::Previous, Button::Next};
+        QTest::newRow("confirm, Yes") << toConfirm << Button::Yes << Page::Congrats
+                                      << QSet<Button>{Button::Finish};
+    }
+
+    void transitions()
+    {
+        QFETCH(History, path);
+        QFETCH(Button, button);
+        QFETCH(Page, expected);
+        QFETCH(QSet<Button>, shown);
+
+        for (const Page page : path)
+            wizard->pageFlow()->goTo(page);
+        // Past the connection pages one transaction has been cut, as the confirmation expects.
+        wizard->model()->setFilterRule(TestSupport::stringMarkers("S", "E"));
+        emit wizard->dataRead("SaE");
+        if (path.contains(Page::Confirm))
+            QCOMPARE(wizard->model()->transactionList().size(), 1);
+        QVERIFY(press(*wizard, button));
+        QCOMPARE(history().last(), expected);
+        QCOMPARE(visibleButtons(*wizard), shown);
     }
 
     void backToConnectionPageAttachesNewDevice()
     {
-        chooseOnWelcome("TCP Connection");
-        click(Button::Next);
-        fillTcpPage("127.0.0.1", QString::number(server.serverPort()));
-        click(Button::Next);
+        QVERIFY(chooseConnection(*wizard, Connection::Tcp));
+        QVERIFY(press(*wizard, Button::Next));
+        QVERIFY(fillTcpPage(*wizard, "127.0.0.1", QString::number(server.serverPort())));
+        QVERIFY(press(*wizard, Button::Next));
         QPointer<QIODevice> first = wizard->attachedDevice();
         QVERIFY(first);
         WizardPage *retrieve = wizard->currentPage();
 
-        click(Button::Previous);
+        QVERIFY(press(*wizard, Button::Previous));
         QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo}));
         // Showing the connection page again lets the device go.
         QVERIFY(!wizard->attachedDevice());
         QTRY_VERIFY(first.isNull());
 
-        click(Button::Next);
+        QVERIFY(press(*wizard, Button::Next));
         QVERIFY(wizard->attachedDevice());
         QCOMPARE(wizard->currentPage(), retrieve);
         QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo, Page::RetrieveData}));
@@ -178,10 +205,10 @@ private slots:
 
     void comPathAndRefusedPort()
     {
-        chooseOnWelcome("COM Port");
-        click(Button::Next);
+        QVERIFY(chooseConnection(*wizard, Connection::Serial));
+        QVERIFY(press(*wizard, Button::Next));
         QCOMPARE(history(), (History{Page::Welcome, Page::SerialInfo}));
-        QCOMPARE(visibleButtons(), (QSet<Button>{Button::Previous, Button::Next}));
+        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{Button::Previous, Button::Next}));
 
         // A port name the machine does not have: the page refuses, and no port of the machine
         // is ever opened.
@@ -190,18 +217,18 @@ private slots:
         portCombo->appendItem("tarnwick-no-such-port", QString("tarnwick-no-such-port"));
         portCombo->setCurrentIndex(portCombo->count() - 1);
         QCOMPARE(portCombo->currentText(), QString("tarnwick-no-such-port"));
-        click(Button::Next);
+        QVERIFY(press(*wizard, Button::Next));
         QCOMPARE(history(), (History{Page::Welcome, Page::SerialInfo}));
         QVERIFY(!wizard->attachedDevice());
 
-        click(Button::Previous);
+        QVERIFY(press(*wizard, Button::Previous));
         QCOMPARE(history(), History{Page::Welcome});
-        QCOMPARE(visibleButtons(), QSet<Button>{Button::Next});
+        QCOMPARE(visibleButtons(*wizard), QSet<Button>{Button::Next});
         // The choice survives the way back; switching it leads to the other connection page.
         auto *welcome = qobject_cast<WelcomePage *>(wizard->currentPage());
         QVERIFY(welcome->isComChosen());
-        chooseOnWelcome("TCP Connection");
-        click(Button::Next);
+        QVERIFY(chooseConnection(*wizard, Connection::Tcp));
+        QVERIFY(press(*wizard, Button::Next));
         QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo}));
     }
 

@@ -1,5 +1,6 @@
 #include "model/wizardmodel.h"
 #include "support/loopback.h"
+#include "support/rulesets.h"
 #include "support/testmain.h"
 #include "wizard/wizard.h"
 
@@ -14,24 +15,10 @@ Q_DECLARE_METATYPE(TransactionText)
 
 namespace {
 
+// Start and End markers as plain strings, CR LF as line break.
 FilterRule startEndRule(const QString &start, const QString &end)
 {
-    FilterRule rule;
-    TransactionMarker marker;
-    marker.usage = Start;
-    marker.text = start;
-    rule.markers << marker;
-    marker.usage = End;
-    marker.text = end;
-    rule.markers << marker;
-    marker.usage = Canceled;
-    marker.text.clear();
-    rule.markers << marker;
-    RuleEntry entry;
-    entry.text = QStringLiteral("\r\n");
-    entry.action = Linebreak;
-    rule.rules << entry;
-    return rule;
+    return TestSupport::stringMarkers(start, end, QString(), {TestSupport::rule(Linebreak, QStringLiteral("\r\n"))});
 }
 
 QStringList bodies(const QList<TransactionText> &list)

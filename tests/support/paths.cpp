@@ -1,0 +1,22 @@
+#include "support/paths.h"
+
+#include <QDir>
+
+namespace TestSupport {
+
+QString sourcePath(const QString &relative)
+{
+    return QDir(QStringLiteral(TARNWICK_SOURCE_DIR)).filePath(relative);
+}
+
+QString sampleDeviceProgram()
+{
+    return QStringLiteral(TARNWICK_DEVICE_PROGRAM);
+}
+
+QString imageGeneratorProgram()
+{
+    return QStringLiteral(TARNWICK_IMAGEGEN_PROGRAM);
+}
+
+} // namespace TestSupport

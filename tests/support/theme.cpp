@@ -1,0 +1,14 @@
+#include "support/theme.h"
+
+#include "app/stylesheet.h"
+
+#include <QApplication>
+
+namespace TestSupport {
+
+void applyTheme()
+{
+    qApp->setStyleSheet(applicationStyleSheet());
+}
+
+} // namespace TestSupport

@@ -1,7 +1,6 @@
 // Keeping what a device sent: the views' context menu saves the received bytes to a file, and
 // the sample device replays such a file to the same transactions.
 
-#include "app/stylesheet.h"
 #include "model/filterrule.h"
 #include "model/wizardmodel.h"
 #include "pages/retrievedatapage.h"
@@ -10,7 +9,10 @@
 #include "panels/rawdatapanel.h"
 #include "support/loopback.h"
 #include "support/paths.h"
+#include "support/rulesets.h"
 #include "support/testmain.h"
+#include "support/theme.h"
+#include "support/wizarddriver.h"
 #include "widgets/receiveddatamenu.h"
 #include "widgets/savetofile.h"
 #include "wizard/wizard.h"
@@ -58,12 +60,11 @@ QByteArray awkwardStream()
 
 FilterRule receiptMarkers()
 {
-    FilterRule rule;
-    rule.markers = {{Start, String, fromNotation(QStringLiteral("<ESC>@"))},
-                    {End, String, fromNotation(QStringLiteral("<GS>VA<ETX>"))},
-                    {Canceled, RegularExpression, QStringLiteral("bad \\S+")}};
-    rule.rules = {{fromNotation(QStringLiteral("<CR><LF>")), Linebreak, QString()}};
-    return rule;
+    using namespace TestSupport;
+    return ruleSet({marker(Start, fromNotation(QStringLiteral("<ESC>@"))),
+                    marker(End, fromNotation(QStringLiteral("<GS>VA<ETX>"))),
+                    marker(Canceled, QStringLiteral("bad \\S+"), RegularExpression)},
+                   {rule(Linebreak, fromNotation(QStringLiteral("<CR><LF>")))});
 }
 
 QByteArray readAllOf(const QString &path)
@@ -218,7 +219,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
         QVERIFY(dir.isValid());
     }
 
@@ -483,18 +484,9 @@ private slots:
 
         // At the desk: the wizard connects to 127.0.0.1 through its TCP page.
         Wizard desk(nullptr);
-        desk.resize(800, 600);
-        desk.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&desk));
-        desk.start();
-        desk.pageFlow()->goTo(WizardFlow::TcpInfo);
-        auto *tcp = qobject_cast<TcpInfoPage *>(desk.currentPage());
-        QVERIFY(tcp);
-        const QList<QLineEdit *> fields = tcp->findChildren<QLineEdit *>();
-        QCOMPARE(fields.size(), 2);
-        QTest::keyClicks(fields[0], QStringLiteral("127.0.0.1"));
-        QTest::keyClicks(fields[1], listening.captured(1));
-        QTest::mouseClick(desk.bar()->button(WizardButtonBar::Next), Qt::LeftButton);
+        QVERIFY(TestSupport::openConnectionPage(desk, TestSupport::Connection::Tcp));
+        QVERIFY(TestSupport::fillTcpPage(desk, QStringLiteral("127.0.0.1"), listening.captured(1)));
+        QVERIFY(TestSupport::press(desk, WizardButtonBar::Next));
         QVERIFY(qobject_cast<RetrieveDataPage *>(desk.currentPage()));
         QTRY_COMPARE_WITH_TIMEOUT(desk.model()->data().size(), sent.size(), 20000);
         QCOMPARE(desk.model()->data(), sent);

@@ -1,14 +1,15 @@
 // The summary of the confirmed settings on the congratulation page: its text for every kind of
 // marker and rule, and its Copy and Save buttons.
 
-#include "app/stylesheet.h"
 #include "model/filterrule.h"
 #include "model/wizardmodel.h"
 #include "pages/congratspage.h"
 #include "pages/serialinfopage.h"
 #include "pages/settingssummary.h"
 #include "pages/tcpinfopage.h"
+#include "support/rulesets.h"
 #include "support/testmain.h"
+#include "support/theme.h"
 #include "widgets/savetofile.h"
 #include "widgets/velmobutton.h"
 #include "wizard/wizard.h"
@@ -32,25 +33,9 @@
 
 Q_DECLARE_METATYPE(FilterRule)
 
+using namespace TestSupport;
+
 namespace {
-
-TransactionMarker marker(int usage, int matchType, const QString &text)
-{
-    TransactionMarker m;
-    m.usage = usage;
-    m.matchType = matchType;
-    m.text = text;
-    return m;
-}
-
-RuleEntry rule(const QString &text, int action, const QString &replacement = QString())
-{
-    RuleEntry r;
-    r.text = text;
-    r.action = action;
-    r.replacement = replacement;
-    return r;
-}
 
 VelmoButton *buttonNamed(QWidget *page, const QString &text)
 {
@@ -96,7 +81,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qApp->setStyleSheet(applicationStyleSheet());
+        TestSupport::applyTheme();
         QVERIFY(dir.isValid());
         setSaveFileNameChooser([this](QWidget *, const QString &, const QString &, const QString &) {
             return chosenName;
@@ -126,11 +111,11 @@ private slots:
                                                            "Rules: none\n");
 
         FilterRule receipts;
-        receipts.markers = {marker(Start, String, QStringLiteral("\x1b@")),
-                            marker(End, String, QStringLiteral("\x1dVA\x03")),
-                            marker(Canceled, String, QStringLiteral("*** VOID ***"))};
-        receipts.rules = {rule(QStringLiteral("\r\n"), Linebreak), rule(QStringLiteral("\x1b" "a\x01"), Ignore),
-                          rule(QString(QChar(0)), Ignore), rule(QStringLiteral("\x7f"), Linebreak)};
+        receipts.markers = {marker(Start, QStringLiteral("\x1b@")),
+                            marker(End, QStringLiteral("\x1dVA\x03")),
+                            marker(Canceled, QStringLiteral("*** VOID ***"))};
+        receipts.rules = {rule(Linebreak, QStringLiteral("\r\n")), rule(Ignore, QStringLiteral("\x1b" "a\x01")),
+                          rule(Ignore, QString(QChar(0))), rule(Linebreak, QStringLiteral("\x7f"))};
         QTest::newRow("string markers, control characters in notation")
             << QStringLiteral("Serial port /dev/ttyUSB0, 9600 baud, 8 data bits, parity None, 1 stop bit, "
                               "flow control None")
@@ -147,9 +132,9 @@ private slots:
                               "Rule 4: \"<DEL>\" Mark as linebreak\n");
 
         FilterRule patterns;
-        patterns.markers = {marker(Start, RegularExpression, QStringLiteral("^\\x1b@|RECEIPT \\d+")),
-                            marker(End, RegularExpression, QStringLiteral("TOTAL.*\r\n")),
-                            marker(Canceled, RegularExpression, QString())};
+        patterns.markers = {marker(Start, QStringLiteral("^\\x1b@|RECEIPT \\d+"), RegularExpression),
+                            marker(End, QStringLiteral("TOTAL.*\r\n"), RegularExpression),
+                            marker(Canceled, QString(), RegularExpression)};
         QTest::newRow("regular expressions, an unused one")
             << tcp << QByteArray("SHIFT-JIS") << patterns
             << QStringLiteral("Connection: TCP, IP address 192.168.1.20, port 9100\n"
@@ -162,17 +147,17 @@ private slots:
         // A marker type other than String counts as a pattern, an action other than line break
         // and ignore as text.
         FilterRule replacements;
-        replacements.markers = {marker(Start, 5, QStringLiteral("\"START\"")),
-                                marker(End, String, QStringLiteral("<stx> \"end\"")),
-                                marker(Canceled, String, QString())};
-        replacements.rules = {rule(QStringLiteral("EUR"), Text, QStringLiteral("€")),
-                              rule(QStringLiteral("\x1b" "E\x01"), Text, QStringLiteral("<LF>")),
-                              rule(QStringLiteral("\""), Text, QStringLiteral("say \"hi\"")),
-                              rule(QStringLiteral("VOID"), Text, QString()),
-                              rule(QString(), Ignore),
-                              rule(QStringLiteral("\t"), Text, QStringLiteral("a\tb")),
-                              rule(QStringLiteral("x"), 7, QStringLiteral("y")),
-                              rule(QStringLiteral("z"), Linebreak, QStringLiteral("unused"))};
+        replacements.markers = {marker(Start, QStringLiteral("\"START\""), MatchType(5)),
+                                marker(End, QStringLiteral("<stx> \"end\"")),
+                                marker(Canceled, QString())};
+        replacements.rules = {rule(Text, QStringLiteral("EUR"), QStringLiteral("€")),
+                              rule(Text, QStringLiteral("\x1b" "E\x01"), QStringLiteral("<LF>")),
+                              rule(Text, QStringLiteral("\""), QStringLiteral("say \"hi\"")),
+                              rule(Text, QStringLiteral("VOID"), QString()),
+                              rule(Ignore, QString()),
+                              rule(Text, QStringLiteral("\t"), QStringLiteral("a\tb")),
+                              unknownActionRule(QStringLiteral("x"), QStringLiteral("y")),
+                              rule(Linebreak, QStringLiteral("z"), QStringLiteral("unused"))};
         QTest::newRow("replacements: notation, quotes, empty")
             << QString() << QByteArray("ISO-8859-1") << replacements
             << QStringLiteral("Connection: unknown\n"
@@ -189,7 +174,7 @@ private slots:
                               "Rule 7: \"z\" Mark as linebreak\n");
 
         FilterRule onlyEmptyRules;
-        onlyEmptyRules.rules = {rule(QString(), Linebreak), rule(QString(), Text, QStringLiteral("x"))};
+        onlyEmptyRules.rules = {rule(Linebreak, QString()), rule(Text, QString(), QStringLiteral("x"))};
         QTest::newRow("rules without text") << tcp << QByteArray() << onlyEmptyRules
                                             << QStringLiteral("Connection: TCP, IP address 192.168.1.20, port 9100\n"
                                                               "Encoding: none\n"
@@ -235,9 +220,9 @@ private slots:
         QVERIFY(w.attachedDevice());
 
         FilterRule rules;
-        rules.markers = {marker(Start, String, QStringLiteral("\x1b@")), marker(End, RegularExpression, QStringLiteral("TOTAL \\d+\r\n")),
-                         marker(Canceled, String, QString())};
-        rules.rules = {rule(QStringLiteral("\r\n"), Linebreak), rule(QStringLiteral("EUR"), Text, QStringLiteral("€ \"x\""))};
+        rules.markers = {marker(Start, QStringLiteral("\x1b@")), marker(End, QStringLiteral("TOTAL \\d+\r\n"), RegularExpression),
+                         marker(Canceled, QString())};
+        rules.rules = {rule(Linebreak, QStringLiteral("\r\n")), rule(Text, QStringLiteral("EUR"), QStringLiteral("€ \"x\""))};
         w.model()->setFilterRule(rules);
         w.pageFlow()->goTo(WizardFlow::Congrats);
         auto *page = qobject_cast<CongratsPage *>(w.currentPage());

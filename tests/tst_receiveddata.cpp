@@ -474,7 +474,8 @@ private slots:
         QProcess device;
         device.start(TestSupport::sampleDeviceProgram(),
                      {QStringLiteral("--file"), chosenName, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                      QStringLiteral("--chunk"), QStringLiteral("7"), QStringLiteral("--interval"), QStringLiteral("0")});
+                      QStringLiteral("--hold"), QStringLiteral("--chunk"), QStringLiteral("7"),
+                      QStringLiteral("--interval"), QStringLiteral("0")});
         QVERIFY(device.waitForStarted(10000));
         QVERIFY(QTest::qWaitFor([&] { return device.canReadLine(); }, 10000));
         const QString line = QString::fromLocal8Bit(device.readLine());
@@ -490,6 +491,9 @@ private slots:
         QVERIFY(qobject_cast<RetrieveDataPage *>(desk.currentPage()));
         QTRY_COMPARE_WITH_TIMEOUT(desk.model()->data().size(), sent.size(), 20000);
         QCOMPARE(desk.model()->data(), sent);
+        // The held line is not closed, so the wizard does not reconnect and get it all again.
+        QTest::qWait(1500);
+        QCOMPARE(desk.model()->data().size(), sent.size());
 
         counter.w.model()->setFilterRule(receiptMarkers());
         desk.model()->setFilterRule(receiptMarkers());

@@ -112,6 +112,7 @@ private slots:
     void servesAnyFileByteForByte_data();
     void servesAnyFileByteForByte();
     void servesAFileLargerThanOneByteArray();
+    void holdKeepsTheLineOpenAfterTheCopy();
     void sendsTheBuiltInSampleByDefault();
     void sendsInChunksOfTheGivenSize();
     void pacesTheChunks_data();
@@ -214,7 +215,7 @@ void TestSampleDevice::helpListsTheOptions()
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process->readAllStandardOutput());
-    for (const char *option : {"--listen", "--chunk", "--interval", "--loop", "--file", "--pty"})
+    for (const char *option : {"--listen", "--chunk", "--interval", "--loop", "--hold", "--file", "--pty"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 
@@ -298,6 +299,21 @@ void TestSampleDevice::servesAFileLargerThanOneByteArray()
     QCOMPARE(client.received.mid(8, 1024 * 1024 - 8), QByteArray(1024 * 1024 - 8, '\0'));
     client.socket.abort();
     QFile::remove(path);
+}
+
+void TestSampleDevice::holdKeepsTheLineOpenAfterTheCopy()
+{
+    const QByteArray data = awkwardBytes(500);
+    const QString path = writeTempFile(QStringLiteral("held.bin"), data);
+    quint16 port = 0;
+    QVERIFY(startListening({QStringLiteral("--file"), path, QStringLiteral("--hold"), QStringLiteral("--chunk"),
+                            QStringLiteral("100"), QStringLiteral("--interval"), QStringLiteral("5")},
+                           &port));
+    Client client(port);
+    QTRY_COMPARE_WITH_TIMEOUT(client.received.size(), data.size(), 10000);
+    QTest::qWait(500);
+    QVERIFY(!client.closed);
+    QCOMPARE(client.received, data);
 }
 
 void TestSampleDevice::sendsTheBuiltInSampleByDefault()

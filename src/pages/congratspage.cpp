@@ -48,7 +48,7 @@ CongratsPage::CongratsPage(Wizard *wizard)
     layout->addLayout(buttonRow);
     formLayout()->addRow(background);
 
-    summaryView->setFixedSize(740, 230);
+    summaryView->setFixedSize(740, 320);
     for (VelmoButton *button : {copyButton, saveButton})
         button->setFixedWidth(100);
 

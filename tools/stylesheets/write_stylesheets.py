@@ -47,6 +47,8 @@ GUI = [
      ["border-color: #0079BC", G("#0079BC", "#D8DCE0")]),
     (".QLineEdit:disabled, QTextEdit:disabled", ["color: #A8ABAD", "border-color: #D2D2D2",
                                                  "background-color: #EBEEF0", G("#D2D2D2", "#DCDFE1")]),
+    # The application-wide text colour would otherwise make unavailable menu entries look available.
+    ("QMenu::item:disabled", ["color: #A8ABAD"]),
     ("WizardPage > QLabel#TitleLabel", ["font-size: 16px", "font-weight: bold"]),
     ("QWidget#DarkGrey", ["background-color: #CCCCCC"]),
     (".VelmoButton", ["font-size: 12px", "text-align: center", "padding: 0px 14px 2px 14px", "color: #5D5D5D",
@@ -113,7 +115,8 @@ GUI = [
 
 STYLE = [
     (".FilteredDataPanel, .RawDataPanel", ["background-color: #D9DBDB"]),
-    ("DataDefinitionPage > BgWidget, ConfirmPage > BgWidget, RetrieveDataPage > BgWidget",
+    ("DataDefinitionPage > BgWidget, ConfirmPage > BgWidget, RetrieveDataPage > BgWidget,"
+     " CongratsPage > BgWidget",
      ["background-color: #E3E6E8"]),
 ]
 

@@ -119,6 +119,10 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("loop"),
                       QStringLiteral("Send the stream over and over; without it each client gets one copy "
                                      "and is then disconnected.")});
+    parser.addOption({QStringLiteral("hold"),
+                      QStringLiteral("After the one copy keep the connection open instead of hanging up, so that "
+                                     "a client which reconnects after a hang-up (as the wizard does) gets the "
+                                     "stream only once.")});
     parser.addOption({QStringLiteral("file"),
                       QStringLiteral("Send the bytes of this file instead of the built-in sample."),
                       QStringLiteral("PATH")});
@@ -142,6 +146,7 @@ int main(int argc, char *argv[])
     settings.chunkSize = intOption(parser, QStringLiteral("chunk"), 1, MaxChunkBytes);
     settings.intervalMs = intOption(parser, QStringLiteral("interval"), 0, MaxIntervalMs);
     settings.loop = parser.isSet(QStringLiteral("loop"));
+    settings.hold = parser.isSet(QStringLiteral("hold"));
     const ListenAddress address = usePty ? ListenAddress() : parseListenAddress(parser.value(QStringLiteral("listen")));
 
     const bool fromFile = parser.isSet(QStringLiteral("file"));
@@ -194,7 +199,8 @@ int main(int argc, char *argv[])
     std::printf("tarnwick-device: listening on %s, sending %s (%lld bytes) in %d-byte chunks every %d ms%s\n",
                 qPrintable(hostPort(server.serverAddress(), server.serverPort())), qPrintable(source),
                 static_cast<long long>(settings.size), settings.chunkSize, settings.intervalMs,
-                settings.loop ? ", looping" : ", once per client");
+                settings.loop ? ", looping" : settings.hold ? ", once per client, then holding the line"
+                                                            : ", once per client");
     std::fflush(stdout);
     return app.exec();
 }

@@ -22,6 +22,9 @@ public:
         int chunkSize = 64;
         int intervalMs = 200;
         bool loop = false;
+        // After the single copy the connection stays open (sending nothing more) instead of
+        // being closed.
+        bool hold = false;
     };
 
     StreamPacer(const Settings &settings, QObject *parent);

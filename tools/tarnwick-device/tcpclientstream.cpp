@@ -12,8 +12,10 @@ TcpClientStream::TcpClientStream(QTcpSocket *socket, const Settings &settings)
     , m_socket(socket)
 {
     // After one copy the device hangs up, as a register does when its print job is done;
-    // disconnectFromHost still delivers what is queued.
-    connect(this, &StreamPacer::finished, m_socket, [this] { m_socket->disconnectFromHost(); });
+    // disconnectFromHost still delivers what is queued. Held, the line stays open: a client
+    // that reconnects after every hang-up, as the wizard does, would get the copy again.
+    if (!settings.hold)
+        connect(this, &StreamPacer::finished, m_socket, [this] { m_socket->disconnectFromHost(); });
     connect(m_socket, &QTcpSocket::disconnected, this, &StreamPacer::stop);
     connect(m_socket, &QTcpSocket::disconnected, m_socket, &QObject::deleteLater);
     // The device listens to nobody; what a client sends is dropped rather than piled up.

@@ -271,6 +271,8 @@ private slots:
         menu->close();
 
         QVERIFY(f.receive(QByteArray("\x1b@STORE 7\r\nCoffee 3.50\r\n")));
+        // Views may gather arrivals into one rendering.
+        QTRY_VERIFY(textOf(view).contains(QStringLiteral("Coffee 3.50")));
         menu = openContextMenu(view);
         QVERIFY(menu);
         QVERIFY(!actionNamed(menu, QStringLiteral("Copy"))->isEnabled());

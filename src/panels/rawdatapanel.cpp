@@ -23,12 +23,12 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
     // Deliberately editable: the user may mark up the view while reading; the next refresh
     // restores the received text.
     textView = new QTextEdit(this);
-    ReceivedDataMenu::attach(textView, [model = wizard->model()] { return ReceivedDataMenu::Capture{model->data(), 0}; });
 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(title, 1);
     layout->addWidget(textView, 0);
+    ReceivedDataMenu::attach(textView, [model = wizard->model()] { return ReceivedDataMenu::Capture{model->data(), 0}; });
 
     refresh();
 

@@ -430,7 +430,7 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
 
-    void helperServesAPlainTextEditAsWell()
+    void plainTextEditToldOfDiscardedBytes()
     {
         // Where older bytes were already dropped, the file holds what is kept and the user
         // is told so.

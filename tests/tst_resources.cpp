@@ -307,7 +307,7 @@ void TestResources::windowsVersionRecord_data()
 void TestResources::windowsVersionRecord()
 {
     QFETCH(QString, pattern);
-    const QString rc = QString::fromLatin1(readAllOf(sourcePath(QStringLiteral("src/resources/tarnwick.rc"))));
+    const QString rc = QString::fromLatin1(readAllOf(TestSupport::generatedPath(QStringLiteral("tarnwick.rc"))));
     QVERIFY(!rc.isEmpty());
     QVERIFY2(QRegularExpression(pattern, QRegularExpression::MultilineOption).match(rc).hasMatch(),
              qPrintable(pattern));

@@ -31,9 +31,9 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
 
     contentLayout->setContentsMargins(10, 10, 10, 10);
     contentLayout->addRow(QStringLiteral("Encoding:"), encodingCombo);
-    encodingCombo->setFixedWidth(300);
+    encodingCombo->setFixedWidth(FormFieldWidth);
     if (QWidget *label = contentLayout->labelForField(encodingCombo))
-        label->setMinimumWidth(185);
+        label->setMinimumWidth(FormLabelWidth);
     contentLayout->addRow(rawDataArea);
     rawDataArea->setFixedSize(740, 181);
 

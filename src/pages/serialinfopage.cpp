@@ -76,10 +76,10 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard)
 
     for (VelmoComboBox *combo : {portCombo, baudRateCombo, dataBitsCombo, parityCombo,
                                  stopBitsCombo, flowControlCombo})
-        combo->setFixedWidth(300);
+        combo->setFixedWidth(FormFieldWidth);
 
     if (QWidget *label = form->labelForField(portCombo))
-        label->setMinimumWidth(185);
+        label->setMinimumWidth(FormLabelWidth);
 }
 
 QSet<WizardButtonBar::Button> SerialInfoPage::buttons() const

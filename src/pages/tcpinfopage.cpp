@@ -33,11 +33,11 @@ TcpInfoPage::TcpInfoPage(Wizard *wizard)
     addressEdit->setValidator(new QRegularExpressionValidator(address, this));
     portEdit->setValidator(new QIntValidator(1, 65535, this));
 
-    addressEdit->setFixedWidth(300);
-    portEdit->setFixedWidth(300);
+    addressEdit->setFixedWidth(FormFieldWidth);
+    portEdit->setFixedWidth(FormFieldWidth);
 
     if (QWidget *label = form->labelForField(addressEdit))
-        label->setMinimumWidth(185);
+        label->setMinimumWidth(FormLabelWidth);
 }
 
 QSet<WizardButtonBar::Button> TcpInfoPage::buttons() const

@@ -2,6 +2,7 @@
 
 #include "model/filterrule.h"
 #include "ruleeditor/replaceeditor.h"
+#include "ruleeditor/ruletablelayout.h"
 #include "widgets/velmocombobox.h"
 
 #include <QAbstractItemModel>
@@ -13,15 +14,13 @@
 #include <QPixmap>
 #include <QTimer>
 
-namespace {
+using namespace RuleTable;
 
-// Rows 0 to 2 hold the Start, End and Canceled markers; rule rows follow.
-constexpr int markerRowCount = 3;
-constexpr int deleteColumn = 2;
+namespace {
 
 bool isRuleRow(const QModelIndex &index)
 {
-    return index.row() >= markerRowCount;
+    return RuleTable::isRuleRow(index.row());
 }
 
 } // namespace
@@ -40,7 +39,7 @@ void FilterRuleDelegate::setView(QWidget *view)
 void FilterRuleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {
-    if (!isRuleRow(index) || index.column() != deleteColumn) {
+    if (!isRuleRow(index) || index.column() != DeleteColumn) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -61,13 +60,13 @@ bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         break;
     case QEvent::MouseButtonRelease:
         // Deletes only when press and release hit the same rule row's icon.
-        if (pressedIndex == index && pressedIndex.row() >= markerRowCount
-            && pressedIndex.column() == deleteColumn)
+        if (pressedIndex == index && isRuleRow(pressedIndex)
+            && pressedIndex.column() == DeleteColumn)
             this->model->removeRows(pressedIndex.row(), 1);
         pressedIndex = QPersistentModelIndex();
         break;
     case QEvent::MouseMove:
-        if (index.column() == deleteColumn && view)
+        if (index.column() == DeleteColumn && view)
             view->update();
         break;
     default:
@@ -101,12 +100,12 @@ QWidget *FilterRuleDelegate::createEditor(QWidget *parent, const QStyleOptionVie
                                           const QModelIndex &index) const
 {
     switch (index.column()) {
-    case 0: {
+    case TextColumn: {
         auto *edit = new QLineEdit(parent);
         edit->setText(index.data(Qt::DisplayRole).toString());
         return edit;
     }
-    case 1:
+    case ActionColumn:
         return isRuleRow(index) ? createRuleEditor(parent, index) : createMarkerEditor(parent, index);
     default:
         return nullptr;
@@ -118,7 +117,7 @@ QWidget *FilterRuleDelegate::createMarkerEditor(QWidget *parent, const QModelInd
     auto *combo = new VelmoComboBox(parent);
     combo->appendItem(markerDescription(index.row(), String), int(String));
     combo->appendItem(markerDescription(index.row(), RegularExpression), int(RegularExpression));
-    combo->setCurrentIndex(index.data(Qt::UserRole).toInt());
+    combo->setCurrentIndex(index.data(ValueRole).toInt());
     // The list opens as soon as the editor is on screen.
     QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
     return combo;
@@ -127,15 +126,15 @@ QWidget *FilterRuleDelegate::createMarkerEditor(QWidget *parent, const QModelInd
 QWidget *FilterRuleDelegate::createRuleEditor(QWidget *parent, const QModelIndex &index) const
 {
     auto *editor = new ReplaceEditor(parent);
-    editor->setCurrentIndex(index.data(Qt::UserRole).toInt());
-    editor->setText(index.data(Qt::UserRole + 1).toString());
+    editor->setCurrentIndex(index.data(ValueRole).toInt());
+    editor->setText(index.data(ReplacementRole).toString());
     QTimer::singleShot(0, editor, [editor] { editor->showPopup(); });
     return editor;
 }
 
 void FilterRuleDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    if (index.column() != 1)
+    if (index.column() != ActionColumn)
         return;
     if (isRuleRow(index))
         storeRuleEditor(editor, index);
@@ -149,7 +148,7 @@ void FilterRuleDelegate::storeMarkerEditor(QWidget *editor, const QModelIndex &i
     if (!combo)
         return;
     model->setData(index, combo->currentText(), Qt::EditRole);
-    model->setData(index, combo->currentData(Qt::UserRole), Qt::UserRole);
+    model->setData(index, combo->currentData(Qt::UserRole), ValueRole);
 }
 
 void FilterRuleDelegate::storeRuleEditor(QWidget *editor, const QModelIndex &index) const
@@ -160,7 +159,6 @@ void FilterRuleDelegate::storeRuleEditor(QWidget *editor, const QModelIndex &ind
     const int action = replaceEditor->currentAction();
     const QString text = replaceEditor->text();
     model->setData(index, ruleDescription(action, text), Qt::EditRole);
-    model->setData(index, action, Qt::UserRole);
-    // Kept for every action, so switching back to "Mark as text" finds it again.
-    model->setData(index, text, Qt::UserRole + 1);
+    model->setData(index, action, ValueRole);
+    model->setData(index, text, ReplacementRole);
 }

@@ -3,6 +3,7 @@
 #include "panels/notation.h"
 #include "ruleeditor/filterruledelegate.h"
 #include "ruleeditor/filterruletableview.h"
+#include "ruleeditor/ruletablelayout.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,11 +13,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int markerRowCount = 3;
-
-} // namespace
+using namespace RuleTable;
 
 FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent)
     : BgWidget(parent)
@@ -67,10 +64,10 @@ FilterRuleTableWidget::~FilterRuleTableWidget()
 
 void FilterRuleTableWidget::setupModel()
 {
-    model->setColumnCount(3);
-    model->setHeaderData(0, Qt::Horizontal, tr("Text"), Qt::DisplayRole);
-    model->setHeaderData(1, Qt::Horizontal, tr("Action"), Qt::DisplayRole);
-    model->setHeaderData(2, Qt::Horizontal, QString(), Qt::DisplayRole);
+    model->setColumnCount(ColumnCount);
+    model->setHeaderData(TextColumn, Qt::Horizontal, tr("Text"), Qt::DisplayRole);
+    model->setHeaderData(ActionColumn, Qt::Horizontal, tr("Action"), Qt::DisplayRole);
+    model->setHeaderData(DeleteColumn, Qt::Horizontal, QString(), Qt::DisplayRole);
     addMarkerRow(Start);
     addMarkerRow(End);
     addMarkerRow(Canceled);
@@ -82,7 +79,7 @@ void FilterRuleTableWidget::addMarkerRow(int usage)
     auto *text = new QStandardItem;
     auto *action = new QStandardItem;
     action->setData(markerDescription(usage, String), Qt::DisplayRole);
-    action->setData(int(String), Qt::UserRole);
+    action->setData(int(String), ValueRole);
     model->appendRow({text, action});
 }
 
@@ -91,7 +88,7 @@ void FilterRuleTableWidget::addRule()
     auto *text = new QStandardItem;
     auto *action = new QStandardItem;
     action->setData(ruleDescription(Linebreak, QString()), Qt::DisplayRole);
-    action->setData(int(Linebreak), Qt::UserRole);
+    action->setData(int(Linebreak), ValueRole);
     model->appendRow({text, action});
 }
 
@@ -99,9 +96,9 @@ void FilterRuleTableWidget::updateColumnWidths()
 {
     const int width = view->width();
     QHeaderView *header = view->horizontalHeader();
-    header->resizeSection(0, int(width * 0.45));
-    header->resizeSection(1, int(width * 0.5));
-    header->resizeSection(2, int(width * 0.05));
+    header->resizeSection(TextColumn, int(width * 0.45));
+    header->resizeSection(ActionColumn, int(width * 0.5));
+    header->resizeSection(DeleteColumn, int(width * 0.05));
 }
 
 void FilterRuleTableWidget::resizeEvent(QResizeEvent *event)
@@ -114,18 +111,18 @@ TransactionMarker FilterRuleTableWidget::markerAt(int row) const
 {
     TransactionMarker marker;
     marker.usage = row;
-    marker.matchType = model->index(row, 1).data(Qt::UserRole).toInt();
-    marker.text = fromNotation(model->index(row, 0).data(Qt::EditRole).toString());
+    marker.matchType = model->index(row, ActionColumn).data(ValueRole).toInt();
+    marker.text = fromNotation(model->index(row, TextColumn).data(Qt::EditRole).toString());
     return marker;
 }
 
 RuleEntry FilterRuleTableWidget::ruleAt(int row) const
 {
     RuleEntry rule;
-    rule.text = fromNotation(model->index(row, 0).data(Qt::EditRole).toString());
-    rule.action = model->index(row, 1).data(Qt::UserRole).toInt();
+    rule.text = fromNotation(model->index(row, TextColumn).data(Qt::EditRole).toString());
+    rule.action = model->index(row, ActionColumn).data(ValueRole).toInt();
     // The replacement is taken as typed: "<LF>" there means those four characters.
-    rule.replacement = model->index(row, 1).data(Qt::UserRole + 1).toString();
+    rule.replacement = model->index(row, ActionColumn).data(ReplacementRole).toString();
     return rule;
 }
 
@@ -133,9 +130,9 @@ void FilterRuleTableWidget::rebuildRule()
 {
     currentRule.markers.clear();
     currentRule.rules.clear();
-    for (int row = 0; row < markerRowCount; ++row)
+    for (int row = 0; row < MarkerRowCount; ++row)
         currentRule.markers.append(markerAt(row));
-    for (int row = markerRowCount; row < model->rowCount(); ++row)
+    for (int row = MarkerRowCount; row < model->rowCount(); ++row)
         currentRule.rules.append(ruleAt(row));
     emit ruleChanged(currentRule);
 }

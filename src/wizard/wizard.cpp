@@ -3,6 +3,7 @@
 #include "app/aboutbox.h"
 #include "app/helplanguage.h"
 #include "app/helpwindow.h"
+#include "app/version.h"
 #include "model/wizardmodel.h"
 #include "widgets/velmohelpbutton.h"
 #include "widgets/velmoinfobutton.h"
@@ -132,7 +133,8 @@ void Wizard::releaseDevice()
 
 void Wizard::showAbout()
 {
-    showAboutBox(this, QStringLiteral("Tarnwick"), QStringLiteral("1.0.0-0004"), QStringLiteral("2018"));
+    showAboutBox(this, QStringLiteral("Tarnwick"), QStringLiteral(TARNWICK_DISPLAY_VERSION),
+                 QStringLiteral(TARNWICK_COPYRIGHT_YEAR));
 }
 
 void Wizard::showHelp()

@@ -15,6 +15,11 @@ class WizardPage : public QWidget
 {
     Q_OBJECT
 public:
+    // The width of a form's fields and the least width of its labels, the same on every page
+    // so that the forms line up from page to page.
+    static constexpr int FormFieldWidth = 300;
+    static constexpr int FormLabelWidth = 185;
+
     explicit WizardPage(Wizard *wizard);
 
     virtual QSet<WizardButtonBar::Button> buttons() const = 0;

@@ -9,6 +9,11 @@ QString sourcePath(const QString &relative)
     return QDir(QStringLiteral(TARNWICK_SOURCE_DIR)).filePath(relative);
 }
 
+QString generatedPath(const QString &relative)
+{
+    return QDir(QStringLiteral(TARNWICK_GENERATED_DIR)).filePath(relative);
+}
+
 QString sampleDeviceProgram()
 {
     return QStringLiteral(TARNWICK_DEVICE_PROGRAM);

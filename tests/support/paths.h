@@ -10,6 +10,9 @@ namespace TestSupport {
 // A path inside the source tree, such as "samples" or "help/enu/tarnwick.html".
 QString sourcePath(const QString &relative);
 
+// A file the build writes from a template, such as "tarnwick.rc" or "app/version.h".
+QString generatedPath(const QString &relative);
+
 QString sampleDeviceProgram();
 QString imageGeneratorProgram();
 

@@ -170,9 +170,11 @@ int main(int argc, char *argv[])
     setCell(table, 0, 0, QStringLiteral("<ESC>@"));
     setCell(table, 1, 0, QStringLiteral("<GS>VA<ETX>"));
     setCell(table, 2, 0, QStringLiteral("*** VOID ***"));
-    const QStringList ignored{"<ESC>a<SOH>", "<ESC>a<NUL>", "<ESC>E<SOH>", "<ESC>E<NUL>",
-                              "<GS>!<DC1>", "<GS>!<SOH>", "<GS>!<NUL>", "<ESC>p<NUL><EM>x",
-                              "<ESC>d<ETX>"};
+    const QStringList ignored{QStringLiteral("<ESC>a<SOH>"), QStringLiteral("<ESC>a<NUL>"),
+                              QStringLiteral("<ESC>E<SOH>"), QStringLiteral("<ESC>E<NUL>"),
+                              QStringLiteral("<GS>!<DC1>"),  QStringLiteral("<GS>!<SOH>"),
+                              QStringLiteral("<GS>!<NUL>"),  QStringLiteral("<ESC>p<NUL><EM>x"),
+                              QStringLiteral("<ESC>d<ETX>")};
     auto *addRule = wizard->currentPage()->findChild<QPushButton *>(QStringLiteral("AddRule"));
     if (addRule) {
         click(addRule);

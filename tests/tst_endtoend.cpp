@@ -9,6 +9,7 @@
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
+#include "support/loopback.h"
 #include "support/testmain.h"
 #include "support/theme.h"
 #include "support/wizarddriver.h"
@@ -253,6 +254,43 @@ private slots:
         QVERIFY(!wizard->bar()->button(WizardButtonBar::Yes)->isVisible());
         QVERIFY(press(*wizard, WizardButtonBar::Finish));
         QTRY_VERIFY(!window.isVisible());
+    }
+
+    // No device behind the port: the wizard walks on to the confirmation, but nothing received
+    // is never confirmed as compatible.
+    void nothingReceivedIsNeverCompatible()
+    {
+        const quint16 port = unusedLoopbackPort();
+        QVERIFY(port != 0);
+        MainWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *wizard = qobject_cast<Wizard *>(window.centralWidget());
+        QVERIFY(wizard);
+
+        QVERIFY(chooseConnection(*wizard, Connection::Tcp));
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
+        QVERIFY(fillTcpPage(*wizard, QStringLiteral("127.0.0.1"), QString::number(port)));
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
+        QVERIFY(qobject_cast<RetrieveDataPage *>(wizard->currentPage()));
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
+        QVERIFY(qobject_cast<DataDefinitionPage *>(wizard->currentPage()));
+        QVERIFY(press(*wizard, WizardButtonBar::Next));
+
+        auto *confirm = qobject_cast<ConfirmPage *>(wizard->currentPage());
+        QVERIFY(confirm);
+        QWidget *yes = wizard->bar()->button(WizardButtonBar::Yes);
+        QVERIFY(yes->isVisible());
+        QVERIFY(!yes->isEnabled());
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCOMPARE(wizard->currentPage(), confirm);
+        QVERIFY(confirm->findChild<FilteredDataPanel *>()->findChild<QTextEdit *>()->toPlainText().isEmpty());
+
+        // No still leads back to the definition.
+        QVERIFY(press(*wizard, WizardButtonBar::No));
+        QVERIFY(qobject_cast<DataDefinitionPage *>(wizard->currentPage()));
     }
 };
 

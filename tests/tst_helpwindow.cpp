@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -68,6 +69,7 @@ struct AboutBoxSeen
     QString title;
     QString text;
     qreal boxPointSize = -1;
+    qreal labelPointSize = -1; // the label that shows the text
 };
 
 // Reads the About box once it is up and closes it; the box runs its own event loop.
@@ -92,6 +94,10 @@ void closeAboutBoxSoon(AboutBoxSeen *seen, int triesLeft = 50)
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->boxPointSize = box->font().pointSizeF();
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == box->text())
+                seen->labelPointSize = label->font().pointSizeF();
+        }
         box->accept();
     });
 }
@@ -328,7 +334,7 @@ private slots:
         QVERIFY(shownText(first).contains(QStringLiteral("Original help")));
         QVERIFY(!shownText(first).contains(QStringLiteral("Changed help")));
 
-        // The help window outlives the wizard; only a new wizard would read the file again.
+        // Only a new wizard, with a help window of its own, would read the file again.
         removeBesideProgramHelp();
     }
 
@@ -352,6 +358,9 @@ private slots:
         auto *infoButton = wizard.findChild<VelmoInfoButton *>();
         QVERIFY(infoButton);
         const QSize buttonSizeBefore = infoButton->size();
+        QLabel *pageLabel = wizard.findChild<QLabel *>();
+        QVERIFY(pageLabel);
+        const QFont pageLabelFontBefore = pageLabel->font();
 
         // Every opening shows the same box with the same 10-point text.
         for (int opening = 0; opening < 2; ++opening) {
@@ -363,10 +372,11 @@ private slots:
             QCOMPARE(seen.text, QStringLiteral("<H3>Tarnwick Version 1.0.0-0004</H3>"
                                                "<p>Copyright (C) 2018 Velmo Kestrix. All rights reserved."));
             QCOMPARE(seen.boxPointSize, 10.0);
-            QCOMPARE(wizard.styleSheet(), QStringLiteral("QMessageBox { font-size: 10pt }"));
+            QCOMPARE(seen.labelPointSize, 10.0);
         }
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(infoButton->size(), buttonSizeBefore);
+        QCOMPARE(pageLabel->font(), pageLabelFontBefore);
     }
 
     void aboutBoxFillsEachPieceOnce()
@@ -381,7 +391,9 @@ private slots:
         QCOMPARE(seen.title, QStringLiteral("Probe %2"));
         QCOMPARE(seen.text, QStringLiteral("<H3>Probe %2 Version 9.9</H3>"
                                            "<p>Copyright (C) 1999 Velmo Kestrix. All rights reserved."));
-        QCOMPARE(parent.styleSheet(), QStringLiteral("QMessageBox { font-size: 10pt }"));
+        QCOMPARE(seen.labelPointSize, 10.0);
+        // The box's sheet replaces whatever sheet the parent had.
+        QVERIFY(!parent.styleSheet().contains(QStringLiteral("red")));
     }
 };
 

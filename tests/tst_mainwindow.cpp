@@ -1,3 +1,4 @@
+#include "app/helpwindow.h"
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
 #include "pages/welcomepage.h"
@@ -13,7 +14,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 class TestMainWindow : public QObject
@@ -168,6 +171,50 @@ private slots:
         auto *wizard = qobject_cast<Wizard *>(window.centralWidget());
         emit wizard->finish();
         QVERIFY(!window.isVisible());
+    }
+
+    void programEndsWithTheWizardWhileHelpIsOpen_data()
+    {
+        QTest::addColumn<bool>("byFinish");
+        QTest::newRow("Finish") << true;
+        QTest::newRow("window's close button") << false;
+    }
+
+    // The help window has no parent, yet it must not keep the program running once the
+    // wizard's window has closed: the event loop ends as it does without help.
+    void programEndsWithTheWizardWhileHelpIsOpen()
+    {
+        QFETCH(bool, byFinish);
+        auto *window = new MainWindow;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *wizard = qobject_cast<Wizard *>(window->centralWidget());
+        QTest::mouseClick(wizard->findChild<VelmoHelpButton *>(), Qt::LeftButton);
+        QPointer<HelpWindow> help;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<HelpWindow *>(w))
+                help = found;
+        }
+        QVERIFY(help && help->isVisible() && !help->parent());
+
+        QTimer::singleShot(0, window, [window, wizard, byFinish] {
+            if (byFinish)
+                emit wizard->finish();
+            else
+                window->close();
+        });
+        bool timedOut = false;
+        QTimer::singleShot(5000, qApp, [&timedOut] {
+            timedOut = true;
+            QCoreApplication::exit(1);
+        });
+        const int result = QCoreApplication::exec();
+        QVERIFY(!timedOut);
+        QCOMPARE(result, 0);
+
+        // As in main, the window goes when the loop has ended, and the help window with it.
+        delete window;
+        QVERIFY(help.isNull());
     }
 };
 

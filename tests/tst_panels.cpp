@@ -491,6 +491,58 @@ private slots:
                  QSet<WizardButtonBar::Button>{WizardButtonBar::Finish});
     }
 
+    // Nothing cut means nothing confirmed: Yes looks and acts disabled until a transaction exists,
+    // and the empty view says why it is empty.
+    void confirmYesWaitsForATransaction()
+    {
+        Fixture f;
+        f.wizard.start();
+        f.wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.wizard));
+        f.model()->setFilterRule(stringMarkers("[", "]"));
+        f.wizard.pageFlow()->goTo(WizardFlow::Confirm);
+        auto *confirm = qobject_cast<ConfirmPage *>(f.wizard.currentPage());
+        QVERIFY(confirm);
+        auto *yes = qobject_cast<QPushButton *>(f.wizard.bar()->button(WizardButtonBar::Yes));
+        auto *no = f.wizard.bar()->button(WizardButtonBar::No);
+        QVERIFY(yes && yes->isVisible() && no->isVisible());
+        QTextEdit *view = textViewOf(confirm->findChild<FilteredDataPanel *>());
+
+        // The theme paints a disabled blue button with its own colours.
+        auto face = [yes] {
+            const QImage image = yes->grab().toImage();
+            return image.pixelColor(4, image.height() / 2).name();
+        };
+        auto emptyNoteFitsOneLine = [view] {
+            const QString note = view->placeholderText();
+            const int room = view->viewport()->width() - 2 * int(view->document()->documentMargin());
+            return !note.isEmpty() && view->fontMetrics().horizontalAdvance(note) <= room;
+        };
+
+        QVERIFY(!yes->isEnabled());
+        QCOMPARE(face(), QStringLiteral("#5ca9ed"));
+        QVERIFY(no->isEnabled());
+        QVERIFY(view->toPlainText().isEmpty());
+        QCOMPARE(view->placeholderText(), QStringLiteral("No transaction has been cut yet."));
+        QVERIFY(emptyNoteFitsOneLine());
+        QTest::mouseClick(yes, Qt::LeftButton);
+        emit f.wizard.yes();
+        QCOMPARE(f.wizard.currentPage(), confirm);
+
+        f.feed("[1]");
+        QVERIFY(yes->isEnabled());
+        QCOMPARE(face(), QStringLiteral("#4baefa"));
+        QCOMPARE(view->toPlainText(), QStringLiteral("[1]"));
+
+        // A rule change that cuts nothing takes the confirmation back.
+        f.model()->setFilterRule(stringMarkers("[", "X"));
+        QVERIFY(!yes->isEnabled());
+        f.model()->setFilterRule(stringMarkers("[", "]"));
+        QVERIFY(yes->isEnabled());
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QCOMPARE(f.wizard.currentPage()->title(), QStringLiteral("Congratulations"));
+    }
+
     void confirmPanelStartsFromTheModelsList()
     {
         Fixture f;

@@ -80,27 +80,43 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("port");
         QTest::addColumn<bool>("acceptable");
+        QTest::addColumn<QString>("locale");
 
-        QTest::newRow("private address") << "192.168.1.20" << "9100" << true;
-        QTest::newRow("highest octets, lowest port") << "255.255.255.255" << "1" << true;
-        QTest::newRow("zero address") << "0.0.0.0" << "9100" << true;
-        QTest::newRow("leading zeros") << "010.001.001.001" << "9100" << true;
-        QTest::newRow("highest port") << "192.168.1.20" << "65535" << true;
-        QTest::newRow("octet 256") << "192.168.1.256" << "9100" << false;
-        QTest::newRow("octet 300") << "300.1.1.1" << "9100" << false;
-        QTest::newRow("three octets") << "192.168.1" << "9100" << false;
-        QTest::newRow("trailing dot") << "192.168.1." << "9100" << false;
-        QTest::newRow("five octets") << "1.2.3.4.5" << "9100" << false;
-        QTest::newRow("four-digit octet") << "1.2.3.0004" << "9100" << false;
-        QTest::newRow("empty address") << "" << "9100" << false;
-        QTest::newRow("host name") << "localhost" << "9100" << false;
-        QTest::newRow("IPv6") << "::1" << "9100" << false;
-        QTest::newRow("spaces") << " 192.168.1.20" << "9100" << false;
-        QTest::newRow("port 0") << "192.168.1.20" << "0" << false;
-        QTest::newRow("port 65536") << "192.168.1.20" << "65536" << false;
-        QTest::newRow("empty port") << "192.168.1.20" << "" << false;
-        QTest::newRow("negative port") << "192.168.1.20" << "-1" << false;
-        QTest::newRow("port with letters") << "192.168.1.20" << "91a" << false;
+        const QString c = QStringLiteral("C");
+
+        QTest::newRow("private address") << "192.168.1.20" << "9100" << true << c;
+        QTest::newRow("highest octets, lowest port") << "255.255.255.255" << "1" << true << c;
+        QTest::newRow("zero address") << "0.0.0.0" << "9100" << true << c;
+        QTest::newRow("leading zeros") << "010.001.001.001" << "9100" << true << c;
+        QTest::newRow("highest port") << "192.168.1.20" << "65535" << true << c;
+        QTest::newRow("octet 256") << "192.168.1.256" << "9100" << false << c;
+        QTest::newRow("octet 300") << "300.1.1.1" << "9100" << false << c;
+        QTest::newRow("three octets") << "192.168.1" << "9100" << false << c;
+        QTest::newRow("trailing dot") << "192.168.1." << "9100" << false << c;
+        QTest::newRow("five octets") << "1.2.3.4.5" << "9100" << false << c;
+        QTest::newRow("four-digit octet") << "1.2.3.0004" << "9100" << false << c;
+        QTest::newRow("empty address") << "" << "9100" << false << c;
+        QTest::newRow("host name") << "localhost" << "9100" << false << c;
+        QTest::newRow("IPv6") << "::1" << "9100" << false << c;
+        QTest::newRow("spaces") << " 192.168.1.20" << "9100" << false << c;
+        QTest::newRow("port 0") << "192.168.1.20" << "0" << false << c;
+        QTest::newRow("port 65536") << "192.168.1.20" << "65536" << false << c;
+        QTest::newRow("empty port") << "192.168.1.20" << "" << false << c;
+        QTest::newRow("negative port") << "192.168.1.20" << "-1" << false << c;
+        QTest::newRow("port with letters") << "192.168.1.20" << "91a" << false << c;
+        // Acceptable text always reads as the port shown: no group separators, native digits
+        // or spaces in any locale; a plus sign or leading zeros read fine.
+        QTest::newRow("port with comma, C") << "192.168.1.20" << "9,100" << false << c;
+        QTest::newRow("port with comma, en_US") << "192.168.1.20" << "9,100" << false << "en_US";
+        QTest::newRow("port with dot, de_DE") << "192.168.1.20" << "9.100" << false << "de_DE";
+        QTest::newRow("port with comma, de_DE") << "192.168.1.20" << "9,100" << false << "de_DE";
+        QTest::newRow("port with space, fr_FR") << "192.168.1.20" << "9\u202F100" << false << "fr_FR";
+        QTest::newRow("Arabic-Indic digits, ar_EG")
+            << "192.168.1.20" << "\u0669\u0661\u0660\u0660" << false << "ar_EG";
+        QTest::newRow("plain port, de_DE") << "192.168.1.20" << "9100" << true << "de_DE";
+        QTest::newRow("plain port, en_US") << "192.168.1.20" << "9100" << true << "en_US";
+        QTest::newRow("plus sign") << "192.168.1.20" << "+9100" << true << c;
+        QTest::newRow("leading zero, de_DE") << "192.168.1.20" << "09100" << true << "de_DE";
     }
 
     void inputRules()
@@ -108,14 +124,26 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, port);
         QFETCH(bool, acceptable);
+        QFETCH(QString, locale);
 
+        // The page is built in the locale the user runs.
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
         Wizard w(nullptr);
-        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        const bool opened = openConnectionPage(w, Connection::Tcp);
+        QLocale::setDefault(previous);
+        QVERIFY(opened);
         addressEdit(w)->setText(address);
         portEdit(w)->setText(port);
         QCOMPARE(addressEdit(w)->hasAcceptableInput() && portEdit(w)->hasAcceptableInput(), acceptable);
-        if (acceptable)
+        if (acceptable) {
+            bool converted = false;
+            const int number = portEdit(w)->text().toInt(&converted, 10);
+            QVERIFY(converted);
+            QCOMPARE(number, port.toInt());
+            QVERIFY(number >= 1 && number <= 65535);
             return; // Next would reach out to that address; loopback cases follow below.
+        }
 
         QVERIFY(press(w, WizardButtonBar::Next));
         QCOMPARE(currentPageValue(w), WizardFlow::TcpInfo);

@@ -114,6 +114,9 @@ private slots:
         QVERIFY(press(*wizard, Button::No));
         QCOMPARE(history().last(), Page::DataDefinition);
         QVERIFY(press(*wizard, Button::Next));
+        // Yes confirms transactions, so there has to be one.
+        wizard->model()->setFilterRule(TestSupport::stringMarkers(QString(), "E"));
+        emit wizard->dataRead("aE");
         QVERIFY(press(*wizard, Button::Yes));
         QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo, Page::RetrieveData,
                                      Page::DataDefinition, Page::Confirm, Page::Congrats}));

@@ -17,6 +17,8 @@ using HelpView = QTextBrowser;
 HelpWindow::HelpWindow(const QString &title, const QString &folder, const QString &fileName)
     : QWidget(nullptr)
 {
+    // The program ends with the wizard's window; an open help window does not keep it running.
+    setAttribute(Qt::WA_QuitOnClose, false);
     QFile file(QDir(folder).filePath(fileName));
     auto *layout = new QVBoxLayout(this);
     auto *view = new HelpView(this);

@@ -1,7 +1,9 @@
 #include "pages/confirmpage.h"
 
+#include "model/wizardmodel.h"
 #include "panels/filtereddatapanel.h"
 #include "widgets/bgwidget.h"
+#include "wizard/wizard.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -23,9 +25,27 @@ ConfirmPage::ConfirmPage(Wizard *wizard)
 
     panel->setFixedSize(740, 219);
     panel->setTextViewFixedSize(QSize(740, 181));
+
+    // Confirming zero transactions would call a device compatible that has shown nothing:
+    // Yes waits for the first transaction.
+    WizardModel *model = wizard->model();
+    enableYes(!model->transactionList().isEmpty());
+    connect(model, &WizardModel::transactionListChanged, this,
+            [this](const QList<TransactionText> &list) { enableYes(!list.isEmpty()); });
 }
 
 QSet<WizardButtonBar::Button> ConfirmPage::buttons() const
 {
     return {WizardButtonBar::Yes, WizardButtonBar::No};
+}
+
+bool ConfirmPage::validatePage()
+{
+    return !wizard->model()->transactionList().isEmpty();
+}
+
+void ConfirmPage::enableYes(bool enabled)
+{
+    if (QWidget *yes = wizard->bar()->button(WizardButtonBar::Yes))
+        yes->setEnabled(enabled);
 }

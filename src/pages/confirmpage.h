@@ -10,4 +10,8 @@ public:
     explicit ConfirmPage(Wizard *wizard);
 
     QSet<WizardButtonBar::Button> buttons() const override;
+    bool validatePage() override;
+
+private:
+    void enableYes(bool enabled);
 };

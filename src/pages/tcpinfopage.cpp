@@ -6,6 +6,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTcpSocket>
@@ -31,7 +32,13 @@ TcpInfoPage::TcpInfoPage(Wizard *wizard)
     const QRegularExpression address(start + octet + separator + octet + separator + octet
                                      + separator + octet + end);
     addressEdit->setValidator(new QRegularExpressionValidator(address, this));
-    portEdit->setValidator(new QIntValidator(1, 65535, this));
+    // The port is read with QString::toInt, which knows plain ASCII digits only; a validator in
+    // the user's locale would also accept "9,100", "9.100" or native digits, all read as port 0.
+    auto *portValidator = new QIntValidator(1, 65535, this);
+    QLocale plainDigits = QLocale::c();
+    plainDigits.setNumberOptions(QLocale::RejectGroupSeparator);
+    portValidator->setLocale(plainDigits);
+    portEdit->setValidator(portValidator);
 
     addressEdit->setFixedWidth(FormFieldWidth);
     portEdit->setFixedWidth(FormFieldWidth);

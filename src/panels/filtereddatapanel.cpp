@@ -30,6 +30,8 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
 
     textView = new QTextEdit(this);
     textView->setReadOnly(true);
+    // Shown while the list is empty, so an empty view is not taken for an empty transaction.
+    textView->setPlaceholderText(QStringLiteral("No transaction has been cut yet."));
 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

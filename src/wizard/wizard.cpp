@@ -48,7 +48,11 @@ Wizard::Wizard(QWidget *parent)
     connect(helpButton, &QPushButton::clicked, this, &Wizard::showHelp);
 }
 
-Wizard::~Wizard() = default;
+Wizard::~Wizard()
+{
+    // The help window has no parent; it goes with the wizard it belongs to.
+    delete helpWindow;
+}
 
 void Wizard::start()
 {

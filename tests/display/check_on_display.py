@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""Drives the real program on a display of its own (Xvfb and openbox) through X input.
+
+    check_on_display.py SCENARIO TARNWICK_PROGRAM
+
+Scenarios:
+    help-then-close  Help open, the main window closed through the window manager: the program
+                     ends, as it does without help.
+    port-separators  In a de_DE and an en_US locale, the port typed with a group separator
+                     ("45.678", "45,678") still connects to port 45678: the separator is refused
+                     while typing, so the port read is the one shown.
+    confirm-empty    Nothing listens on the port: on the confirmation page Yes shows the theme's
+                     disabled colours and a click on it leaves the wizard there.
+
+Positions are those of the fixed 800 x 600 wizard window, counted from its top-left corner.
+"""
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+TCP_CHOICE = (400, 95)       # "TCP Connection" on the welcome page
+NEXT = (758, 577)            # Next, Yes and Finish share the bar's right-hand place
+ADDRESS_EDIT = (362, 96)
+PORT_EDIT = (362, 130)
+HELP_BUTTON = (778, 13)
+# A point of the right-hand bar button's face, clear of its caption and its borders.
+RIGHT_BUTTON_FACE = (783, 577)
+DISABLED_BLUE_FACE = "5CA9ED"
+ENABLED_BLUE_FACE = "4BAEFA"
+
+
+class Display:
+    """An Xvfb server on a free display number with openbox running on it."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.name = ":" + number.decode().strip()
+        self.environment = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
+        self.window_manager = subprocess.Popen(["openbox"], env=self.environment,
+                                               stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+    def xdotool(self, *arguments):
+        return subprocess.run(["xdotool"] + [str(a) for a in arguments], env=self.environment,
+                              capture_output=True, text=True, timeout=30).stdout.strip()
+
+    def window(self, name, timeout=20, field="--name"):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.xdotool("search", "--onlyvisible", field, name).split()
+            if found:
+                return found[0]
+            time.sleep(0.2)
+        return None
+
+    def click(self, window, point):
+        self.xdotool("mousemove", "--window", window, point[0], point[1])
+        self.xdotool("click", "1")
+        time.sleep(0.4)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "60", text)
+        time.sleep(0.3)
+
+    def pixel(self, window, point):
+        with tempfile.TemporaryDirectory() as work:
+            shot = os.path.join(work, "window.png")
+            subprocess.run(["import", "-window", window, shot], env=self.environment,
+                           check=True, timeout=30)
+            return subprocess.run(
+                ["convert", shot, "-format", "%%[hex:p{%d,%d}]" % point, "info:"],
+                capture_output=True, text=True, check=True, timeout=30).stdout.strip()[:6]
+
+    def close(self):
+        for process in (self.window_manager, self.server):
+            process.terminate()
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def start_wizard(display, program, extra_environment=None):
+    environment = dict(display.environment, **(extra_environment or {}))
+    wizard = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    # The main window has no title of its own; it is the program's first window.
+    window = display.window("^tarnwick$", field="--class")
+    if window is None:
+        wizard.kill()
+        raise RuntimeError("the wizard's window did not appear")
+    time.sleep(0.5)
+    return wizard, window
+
+
+def stop(process):
+    if process.poll() is None:
+        process.kill()
+    process.wait()
+
+
+def to_tcp_page(display, window, port):
+    display.click(window, TCP_CHOICE)
+    display.click(window, NEXT)
+    display.click(window, ADDRESS_EDIT)
+    display.type("127.0.0.1")
+    display.click(window, PORT_EDIT)
+    display.type(port)
+
+
+def help_then_close(display, program):
+    wizard, window = start_wizard(display, program)
+    try:
+        display.click(window, HELP_BUTTON)
+        if display.window("^Help$") is None:
+            return "the help window did not open"
+        display.xdotool("windowactivate", "--sync", window)
+        display.xdotool("key", "alt+F4")
+        try:
+            wizard.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            return "the program still runs after its main window closed (help is open)"
+        return None if wizard.returncode == 0 else "the program ended with %d" % wizard.returncode
+    finally:
+        stop(wizard)
+
+
+def port_separators(display, program):
+    for locale, separator in (("de_DE.UTF-8", "."), ("en_US.UTF-8", ",")):
+        with socket.socket() as server:
+            server.bind(("127.0.0.1", 0))
+            server.listen(1)
+            port = server.getsockname()[1]
+            digits = str(port)
+            typed = digits[:-3] + separator + digits[-3:]
+            wizard, window = start_wizard(display, program,
+                                          {"LC_ALL": locale, "LANG": locale, "LC_NUMERIC": locale})
+            try:
+                to_tcp_page(display, window, typed)
+                display.click(window, NEXT)
+                server.settimeout(10)
+                try:
+                    server.accept()[0].close()
+                except socket.timeout:
+                    return "%s: port typed as %s did not connect to %d" % (locale, typed, port)
+            finally:
+                stop(wizard)
+    return None
+
+
+def confirm_empty(display, program):
+    wizard, window = start_wizard(display, program)
+    try:
+        to_tcp_page(display, window, str(free_port()))
+        for _ in range(3):  # to the retrieve page, the data definition, the confirmation
+            display.click(window, NEXT)
+        face = display.pixel(window, RIGHT_BUTTON_FACE)
+        if face != DISABLED_BLUE_FACE:
+            return "Yes with nothing received shows %s, not the disabled %s" % (
+                face, DISABLED_BLUE_FACE)
+        display.click(window, NEXT)
+        display.xdotool("key", "Return")
+        time.sleep(0.5)
+        face = display.pixel(window, RIGHT_BUTTON_FACE)
+        if face == ENABLED_BLUE_FACE:
+            return "Yes with nothing received led on to the congratulation page"
+        if face != DISABLED_BLUE_FACE:
+            return "after a click on Yes the button shows %s" % face
+        return None
+    finally:
+        stop(wizard)
+
+
+SCENARIOS = {
+    "help-then-close": help_then_close,
+    "port-separators": port_separators,
+    "confirm-empty": confirm_empty,
+}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in SCENARIOS:
+        print(__doc__)
+        return 2
+    display = Display()
+    try:
+        problem = SCENARIOS[sys.argv[1]](display, sys.argv[2])
+    finally:
+        display.close()
+    if problem:
+        print("FAIL: " + problem)
+        return 1
+    print("PASS: " + sys.argv[1])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

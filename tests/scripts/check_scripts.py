@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Checks what a newcomer pastes from the README and what scripts/run builds.
+
+    check_scripts.py readme SOURCE_DIR BINARY_DIR
+        Every command in the README's code blocks runs as written from the project's root once
+        the project is built: its program exists at that path (build/ meaning the build folder),
+        the files it names exist, and a sample device it starts listens on a port of its own
+        (scripts/run --demo holds 9100) and does serve its file. No inline command names one of the
+        project's programs without the path that reaches it.
+
+    check_scripts.py run-targets SOURCE_DIR
+        scripts/run, with and without --demo, asks CMake to build the wizard and the sample
+        device only, and starts them. CMake, the package tools and the programs are stand-ins
+        that record how they were called, so nothing is built or installed here.
+"""
+import os
+import re
+import shlex
+import shutil
+import socket
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAMS = ("tarnwick", "tarnwick-device", "tarnwick-screenshots", "tarnwick-imagegen")
+DEMO_PORT = 9100
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message)
+
+
+def is_placeholder(word):
+    return re.fullmatch(r"[A-Z][A-Z_]*", word) is not None
+
+
+def readme_commands(text):
+    """The lines of indented code blocks, and the inline code spans."""
+    blocks, spans = [], []
+    previous_blank = True
+    in_block = False
+    for line in text.splitlines():
+        if line.startswith("    ") and line.strip() and (previous_blank or in_block):
+            blocks.append(line.strip())
+            in_block = True
+        else:
+            in_block = False
+            spans.extend(re.findall(r"`([^`]+)`", line))
+        previous_blank = not line.strip()
+    return blocks, spans
+
+
+def resolve(word, source, binary):
+    if word.startswith("build/"):
+        return os.path.join(binary, word[len("build/"):])
+    return os.path.join(source, word)
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def device_serves(program, arguments, source):
+    """Runs the sample device from the project's root with its --listen port replaced by a free
+    one; True if a client then receives the start of the file it was given to send."""
+    arguments = list(arguments)
+    port = free_port()
+    arguments[arguments.index("--listen") + 1] = "127.0.0.1:%d" % port
+    expected = b""
+    if "--file" in arguments:
+        with open(os.path.join(source, arguments[arguments.index("--file") + 1]), "rb") as f:
+            expected = f.read(32)
+    process = subprocess.Popen([program] + arguments, cwd=source, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    try:
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and process.poll() is None:
+            try:
+                with socket.create_connection(("127.0.0.1", port), timeout=5) as client:
+                    received = b""
+                    while len(received) < max(len(expected), 1):
+                        chunk = client.recv(4096)
+                        if not chunk:
+                            break
+                        received += chunk
+                    return received.startswith(expected) and len(received) > 0
+            except OSError:
+                time.sleep(0.1)
+        print(process.stderr.read().decode(errors="replace") if process.poll() is not None else "")
+        return False
+    finally:
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+
+
+def check_command(line, source, binary):
+    try:
+        words = shlex.split(line)
+    except ValueError as error:
+        fail("%r does not parse as a shell command: %s" % (line, error))
+        return
+    program = words[0]
+    if program.startswith("build/") or "/" in program:
+        path = resolve(program, source, binary)
+        if not (os.path.isfile(path) and os.access(path, os.X_OK)):
+            fail("%r: %s is not a program at %s" % (line, program, path))
+            return
+    elif shutil.which(program) is None:
+        fail("%r: %s is not found on PATH" % (line, program))
+        return
+    else:
+        path = program
+
+    for word in words[1:]:
+        if word.startswith("-") or is_placeholder(word) or ":" in word or "/" not in word:
+            continue
+        if not os.path.exists(resolve(word, source, binary)):
+            fail("%r: %s does not exist" % (line, word))
+
+    if os.path.basename(program) == "tarnwick-device":
+        if "--listen" not in words[:-1]:
+            fail("%r: without --listen the device takes port %d, which the demo holds"
+                 % (line, DEMO_PORT))
+            return
+        port = words[words.index("--listen") + 1].rpartition(":")[2]
+        if not is_placeholder(port) and port == str(DEMO_PORT):
+            fail("%r: port %d is the demo's" % (line, DEMO_PORT))
+        if not any(is_placeholder(w) for w in words) and not device_serves(path, words[1:], source):
+            fail("%r: the device did not serve the file" % line)
+
+
+def check_readme(source, binary):
+    with open(os.path.join(source, "README.md"), encoding="utf-8") as readme:
+        blocks, spans = readme_commands(readme.read())
+    if not blocks:
+        fail("the README has no commands")
+    for line in blocks:
+        print("command: " + line)
+        check_command(line, source, binary)
+    for span in spans:
+        first = span.split()[0] if span.split() else ""
+        if first in PROGRAMS:
+            fail("inline %r: pasted as it stands this is 'command not found'; "
+                 "give the path, as in the code blocks" % span)
+        elif first.startswith(("build/", "scripts/")) and not os.path.exists(
+                resolve(first, source, binary)):
+            fail("inline %r: %s does not exist" % (span, first))
+
+
+STUB = """#!/bin/sh
+printf '%%s\\n' "$*" >> "%s"
+%s
+"""
+
+
+def write_stub(path, log, body=""):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as stub:
+        stub.write(STUB % (log, body))
+    os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+
+
+def check_run_targets(source):
+    for arguments in ([], ["--demo"]):
+        with tempfile.TemporaryDirectory() as work:
+            tools = os.path.join(work, "tools")
+            build = os.path.join(work, "build")
+            logs = {name: os.path.join(work, name + ".log")
+                    for name in ("cmake", "apt-get", "wizard", "device")}
+            write_stub(os.path.join(tools, "cmake"), logs["cmake"])
+            write_stub(os.path.join(tools, "apt-get"), logs["apt-get"])
+            write_stub(os.path.join(tools, "dpkg-query"), os.devnull,
+                       "printf 'install ok installed'")
+            write_stub(os.path.join(build, "tarnwick"), logs["wizard"])
+            write_stub(os.path.join(build, "tools", "tarnwick-device", "tarnwick-device"),
+                       logs["device"], "exec sleep 30")
+            environment = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"],
+                               TARNWICK_BUILD=build)
+            run = subprocess.run(["bash", os.path.join(source, "scripts", "run")]
+                                 + arguments + ["--style", "fusion"],
+                                 env=environment, timeout=60, capture_output=True, text=True)
+            name = "scripts/run " + " ".join(arguments + ["--style", "fusion"])
+            if run.returncode != 0:
+                fail("%s exited with %d: %s" % (name, run.returncode, run.stderr))
+                continue
+
+            def lines(log):
+                if not os.path.exists(logs[log]):
+                    return []
+                with open(logs[log]) as f:
+                    return f.read().splitlines()
+
+            builds = [line.split() for line in lines("cmake") if line.startswith("--build")]
+            if not builds:
+                fail("%s built nothing" % name)
+            for words in builds:
+                if "--target" not in words:
+                    fail("%s builds every target (%s), tests and benchmarks too"
+                         % (name, " ".join(words)))
+                    continue
+                targets = set(words[words.index("--target") + 1:])
+                if targets != {"tarnwick", "tarnwick-device"}:
+                    fail("%s builds %s, not the wizard and the sample device"
+                         % (name, " ".join(sorted(targets))))
+            if lines("apt-get"):
+                fail("%s ran apt-get with every package installed" % name)
+            if lines("wizard") != ["--style fusion"]:
+                fail("%s started the wizard as %s" % (name, lines("wizard")))
+            expected_device = ["--listen 127.0.0.1:%d --loop" % DEMO_PORT] if arguments else []
+            if lines("device") != expected_device:
+                fail("%s started the device as %s" % (name, lines("device")))
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "readme":
+        check_readme(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 3 and sys.argv[1] == "run-targets":
+        check_run_targets(sys.argv[2])
+    else:
+        print(__doc__)
+        return 2
+    print("%d failure(s)" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

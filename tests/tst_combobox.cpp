@@ -106,6 +106,26 @@ private slots:
         QVERIFY(qobject_cast<VelmoComboBoxDelegate *>(box.itemDelegate()));
     }
 
+    void styleFlagsAnnounceOnlyChanges()
+    {
+        VelmoComboBox box(nullptr);
+        QSignalSpy legal(&box, &VelmoComboBox::legalChanged);
+        QSignalSpy highlight(&box, &VelmoComboBox::highlightChanged);
+        box.setProperty("Legal", true);
+        box.setHighlight(false);
+        QCOMPARE(legal.count(), 0);
+        QCOMPARE(highlight.count(), 0);
+        box.setLegal(false);
+        box.setProperty("Highlight", true);
+        box.setLegal(false);
+        box.setHighlight(true);
+        QCOMPARE(legal.count(), 1);
+        QCOMPARE(legal.first().first().toBool(), false);
+        QCOMPARE(highlight.count(), 1);
+        QCOMPARE(highlight.first().first().toBool(), true);
+        QCOMPARE(box.property("Legal").toBool(), false);
+    }
+
     void appendItemSkipsEmptyTextAndMakesFirstCurrent()
     {
         VelmoComboBox box(nullptr);

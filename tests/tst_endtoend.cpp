@@ -10,6 +10,7 @@
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/loopback.h"
+#include "support/ruletabledriver.h"
 #include "support/testmain.h"
 #include "support/theme.h"
 #include "support/wizarddriver.h"
@@ -68,44 +69,16 @@ QStringList boldTexts(RawDataPanel *panel)
 
 } // namespace
 
+using TestSupport::chooseActionInCell;
 using TestSupport::chooseConnection;
 using TestSupport::Connection;
 using TestSupport::fillTcpPage;
 using TestSupport::press;
+using TestSupport::typeIntoTextCell;
 
 class TestEndToEnd : public QObject
 {
     Q_OBJECT
-
-private:
-    // One click on a Text cell opens its line edit; keys fill it and Return commits it.
-    static void typeIntoTable(FilterRuleTableView *view, int row, const QString &keys)
-    {
-        const QRect cell = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        // The editor is deleted once it has committed; the guard notices that.
-        QPointer<QLineEdit> edit = view->viewport()->findChild<QLineEdit *>();
-        QVERIFY(edit);
-        QTRY_VERIFY(edit->hasFocus());
-        QTest::keyClicks(edit, keys);
-        QTest::keyClick(edit, Qt::Key_Return);
-        QTRY_VERIFY(!edit || !edit->isVisible());
-    }
-
-    // One click on an Action cell opens its list; keys pick an item, Return commits.
-    static void chooseAction(FilterRuleTableView *view, int row, int item)
-    {
-        const QRect cell = view->visualRect(view->model()->index(row, 1));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        QPointer<QComboBox> combo;
-        QTRY_VERIFY((combo = view->viewport()->findChild<QComboBox *>()) && combo->view()->isVisible());
-        for (int i = combo->currentIndex(); i < item; ++i)
-            QTest::keyClick(combo->view(), Qt::Key_Down);
-        QTest::keyClick(combo->view(), Qt::Key_Return);
-        QTRY_VERIFY(!combo->view()->isVisible());
-        QTest::keyClick(combo, Qt::Key_Return);
-        QTRY_VERIFY(!combo || !combo->isVisible());
-    }
 
 private slots:
     void initTestCase()
@@ -163,15 +136,11 @@ private slots:
         auto *next = filtered->findChild<QPushButton *>(QStringLiteral("NextTrans"));
         QCOMPARE(counterText(filtered), QStringLiteral("--/--"));
 
-        typeIntoTable(view, 0, QStringLiteral("<ESC>@"));
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(typeIntoTextCell(view, 0, QStringLiteral("<ESC>@")));
         // Start markers only: each one closes the previous transaction, the last stays open.
         QCOMPARE(counterText(filtered), QStringLiteral("1/2"));
 
-        typeIntoTable(view, 1, QStringLiteral("<GS>V"));
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(typeIntoTextCell(view, 1, QStringLiteral("<GS>V")));
         QCOMPARE(counterText(filtered), QStringLiteral("1/3"));
         // (The view itself shows CR LF as one line break.)
         QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n\x1dV"));
@@ -180,15 +149,11 @@ private slots:
         auto *addRule = definition->findChild<QPushButton *>(QStringLiteral("AddRule"));
         QTest::mouseClick(addRule, Qt::LeftButton);
         QTest::mouseClick(addRule, Qt::LeftButton);
-        typeIntoTable(view, 3, QStringLiteral("<CR><LF>"));
-        typeIntoTable(view, 4, QStringLiteral("<GS>V"));
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(typeIntoTextCell(view, 3, QStringLiteral("<CR><LF>")));
+        QVERIFY(typeIntoTextCell(view, 4, QStringLiteral("<GS>V")));
         // A new rule starts as a line break.
         QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n\n"));
-        chooseAction(view, 4, 1);
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(chooseActionInCell(view, 4, 1));
         QCOMPARE(view->model()->index(4, 1).data().toString(), QStringLiteral("Mark as ignored"));
         QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
         QCOMPARE(counterText(filtered), QStringLiteral("1/3"));

@@ -67,11 +67,7 @@ FilterRule receiptMarkers()
                    {rule(Linebreak, fromNotation(QStringLiteral("<CR><LF>")))});
 }
 
-QByteArray readAllOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestSupport::readAllOf;
 
 QAbstractScrollArea *textViewIn(QWidget *parent)
 {

@@ -13,10 +13,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
+
+using TestSupport::readAllOf;
 
 struct ImageGroup
 {
@@ -57,14 +60,6 @@ QStringList allFileNames()
     return names;
 }
 
-QByteArray readAllOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 QString sourcePath(const QString &relative)
 {
     return TestSupport::sourcePath(relative);
@@ -102,6 +97,7 @@ private slots:
     void windowsVersionRecord_data();
     void windowsVersionRecord();
     void generatorReproducesCommittedFiles();
+    void styleSheetGeneratorReproducesCommittedSheets();
 };
 
 void TestResources::image_data()
@@ -343,4 +339,30 @@ void TestResources::generatorReproducesCommittedFiles()
 }
 
 TARNWICK_TEST_MAIN(TestResources)
+// The style sheets are written by their generator; one edited by hand would be lost the next time
+// it runs.
+void TestResources::styleSheetGeneratorReproducesCommittedSheets()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("python3 is not installed");
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QStringList sheets{QStringLiteral("gui/style.qss"), QStringLiteral("style/style.qss")};
+    for (const QString &sheet : sheets)
+        QVERIFY(QDir().mkpath(QFileInfo(out.filePath(sheet)).absolutePath()));
+
+    QProcess generator;
+    generator.start(python, {sourcePath(QStringLiteral("tools/stylesheets/write_stylesheets.py")), out.path()});
+    QVERIFY(generator.waitForFinished(30000));
+    QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(generator.exitCode() == 0, generator.readAllStandardError().constData());
+
+    for (const QString &sheet : sheets) {
+        const QByteArray committed = readAllOf(sourcePath(QStringLiteral("src/resources/") + sheet));
+        QVERIFY2(!committed.isEmpty(), qPrintable(sheet));
+        QVERIFY2(readAllOf(out.filePath(sheet)) == committed, qPrintable(sheet));
+    }
+}
+
 #include "tst_resources.moc"

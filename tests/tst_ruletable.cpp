@@ -3,6 +3,7 @@
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "ruleeditor/replaceeditor.h"
+#include "support/ruletabledriver.h"
 #include "support/testmain.h"
 #include "support/theme.h"
 #include "widgets/velmocombobox.h"
@@ -47,6 +48,9 @@ QStringList ruleTexts(const FilterRule &rule)
 }
 
 } // namespace
+
+using TestSupport::chooseFromList;
+using TestSupport::typeIntoTextCell;
 
 class TestRuleTable : public QObject
 {
@@ -101,35 +105,6 @@ private:
             return false;
         }
     };
-
-    // Clicks a Text cell, types into its line edit and commits with Return.
-    static bool typeText(Table &table, int row, const QString &text)
-    {
-        table.click(row, 0);
-        QLineEdit *edit = table.openEditor<QLineEdit>();
-        if (!edit)
-            return false;
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        return QTest::qWaitFor([&] { return !table.editing(); });
-    }
-
-    // Chooses an item of an open combo-box list, by keys or by clicking the item.
-    static void choose(QComboBox *combo, int item, bool byMouse)
-    {
-        QAbstractItemView *list = combo->view();
-        if (byMouse) {
-            const QRect rect = list->visualRect(list->model()->index(item, 0));
-            QTest::mouseMove(list->viewport(), rect.center());
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        } else {
-            const int steps = item - list->currentIndex().row();
-            for (int i = 0; i < qAbs(steps); ++i)
-                QTest::keyClick(list, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
-            QTest::keyClick(list, Qt::Key_Return);
-        }
-    }
 
     static QStringList itemTexts(const QComboBox *combo)
     {
@@ -262,7 +237,7 @@ private slots:
     {
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
-        QVERIFY(typeText(table, 0, "<STX>"));
+        QVERIFY(typeIntoTextCell(table.view, 0, "<STX>"));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
         table.click(0, 0);
         auto *edit = table.openEditor<QLineEdit>();
@@ -303,7 +278,7 @@ private slots:
         QCOMPARE(combo->currentIndex(), 0);
         QCOMPARE(combo->view()->currentIndex().row(), 0);
 
-        choose(combo, 1, byMouse);
+        chooseFromList(combo, 1, byMouse);
         QTRY_VERIFY(!table.editing());
         QCOMPARE(table.cellText(row, 1), QStringLiteral("Regular Expression used as %1 of transaction").arg(word));
         QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(RegularExpression));
@@ -317,7 +292,7 @@ private slots:
         table.click(row, 1);
         QTRY_VERIFY((combo = table.openEditor<VelmoComboBox>()) && combo->isVisible() && combo->view()->isVisible());
         QCOMPARE(combo->currentIndex(), 1);
-        choose(combo, 0, byMouse);
+        chooseFromList(combo, 0, byMouse);
         QTRY_VERIFY(!table.editing());
         QCOMPARE(table.cellText(row, 1), QStringLiteral("String used as %1 of transaction").arg(word));
         QCOMPARE(lastRule(spy).markers[row].matchType, int(String));
@@ -336,7 +311,7 @@ private slots:
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
         table.addRules(1);
-        QVERIFY(typeText(table, 3, "<LF>"));
+        QVERIFY(typeIntoTextCell(table.view, 3, "<LF>"));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
 
         // A new rule's editor opens with its list open, on "Mark as linebreak", no text edit.
@@ -352,7 +327,7 @@ private slots:
         QVERIFY(!replacement->isVisible());
 
         // The text action shows the replacement edit and leaves the keyboard in it.
-        choose(combo, 2, byMouse);
+        chooseFromList(combo, 2, byMouse);
         QTRY_COMPARE(QApplication::focusWidget(), replacement);
         QVERIFY(replacement->isVisible());
         QCOMPARE(combo->itemText(2), QStringLiteral("Mark as text(\"\")"));
@@ -379,7 +354,7 @@ private slots:
         replacement = editor->findChild<QLineEdit *>();
         QCOMPARE(editor->currentAction(), int(Text));
         QCOMPARE(editor->text(), QStringLiteral("<LF>"));
-        choose(combo, 1, byMouse);
+        chooseFromList(combo, 1, byMouse);
         QTRY_COMPARE(QApplication::focusWidget(), combo);
         QVERIFY(!replacement->isVisible());
         QTest::keyClick(combo, Qt::Key_Return);
@@ -404,7 +379,7 @@ private slots:
         VelmoComboBox *combo = nullptr;
         QTRY_VERIFY((editor = table.openEditor<ReplaceEditor>())
                     && (combo = editor->findChild<VelmoComboBox *>()) && combo->view()->isVisible());
-        choose(combo, 1, false);
+        chooseFromList(combo, 1, false);
         QTRY_COMPARE(QApplication::focusWidget(), combo);
 
         table.click(0, 0);
@@ -436,9 +411,9 @@ private slots:
         // A new rule has no text yet and so changes nothing until a cell changes.
         QCOMPARE(spy.count(), 0);
 
-        QVERIFY(typeText(table, 4, "B"));
+        QVERIFY(typeIntoTextCell(table.view, 4, "B"));
         QCOMPARE(ruleTexts(lastRule(spy)), (QStringList{"", "B"}));
-        QVERIFY(typeText(table, 3, "A"));
+        QVERIFY(typeIntoTextCell(table.view, 3, "A"));
         const FilterRule rule = lastRule(spy);
         QCOMPARE(ruleTexts(rule), (QStringList{"A", "B"}));
         QCOMPARE(rule.markers.size(), 3);
@@ -450,9 +425,9 @@ private slots:
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
         table.addRules(3);
-        QVERIFY(typeText(table, 3, "A"));
-        QVERIFY(typeText(table, 4, "B"));
-        QVERIFY(typeText(table, 5, "C"));
+        QVERIFY(typeIntoTextCell(table.view, 3, "A"));
+        QVERIFY(typeIntoTextCell(table.view, 4, "B"));
+        QVERIFY(typeIntoTextCell(table.view, 5, "C"));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
 
         // Marker rows have no delete icon and ignore clicks there.
@@ -569,7 +544,7 @@ private slots:
             VelmoComboBox *combo = nullptr;
             QTRY_VERIFY((editor = table->openEditor<ReplaceEditor>())
                         && (combo = editor->findChild<VelmoComboBox *>()) && combo->view()->isVisible());
-            choose(combo, 2, false);
+            chooseFromList(combo, 2, false);
             QTRY_VERIFY(QApplication::focusWidget() == editor->findChild<QLineEdit *>());
             QTest::keyClicks(QApplication::focusWidget(), "y");
         }

@@ -27,6 +27,8 @@
 
 namespace {
 
+using TestSupport::readAllOf;
+
 QString devicePath()
 {
     return TestSupport::sampleDeviceProgram();
@@ -35,14 +37,6 @@ QString devicePath()
 QString samplesDir()
 {
     return TestSupport::sourcePath(QStringLiteral("samples"));
-}
-
-QByteArray readAllOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
 }
 
 // Every byte value, CR and LF alone and as a pair, the flow-control characters DC1 and DC3:

@@ -19,7 +19,7 @@ QString applicationStyleSheet()
     QFile style(QStringLiteral(":/style/style.qss"));
     style.open(QIODevice::ReadOnly);
     gui.open(QIODevice::ReadOnly);
-    const QString text = textUpToNul(gui.readAll()) + textUpToNul(style.readAll());
+    QString text = textUpToNul(gui.readAll()) + textUpToNul(style.readAll());
     gui.close();
     style.close();
     return text;

@@ -22,6 +22,14 @@ struct MarkerMatch
     int length;
 };
 
+} // namespace
+
+// Plain values: QVector may move them with memcpy.
+Q_DECLARE_TYPEINFO(Occurrence, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(MarkerMatch, Q_PRIMITIVE_TYPE);
+
+namespace {
+
 QVector<Occurrence> findPlain(const QString &text, const QString &needle)
 {
     QVector<Occurrence> found;
@@ -251,7 +259,8 @@ void WizardModel::extractTransactions()
     // End of the last transaction's final piece; the text after it is the trailing text.
     int lastTransactionEnd = 0;
 
-    for (const MarkerMatch &match : mergeOccurrences(lists)) {
+    const QVector<MarkerMatch> matches = mergeOccurrences(lists);
+    for (const MarkerMatch &match : matches) {
         const int previousEnd = previousStart + previousLength;
         TransactionText transaction;
         transaction.leadingText = pending;

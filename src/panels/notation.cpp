@@ -27,24 +27,27 @@ QList<QPair<QChar, QString>> controlCharacterNames()
 
 QString toNotation(const QString &text)
 {
+    const QList<QPair<QChar, QString>> names = controlCharacterNames();
     QString result = text;
-    for (const auto &entry : controlCharacterNames())
+    for (const auto &entry : names)
         result.replace(entry.first, QLatin1Char('<') + entry.second + QLatin1Char('>'));
     return result;
 }
 
 QString fromNotation(const QString &text)
 {
+    const QList<QPair<QChar, QString>> names = controlCharacterNames();
     QString result = text;
-    for (const auto &entry : controlCharacterNames())
+    for (const auto &entry : names)
         result.replace(QLatin1Char('<') + entry.second + QLatin1Char('>'), QString(entry.first));
     return result;
 }
 
 QString toHtmlNotation(const QString &text)
 {
+    const QList<QPair<QChar, QString>> names = controlCharacterNames();
     QString result = text.toHtmlEscaped();
-    for (const auto &entry : controlCharacterNames()) {
+    for (const auto &entry : names) {
         result.replace(entry.first, QStringLiteral("<span style=\"color:gray\">&lt;") + entry.second
                                         + QStringLiteral("&gt;</span>"));
     }

@@ -31,9 +31,9 @@ FilterRuleDelegate::FilterRuleDelegate(QAbstractItemModel *model, QObject *paren
 {
 }
 
-void FilterRuleDelegate::setView(QWidget *view)
+void FilterRuleDelegate::setView(QWidget *table)
 {
-    this->view = view;
+    view = table;
 }
 
 void FilterRuleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -51,7 +51,7 @@ void FilterRuleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                         cell.top() + (cell.height() - icon.height()) / 2, icon);
 }
 
-bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *eventModel,
                                      const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     switch (event->type()) {
@@ -62,7 +62,7 @@ bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         // Deletes only when press and release hit the same rule row's icon.
         if (pressedIndex == index && isRuleRow(pressedIndex)
             && pressedIndex.column() == DeleteColumn)
-            this->model->removeRows(pressedIndex.row(), 1);
+            model->removeRows(pressedIndex.row(), 1);
         pressedIndex = QPersistentModelIndex();
         break;
     case QEvent::MouseMove:
@@ -72,7 +72,7 @@ bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     default:
         break;
     }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
+    return QStyledItemDelegate::editorEvent(event, eventModel, option, index);
 }
 
 bool FilterRuleDelegate::eventFilter(QObject *watched, QEvent *event)

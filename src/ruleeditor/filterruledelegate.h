@@ -15,7 +15,7 @@ public:
     FilterRuleDelegate(QAbstractItemModel *model, QObject *parent);
 
     // The view repainted while the mouse moves over the delete column.
-    void setView(QWidget *view);
+    void setView(QWidget *table);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -26,7 +26,7 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
 
 protected:
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+    bool editorEvent(QEvent *event, QAbstractItemModel *eventModel, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

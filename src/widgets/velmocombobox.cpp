@@ -92,8 +92,11 @@ bool VelmoComboBox::isLegal() const
 
 void VelmoComboBox::setLegal(bool value)
 {
+    const bool changed = legal != value;
     legal = value;
     repolish();
+    if (changed)
+        emit legalChanged(legal);
 }
 
 bool VelmoComboBox::isHighlight() const
@@ -107,6 +110,7 @@ void VelmoComboBox::setHighlight(bool value)
         return;
     highlight = value;
     repolish();
+    emit highlightChanged(highlight);
 }
 
 void VelmoComboBox::repolish()

@@ -17,8 +17,8 @@ class QWheelEvent;
 class VelmoComboBox : public QComboBox
 {
     Q_OBJECT
-    Q_PROPERTY(bool Legal READ isLegal WRITE setLegal)
-    Q_PROPERTY(bool Highlight READ isHighlight WRITE setHighlight)
+    Q_PROPERTY(bool Legal READ isLegal WRITE setLegal NOTIFY legalChanged)
+    Q_PROPERTY(bool Highlight READ isHighlight WRITE setHighlight NOTIFY highlightChanged)
 public:
     explicit VelmoComboBox(QWidget *parent);
 
@@ -26,12 +26,16 @@ public:
     void appendItem(const QString &text, const QVariant &data);
 
     bool isLegal() const;
-    void setLegal(bool legal);
+    void setLegal(bool value);
     bool isHighlight() const;
-    void setHighlight(bool highlight);
+    void setHighlight(bool value);
 
     void showPopup() override;
     void hidePopup() override;
+
+signals:
+    void legalChanged(bool legal);
+    void highlightChanged(bool highlight);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,7 @@
 #include "support/paths.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace TestSupport {
 
@@ -22,6 +23,14 @@ QString sampleDeviceProgram()
 QString imageGeneratorProgram()
 {
     return QStringLiteral(TARNWICK_IMAGEGEN_PROGRAM);
+}
+
+QByteArray readAllOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
 }
 
 } // namespace TestSupport

@@ -3,6 +3,7 @@
 // Where the tests find the source tree and the programs they run. The build compiles these
 // in, so a test program started by hand finds them as well as under ctest.
 
+#include <QByteArray>
 #include <QString>
 
 namespace TestSupport {
@@ -15,5 +16,8 @@ QString generatedPath(const QString &relative);
 
 QString sampleDeviceProgram();
 QString imageGeneratorProgram();
+
+// The whole content of a file; empty when it cannot be read.
+QByteArray readAllOf(const QString &path);
 
 } // namespace TestSupport

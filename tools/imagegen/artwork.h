@@ -1,5 +1,4 @@
-#ifndef TARNWICK_IMAGEGEN_ARTWORK_H
-#define TARNWICK_IMAGEGEN_ARTWORK_H
+#pragma once
 
 #include <QColor>
 #include <QImage>
@@ -20,5 +19,3 @@ QList<ThemeImage> themeImages();
 
 // The program icon: 128 x 128, Format_ARGB32, to be reduced to 256 colours for the icon file.
 QImage applicationIcon();
-
-#endif

@@ -1,4 +1,4 @@
-#include "iconfile.h"
+#include "imagegen/iconfile.h"
 
 #include <QMap>
 
@@ -20,6 +20,12 @@ int channel(QRgb color, int c)
     return c == 0 ? qRed(color) : c == 1 ? qGreen(color) : qBlue(color);
 }
 
+} // namespace
+
+Q_DECLARE_TYPEINFO(Entry, Q_PRIMITIVE_TYPE);
+
+namespace {
+
 // A run of the colour list that becomes one palette entry.
 struct Box
 {
@@ -29,6 +35,12 @@ struct Box
     int range = 0;
     qint64 pixels = 0;
 };
+
+} // namespace
+
+Q_DECLARE_TYPEINFO(Box, Q_MOVABLE_TYPE);
+
+namespace {
 
 void measure(Box &box, const QVector<Entry> &entries)
 {
@@ -138,7 +150,7 @@ QVector<QRgb> iconPalette(const QImage &picture)
         boxes[pick] = low;
         boxes.append(high);
     }
-    for (const Box &box : boxes)
+    for (const Box &box : qAsConst(boxes))
         palette.append(average(box, entries));
     return palette;
 }

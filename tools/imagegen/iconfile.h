@@ -1,5 +1,4 @@
-#ifndef TARNWICK_IMAGEGEN_ICONFILE_H
-#define TARNWICK_IMAGEGEN_ICONFILE_H
+#pragma once
 
 #include <QByteArray>
 #include <QImage>
@@ -17,5 +16,3 @@ QImage toIndexedIcon(const QImage &picture);
 // the indexed image, which must be Format_Indexed8 with 256 table entries and at most 256 pixels
 // wide and high.
 QByteArray iconFile(const QImage &indexed);
-
-#endif

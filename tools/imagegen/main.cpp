@@ -6,8 +6,8 @@
 // looking at the artwork. The output depends on nothing but this program: running it again
 // gives the same bytes.
 
-#include "artwork.h"
-#include "iconfile.h"
+#include "imagegen/artwork.h"
+#include "imagegen/iconfile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -120,13 +120,17 @@ QImage contactSheet(const QList<ThemeImage> &images, const QImage &icon, const Q
     return sheet;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Where the command line asks the output to go; an empty path writes nothing there.
+struct Options
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tarnwick-imagegen"));
+    QString imagesDir;
+    QString iconPath;
+    QString sheetPath;
+};
 
+// Parses the command line; false (with the message written) when it cannot be used.
+bool parseOptions(const QCoreApplication &app, Options *options)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Draws the theme images and the program icon."));
     parser.addHelpOption();
@@ -146,42 +150,66 @@ int main(int argc, char *argv[])
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) {
         fail(QStringLiteral("expected at most one output folder"));
-        return 2;
+        return false;
     }
     const QDir source(QString::fromUtf8(sourceDir));
-    const QString imagesDir = positional.isEmpty()
-        ? source.filePath(QStringLiteral("src/resources/gui/images"))
-        : positional.first();
-    QString iconPath = parser.value(iconOption);
-    if (iconPath.isEmpty() && positional.isEmpty())
-        iconPath = source.filePath(QStringLiteral("src/resources/tarnwick.ico"));
+    options->imagesDir = positional.isEmpty() ? source.filePath(QStringLiteral("src/resources/gui/images"))
+                                              : positional.first();
+    options->iconPath = parser.value(iconOption);
+    if (options->iconPath.isEmpty() && positional.isEmpty())
+        options->iconPath = source.filePath(QStringLiteral("src/resources/tarnwick.ico"));
+    options->sheetPath = parser.value(sheetOption);
+    return true;
+}
 
-    if (!QDir().mkpath(imagesDir)) {
-        fail(QStringLiteral("cannot create %1").arg(imagesDir));
-        return 1;
+bool writeImages(const QString &folder, const QList<ThemeImage> &images)
+{
+    if (!QDir().mkpath(folder)) {
+        fail(QStringLiteral("cannot create %1").arg(folder));
+        return false;
     }
-    const QList<ThemeImage> images = themeImages();
     for (const ThemeImage &image : images) {
-        const QString path = QDir(imagesDir).filePath(image.fileName);
+        const QString path = QDir(folder).filePath(image.fileName);
         if (!image.image.save(path, "PNG")) {
             fail(QStringLiteral("cannot write %1").arg(path));
-            return 1;
+            return false;
         }
     }
+    return true;
+}
+
+bool writeIcon(const QString &path, const QImage &indexedIcon)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!writeFile(path, iconFile(indexedIcon))) {
+        fail(QStringLiteral("cannot write %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnwick-imagegen"));
+
+    Options options;
+    if (!parseOptions(app, &options))
+        return 2;
+
+    const QList<ThemeImage> images = themeImages();
+    if (!writeImages(options.imagesDir, images))
+        return 1;
 
     const QImage icon = applicationIcon();
     const QImage indexedIcon = toIndexedIcon(icon);
-    if (!iconPath.isEmpty()) {
-        QDir().mkpath(QFileInfo(iconPath).absolutePath());
-        if (!writeFile(iconPath, iconFile(indexedIcon))) {
-            fail(QStringLiteral("cannot write %1").arg(iconPath));
-            return 1;
-        }
-    }
+    if (!options.iconPath.isEmpty() && !writeIcon(options.iconPath, indexedIcon))
+        return 1;
 
-    const QString sheetPath = parser.value(sheetOption);
-    if (!sheetPath.isEmpty() && !contactSheet(images, icon, indexedIcon).save(sheetPath, "PNG")) {
-        fail(QStringLiteral("cannot write %1").arg(sheetPath));
+    if (!options.sheetPath.isEmpty() && !contactSheet(images, icon, indexedIcon).save(options.sheetPath, "PNG")) {
+        fail(QStringLiteral("cannot write %1").arg(options.sheetPath));
         return 1;
     }
     return 0;

@@ -5,7 +5,9 @@
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
 #include "model/wizardmodel.h"
+#include "model/filterrule.h"
 #include "pages/welcomepage.h"
+#include "ruleeditor/ruletablelayout.h"
 #include "widgets/velmobutton.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardpage.h"
@@ -93,6 +95,102 @@ void setCell(QTableView *view, int row, int column, const QString &text)
     settle();
 }
 
+// The data definition page as the README describes it: the sample's markers, CR LF as line
+// break and the printer's control sequences ignored.
+bool fillRuleTable(Wizard *wizard)
+{
+    auto *table = wizard->currentPage()->findChild<QTableView *>();
+    if (!table) {
+        std::fprintf(stderr, "tarnwick-screenshots: the data definition page has no rule table\n");
+        return false;
+    }
+    setCell(table, Start, RuleTable::TextColumn, QStringLiteral("<ESC>@"));
+    setCell(table, End, RuleTable::TextColumn, QStringLiteral("<GS>VA<ETX>"));
+    setCell(table, Canceled, RuleTable::TextColumn, QStringLiteral("*** VOID ***"));
+    const QStringList ignored{QStringLiteral("<ESC>a<SOH>"), QStringLiteral("<ESC>a<NUL>"),
+                              QStringLiteral("<ESC>E<SOH>"), QStringLiteral("<ESC>E<NUL>"),
+                              QStringLiteral("<GS>!<DC1>"),  QStringLiteral("<GS>!<SOH>"),
+                              QStringLiteral("<GS>!<NUL>"),  QStringLiteral("<ESC>p<NUL><EM>x"),
+                              QStringLiteral("<ESC>d<ETX>")};
+    auto *addRule = wizard->currentPage()->findChild<QPushButton *>(QStringLiteral("AddRule"));
+    if (addRule) {
+        click(addRule);
+        setCell(table, RuleTable::MarkerRowCount, RuleTable::TextColumn, QStringLiteral("<CR><LF>"));
+        for (int i = 0; i < ignored.size(); ++i) {
+            click(addRule);
+            const int row = RuleTable::MarkerRowCount + 1 + i;
+            setCell(table, row, RuleTable::TextColumn, ignored.at(i));
+            const QModelIndex action = table->model()->index(row, RuleTable::ActionColumn);
+            table->model()->setData(action, int(Ignore), RuleTable::ValueRole);
+            table->model()->setData(action, ruleDescription(Ignore, QString()), Qt::DisplayRole);
+        }
+        table->scrollToTop();
+    }
+    if (auto *nextTransaction = wizard->currentPage()->findChild<QPushButton *>(QStringLiteral("NextTrans")))
+        click(nextTransaction);
+    return true;
+}
+
+// Walks the wizard from the welcome page to the last one against the sample device on this
+// port and saves each page; false when a page could not be reached or saved.
+bool saveEveryPage(MainWindow &window, const QDir &out, quint16 port, qint64 streamSize)
+{
+    auto *wizard = qobject_cast<Wizard *>(window.centralWidget());
+    bool ok = save(&window, out, QStringLiteral("1-welcome"));
+
+    const QList<VelmoButton *> choices = wizard->currentPage()->findChildren<VelmoButton *>();
+    for (VelmoButton *choice : choices) {
+        if (choice->text() == QStringLiteral("TCP Connection"))
+            click(choice);
+    }
+    press(wizard, WizardButtonBar::Next);
+    const QList<QLineEdit *> edits = wizard->currentPage()->findChildren<QLineEdit *>();
+    if (edits.size() != 2) {
+        std::fprintf(stderr, "tarnwick-screenshots: the TCP page has no address and port fields\n");
+        return false;
+    }
+    edits.at(0)->setText(QStringLiteral("127.0.0.1"));
+    edits.at(1)->setText(QString::number(port));
+    ok = save(&window, out, QStringLiteral("2-tcp-connection")) && ok;
+
+    press(wizard, WizardButtonBar::Next);
+    if (!waitFor([&] { return wizard->model()->data().size() == streamSize; })) {
+        std::fprintf(stderr, "tarnwick-screenshots: the sample stream did not arrive\n");
+        return false;
+    }
+    ok = save(&window, out, QStringLiteral("3-receive-raw-data")) && ok;
+
+    press(wizard, WizardButtonBar::NoData);
+    ok = save(&window, out, QStringLiteral("4-no-data")) && ok;
+    press(wizard, WizardButtonBar::Previous);
+
+    press(wizard, WizardButtonBar::Next);
+    if (!fillRuleTable(wizard))
+        return false;
+    ok = save(&window, out, QStringLiteral("5-data-definition")) && ok;
+
+    press(wizard, WizardButtonBar::Next);
+    ok = save(&window, out, QStringLiteral("6-confirm")) && ok;
+    press(wizard, WizardButtonBar::Yes);
+    ok = save(&window, out, QStringLiteral("7-congratulations")) && ok;
+    return ok;
+}
+
+struct Options
+{
+    QString samplePath;
+    QString outputDir;
+};
+
+Options parseOptions(const QStringList &arguments)
+{
+    const QString source = QString::fromUtf8(sourceDir);
+    Options options;
+    options.samplePath = arguments.value(1, source + QStringLiteral("/samples/receipts-utf8.txt"));
+    options.outputDir = arguments.value(2, source + QStringLiteral("/docs/screenshots"));
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -104,13 +202,11 @@ int main(int argc, char *argv[])
     app.setStyleSheet(applicationStyleSheet());
     installApplicationFont(platformDefault);
 
-    const QStringList args = app.arguments();
-    const QString samplePath =
-        args.value(1, QString::fromUtf8(sourceDir) + QStringLiteral("/samples/receipts-utf8.txt"));
-    const QDir out(args.value(2, QString::fromUtf8(sourceDir) + QStringLiteral("/docs/screenshots")));
-    QFile sample(samplePath);
+    const Options options = parseOptions(app.arguments());
+    const QDir out(options.outputDir);
+    QFile sample(options.samplePath);
     if (!sample.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "tarnwick-screenshots: cannot read %s\n", qPrintable(samplePath));
+        std::fprintf(stderr, "tarnwick-screenshots: cannot read %s\n", qPrintable(options.samplePath));
         return 1;
     }
     const QByteArray stream = sample.readAll();
@@ -126,77 +222,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tarnwick-screenshots: cannot listen on 127.0.0.1\n");
         return 1;
     }
-    QObject::connect(&device, &QTcpServer::newConnection, [&] {
+    QObject::connect(&device, &QTcpServer::newConnection, &device, [&] {
         while (QTcpSocket *client = device.nextPendingConnection())
             client->write(stream);
     });
 
     MainWindow window;
     window.show();
-    auto *wizard = qobject_cast<Wizard *>(window.centralWidget());
-    bool ok = save(&window, out, QStringLiteral("1-welcome"));
-
-    for (VelmoButton *choice : wizard->currentPage()->findChildren<VelmoButton *>()) {
-        if (choice->text() == QStringLiteral("TCP Connection"))
-            click(choice);
-    }
-    press(wizard, WizardButtonBar::Next);
-    const QList<QLineEdit *> edits = wizard->currentPage()->findChildren<QLineEdit *>();
-    if (edits.size() != 2) {
-        std::fprintf(stderr, "tarnwick-screenshots: the TCP page has no address and port fields\n");
-        return 1;
-    }
-    edits.at(0)->setText(QStringLiteral("127.0.0.1"));
-    edits.at(1)->setText(QString::number(device.serverPort()));
-    ok = save(&window, out, QStringLiteral("2-tcp-connection")) && ok;
-
-    press(wizard, WizardButtonBar::Next);
-    if (!waitFor([&] { return wizard->model()->data().size() == stream.size(); })) {
-        std::fprintf(stderr, "tarnwick-screenshots: the sample stream did not arrive\n");
-        return 1;
-    }
-    ok = save(&window, out, QStringLiteral("3-receive-raw-data")) && ok;
-
-    press(wizard, WizardButtonBar::NoData);
-    ok = save(&window, out, QStringLiteral("4-no-data")) && ok;
-    press(wizard, WizardButtonBar::Previous);
-
-    press(wizard, WizardButtonBar::Next);
-    auto *table = wizard->currentPage()->findChild<QTableView *>();
-    if (!table) {
-        std::fprintf(stderr, "tarnwick-screenshots: the data definition page has no rule table\n");
-        return 1;
-    }
-    setCell(table, 0, 0, QStringLiteral("<ESC>@"));
-    setCell(table, 1, 0, QStringLiteral("<GS>VA<ETX>"));
-    setCell(table, 2, 0, QStringLiteral("*** VOID ***"));
-    const QStringList ignored{QStringLiteral("<ESC>a<SOH>"), QStringLiteral("<ESC>a<NUL>"),
-                              QStringLiteral("<ESC>E<SOH>"), QStringLiteral("<ESC>E<NUL>"),
-                              QStringLiteral("<GS>!<DC1>"),  QStringLiteral("<GS>!<SOH>"),
-                              QStringLiteral("<GS>!<NUL>"),  QStringLiteral("<ESC>p<NUL><EM>x"),
-                              QStringLiteral("<ESC>d<ETX>")};
-    auto *addRule = wizard->currentPage()->findChild<QPushButton *>(QStringLiteral("AddRule"));
-    if (addRule) {
-        click(addRule);
-        setCell(table, 3, 0, QStringLiteral("<CR><LF>"));
-        for (int i = 0; i < ignored.size(); ++i) {
-            click(addRule);
-            const int row = 4 + i;
-            setCell(table, row, 0, ignored.at(i));
-            // "Mark as ignored" is the action's value 1.
-            table->model()->setData(table->model()->index(row, 1), 1, Qt::UserRole);
-            table->model()->setData(table->model()->index(row, 1), QStringLiteral("Mark as ignored"),
-                                    Qt::DisplayRole);
-        }
-        table->scrollToTop();
-    }
-    if (auto *nextTransaction = wizard->currentPage()->findChild<QPushButton *>(QStringLiteral("NextTrans")))
-        click(nextTransaction);
-    ok = save(&window, out, QStringLiteral("5-data-definition")) && ok;
-
-    press(wizard, WizardButtonBar::Next);
-    ok = save(&window, out, QStringLiteral("6-confirm")) && ok;
-    press(wizard, WizardButtonBar::Yes);
-    ok = save(&window, out, QStringLiteral("7-congratulations")) && ok;
-    return ok ? 0 : 1;
+    return saveEveryPage(window, out, device.serverPort(), stream.size()) ? 0 : 1;
 }

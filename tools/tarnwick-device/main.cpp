@@ -2,8 +2,8 @@
 // printer port would, to every TCP client that connects, or into a pseudo-terminal that
 // stands in for a serial port.
 
-#include "ptystream.h"
-#include "tcpclientstream.h"
+#include "tarnwick-device/ptystream.h"
+#include "tarnwick-device/tcpclientstream.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -91,17 +91,18 @@ QString hostPort(const QHostAddress &host, quint16 port)
     return QStringLiteral("%1:%2").arg(name).arg(port);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// What the command line asks for.
+struct DeviceOptions
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tarnwick-device"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    StreamPacer::Settings stream; // everything but the data, which openStream() fills in
+    bool usePty = false;
+    ListenAddress address;        // unless usePty
+    bool fromFile = false;
+    QString path;                 // the file, or the built-in sample's resource path
+};
 
-    // A client that vanishes while data is queued for it must not take the device down.
-    std::signal(SIGPIPE, SIG_IGN);
-
+DeviceOptions parseOptions(const QStringList &arguments)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Sample Transaction Device: sends a stream of receipts to every TCP client that connects,\n"
@@ -130,7 +131,7 @@ int main(int argc, char *argv[])
                       QStringLiteral("Instead of listening, open a pseudo-terminal, print the path of its "
                                      "terminal side and write the stream there.")});
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(arguments))
         usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
@@ -138,56 +139,72 @@ int main(int argc, char *argv[])
         parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
         usageError(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
-    const bool usePty = parser.isSet(QStringLiteral("pty"));
-    if (usePty && parser.isSet(QStringLiteral("listen")))
+
+    DeviceOptions options;
+    options.usePty = parser.isSet(QStringLiteral("pty"));
+    if (options.usePty && parser.isSet(QStringLiteral("listen")))
         usageError(QStringLiteral("--pty and --listen cannot be used together."));
+    options.stream.chunkSize = intOption(parser, QStringLiteral("chunk"), 1, MaxChunkBytes);
+    options.stream.intervalMs = intOption(parser, QStringLiteral("interval"), 0, MaxIntervalMs);
+    options.stream.loop = parser.isSet(QStringLiteral("loop"));
+    options.stream.hold = parser.isSet(QStringLiteral("hold"));
+    if (!options.usePty)
+        options.address = parseListenAddress(parser.value(QStringLiteral("listen")));
+    options.fromFile = parser.isSet(QStringLiteral("file"));
+    options.path = options.fromFile ? parser.value(QStringLiteral("file")) : QString::fromLatin1(BuiltInSample);
+    return options;
+}
 
-    StreamPacer::Settings settings;
-    settings.chunkSize = intOption(parser, QStringLiteral("chunk"), 1, MaxChunkBytes);
-    settings.intervalMs = intOption(parser, QStringLiteral("interval"), 0, MaxIntervalMs);
-    settings.loop = parser.isSet(QStringLiteral("loop"));
-    settings.hold = parser.isSet(QStringLiteral("hold"));
-    const ListenAddress address = usePty ? ListenAddress() : parseListenAddress(parser.value(QStringLiteral("listen")));
-
-    const bool fromFile = parser.isSet(QStringLiteral("file"));
-    const QString path = fromFile ? parser.value(QStringLiteral("file")) : QString::fromLatin1(BuiltInSample);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    // A saved capture may be larger than fits in one byte array; mapped, it is served as it
-    // lies on disk, any size, and only the pages being sent are read. A pipe or a resource
-    // cannot be mapped and is read whole instead.
+// Where the bytes to send live for as long as the device runs.
+struct StreamSource
+{
+    QFile file;
     QByteArray contents;
-    const qint64 fileSize = file.size();
-    const uchar *mapped = fileSize > 0 && !file.isSequential() ? file.map(0, fileSize) : nullptr;
+};
+
+// A saved capture may be larger than fits in one byte array; mapped, it is served as it lies on
+// disk, any size, and only the pages being sent are read. A pipe or a resource that cannot be
+// mapped is read whole instead.
+void openStream(const QString &path, StreamSource &source, StreamPacer::Settings &settings)
+{
+    source.file.setFileName(path);
+    if (!source.file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1: %2").arg(path, source.file.errorString()));
+    const qint64 size = source.file.size();
+    const uchar *mapped = size > 0 && !source.file.isSequential() ? source.file.map(0, size) : nullptr;
     if (mapped) {
         settings.data = reinterpret_cast<const char *>(mapped);
-        settings.size = fileSize;
+        settings.size = size;
     } else {
-        contents = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        settings.data = contents.constData();
-        settings.size = contents.size();
+        source.contents = source.file.readAll();
+        if (source.file.error() != QFileDevice::NoError)
+            fail(QStringLiteral("cannot read %1: %2").arg(path, source.file.errorString()));
+        settings.data = source.contents.constData();
+        settings.size = source.contents.size();
     }
     if (settings.size == 0)
         fail(QStringLiteral("%1 is empty; there is nothing to send.").arg(path));
+}
 
-    if (usePty) {
-        auto *stream = new PtyStream(settings, &app);
-        if (!stream->open())
-            fail(stream->errorString());
-        // Only the path goes to stdout, so that a script can read it as one line.
-        std::printf("%s\n", qPrintable(stream->terminalPath()));
-        std::fflush(stdout);
-        stream->start();
-        return app.exec();
-    }
+int servePseudoTerminal(QCoreApplication &app, const StreamPacer::Settings &settings)
+{
+    auto *stream = new PtyStream(settings, &app);
+    if (!stream->open())
+        fail(stream->errorString());
+    // Only the path goes to stdout, so that a script can read it as one line.
+    std::printf("%s\n", qPrintable(stream->terminalPath()));
+    std::fflush(stdout);
+    stream->start();
+    return app.exec();
+}
 
+int serveTcp(QCoreApplication &app, const DeviceOptions &options)
+{
     QTcpServer server;
-    if (!server.listen(address.host, address.port))
+    if (!server.listen(options.address.host, options.address.port))
         fail(QStringLiteral("cannot listen on %1: %2")
-                 .arg(hostPort(address.host, address.port), server.errorString()));
+                 .arg(hostPort(options.address.host, options.address.port), server.errorString()));
+    const StreamPacer::Settings &settings = options.stream;
     QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &settings] {
         while (QTcpSocket *socket = server.nextPendingConnection()) {
             auto *stream = new TcpClientStream(socket, settings);
@@ -195,7 +212,7 @@ int main(int argc, char *argv[])
         }
     });
 
-    const QString source = fromFile ? path : QStringLiteral("the built-in sample");
+    const QString source = options.fromFile ? options.path : QStringLiteral("the built-in sample");
     std::printf("tarnwick-device: listening on %s, sending %s (%lld bytes) in %d-byte chunks every %d ms%s\n",
                 qPrintable(hostPort(server.serverAddress(), server.serverPort())), qPrintable(source),
                 static_cast<long long>(settings.size), settings.chunkSize, settings.intervalMs,
@@ -203,4 +220,21 @@ int main(int argc, char *argv[])
                                                             : ", once per client");
     std::fflush(stdout);
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnwick-device"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+
+    // A client that vanishes while data is queued for it must not take the device down.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    DeviceOptions options = parseOptions(QCoreApplication::arguments());
+    StreamSource source;
+    openStream(options.path, source, options.stream);
+    return options.usePty ? servePseudoTerminal(app, options.stream) : serveTcp(app, options);
 }

@@ -1,7 +1,6 @@
-#ifndef PTYSTREAM_H
-#define PTYSTREAM_H
+#pragma once
 
-#include "streampacer.h"
+#include "tarnwick-device/streampacer.h"
 
 #include <QString>
 
@@ -18,8 +17,8 @@ public:
     // false and sets errorString().
     bool open();
 
-    QString terminalPath() const { return m_terminalPath; }
-    QString errorString() const { return m_errorString; }
+    QString terminalPath() const { return ptyPath; }
+    QString errorString() const { return lastError; }
 
 protected:
     qint64 writeToSink(const char *data, qint64 size) override;
@@ -27,10 +26,8 @@ protected:
 private:
     bool fail(const QString &what);
 
-    int m_master = -1;
-    int m_terminal = -1;
-    QString m_terminalPath;
-    QString m_errorString;
+    int masterFd = -1;
+    int terminalFd = -1;
+    QString ptyPath;
+    QString lastError;
 };
-
-#endif // PTYSTREAM_H

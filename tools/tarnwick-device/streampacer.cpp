@@ -1,54 +1,54 @@
-#include "streampacer.h"
+#include "tarnwick-device/streampacer.h"
 
 #include <algorithm>
 
 StreamPacer::StreamPacer(const Settings &settings, QObject *parent)
     : QObject(parent)
-    , m_settings(settings)
+    , stream(settings)
 {
     // Coarse timers may fire up to 5 % early; the pace is part of what this device promises.
-    m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(m_settings.intervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &StreamPacer::tick);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(stream.intervalMs);
+    connect(&timer, &QTimer::timeout, this, &StreamPacer::tick);
 }
 
 void StreamPacer::start()
 {
-    m_position = 0;
-    m_timer.start();
+    sent = 0;
+    timer.start();
     tick();
 }
 
 void StreamPacer::stop()
 {
-    m_timer.stop();
+    timer.stop();
 }
 
 void StreamPacer::tick()
 {
-    const qint64 total = m_settings.size;
+    const qint64 total = stream.size;
     if (total == 0) {
         stop();
         emit finished();
         return;
     }
-    if (m_position >= total) {
-        if (!m_settings.loop) {
+    if (sent >= total) {
+        if (!stream.loop) {
             stop();
             return;
         }
-        m_position = 0;
+        sent = 0;
     }
 
-    const qint64 size = std::min<qint64>(m_settings.chunkSize, total - m_position);
-    const qint64 written = writeToSink(m_settings.data + m_position, size);
+    const qint64 size = std::min<qint64>(stream.chunkSize, total - sent);
+    const qint64 written = writeToSink(stream.data + sent, size);
     if (written < 0) {
         stop();
         return;
     }
-    m_position += written;
+    sent += written;
 
-    if (m_position >= total && !m_settings.loop) {
+    if (sent >= total && !stream.loop) {
         stop();
         emit finished();
     }

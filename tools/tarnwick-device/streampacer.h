@@ -1,5 +1,4 @@
-#ifndef STREAMPACER_H
-#define STREAMPACER_H
+#pragma once
 
 #include <QByteArray>
 #include <QObject>
@@ -33,7 +32,7 @@ public:
     void start();
     void stop();
 
-    qint64 position() const { return m_position; }
+    qint64 position() const { return sent; }
 
 signals:
     // The single copy has been handed to the sink completely (never emitted when looping).
@@ -47,9 +46,7 @@ protected:
 private:
     void tick();
 
-    Settings m_settings;
-    QTimer m_timer;
-    qint64 m_position = 0;
+    Settings stream;
+    QTimer timer;
+    qint64 sent = 0;
 };
-
-#endif // STREAMPACER_H

@@ -1,7 +1,6 @@
-#ifndef TCPCLIENTSTREAM_H
-#define TCPCLIENTSTREAM_H
+#pragma once
 
-#include "streampacer.h"
+#include "tarnwick-device/streampacer.h"
 
 class QTcpSocket;
 
@@ -18,7 +17,5 @@ protected:
     qint64 writeToSink(const char *data, qint64 size) override;
 
 private:
-    QTcpSocket *m_socket;
+    QTcpSocket *client;
 };
-
-#endif // TCPCLIENTSTREAM_H

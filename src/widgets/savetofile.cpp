@@ -45,7 +45,7 @@ QString saveToFile(QWidget *parent, const QString &caption, const QString &sugge
                    const QString &filter, const QByteArray &bytes)
 {
     const QString suggestedPath = QDir::home().filePath(suggestedName);
-    const QString fileName = chooser()
+    QString fileName = chooser()
         ? chooser()(parent, caption, suggestedPath, filter)
         : QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
     if (fileName.isEmpty())

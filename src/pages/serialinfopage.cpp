@@ -98,7 +98,11 @@ bool SerialInfoPage::validatePage()
     const QSerialPortInfo info(portCombo->currentText());
     if (info.isNull())
         return false;
-    return openPort(info.systemLocation());
+    if (!openPort(info.systemLocation()))
+        return false;
+    // The summary names the port as the list did ("COM3"), not by its device path ("\\.\COM3").
+    openedPort = info.portName();
+    return true;
 }
 
 bool SerialInfoPage::openPort(const QString &portName)

@@ -1,6 +1,8 @@
-// Cost of cutting about 1 MB of receipt-like text into transactions, as after every arrival
-// of bytes once that much has been received.
+// Cost of cutting 1 MB and 8 MB of receipt-like text into transactions from scratch (a rule
+// change), of one arrival of new bytes at 1 MB and 8 MB received, and of hostile patterns typed
+// as markers, whose work is bounded.
 
+#include "model/transactionextraction.h"
 #include "model/wizardmodel.h"
 #include "wizard/wizard.h"
 
@@ -45,7 +47,7 @@ void run(benchmark::State &state, const FilterRule &rule)
     Wizard wizard(nullptr);
     WizardModel *model = wizard.model();
     model->setEncoding("UTF-8");
-    model->appendData(receipts(1000 * 1000));
+    model->appendData(receipts(int(state.range(0)) * 1000 * 1000));
     model->setFilterRule(rule);
     const qint64 characters = model->decodedData().size();
     for (auto _ : state) {
@@ -105,13 +107,156 @@ void BM_ArrivalWithPlainMarkers(benchmark::State &state)
     state.counters["bytes"] = model->data().size();
 }
 
+// Hostile patterns over receipts with a trap in them: each is searched from scratch over the
+// whole text; the work must stay bounded, and the other occurrences found.
+QString hostileText(int receiptsCount, const QString &trap, int trapEvery)
+{
+    QString text;
+    for (int n = 0; n < receiptsCount; ++n) {
+        if (trapEvery > 0 && n % trapEvery == 0)
+            text += trap + QStringLiteral("\r\n");
+        text += QStringLiteral("STORE 0042 RECEIPT %1\r\n  ITEM WIDGET 1.00\r\nTOTAL 1.00\r\nEND\r\n")
+                    .arg(n);
+    }
+    return text;
+}
+
+void runHostile(benchmark::State &state, const QString &text, const char *pattern)
+{
+    QList<TransactionMarker> markers;
+    markers << marker(Start, "", String) << marker(End, pattern, RegularExpression)
+            << marker(Canceled, "", String);
+    ExtractionResult result;
+    for (auto _ : state) {
+        result = extractTransactions(text, markers);
+        benchmark::DoNotOptimize(result.transactions.size());
+    }
+    state.counters["transactions"] = result.transactions.size();
+    state.counters["characters"] = text.size();
+    state.SetLabel(result.problems.value(End).toStdString());
+}
+
+// One 24-character trap before 200 receipts.
+void BM_HostileTrapBeforeReceipts(benchmark::State &state)
+{
+    runHostile(state, hostileText(200, QString(24, QLatin1Char('a')) + QLatin1Char('!'), 200),
+               "(a+)+$|END");
+}
+
+// A trap in every receipt.
+void BM_HostileTrapInEveryReceipt(benchmark::State &state)
+{
+    runHostile(state, hostileText(200, QString(22, QLatin1Char('a')), 1), "(a+)+!END|END");
+}
+
+// A long stretch before the first END.
+void BM_HostileLongStretch(benchmark::State &state)
+{
+    runHostile(state, QString(20000, QLatin1Char('x')) + hostileText(100, QString(), 0),
+               "(.|\\n)*?END");
+}
+
+// Patterns that match the empty string, over 1 MB.
+void BM_HostileEmptyMatches(benchmark::State &state)
+{
+    runHostile(state, hostileText(14000, QString(), 0), state.range(0) ? "END|" : "x*");
+}
+
+// One 1 KB arrival with 1 MB or 8 MB received, with the new data path: decoding, finding,
+// merging and assembling only what the new bytes can change.
+void runArrivals(benchmark::State &state, const FilterRule &rule,
+                 QByteArray (*stream)(int) = receipts, bool keepList = false)
+{
+    Wizard wizard(nullptr);
+    WizardModel *model = wizard.model();
+    model->setEncoding("UTF-8");
+    model->setFilterRule(rule);
+    model->appendData(stream(int(state.range(0)) * 1000 * 1000));
+    const QByteArray more = stream(4 * 1000 * 1000);
+    int at = 0;
+    // A receiver that keeps the list, as a panel does, makes the model copy it on change.
+    QList<TransactionText> kept;
+    for (auto _ : state) {
+        model->appendData(more.mid(at, 1024));
+        at = (at + 1024) % (more.size() - 1024);
+        if (keepList)
+            kept = model->transactionList();
+    }
+    state.counters["bytes"] = model->data().size();
+    state.counters["transactions"] = model->transactionList().size();
+}
+
+void BM_ArrivalPlain(benchmark::State &state)
+{
+    runArrivals(state, rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
+                            marker(Canceled, "VOID\r\n", String)));
+}
+
+void BM_ArrivalPlainListKept(benchmark::State &state)
+{
+    runArrivals(state, rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
+                            marker(Canceled, "VOID\r\n", String)),
+                receipts, true);
+}
+
+void BM_ArrivalRegex(benchmark::State &state)
+{
+    runArrivals(state, rule(marker(Start, "STORE \\d+ REG \\d+", RegularExpression),
+                            marker(End, "TOTAL\\s+\\d+\\.\\d\\d\\r\\n", RegularExpression),
+                            marker(Canceled, "VOID\\r\\n", RegularExpression)));
+}
+
+// A hostile End pattern with a trap in every receipt, at 8 MB received.
+void BM_ArrivalHostile(benchmark::State &state)
+{
+    runArrivals(state, rule(marker(Start, "", String), marker(End, "(a+)+!END|END", RegularExpression),
+                            marker(Canceled, "", String)),
+                [](int size) {
+                    return hostileText(size / 90, QString(22, QLatin1Char('a')), 1).toUtf8();
+                });
+}
+
+// The arrival that passes the memory cap: the oldest quarter goes, in whole transactions, and
+// what is kept is cut again from scratch.
+void BM_ArrivalPastTheCap(benchmark::State &state)
+{
+    Wizard wizard(nullptr);
+    WizardModel *model = wizard.model();
+    model->setEncoding("UTF-8");
+    model->setFilterRule(rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
+                              marker(Canceled, "VOID\r\n", String)));
+    const QByteArray more = receipts(8 * 1000 * 1000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        while (model->data().size() + more.size() < WizardModel::DefaultDataCap)
+            model->appendData(more);
+        model->appendData(more.left(int(WizardModel::DefaultDataCap - model->data().size() - 100)));
+        const qint64 discarded = model->bytesDiscarded();
+        state.ResumeTiming();
+        model->appendData(more.mid(1000, 1024));
+        if (model->bytesDiscarded() == discarded)
+            state.SkipWithError("the cap was not passed");
+    }
+    state.counters["bytes"] = model->data().size();
+}
+
 } // namespace
 
-BENCHMARK(BM_PlainMarkers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegexMarkers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegexDigits)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IdenticalLineMarkers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrivalPastTheCap)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainMarkers)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegexMarkers)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegexDigits)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdenticalLineMarkers)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrivalWithPlainMarkers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileTrapBeforeReceipts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileTrapInEveryReceipt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileLongStretch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileEmptyMatches)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// A fixed number of arrivals, so that the amount received stays near the named size.
+BENCHMARK(BM_ArrivalPlain)->Arg(1)->Arg(8)->Arg(64)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrivalPlainListKept)->Arg(1)->Arg(8)->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrivalRegex)->Arg(1)->Arg(8)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrivalHostile)->Arg(8)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

@@ -319,8 +319,11 @@ void TestWizardModel::unpairedSurrogates_data()
     QTest::newRow("UTF-16 low before high")
         << QByteArray("UTF-16") << QByteArray("\xff\xfe\x00\xdc\x3d\xd8" "c\0", 8)
         << bad + bad + "c";
+    // A high surrogate at the end waits for the next piece, which may bring its pair.
     QTest::newRow("UTF-16 big endian, high surrogate at the end")
-        << QByteArray("UTF-16") << QByteArray("\xfe\xff\0a\xd8\x3d", 6) << "a" + bad;
+        << QByteArray("UTF-16") << QByteArray("\xfe\xff\0a\xd8\x3d", 6) << QStringLiteral("a");
+    QTest::newRow("UTF-16 big endian, high surrogate before another character")
+        << QByteArray("UTF-16") << QByteArray("\xfe\xff\0a\xd8\x3d\0b", 8) << "a" + bad + "b";
     QTest::newRow("UTF-16 pair kept")
         << QByteArray("UTF-16") << QByteArray("\xff\xfe\x3d\xd8\x00\xde" "d\0", 8)
         << QString::fromUtf8("\xF0\x9F\x98\x80" "d");

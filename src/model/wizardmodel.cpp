@@ -3,187 +3,16 @@
 #include "model/textrepair.h"
 #include "wizard/wizard.h"
 
-#include <QRegularExpression>
 #include <QTextCodec>
-#include <QVector>
+
+#include <algorithm>
+#include <new>
 
 namespace {
 
-struct Occurrence
-{
-    int start;
-    int length;
-};
-
-struct MarkerMatch
-{
-    int marker;
-    int start;
-    int length;
-};
-
-} // namespace
-
-// Plain values: QVector may move them with memcpy.
-Q_DECLARE_TYPEINFO(Occurrence, Q_PRIMITIVE_TYPE);
-Q_DECLARE_TYPEINFO(MarkerMatch, Q_PRIMITIVE_TYPE);
-
-namespace {
-
-QVector<Occurrence> findPlain(const QString &text, const QString &needle)
-{
-    QVector<Occurrence> found;
-    int from = 0;
-    for (;;) {
-        const int at = text.indexOf(needle, from, Qt::CaseSensitive);
-        if (at < 0)
-            break;
-        found.append({at, needle.size()});
-        from = at + needle.size();
-    }
-    return found;
-}
-
-QVector<Occurrence> findPattern(const QString &text, const QString &pattern)
-{
-    QVector<Occurrence> found;
-    const QRegularExpression expression(pattern);
-    if (!expression.isValid())
-        return found;
-    // The text stays the same throughout, so its UTF-16 is checked on the first call only;
-    // checking it again on every call would make the loop quadratic in the text length. Every
-    // later offset lies on a code point boundary, as the unchecked call requires.
-    bool checked = false;
-    int offset = 0;
-    for (;;) {
-        const QRegularExpression::MatchOptions options =
-            checked ? QRegularExpression::DontCheckSubjectStringMatchOption
-                    : QRegularExpression::NoMatchOption;
-        const QRegularExpressionMatch match =
-            expression.match(text, offset, QRegularExpression::NormalMatch, options);
-        if (!match.hasMatch())
-            break;
-        checked = true;
-        const int start = match.capturedStart(0);
-        const int end = match.capturedEnd(0);
-        found.append({start, match.capturedLength(0)});
-        // A zero-length match is recorded once; the search then moves on by one whole code
-        // point, never into the middle of a surrogate pair.
-        offset = end;
-        if (end == start) {
-            offset = start + 1;
-            if (offset < text.size() && text.at(start).isHighSurrogate()
-                && text.at(offset).isLowSurrogate())
-                ++offset;
-        }
-        if (offset > text.size())
-            break;
-    }
-    return found;
-}
-
-// Merges the per-marker occurrence lists by ascending start and, at equal start, ascending
-// length. The heap of marker indices is kept by hand, not with std::priority_queue, so that
-// occurrences found by several markers at once always come out in the same order.
-class MarkerHeap
-{
-public:
-    MarkerHeap(const QVector<QVector<Occurrence>> &lists, const QVector<int> &cursors)
-        : lists(lists), cursors(cursors)
-    {
-    }
-
-    int top() const { return entries.first(); }
-
-    void push(int marker)
-    {
-        entries.append(marker);
-        siftUp(entries.size() - 1, marker);
-    }
-
-    void pop()
-    {
-        if (entries.size() < 2) {
-            entries.clear();
-            return;
-        }
-        const int last = entries.takeLast();
-        const int size = entries.size();
-        int hole = 0;
-        while (2 * hole + 2 < size) {
-            int child = 2 * hole + 2;
-            if (ranksLower(entries[child], entries[child - 1]))
-                --child;
-            entries[hole] = entries[child];
-            hole = child;
-        }
-        if (2 * hole + 1 < size) {
-            entries[hole] = entries[2 * hole + 1];
-            hole = 2 * hole + 1;
-        }
-        siftUp(hole, last);
-    }
-
-private:
-    bool hasNext(int marker) const { return cursors[marker] < lists[marker].size(); }
-
-    // True when marker a's next occurrence should come out after marker b's.
-    bool ranksLower(int a, int b) const
-    {
-        if (!hasNext(b))
-            return false;
-        if (!hasNext(a))
-            return true;
-        const Occurrence &x = lists[a][cursors[a]];
-        const Occurrence &y = lists[b][cursors[b]];
-        return y.start < x.start || (y.start == x.start && y.length < x.length);
-    }
-
-    void siftUp(int hole, int marker)
-    {
-        while (hole > 0) {
-            const int parent = (hole - 1) / 2;
-            if (!ranksLower(entries[parent], marker))
-                break;
-            entries[hole] = entries[parent];
-            hole = parent;
-        }
-        entries[hole] = marker;
-    }
-
-    const QVector<QVector<Occurrence>> &lists;
-    const QVector<int> &cursors;
-    QVector<int> entries;
-};
-
-QVector<MarkerMatch> mergeOccurrences(const QVector<QVector<Occurrence>> &lists)
-{
-    QVector<int> cursors(lists.size(), 0);
-    MarkerHeap heap(lists, cursors);
-    int total = 0;
-    for (int marker = 0; marker < lists.size(); ++marker) {
-        heap.push(marker);
-        total += lists[marker].size();
-    }
-    QVector<MarkerMatch> merged;
-    merged.reserve(total);
-    while (merged.size() < total) {
-        const int marker = heap.top();
-        heap.pop();
-        const Occurrence &occurrence = lists[marker][cursors[marker]];
-        merged.append({marker, occurrence.start, occurrence.length});
-        ++cursors[marker];
-        heap.push(marker);
-    }
-    return merged;
-}
-
-// Where occurrences overlap, the stretch between one's end and the next one's start is
-// negative; it counts as empty, so that no piece reaches past the occurrence that ends it.
-QString between(const QString &text, int from, int to)
-{
-    return text.mid(from, qMax(0, to - from));
-}
+// A new segment starts at most this often, so that the table stays small whatever the
+// size of the arrivals.
+constexpr qint64 SegmentBytes = 4096;
 
 } // namespace
 
@@ -199,15 +28,42 @@ WizardModel::WizardModel(Wizard *wizard)
     connect(this, &WizardModel::decodedDataChanged, this, &WizardModel::extractTransactions);
 }
 
+WizardModel::~WizardModel() = default;
+
 void WizardModel::appendData(const QByteArray &bytes)
 {
-    receivedData.append(bytes);
-    emit dataChanged(receivedData);
+    try {
+        received += bytes.size();
+        QByteArray incoming = bytes;
+        bool whole = false;
+        if (incoming.size() >= dataCap) {
+            // One arrival beyond the cap: only its newest part is kept, decoded afresh.
+            const qint64 keep = dataCap - dataCap / 4;
+            discarded += receivedData.size() + incoming.size() - keep;
+            receivedData.clear();
+            incoming = incoming.right(int(keep));
+            whole = true;
+        } else if (receivedData.size() + incoming.size() > dataCap) {
+            dropOldest(receivedData.size() + incoming.size() - (dataCap - dataCap / 4),
+                       receivedData.size() + incoming.size() - dataCap);
+        }
+        receivedData.append(incoming);
+        appended = incoming;
+        appending = !whole;
+        emit dataChanged(receivedData);
+        appending = false;
+        appended.clear();
+    } catch (const std::bad_alloc &) {
+        discardEverything();
+    }
 }
 
 void WizardModel::clearData()
 {
     receivedData.clear();
+    received = 0;
+    discarded = 0;
+    appending = false;
     emit dataChanged(receivedData);
 }
 
@@ -219,11 +75,226 @@ void WizardModel::setEncoding(const QByteArray &name)
 
 void WizardModel::decode()
 {
-    // Always the whole buffer from its first byte: a character split across two arrivals
-    // decodes correctly once its last byte is here.
-    QTextCodec *codec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
-    decoded = codec ? replaceUnpairedSurrogates(codec->toUnicode(receivedData)) : QString();
+    const bool onlyAppended = appending && decoder;
+    appending = false;
+    if (onlyAppended)
+        decodeAppended(appended);
+    else
+        decodeAll();
     emit decodedDataChanged(decoded);
+}
+
+// The decoder keeps its state from one arrival to the next, so a character split across
+// arrivals comes out whole. For valid input the text is the same as decoding everything at
+// once; for invalid UTF-8 split across arrivals the count of U+FFFD may differ (the decoder
+// judges the carried-over start of a sequence with the next bytes), the other characters do
+// not.
+QString WizardModel::decodeChunk(const QByteArray &bytes)
+{
+    QString chunk = heldBack + decoder->toUnicode(bytes);
+    heldBack.clear();
+    // A high surrogate at the end may be the first half of a pair still on its way.
+    if (!chunk.isEmpty() && chunk.at(chunk.size() - 1).isHighSurrogate()) {
+        heldBack = chunk.right(1);
+        chunk.chop(1);
+    }
+    return replaceUnpairedSurrogates(chunk);
+}
+
+void WizardModel::decodeAll()
+{
+    // From the first byte with a fresh decoder: the same text as the arrivals decoded one
+    // after another, for valid input. A character not yet complete is left out until it is.
+    QTextCodec *codec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
+    heldBack.clear();
+    segments = {{0, 0}};
+    if (codec) {
+        decoder.reset(codec->makeDecoder());
+        decoded = decodeChunk(receivedData);
+    } else {
+        decoder.reset();
+        decoded.clear();
+    }
+    textChange = TextChange();
+    extractAppended = false;
+}
+
+void WizardModel::decodeAppended(const QByteArray &bytes)
+{
+    const int from = decoded.size();
+    decoded.append(decodeChunk(bytes));
+    if (heldBack.isEmpty() && !decoder->needsMoreData()
+        && receivedData.size() - segments.back().byte >= SegmentBytes)
+        segments.push_back({receivedData.size(), decoded.size()});
+    textChange.reset = false;
+    textChange.removedFront = removedBeforeExtraction;
+    textChange.appendedFrom = from;
+    extractAppended = true;
+}
+
+// Where the text's character at the given offset starts among the received bytes, or -1 when
+// that is not certain.
+qint64 WizardModel::bytesBefore(int character) const
+{
+    auto it = std::upper_bound(segments.begin(), segments.end(), character,
+                               [](int c, const Segment &s) { return c < s.character; });
+    if (it == segments.begin())
+        return -1;
+    --it;
+    if (it->character == character)
+        return it->byte;
+    QTextCodec *codec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
+    if (!codec)
+        return -1;
+    const QTextCodec::ConversionFlags flags =
+        it->byte > 0 ? QTextCodec::IgnoreHeader : QTextCodec::DefaultConversion;
+    const qint64 end = (it + 1 == segments.end()) ? receivedData.size() : (it + 1)->byte;
+    const int wanted = character - it->character;
+    const char *bytes = receivedData.constData();
+
+    // Whole blocks first, then byte by byte through the block that holds the character.
+    std::unique_ptr<QTextDecoder> blocks(codec->makeDecoder(flags));
+    constexpr qint64 Block = 4096;
+    qint64 position = it->byte;
+    int produced = 0;
+    while (position < end) {
+        const int n = int(qMin(Block, end - position));
+        const int size = blocks->toUnicode(bytes + position, n).size();
+        if (produced + size >= wanted)
+            break;
+        produced += size;
+        position += n;
+    }
+    std::unique_ptr<QTextDecoder> single(codec->makeDecoder(flags));
+    QString text = single->toUnicode(bytes + it->byte, int(position - it->byte));
+    for (qint64 b = position; b < end && text.size() <= wanted; ++b) {
+        text += single->toUnicode(bytes + b, 1);
+        if (text.size() == wanted && !single->needsMoreData()) {
+            if (replaceUnpairedSurrogates(text) != decoded.midRef(it->character, wanted))
+                return -1;
+            return b + 1;
+        }
+    }
+    return -1;
+}
+
+// About the character whose bytes begin at the given byte: exact at a segment start,
+// proportional within a segment.
+int WizardModel::characterAtByte(qint64 byte) const
+{
+    auto it = std::upper_bound(segments.begin(), segments.end(), byte,
+                               [](qint64 b, const Segment &s) { return b < s.byte; });
+    if (it == segments.begin())
+        return 0;
+    const Segment &from = *(it - 1);
+    const Segment to = it == segments.end() ? Segment{receivedData.size(), decoded.size()} : *it;
+    if (to.byte <= from.byte)
+        return from.character;
+    return int(from.character
+               + (qMin(byte, to.byte) - from.byte) * (to.character - from.character)
+                     / (to.byte - from.byte));
+}
+
+// Drops the oldest data: enough to reach `wanted` bytes where whole transactions allow it, at
+// least `needed` bytes; whole lines where no transaction begins late enough.
+void WizardModel::dropOldest(qint64 wanted, qint64 needed)
+{
+    const qint64 kept = receivedData.size();
+    int cut = -1;
+    qint64 cutBytes = -1;
+    if (decoder && !decoded.isEmpty() && needed < kept) {
+        const int least = characterAtByte(needed);
+        const int enough = characterAtByte(wanted);
+        const QVector<TransactionPlace> &places = extraction.places();
+        for (int i = 1; i < places.size(); ++i) {
+            if (places.at(i).position >= least) {
+                cut = places.at(i).position;
+                if (cut >= enough)
+                    break;
+            }
+        }
+        if (cut < 0) {
+            const int lineEnd = decoded.indexOf(QLatin1Char('\n'), least);
+            cut = lineEnd < 0 ? least : lineEnd + 1;
+        }
+        if (cut > 0 && cut < decoded.size())
+            cutBytes = bytesBefore(cut);
+        // Within the last segment the character was estimated; too early, the next
+        // transaction or line is taken.
+        for (int tries = 0; cutBytes >= 0 && cutBytes < needed && tries < 64; ++tries) {
+            int next = -1;
+            for (int i = 1; i < places.size() && next < 0; ++i) {
+                if (places.at(i).position > cut)
+                    next = places.at(i).position;
+            }
+            if (next < 0) {
+                const int lineEnd = decoded.indexOf(QLatin1Char('\n'), cut);
+                next = lineEnd < 0 ? -1 : lineEnd + 1;
+            }
+            cut = next;
+            cutBytes = next > 0 && next < decoded.size() ? bytesBefore(next) : -1;
+        }
+        if (cutBytes < needed)
+            cutBytes = -1;
+        if (cutBytes < 0) {
+            // Not certain where that character's bytes begin: the nearest segment start.
+            for (const Segment &segment : qAsConst(segments)) {
+                if (segment.byte >= needed && segment.byte < kept) {
+                    cut = segment.character;
+                    cutBytes = segment.byte;
+                    break;
+                }
+            }
+        }
+    }
+    if (cutBytes <= 0 || cut <= 0) {
+        // Nothing to keep: everything received so far goes.
+        discarded += kept;
+        removedBeforeExtraction += decoded.size();
+        wholeExtractionNeeded = true;
+        receivedData.clear();
+        decoded.clear();
+        segments = {{0, 0}};
+        return;
+    }
+    // At a settled transaction the extraction goes on from what it found; elsewhere what is
+    // kept is cut again from scratch.
+    const QVector<TransactionPlace> &places = extraction.places();
+    int first = -1;
+    for (int i = 1; i < places.size() && first < 0; ++i) {
+        if (places.at(i).position == cut)
+            first = i;
+    }
+    if (!extraction.dropFront(first, cut))
+        wholeExtractionNeeded = true;
+    discarded += cutBytes;
+    removedBeforeExtraction += cut;
+    receivedData.remove(0, int(cutBytes));
+    decoded.remove(0, cut);
+    std::vector<Segment> shifted{{0, 0}};
+    for (const Segment &segment : qAsConst(segments)) {
+        if (segment.byte > cutBytes)
+            shifted.push_back({segment.byte - cutBytes, segment.character - cut});
+    }
+    segments = shifted;
+}
+
+void WizardModel::discardEverything()
+{
+    // Out of memory: what was kept goes, so that the program goes on with the next arrival.
+    try {
+        discarded += receivedData.size();
+        receivedData = QByteArray();
+        decoded = QString();
+        appended = QByteArray();
+        appending = false;
+        heldBack.clear();
+        segments = {{0, 0}};
+        extraction.reset();
+        removedBeforeExtraction = 0;
+        emit dataChanged(receivedData);
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 void WizardModel::setFilterRule(const FilterRule &rule)
@@ -237,63 +308,15 @@ void WizardModel::setFilterRule(const FilterRule &rule)
 
 void WizardModel::extractTransactions()
 {
-    const QString text = decoded;
-    const QList<TransactionMarker> currentMarkers = markers;
-
-    QVector<QVector<Occurrence>> lists;
-    lists.reserve(currentMarkers.size());
-    for (const TransactionMarker &marker : currentMarkers) {
-        if (marker.text.isEmpty())
-            lists.append(QVector<Occurrence>());
-        else if (marker.matchType == String)
-            lists.append(findPlain(text, marker.text));
-        else
-            lists.append(findPattern(text, marker.text));
-    }
-
-    QList<TransactionText> result;
-    QString pending;
-    bool open = false;
-    int previousStart = 0;
-    int previousLength = 0;
-    // End of the last transaction's final piece; the text after it is the trailing text.
-    int lastTransactionEnd = 0;
-
-    const QVector<MarkerMatch> matches = mergeOccurrences(lists);
-    for (const MarkerMatch &match : matches) {
-        const int previousEnd = previousStart + previousLength;
-        TransactionText transaction;
-        transaction.leadingText = pending;
-        pending.clear();
-        if (match.marker != Start) {
-            if (open)
-                transaction.startMarker = text.mid(previousStart, previousLength);
-            transaction.body = between(text, previousEnd, match.start);
-            transaction.endMarker = text.mid(match.start, match.length);
-            result.append(transaction);
-            lastTransactionEnd = match.start + match.length;
-            open = false;
-        } else if (open) {
-            // This Start closes the open transaction and opens the next one at once.
-            transaction.startMarker = text.mid(previousStart, previousLength);
-            transaction.body = between(text, previousEnd, match.start);
-            result.append(transaction);
-            lastTransactionEnd = qMax(previousEnd, match.start);
-        } else {
-            pending = between(text, previousEnd, match.start);
-            open = true;
-        }
-        previousStart = match.start;
-        previousLength = match.length;
-    }
-
-    // After a final End this is everything behind it; after a final Start still open, it is
-    // everything behind the last complete transaction, so no received text goes missing.
-    if (!result.isEmpty())
-        result.last().trailingText = text.mid(lastTransactionEnd);
-
-    transactions = result;
-    emit transactionListChanged(transactions);
+    const bool onlyAppended = extractAppended && !wholeExtractionNeeded;
+    extractAppended = false;
+    wholeExtractionNeeded = false;
+    removedBeforeExtraction = 0;
+    if (!onlyAppended)
+        extraction.setMarkers(markers);
+    extraction.update(decoded);
+    wholeExtraction = !onlyAppended;
+    emit transactionListChanged(extraction.transactions());
 }
 
 QByteArray WizardModel::data() const
@@ -321,5 +344,53 @@ FilterRule WizardModel::filterRule() const
 
 QList<TransactionText> WizardModel::transactionList() const
 {
-    return transactions;
+    return extraction.transactions();
+}
+
+WizardModel::TextChange WizardModel::lastTextChange() const
+{
+    return textChange;
+}
+
+int WizardModel::firstChangedTransaction() const
+{
+    return wholeExtraction ? 0 : extraction.firstChanged();
+}
+
+int WizardModel::transactionPosition(int index) const
+{
+    const QVector<TransactionPlace> &places = extraction.places();
+    return index >= 0 && index < places.size() ? places.at(index).position : -1;
+}
+
+int WizardModel::startMarkerPosition(int index) const
+{
+    const QVector<TransactionPlace> &places = extraction.places();
+    return index >= 0 && index < places.size() ? places.at(index).startMarker : -1;
+}
+
+int WizardModel::endMarkerPosition(int index) const
+{
+    const QVector<TransactionPlace> &places = extraction.places();
+    return index >= 0 && index < places.size() ? places.at(index).endMarker : -1;
+}
+
+QString WizardModel::markerProblem(MarkerUsage usage) const
+{
+    return extraction.problem(usage);
+}
+
+qint64 WizardModel::bytesReceived() const
+{
+    return received;
+}
+
+qint64 WizardModel::bytesDiscarded() const
+{
+    return discarded;
+}
+
+void WizardModel::setDataCap(qint64 bytes)
+{
+    dataCap = qMax<qint64>(bytes, 16);
 }

@@ -2,11 +2,11 @@
 
 #include "model/filterrule.h"
 #include "model/wizardmodel.h"
+#include "panels/notation.h"
 #include "wizard/wizard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPair>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -86,21 +86,7 @@ void FilteredDataPanel::showTransaction(int index)
     const TransactionText &shown = transactions.at(currentIndex);
     QString text = shown.startMarker + shown.body + shown.endMarker;
 
-    QList<QPair<QString, QString>> replacements;
-    const QList<RuleEntry> rules = wizard->model()->filterRule().rules;
-    for (const RuleEntry &rule : rules) {
-        if (rule.text.isEmpty())
-            continue;
-        if (rule.action == Ignore)
-            replacements.append(qMakePair(rule.text, QString()));
-        else if (rule.action == Linebreak)
-            replacements.append(qMakePair(rule.text, QStringLiteral("\n")));
-        else
-            replacements.append(qMakePair(rule.text, rule.replacement));
-    }
-    // Each rule works on what the rules before it left.
-    for (const auto &pair : qAsConst(replacements))
-        text.replace(pair.first, pair.second, Qt::CaseSensitive);
+    text = applyRules(text, wizard->model()->filterRule().rules);
 
     // Plain text: the display shows receipt text literally, even when it looks like markup.
     textView->setPlainText(text);

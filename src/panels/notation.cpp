@@ -68,3 +68,19 @@ QString transactionHtml(const TransactionText &transaction)
            + highlightHtml(toNotation(transaction.endMarker).toHtmlEscaped(), blue)
            + toHtmlNotation(transaction.trailingText);
 }
+
+QString applyRules(const QString &text, const QList<RuleEntry> &rules)
+{
+    QString result = text;
+    for (const RuleEntry &rule : rules) {
+        if (rule.text.isEmpty())
+            continue;
+        if (rule.action == Ignore)
+            result.replace(rule.text, QString(), Qt::CaseSensitive);
+        else if (rule.action == Linebreak)
+            result.replace(rule.text, QStringLiteral("\n"), Qt::CaseSensitive);
+        else
+            result.replace(rule.text, rule.replacement, Qt::CaseSensitive);
+    }
+    return result;
+}

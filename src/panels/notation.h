@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ruleentry.h"
 #include "model/transactiontext.h"
 
 #include <QChar>
@@ -24,3 +25,7 @@ QString highlightHtml(const QString &text, const QString &color);
 
 // One transaction as HTML with its Start and End texts in bold blue.
 QString transactionHtml(const TransactionText &transaction);
+
+// The filter rules applied in order to the text, each to what the rules before it left:
+// every occurrence of a rule's text becomes a line feed, nothing or its replacement.
+QString applyRules(const QString &text, const QList<RuleEntry> &rules);

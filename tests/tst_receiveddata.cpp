@@ -451,6 +451,45 @@ private slots:
         QFile::remove(chosenName);
     }
 
+    // Past the model's memory cap the oldest bytes are gone: the file holds the bytes kept, and
+    // the user is told how many are missing.
+    void capturePastTheCapHoldsWhatIsKept_data() { views_data(); }
+    void capturePastTheCapHoldsWhatIsKept()
+    {
+        QFETCH(int, page);
+        Fixture f;
+        QVERIFY(f.open());
+        f.w.model()->setDataCap(4096);
+        QAbstractScrollArea *view = f.showView(WizardFlow::Page(page));
+        QVERIFY(view);
+        QByteArray sent;
+        while (sent.size() < 20000)
+            sent += awkwardStream();
+        for (int at = 0; at < sent.size(); at += 1000) {
+            const QByteArray piece = sent.mid(at, 1000);
+            f.link.send(piece);
+            QVERIFY(QTest::qWaitFor([&] { return f.w.model()->bytesReceived() == at + piece.size(); }, 10000));
+        }
+        const QByteArray kept = f.w.model()->data();
+        const qint64 discarded = f.w.model()->bytesDiscarded();
+        QVERIFY(discarded > 0);
+        QCOMPARE(qint64(kept.size()) + discarded, qint64(sent.size()));
+        QVERIFY(sent.endsWith(kept));
+
+        chosenName = dir.filePath(QStringLiteral("capped-%1.bin").arg(page));
+        MessageBoxAnswerer answerer;
+        QMenu *menu = openContextMenu(view);
+        QVERIFY(menu);
+        clickItem(menu, actionNamed(menu, QStringLiteral("Save Received Data…")));
+        QTRY_COMPARE(answerer.texts.size(), 1);
+        QCOMPARE(readAllOf(chosenName), kept);
+        QCOMPARE(answerer.icons.constFirst(), QMessageBox::Information);
+        const QString message = answerer.texts.constFirst();
+        QVERIFY2(message.contains(QLocale().toString(kept.size())), qPrintable(message));
+        QVERIFY2(message.contains(QLocale().toString(discarded)), qPrintable(message));
+        QFile::remove(chosenName);
+    }
+
     // Save at the counter, replay at the desk: the capture served by the sample device reaches
     // a second wizard as the same bytes and is cut into the same transactions.
     void replayedCaptureCutsTheSameTransactions()

@@ -23,7 +23,9 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
     encodingCombo = new VelmoComboBox(content);
     rawDataArea = new QTextEdit(content);
     rawDataArea->setReadOnly(true);
-    ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] { return ReceivedDataMenu::Capture{model->data(), 0}; });
+    ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] {
+        return ReceivedDataMenu::Capture{model->data(), model->bytesDiscarded()};
+    });
 
     addDescription(QStringLiteral("Please do at least one transaction on your Transaction Device. "
                                   "The transaction data will be display in the Raw data area."));

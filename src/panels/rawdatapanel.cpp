@@ -28,7 +28,9 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(title, 1);
     layout->addWidget(textView, 0);
-    ReceivedDataMenu::attach(textView, [model = wizard->model()] { return ReceivedDataMenu::Capture{model->data(), 0}; });
+    ReceivedDataMenu::attach(textView, [model = wizard->model()] {
+        return ReceivedDataMenu::Capture{model->data(), model->bytesDiscarded()};
+    });
 
     refresh();
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -84,16 +85,31 @@ private:
         {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCenter(row, column));
         }
-        void addRules(int count)
+        // Each new row opens its Text cell's editor; Escape leaves it empty.
+        bool addRules(int count)
         {
             auto *add = widget.findChild<QPushButton *>(QStringLiteral("AddRule"));
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
                 QTest::mouseClick(add, Qt::LeftButton);
+                auto *edit = openEditor<QLineEdit>();
+                if (!edit || !edit->hasFocus()
+                    || !view->visualRect(index(model->rowCount() - 1, 0)).contains(edit->geometry().center()))
+                    return false;
+                QTest::keyClick(edit, Qt::Key_Escape);
+                if (!QTest::qWaitFor([&] { return !editing(); }))
+                    return false;
+            }
+            return true;
         }
         template <typename Editor>
         Editor *openEditor() const
         {
-            return view->viewport()->findChild<Editor *>();
+            // A closed editor is hidden at once and deleted later.
+            for (Editor *editor : view->viewport()->findChildren<Editor *>()) {
+                if (!editor->isHidden())
+                    return editor;
+            }
+            return nullptr;
         }
         bool editing() const
         {
@@ -195,7 +211,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
         if (row >= 3)
-            table.addRules(1);
+            QVERIFY(table.addRules(1));
+        QCOMPARE(spy.count(), 0);
 
         // One click opens the line edit, without selecting the cell first.
         table.click(row, 0);
@@ -278,8 +295,14 @@ private slots:
         QCOMPARE(combo->currentIndex(), 0);
         QCOMPARE(combo->view()->currentIndex().row(), 0);
 
+        // The choice stays in the open editor, which keeps the keys, until it is committed.
         chooseFromList(combo, 1, byMouse);
+        QTRY_COMPARE(QApplication::focusWidget(), combo);
+        QVERIFY(table.editing());
+        QCOMPARE(spy.count(), 0);
+        QTest::keyClick(combo, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
+        QCOMPARE(spy.count(), 1);
         QCOMPARE(table.cellText(row, 1), QStringLiteral("Regular Expression used as %1 of transaction").arg(word));
         QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(RegularExpression));
         QVERIFY(spy.count() >= 1);
@@ -293,7 +316,13 @@ private slots:
         QTRY_VERIFY((combo = table.openEditor<VelmoComboBox>()) && combo->isVisible() && combo->view()->isVisible());
         QCOMPARE(combo->currentIndex(), 1);
         chooseFromList(combo, 0, byMouse);
-        QTRY_VERIFY(!table.editing());
+        QTRY_COMPARE(QApplication::focusWidget(), combo);
+        // Tab commits and goes on to the next row's text.
+        QTest::keyClick(combo, Qt::Key_Tab);
+        QTRY_VERIFY(!table.openEditor<VelmoComboBox>());
+        QLineEdit *next = table.openEditor<QLineEdit>();
+        QVERIFY(next);
+        QCOMPARE(table.view->indexAt(next->geometry().center()), table.index((row + 1) % table.model->rowCount(), 0));
         QCOMPARE(table.cellText(row, 1), QStringLiteral("String used as %1 of transaction").arg(word));
         QCOMPARE(lastRule(spy).markers[row].matchType, int(String));
     }
@@ -310,7 +339,7 @@ private slots:
         QFETCH(bool, byMouse);
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
-        table.addRules(1);
+        QVERIFY(table.addRules(1));
         QVERIFY(typeIntoTextCell(table.view, 3, "<LF>"));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
 
@@ -338,6 +367,8 @@ private slots:
         QTest::keyClick(replacement, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
 
+        // One commit, one announcement.
+        QCOMPARE(spy.count(), 1);
         QCOMPARE(table.cellText(3, 1), QStringLiteral("Mark as text(\"<LF>\")"));
         QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(Text));
         FilterRule rule = lastRule(spy);
@@ -359,6 +390,7 @@ private slots:
         QVERIFY(!replacement->isVisible());
         QTest::keyClick(combo, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
+        QCOMPARE(spy.count(), 2);
         QCOMPARE(table.cellText(3, 1), QStringLiteral("Mark as ignored"));
         QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(Ignore));
         rule = lastRule(spy);
@@ -372,7 +404,7 @@ private slots:
     {
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
-        table.addRules(1);
+        QVERIFY(table.addRules(1));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
         table.click(3, 1);
         ReplaceEditor *editor = nullptr;
@@ -395,12 +427,40 @@ private slots:
         QCOMPARE(lastRule(spy).rules.value(0).action, int(Ignore));
     }
 
+    // Rows past the visible ones: "+" scrolls to the new row and edits its text there; with the
+    // scroll bar shown the columns share the viewport's width, not the view's.
+    void rowsPastTheVisibleArea()
+    {
+        Table table;
+        table.widget.resize(760, 180);
+        QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
+        auto *add = table.widget.findChild<QPushButton *>(QStringLiteral("AddRule"));
+        for (int i = 0; i < 8; ++i) {
+            QTest::mouseClick(add, Qt::LeftButton);
+            auto *edit = table.openEditor<QLineEdit>();
+            QVERIFY(edit);
+            const QRect cell = table.view->visualRect(table.index(3 + i, 0));
+            QVERIFY(table.view->viewport()->rect().contains(cell));
+            QVERIFY(cell.contains(edit->geometry().center()));
+            QTest::keyClicks(edit, QStringLiteral("r%1").arg(i));
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTRY_VERIFY(!table.editing());
+        }
+        QTRY_VERIFY(table.view->verticalScrollBar()->isVisible());
+        QHeaderView *header = table.view->horizontalHeader();
+        const int width = header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2);
+        const int viewport = table.view->viewport()->width();
+        QVERIFY(viewport < table.view->width());
+        QVERIFY(width <= viewport && width >= viewport - 2);
+        QCOMPARE(table.view->horizontalScrollBar()->value(), 0);
+    }
+
     void addingRules()
     {
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
-        table.addRules(2);
+        QVERIFY(table.addRules(2));
         QCOMPARE(table.model->rowCount(), 5);
         for (int row = 3; row < 5; ++row) {
             QCOMPARE(table.cellText(row, 0), QString());
@@ -424,7 +484,7 @@ private slots:
     {
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
-        table.addRules(3);
+        QVERIFY(table.addRules(3));
         QVERIFY(typeIntoTextCell(table.view, 3, "A"));
         QVERIFY(typeIntoTextCell(table.view, 4, "B"));
         QVERIFY(typeIntoTextCell(table.view, 5, "C"));
@@ -462,7 +522,7 @@ private slots:
     {
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
-        table.addRules(1);
+        QVERIFY(table.addRules(1));
         auto *delegate = qobject_cast<FilterRuleDelegate *>(table.view->itemDelegate());
         QVERIFY(delegate);
         for (const bool hover : {false, true}) {
@@ -500,7 +560,7 @@ private slots:
     {
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
-        table.addRules(2);
+        QVERIFY(table.addRules(2));
         QWidget *viewport = table.view->viewport();
         const QRect first = table.view->visualRect(table.index(3, 2));
         const auto cellImage = [&] { return viewport->grab(first).toImage(); };

@@ -8,11 +8,14 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QEvent>
-#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QStyleOptionViewItem>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+
+#include <functional>
 
 using namespace RuleTable;
 
@@ -21,6 +24,19 @@ namespace {
 bool isRuleRow(const QModelIndex &index)
 {
     return RuleTable::isRuleRow(index.row());
+}
+
+// Opens an editor's list at the next pass of the event loop, or, while the mouse button that
+// opened the editor is still down, once it is up: the release would land beside the fresh
+// list and close it again at once.
+void openListSoon(QWidget *editor, const std::function<void()> &open, int delay = 0)
+{
+    QTimer::singleShot(delay, editor, [editor, open] {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            open();
+        else
+            openListSoon(editor, open, 10);
+    });
 }
 
 } // namespace
@@ -40,7 +56,10 @@ void FilterRuleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                const QModelIndex &index) const
 {
     if (!isRuleRow(index) || index.column() != DeleteColumn) {
-        QStyledItemDelegate::paint(painter, option, index);
+        // The current cell gets no focus frame: a frame reads as an open editor.
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, plain, index);
         return;
     }
     const QString state = option.state.testFlag(QStyle::State_MouseOver) ? QStringLiteral("hover")
@@ -75,27 +94,6 @@ bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *eventMod
     return QStyledItemDelegate::editorEvent(event, eventModel, option, index);
 }
 
-bool FilterRuleDelegate::eventFilter(QObject *watched, QEvent *event)
-{
-    // A marker's list takes the focus away as it closes (VelmoComboBox::hidePopup), before
-    // the chosen item becomes current. Taken at once, that focus-out would commit the old
-    // choice and close the editor, and the choice would be lost; taken one pass of the event
-    // loop later, it commits the item just chosen.
-    if (event->type() == QEvent::FocusOut) {
-        if (auto *combo = qobject_cast<VelmoComboBox *>(watched)) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            QTimer::singleShot(0, combo, [this, combo, reason] {
-                if (combo->hasFocus() || combo->view()->isVisible())
-                    return;
-                QFocusEvent focusOut(QEvent::FocusOut, reason);
-                QStyledItemDelegate::eventFilter(combo, &focusOut);
-            });
-            return false;
-        }
-    }
-    return QStyledItemDelegate::eventFilter(watched, event);
-}
-
 QWidget *FilterRuleDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                           const QModelIndex &index) const
 {
@@ -118,8 +116,9 @@ QWidget *FilterRuleDelegate::createMarkerEditor(QWidget *parent, const QModelInd
     combo->appendItem(markerDescription(index.row(), String), int(String));
     combo->appendItem(markerDescription(index.row(), RegularExpression), int(RegularExpression));
     combo->setCurrentIndex(index.data(ValueRole).toInt());
+    combo->setKeepsFocusAfterList(true);
     // The list opens as soon as the editor is on screen.
-    QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
+    openListSoon(combo, [combo] { combo->showPopup(); });
     return combo;
 }
 
@@ -128,12 +127,28 @@ QWidget *FilterRuleDelegate::createRuleEditor(QWidget *parent, const QModelIndex
     auto *editor = new ReplaceEditor(parent);
     editor->setCurrentIndex(index.data(ValueRole).toInt());
     editor->setText(index.data(ReplacementRole).toString());
-    QTimer::singleShot(0, editor, [editor] { editor->showPopup(); });
+    openListSoon(editor, [editor] { editor->showPopup(); });
     return editor;
 }
 
-void FilterRuleDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+void FilterRuleDelegate::setEditorData(QWidget *, const QModelIndex &) const
 {
+    // The editors are filled from the model when they are created. Writing them back here,
+    // as the view asks again after every change of the cell, would announce the rule set
+    // once more for every role written.
+}
+
+void FilterRuleDelegate::setModelData(QWidget *editor, QAbstractItemModel *itemModel,
+                                      const QModelIndex &index) const
+{
+    if (index.column() == TextColumn) {
+        // Committing a text as it was (an empty new row, say) is no change to announce.
+        auto *edit = qobject_cast<QLineEdit *>(editor);
+        if (edit && edit->text() == index.data(Qt::EditRole).toString())
+            return;
+        QStyledItemDelegate::setModelData(editor, itemModel, index);
+        return;
+    }
     if (index.column() != ActionColumn)
         return;
     if (isRuleRow(index))
@@ -147,8 +162,9 @@ void FilterRuleDelegate::storeMarkerEditor(QWidget *editor, const QModelIndex &i
     auto *combo = qobject_cast<VelmoComboBox *>(editor);
     if (!combo)
         return;
-    model->setData(index, combo->currentText(), Qt::EditRole);
-    model->setData(index, combo->currentData(Qt::UserRole), ValueRole);
+    // One write of all roles: one change, one announcement of the rule set.
+    model->setItemData(index, {{Qt::DisplayRole, combo->currentText()},
+                               {ValueRole, combo->currentData(Qt::UserRole)}});
 }
 
 void FilterRuleDelegate::storeRuleEditor(QWidget *editor, const QModelIndex &index) const
@@ -158,7 +174,9 @@ void FilterRuleDelegate::storeRuleEditor(QWidget *editor, const QModelIndex &ind
         return;
     const int action = replaceEditor->currentAction();
     const QString text = replaceEditor->text();
-    model->setData(index, ruleDescription(action, text), Qt::EditRole);
-    model->setData(index, action, ValueRole);
-    model->setData(index, text, ReplacementRole);
+    // The replacement is kept for every action, so switching back to "Mark as text" finds it
+    // again. One write of all roles: one change, one announcement of the rule set.
+    model->setItemData(index, {{Qt::DisplayRole, ruleDescription(action, text)},
+                               {ValueRole, action},
+                               {ReplacementRole, text}});
 }

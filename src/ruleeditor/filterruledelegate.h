@@ -21,14 +21,15 @@ public:
                const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
-    // Copies the editor's state into the rule model: the editors are filled from the model
-    // when they are created, and this runs again after every data change of their cell.
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    // A Text cell stores what was typed; an Action cell stores its description, value and
+    // (rule rows) replacement text in one change.
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
 
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *eventModel, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *createMarkerEditor(QWidget *parent, const QModelIndex &index) const;

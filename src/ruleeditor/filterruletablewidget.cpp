@@ -5,8 +5,10 @@
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/ruletablelayout.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItem>
@@ -48,6 +50,8 @@ FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent)
 
     setupModel();
     updateColumnWidths();
+    // A vertical scroll bar narrows the viewport but not the view: the widths follow the viewport.
+    view->viewport()->installEventFilter(this);
 
     connect(addButton, &QPushButton::clicked, this, &FilterRuleTableWidget::addRule);
     connect(model, &QAbstractItemModel::dataChanged, this, &FilterRuleTableWidget::rebuildRule);
@@ -90,11 +94,18 @@ void FilterRuleTableWidget::addRule()
     action->setData(ruleDescription(Linebreak, QString()), Qt::DisplayRole);
     action->setData(int(Linebreak), ValueRole);
     model->appendRow({text, action});
+    // The new row may be below the visible rows: show it and let the user type its text.
+    const QModelIndex index = text->index();
+    // The scroll range grows with the deferred layout; lay out now so the row can be reached.
+    view->doItemsLayout();
+    view->scrollTo(index);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    view->edit(index);
 }
 
 void FilterRuleTableWidget::updateColumnWidths()
 {
-    const int width = view->width();
+    const int width = view->viewport()->width();
     QHeaderView *header = view->horizontalHeader();
     header->resizeSection(TextColumn, int(width * 0.45));
     header->resizeSection(ActionColumn, int(width * 0.5));
@@ -105,6 +116,13 @@ void FilterRuleTableWidget::resizeEvent(QResizeEvent *event)
 {
     updateColumnWidths();
     BgWidget::resizeEvent(event);
+}
+
+bool FilterRuleTableWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view->viewport() && event->type() == QEvent::Resize)
+        updateColumnWidths();
+    return BgWidget::eventFilter(watched, event);
 }
 
 TransactionMarker FilterRuleTableWidget::markerAt(int row) const

@@ -22,11 +22,13 @@ signals:
     void ruleChanged(FilterRule rule);
 
 public slots:
-    // Appends a rule row ("Mark as linebreak", no text yet).
+    // Appends a rule row ("Mark as linebreak", no text yet), scrolls to it and opens its
+    // Text cell's editor.
     void addRule();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void rebuildRule();

@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 
 ReplaceEditor::ReplaceEditor(QWidget *parent)
     : QWidget(parent)
@@ -32,18 +32,34 @@ ReplaceEditor::ReplaceEditor(QWidget *parent)
     connect(actionCombo, &QComboBox::currentTextChanged, textEdit,
             [this] { textEdit->setVisible(currentAction() == Text); });
 
-    // The action list takes the keyboard focus away from the whole editor as it closes
-    // (VelmoComboBox::hidePopup). Without a focus inside it the editor could neither be
-    // committed with Return nor notice that the user has moved on, and the table would stay
-    // in its editing state. So the focus comes back once the list has closed ...
-    actionCombo->view()->parentWidget()->installEventFilter(this);
-    // ... and the editor reports focus leaving it from any of its parts as its own focus-out,
-    // which is what the item delegate commits on.
+    // After a choice from the list the keys go where the user continues: into the replacement
+    // text for "Mark as text", else back to the list's box.
+    actionCombo->setKeepsFocusAfterList(true);
+    // The view gives the new editor the focus: it goes to the list's box.
+    setFocusProxy(actionCombo);
+    connect(actionCombo, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        if (textEdit->isVisible())
+            textEdit->setFocus(Qt::OtherFocusReason);
+        else
+            actionCombo->setFocus(Qt::OtherFocusReason);
+    });
+
+    // The item delegate watches this widget only, but the keys and the focus land on its
+    // parts: the keys that commit or cancel are passed on to the editor ...
+    actionCombo->installEventFilter(this);
+    textEdit->installEventFilter(this);
+    // ... and the focus leaving the editor from any of its parts, also to no widget at all
+    // (another program's window became active), is reported as the editor's own focus-out.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (old && now && holds(old) && !holds(now)) {
-            QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
-            QCoreApplication::sendEvent(this, &focusOut);
-        }
+        // The editor has the focus while either part has it (QWidget::hasFocus follows the
+        // proxy): the view, closing the editor, then takes the focus back in good order.
+        if (now == actionCombo || now == textEdit)
+            setFocusProxy(now);
+        if (!old || !holds(old) || holds(now) || QApplication::activePopupWidget())
+            return;
+        QFocusEvent focusOut(QEvent::FocusOut,
+                             now ? Qt::OtherFocusReason : Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(this, &focusOut);
     });
 }
 
@@ -55,8 +71,19 @@ ReplaceEditor::~ReplaceEditor()
 
 bool ReplaceEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Hide && watched == actionCombo->view()->parentWidget())
-        QTimer::singleShot(0, this, [this] { takeFocus(); });
+    if (event->type() == QEvent::KeyPress && (watched == actionCombo || watched == textEdit)) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+            QCoreApplication::sendEvent(this, event);
+            return true;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -68,16 +95,6 @@ bool ReplaceEditor::holds(const QWidget *widget) const
             return true;
     }
     return false;
-}
-
-void ReplaceEditor::takeFocus()
-{
-    if (!isVisible())
-        return;
-    if (textEdit->isVisible())
-        textEdit->setFocus(Qt::OtherFocusReason);
-    else
-        actionCombo->setFocus(Qt::OtherFocusReason);
 }
 
 void ReplaceEditor::setCurrentIndex(int index)

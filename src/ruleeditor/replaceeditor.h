@@ -27,7 +27,6 @@ protected:
 
 private:
     bool holds(const QWidget *widget) const;
-    void takeFocus();
 
     VelmoComboBox *actionCombo;
     QLineEdit *textEdit;

@@ -113,6 +113,11 @@ void VelmoComboBox::setHighlight(bool value)
     emit highlightChanged(highlight);
 }
 
+void VelmoComboBox::setKeepsFocusAfterList(bool keep)
+{
+    keepsFocusAfterList = keep;
+}
+
 void VelmoComboBox::repolish()
 {
     // Style-sheet rules that test a property are only evaluated when the widget is polished.
@@ -187,8 +192,10 @@ void VelmoComboBox::hidePopup()
     QComboBox::hidePopup();
     // The box loses its hover look and focus frame until the pointer or the focus returns.
     setAttribute(Qt::WA_UnderMouse, false);
-    // The list closes before the toolkit makes the chosen item current. Losing the focus is
-    // what commits an in-place editor, so let it go only once the choice has been applied.
+    if (keepsFocusAfterList)
+        return;
+    // The list closes before the toolkit makes the chosen item current; the focus goes only
+    // once the choice has been applied, so whoever watches it sees the new item.
     QTimer::singleShot(0, this, [this] { clearFocus(); });
 }
 

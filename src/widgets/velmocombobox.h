@@ -30,6 +30,10 @@ public:
     bool isHighlight() const;
     void setHighlight(bool value);
 
+    // An in-place editor keeps the keyboard focus when its list closes, so that Return, Tab,
+    // a click elsewhere or the focus leaving can commit the choice. Other boxes let it go.
+    void setKeepsFocusAfterList(bool keep);
+
     void showPopup() override;
     void hidePopup() override;
 
@@ -55,6 +59,7 @@ private:
     QWidget *overlay;
     bool legal;
     bool highlight = false;
+    bool keepsFocusAfterList = false;
     QString placeholder = QStringLiteral("--");
     int textAlignment = Qt::AlignLeft;
 };

@@ -18,13 +18,25 @@ void clickCell(QAbstractItemView *view, int row, int column)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
+// The open editor of a type: one closed before is hidden and waits to be deleted.
+template <typename Editor>
+Editor *openEditor(QAbstractItemView *view)
+{
+    const QList<Editor *> editors = view->viewport()->findChildren<Editor *>();
+    for (Editor *editor : editors) {
+        if (!editor->isHidden() && !editor->parentWidget()->isHidden())
+            return editor;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool typeIntoTextCell(QAbstractItemView *view, int row, const QString &text)
 {
     clickCell(view, row, RuleTable::TextColumn);
     // The editor is deleted once it has committed; the guard notices that.
-    QPointer<QLineEdit> edit = view->viewport()->findChild<QLineEdit *>();
+    QPointer<QLineEdit> edit = openEditor<QLineEdit>(view);
     if (!edit || !QTest::qWaitFor([&] { return edit && edit->hasFocus(); }))
         return false;
     edit->selectAll();
@@ -53,7 +65,7 @@ bool chooseActionInCell(QAbstractItemView *view, int row, int item)
     clickCell(view, row, RuleTable::ActionColumn);
     QPointer<QComboBox> combo;
     if (!QTest::qWaitFor([&] {
-            combo = view->viewport()->findChild<QComboBox *>();
+            combo = openEditor<QComboBox>(view);
             return combo && combo->view()->isVisible();
         }))
         return false;

@@ -1,4 +1,5 @@
-// Saves a PNG of every wizard page, as a user sees it with the sample receipts on the wire:
+// Saves a PNG of every wizard page but the data definition page (taken on a real X server by
+// the real-display test), as a user sees it with the sample receipts on the wire:
 //   tarnwick-screenshots [SAMPLE_FILE] [OUTPUT_FOLDER]
 // Defaults: samples/receipts-utf8.txt and docs/screenshots below the source tree.
 
@@ -13,6 +14,7 @@
 #include "wizard/wizardpage.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,25 +80,63 @@ bool save(QWidget *window, const QDir &out, const QString &name)
     return true;
 }
 
-// Types a text into the rule table's cell as the user does: the cell's editor, then Return.
-void setCell(QTableView *view, int row, int column, const QString &text)
+// The rule table's open editor of a type; closed ones are hidden until they are deleted.
+template <typename Editor>
+Editor *openEditor(QTableView *view)
 {
-    const QModelIndex index = view->model()->index(row, column);
-    view->setCurrentIndex(index);
-    view->edit(index);
-    settle();
-    if (auto *edit = view->findChild<QLineEdit *>()) {
-        edit->setText(text);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(edit, &press);
-    } else {
-        view->model()->setData(index, text, Qt::EditRole);
+    const QList<Editor *> editors = view->viewport()->findChildren<Editor *>();
+    for (Editor *editor : editors) {
+        if (editor->isVisible())
+            return editor;
     }
+    return nullptr;
+}
+
+void sendKey(QWidget *widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// Types a text into the rule table's cell as the user does: the cell's editor, then Return.
+bool setCell(QTableView *view, int row, int column, const QString &text)
+{
+    // A new row's Text cell is already being edited.
+    if (!openEditor<QLineEdit>(view)) {
+        const QModelIndex index = view->model()->index(row, column);
+        view->setCurrentIndex(index);
+        view->edit(index);
+        settle();
+    }
+    auto *edit = openEditor<QLineEdit>(view);
+    if (!edit)
+        return false;
+    edit->setText(text);
+    sendKey(edit, Qt::Key_Return);
     settle();
+    return true;
+}
+
+// Picks an action from the Action cell's list with the keys, then commits it with Return.
+bool chooseAction(QTableView *view, int row, int item)
+{
+    view->edit(view->model()->index(row, RuleTable::ActionColumn));
+    QComboBox *combo = nullptr;
+    if (!waitFor([&] { return (combo = openEditor<QComboBox>(view)) && combo->view()->isVisible(); }))
+        return false;
+    for (int i = combo->currentIndex(); i < item; ++i)
+        sendKey(combo->view(), Qt::Key_Down);
+    sendKey(combo->view(), Qt::Key_Return);
+    settle();
+    sendKey(combo, Qt::Key_Return);
+    settle();
+    return true;
 }
 
 // The data definition page as the README describes it: the sample's markers, CR LF as line
-// break and the printer's control sequences ignored.
+// break and the printer's control sequences ignored, all entered through the table's editors.
 bool fillRuleTable(Wizard *wizard)
 {
     auto *table = wizard->currentPage()->findChild<QTableView *>();
@@ -104,9 +144,9 @@ bool fillRuleTable(Wizard *wizard)
         std::fprintf(stderr, "tarnwick-screenshots: the data definition page has no rule table\n");
         return false;
     }
-    setCell(table, Start, RuleTable::TextColumn, QStringLiteral("<ESC>@"));
-    setCell(table, End, RuleTable::TextColumn, QStringLiteral("<GS>VA<ETX>"));
-    setCell(table, Canceled, RuleTable::TextColumn, QStringLiteral("*** VOID ***"));
+    bool entered = setCell(table, Start, RuleTable::TextColumn, QStringLiteral("<ESC>@"))
+        && setCell(table, End, RuleTable::TextColumn, QStringLiteral("<GS>VA<ETX>"))
+        && setCell(table, Canceled, RuleTable::TextColumn, QStringLiteral("*** VOID ***"));
     const QStringList ignored{QStringLiteral("<ESC>a<SOH>"), QStringLiteral("<ESC>a<NUL>"),
                               QStringLiteral("<ESC>E<SOH>"), QStringLiteral("<ESC>E<NUL>"),
                               QStringLiteral("<GS>!<DC1>"),  QStringLiteral("<GS>!<SOH>"),
@@ -115,20 +155,17 @@ bool fillRuleTable(Wizard *wizard)
     auto *addRule = wizard->currentPage()->findChild<QPushButton *>(QStringLiteral("AddRule"));
     if (addRule) {
         click(addRule);
-        setCell(table, RuleTable::MarkerRowCount, RuleTable::TextColumn, QStringLiteral("<CR><LF>"));
+        entered = entered && setCell(table, RuleTable::MarkerRowCount, RuleTable::TextColumn, QStringLiteral("<CR><LF>"));
         for (int i = 0; i < ignored.size(); ++i) {
             click(addRule);
             const int row = RuleTable::MarkerRowCount + 1 + i;
-            setCell(table, row, RuleTable::TextColumn, ignored.at(i));
-            const QModelIndex action = table->model()->index(row, RuleTable::ActionColumn);
-            table->model()->setData(action, int(Ignore), RuleTable::ValueRole);
-            table->model()->setData(action, ruleDescription(Ignore, QString()), Qt::DisplayRole);
+            entered = entered && setCell(table, row, RuleTable::TextColumn, ignored.at(i))
+                && chooseAction(table, row, int(Ignore));
         }
-        table->scrollToTop();
     }
-    if (auto *nextTransaction = wizard->currentPage()->findChild<QPushButton *>(QStringLiteral("NextTrans")))
-        click(nextTransaction);
-    return true;
+    if (!entered)
+        std::fprintf(stderr, "tarnwick-screenshots: the rules could not be entered in the table\n");
+    return entered;
 }
 
 // Walks the wizard from the welcome page to the last one against the sample device on this
@@ -167,7 +204,8 @@ bool saveEveryPage(MainWindow &window, const QDir &out, quint16 port, qint64 str
     press(wizard, WizardButtonBar::Next);
     if (!fillRuleTable(wizard))
         return false;
-    ok = save(&window, out, QStringLiteral("5-data-definition")) && ok;
+    // The data definition page's picture is taken on a real X server, its rules typed into the
+    // editor by real input: the test xdisplay_wholeWizard writes it.
 
     press(wizard, WizardButtonBar::Next);
     ok = save(&window, out, QStringLiteral("6-confirm")) && ok;

@@ -1,0 +1,737 @@
+// The wizard on a real X server (Xvfb with openbox), driven only through real input (xdotool):
+// focus, popups and scrolling behave there as they do for a user, unlike offscreen. Each test
+// function runs in its own X session; the probe program reports geometry and the rule set.
+
+#include "xsession.h"
+
+#include "support/testmain.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+enum Page {
+    Welcome = 0,
+    TcpInfo = 1,
+    RetrieveData = 3,
+    DataDefinition = 5,
+    Confirm = 6,
+    Congrats = 7
+};
+enum Action { Linebreak = 0, Ignore = 1, Text = 2 };
+
+const QString StartWord[] = { QStringLiteral("Start"), QStringLiteral("End"),
+                              QStringLiteral("Canceled") };
+
+int page(const QJsonObject &state)
+{
+    return state.value(QStringLiteral("page")).toInt();
+}
+
+QString editor(const QJsonObject &state)
+{
+    return state.value(QStringLiteral("editor")).toString();
+}
+
+int announcements(const QJsonObject &state)
+{
+    return state.value(QStringLiteral("announcements")).toInt();
+}
+
+QString cell(const QJsonObject &state, int row, int column)
+{
+    return state.value(QStringLiteral("cells")).toArray().at(row).toArray().at(column).toString();
+}
+
+int rowCount(const QJsonObject &state)
+{
+    return state.value(QStringLiteral("cells")).toArray().size();
+}
+
+QJsonObject rule(const QJsonObject &state, int index)
+{
+    const QJsonArray rules = state.value(QStringLiteral("rules")).toArray();
+    return rules.at(index < 0 ? rules.size() + index : index).toObject();
+}
+
+int markerType(const QJsonObject &state, int row)
+{
+    return state.value(QStringLiteral("markers"))
+            .toArray()
+            .at(row)
+            .toObject()
+            .value(QStringLiteral("type"))
+            .toInt();
+}
+
+QString actionDescription(int action, const QString &replacement)
+{
+    switch (action) {
+    case Linebreak:
+        return QStringLiteral("Mark as linebreak");
+    case Ignore:
+        return QStringLiteral("Mark as ignored");
+    default:
+        return QStringLiteral("Mark as text(\"%1\")").arg(replacement);
+    }
+}
+
+QString markerDescription(int row, int type)
+{
+    return (type == 0 ? QStringLiteral("String used as ")
+                      : QStringLiteral("Regular Expression used as "))
+            + StartWord[row] + QStringLiteral(" of transaction");
+}
+
+// An opened list stands beside its box, a few pixels away, never over it.
+bool besideBox(const QRect &list, const QRect &box)
+{
+    const bool below = list.top() > box.bottom() && list.top() - box.bottom() <= 5;
+    const bool above = list.bottom() < box.top() && box.top() - list.bottom() <= 5;
+    return below || above;
+}
+
+double luminance(QRgb rgb)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb))
+            + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The most frequent colour of an area.
+QRgb dominantColour(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return best;
+}
+
+// Pixels of the raw panel's marker highlight: bold text in pure blue.
+int bluePixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qBlue(p) > 200 && qRed(p) < 90 && qGreen(p) < 90)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class TestXDisplay : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<XSession> x;
+    QString sessionOwner;
+
+    // Fails the test (returning false) with the reason when a step does not work.
+#define XSTEP(expr)                                                                                \
+  do {                                                                                             \
+    if (!(expr)) {                                                                                 \
+      QTest::qFail(#expr, __FILE__, __LINE__);                                                     \
+      return false;                                                                                \
+    }                                                                                              \
+  } while (false)
+
+    bool clickButton(const QString &caption)
+    {
+        const QRect button = x->waitForGeometry(QStringLiteral("button=") + caption);
+        XSTEP(!button.isEmpty());
+        XSTEP(x->click(button));
+        return true;
+    }
+
+    bool waitForPage(int which)
+    {
+        XSTEP(x->waitFor([which](const QJsonObject &s) { return page(s) == which; }, 10000));
+        return true;
+    }
+
+    bool waitForNoEditor()
+    {
+        XSTEP(x->waitFor([](const QJsonObject &s) {
+            return editor(s).isEmpty() && !s.value("popup").toBool();
+        }));
+        return true;
+    }
+
+    // The welcome page, the TCP page with the sample device's address, the retrieve data page.
+    bool reachRetrieveData()
+    {
+        XSTEP(waitForPage(Welcome));
+        XSTEP(clickButton(QStringLiteral("TCP Connection")));
+        XSTEP(clickButton(QStringLiteral("Next")));
+        XSTEP(waitForPage(TcpInfo));
+        XSTEP(x->click(x->waitForGeometry(QStringLiteral("lineedit=0"))));
+        XSTEP(x->type(QStringLiteral("127.0.0.1")));
+        XSTEP(x->click(x->waitForGeometry(QStringLiteral("lineedit=1"))));
+        XSTEP(x->type(QString::number(x->devicePort())));
+        XSTEP(clickButton(QStringLiteral("Next")));
+        XSTEP(waitForPage(RetrieveData));
+        XSTEP(x->waitFor([](const QJsonObject &s) { return s.value("received").toInt() > 0; },
+                         10000));
+        return true;
+    }
+
+    bool reachDataDefinition()
+    {
+        XSTEP(reachRetrieveData());
+        XSTEP(clickButton(QStringLiteral("Next")));
+        XSTEP(waitForPage(DataDefinition));
+        return true;
+    }
+
+    // Brings a table cell into the viewport with the mouse wheel, as a user scrolls.
+    bool cellInView(int row, int column, QRect *where)
+    {
+        for (int turn = 0; turn < 30; ++turn) {
+            const QRect viewport = x->geometry(QStringLiteral("viewport"));
+            const QRect target = x->geometry(QStringLiteral("cell=%1,%2").arg(row).arg(column));
+            XSTEP(!viewport.isEmpty() && !target.isEmpty());
+            if (viewport.contains(target)) {
+                *where = target;
+                return true;
+            }
+            XSTEP(x->xdotool({ QStringLiteral("mousemove"), QString::number(viewport.center().x()),
+                               QString::number(viewport.center().y()) }));
+            XSTEP(x->xdotool(
+                    { QStringLiteral("click"),
+                      target.top() < viewport.top() ? QStringLiteral("4") : QStringLiteral("5") }));
+            QTest::qWait(30);
+        }
+        XSTEP(!"the cell did not scroll into view");
+        return false;
+    }
+
+    bool clickCell(int row, int column)
+    {
+        QRect target;
+        XSTEP(cellInView(row, column, &target));
+        XSTEP(x->click(target));
+        return true;
+    }
+
+    // Types a Text cell: one click opens its line edit, Return commits.
+    bool typeCell(int row, const QString &text)
+    {
+        XSTEP(clickCell(row, 0));
+        XSTEP(x->waitFor([](const QJsonObject &s) {
+            return editor(s) == QLatin1String("QLineEdit")
+                    && s.value("focus").toString() == QLatin1String("QLineEdit");
+        }));
+        XSTEP(x->type(text));
+        XSTEP(x->key(QStringLiteral("Return")));
+        XSTEP(waitForNoEditor());
+        return true;
+    }
+
+    // "+" adds a row, scrolls to it and opens its Text cell's editor. Only the test of that
+    // (strict) insists; the others, testing other things, open the editor with a click if need be.
+    bool addRule(const QString &text, bool strict = false)
+    {
+        const int rows = rowCount(x->state());
+        const QRect add = x->waitForGeometry(QStringLiteral("object=AddRule"));
+        XSTEP(x->click(add));
+        const bool editing = x->waitFor(
+                [rows](const QJsonObject &s) {
+                    return rowCount(s) == rows + 1 && editor(s) == QLatin1String("QLineEdit")
+                            && s.value("focus").toString() == QLatin1String("QLineEdit");
+                },
+                strict ? 5000 : 1000);
+        if (strict) {
+            XSTEP(editing);
+            const QRect viewport = x->geometry(QStringLiteral("viewport"));
+            const QRect edit = x->geometry(QStringLiteral("editor"));
+            const QRect newCell = x->geometry(QStringLiteral("cell=%1,0").arg(rows));
+            if (!viewport.contains(edit) || !newCell.contains(edit.center()))
+                qWarning() << "new row's editor" << edit << "cell" << newCell << "viewport"
+                           << viewport;
+            XSTEP(viewport.contains(edit) && newCell.contains(edit.center()));
+        } else if (!editing) {
+            XSTEP(rowCount(x->state()) == rows + 1);
+            XSTEP(clickCell(rows, 0));
+            XSTEP(x->waitFor(
+                    [](const QJsonObject &s) { return editor(s) == QLatin1String("QLineEdit"); }));
+        }
+        XSTEP(x->type(text));
+        XSTEP(x->key(QStringLiteral("Return")));
+        XSTEP(waitForNoEditor());
+        return true;
+    }
+
+    // Chooses an item of the open list by clicking it or by the arrow keys and Return.
+    bool choose(int item, bool byMouse)
+    {
+        XSTEP(x->waitFor([](const QJsonObject &s) { return s.value("popup").toBool(); }));
+        const QJsonObject list = x->query(QStringLiteral("popup"));
+        const QJsonArray items = list.value(QStringLiteral("items")).toArray();
+        XSTEP(item < items.size());
+        if (byMouse) {
+            const QRect target =
+                    XSession::rect(items.at(item).toObject().value(QStringLiteral("rect")));
+            XSTEP(!target.isEmpty());
+            XSTEP(x->click(target));
+        } else {
+            const int steps = item - list.value(QStringLiteral("current")).toInt();
+            for (int i = 0; i < std::abs(steps); ++i)
+                XSTEP(x->key(steps > 0 ? QStringLiteral("Down") : QStringLiteral("Up")));
+            XSTEP(x->key(QStringLiteral("Return")));
+        }
+        XSTEP(x->waitFor([](const QJsonObject &s) { return !s.value("popup").toBool(); }));
+        return true;
+    }
+
+    // The ways a user ends an edit; every one of them commits.
+    bool commit(const QString &way)
+    {
+        if (way == QLatin1String("Return")) {
+            XSTEP(x->key(QStringLiteral("Return")));
+        } else if (way == QLatin1String("Enter")) {
+            XSTEP(x->key(QStringLiteral("KP_Enter")));
+        } else if (way == QLatin1String("Tab")) {
+            // Tab goes on to the next cell with an editor: the next row's text.
+            XSTEP(x->key(QStringLiteral("Tab")));
+            XSTEP(x->waitFor(
+                    [](const QJsonObject &s) { return editor(s) == QLatin1String("QLineEdit"); }));
+            XSTEP(x->key(QStringLiteral("Escape")));
+        } else if (way == QLatin1String("click another cell")) {
+            const QRect other = x->geometry(QStringLiteral("cell=0,0"));
+            const QRect viewport = x->geometry(QStringLiteral("viewport"));
+            // The Start row's text, or whatever text cell shows at the top of the table.
+            XSTEP(x->click(viewport.contains(other)
+                                   ? other.center()
+                                   : QPoint(viewport.left() + 40, viewport.top() + 10)));
+            XSTEP(x->waitFor(
+                    [](const QJsonObject &s) { return editor(s) == QLatin1String("QLineEdit"); }));
+            XSTEP(x->key(QStringLiteral("Escape")));
+        } else if (way == QLatin1String("click the raw panel")) {
+            XSTEP(x->click(x->geometry(QStringLiteral("rawview"))));
+        } else if (way == QLatin1String("focus leaving")) {
+            XSTEP(x->activateOtherWindow());
+            XSTEP(waitForNoEditor());
+            XSTEP(x->activateWizard());
+        } else {
+            XSTEP(!"unknown way to commit");
+        }
+        XSTEP(waitForNoEditor());
+        return true;
+    }
+
+    // After any commit the table still opens editors: a click on a Text cell opens its line
+    // edit, Escape closes it.
+    bool tableResponds()
+    {
+        XSTEP(clickCell(1, 0));
+        XSTEP(x->waitFor(
+                [](const QJsonObject &s) { return editor(s) == QLatin1String("QLineEdit"); }));
+        XSTEP(x->key(QStringLiteral("Escape")));
+        XSTEP(waitForNoEditor());
+        return true;
+    }
+
+    static QStringList ways()
+    {
+        return { QStringLiteral("Return"),
+                 QStringLiteral("Enter"),
+                 QStringLiteral("Tab"),
+                 QStringLiteral("click another cell"),
+                 QStringLiteral("click the raw panel"),
+                 QStringLiteral("focus leaving") };
+    }
+
+private slots:
+    // One X session per test function, shared by its rows.
+    void init()
+    {
+        if (!x || sessionOwner != QLatin1String(QTest::currentTestFunction())
+            || !x->probeRunning()) {
+            x = std::make_unique<XSession>();
+            sessionOwner = QLatin1String(QTest::currentTestFunction());
+            if (!x->start())
+                QFAIL(qPrintable(x->error()));
+        }
+    }
+
+    // A failure leaves a picture of the screen behind.
+    void cleanup()
+    {
+        if (!QTest::currentTestFailed() || !x)
+            return;
+        const QString path =
+                QDir::temp().filePath(QStringLiteral("tst_xdisplay-%1.png")
+                                              .arg(QLatin1String(QTest::currentTestFunction())));
+        if (x->screenshot().save(path))
+            qWarning("screen at the failure: %s", qPrintable(path));
+        qWarning("state: %s", QJsonDocument(x->state()).toJson(QJsonDocument::Compact).constData());
+    }
+
+    void cleanupTestCase()
+    {
+        x.reset();
+    }
+
+    // The whole wizard over TCP with the sample device, the README's rules entered through the
+    // editor, the raw panel's markers checked on the screen.
+    void wholeWizard()
+    {
+        QVERIFY(reachDataDefinition());
+        const QRect raw = x->geometry(QStringLiteral("rawview"));
+        QVERIFY(!raw.isEmpty());
+        QCOMPARE(bluePixels(x->screenshot().copy(raw)), 0);
+
+        QVERIFY(typeCell(0, QStringLiteral("<ESC>@")));
+        QVERIFY(typeCell(1, QStringLiteral("<GS>VA<ETX>")));
+        QVERIFY(typeCell(2, QStringLiteral("*** VOID ***")));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("transactions").toInt() > 1; }));
+        QVERIFY(addRule(QStringLiteral("<CR><LF>")));
+        const QStringList ignored{ "<ESC>a<SOH>", "<ESC>a<NUL>",      "<ESC>E<SOH>",
+                                   "<ESC>E<NUL>", "<GS>!<DC1>",       "<GS>!<SOH>",
+                                   "<GS>!<NUL>",  "<ESC>p<NUL><EM>x", "<ESC>d<ETX>" };
+        for (const QString &text : ignored) {
+            QVERIFY(addRule(text));
+            const int row = rowCount(x->state()) - 1;
+            QVERIFY(clickCell(row, 1));
+            QVERIFY(choose(Ignore, true));
+            QVERIFY(commit(QStringLiteral("Return")));
+        }
+        QJsonObject s = x->state();
+        QCOMPARE(rowCount(s), 13);
+        QCOMPARE(s.value("rules").toArray().size(), 10);
+        QCOMPARE(rule(s, 0).value("text").toString(), QStringLiteral("\r\n"));
+        QCOMPARE(rule(s, 0).value("action").toInt(), int(Linebreak));
+        for (int i = 1; i < 10; ++i) {
+            QCOMPARE(rule(s, i).value("action").toInt(), int(Ignore));
+            QCOMPARE(cell(s, 3 + i, 1), QStringLiteral("Mark as ignored"));
+            QCOMPARE(cell(s, 3 + i, 0), ignored.at(i - 1));
+        }
+        QCOMPARE(rule(s, 2).value("text").toString(),
+                 QStringLiteral("\x1b"
+                                "a")
+                         + QChar(0));
+
+        // Back to the top of the table, as the README shows it.
+        QRect top;
+        QVERIFY(cellInView(0, 0, &top));
+        QTest::qWait(300);
+
+        // The first receipt's markers show in bold blue in the raw panel.
+        const QImage screen = x->screenshot();
+        QVERIFY(bluePixels(screen.copy(raw)) > 40);
+        const QString picture = qEnvironmentVariable("TARNWICK_XDISPLAY_PICTURE");
+        if (!picture.isEmpty())
+            QVERIFY(screen.copy(x->geometry(QStringLiteral("window"))).save(picture));
+
+        // Stepping on moves the highlight off the first receipt.
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("object=NextTrans"))));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("currentTransaction").toInt() == 1; }));
+
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(Confirm));
+        QVERIFY(clickButton(QStringLiteral("Yes")));
+        QVERIFY(waitForPage(Congrats));
+        QVERIFY(clickButton(QStringLiteral("Finish")));
+        QCOMPARE(x->waitForProbeExit(), 0);
+    }
+
+    void markerCommits_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("byMouse");
+        QTest::addColumn<QString>("way");
+        int n = 0;
+        for (const QString &way : ways()) {
+            for (int type : { 1, 0 }) {
+                for (bool byMouse : { true, false }) {
+                    QTest::addRow("%s %s, %s", type ? "regular expression" : "string",
+                                  byMouse ? "by mouse" : "by keys", qPrintable(way))
+                            << (n++ % 3) << type << byMouse << way;
+                }
+            }
+        }
+    }
+
+    // Every match type, chosen by mouse or keys, committed by every way.
+    void markerCommits()
+    {
+        QFETCH(int, row);
+        QFETCH(int, type);
+        QFETCH(bool, byMouse);
+        QFETCH(QString, way);
+        if (page(x->state()) != DataDefinition)
+            QVERIFY(reachDataDefinition());
+        if (markerType(x->state(), row) == type) {
+            // Start from the other type.
+            QVERIFY(clickCell(row, 1));
+            QVERIFY(choose(1 - type, false));
+            QVERIFY(commit(QStringLiteral("Return")));
+            QCOMPARE(markerType(x->state(), row), 1 - type);
+        }
+        const int before = announcements(x->state());
+        QVERIFY(clickCell(row, 1));
+        QVERIFY(choose(type, byMouse));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("focus").toString() == QLatin1String("VelmoComboBox");
+        }));
+        QVERIFY(commit(way));
+        const QJsonObject s = x->state();
+        QCOMPARE(markerType(s, row), type);
+        QCOMPARE(cell(s, row, 1), markerDescription(row, type));
+        // One commit, one announcement of the rule set.
+        QCOMPARE(announcements(s), before + 1);
+        QVERIFY(tableResponds());
+    }
+
+    void ruleCommits_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("byMouse");
+        QTest::addColumn<QString>("way");
+        const char *names[] = { "linebreak", "ignored", "text" };
+        for (const QString &way : ways()) {
+            for (int action : { Ignore, Linebreak, Text }) {
+                for (bool byMouse : { true, false }) {
+                    QTest::addRow("%s %s, %s", names[action], byMouse ? "by mouse" : "by keys",
+                                  qPrintable(way))
+                            << action << byMouse << way;
+                }
+            }
+        }
+    }
+
+    // Every action, chosen by mouse or keys, committed by every way, on new rows that soon
+    // lie below the visible ones.
+    void ruleCommits()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, byMouse);
+        QFETCH(QString, way);
+        if (page(x->state()) != DataDefinition)
+            QVERIFY(reachDataDefinition());
+        static int serial = 0;
+        const QString text = QStringLiteral("r%1<ESC>").arg(++serial);
+        QVERIFY(addRule(text));
+        const int row = rowCount(x->state()) - 1;
+        QCOMPARE(rule(x->state(), -1).value("text").toString(),
+                 QStringLiteral("r%1\x1b").arg(serial));
+        if (action == Linebreak) {
+            // Start from another action, set the way that failed most: "ignored", Return.
+            QVERIFY(clickCell(row, 1));
+            QVERIFY(choose(Ignore, true));
+            QVERIFY(commit(QStringLiteral("Return")));
+            QCOMPARE(rule(x->state(), -1).value("action").toInt(), int(Ignore));
+        }
+        const int before = announcements(x->state());
+        QVERIFY(clickCell(row, 1));
+        QVERIFY(choose(action, byMouse));
+        const QString replacement =
+                action == Text ? QStringLiteral("<LF>%1").arg(serial) : QString();
+        if (action == Text) {
+            // The keys go on into the replacement text.
+            QVERIFY(x->waitFor([](const QJsonObject &s) {
+                return s.value("editorTextVisible").toBool()
+                        && s.value("focus").toString() == QLatin1String("QLineEdit");
+            }));
+            QVERIFY(x->type(replacement));
+        } else {
+            QVERIFY(x->waitFor([](const QJsonObject &s) {
+                return s.value("focus").toString() == QLatin1String("VelmoComboBox");
+            }));
+        }
+        QVERIFY(commit(way));
+        const QJsonObject s = x->state();
+        QCOMPARE(rule(s, -1).value("action").toInt(), action);
+        QCOMPARE(rule(s, -1).value("replacement").toString(), replacement);
+        QCOMPARE(cell(s, row, 1), actionDescription(action, replacement));
+        QCOMPARE(announcements(s), before + 1);
+        QVERIFY(tableResponds());
+    }
+
+    // New rows past the visible ones are scrolled to and edited; the columns fit the viewport
+    // beside the scroll bar; a selected cell is readable.
+    void rowsAndColumns()
+    {
+        QVERIFY(reachDataDefinition());
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY(addRule(QStringLiteral("row%1").arg(i), true));
+            const QJsonObject table = x->query(QStringLiteral("table"));
+            const QJsonArray sections = table.value("sections").toArray();
+            const QRect viewport = XSession::rect(table.value("viewport"));
+            const int width =
+                    sections.at(0).toInt() + sections.at(1).toInt() + sections.at(2).toInt();
+            QVERIFY2(width <= viewport.width(),
+                     qPrintable(QStringLiteral("columns %1 wide in a viewport of %2")
+                                        .arg(width)
+                                        .arg(viewport.width())));
+            QVERIFY(width >= viewport.width() - 2);
+            QCOMPARE(table.value("hscroll").toInt(), 0);
+            if (table.value("vscrollVisible").toBool()) {
+                const QRect bar = XSession::rect(table.value("vscroll"));
+                const QRect deleteCell = x->geometry(QStringLiteral("cell=%1,2").arg(3 + i));
+                QVERIFY(deleteCell.right() < bar.left());
+            }
+        }
+        QVERIFY(x->query(QStringLiteral("table")).value("vscrollVisible").toBool());
+        const QJsonArray rules = x->state().value("rules").toArray();
+        QCOMPARE(rules.size(), 6);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(rules.at(i).toObject().value("text").toString(),
+                     QStringLiteral("row%1").arg(i));
+
+        // Tab from a Text cell selects the Action cell and opens its list; Escape twice leaves
+        // it selected.
+        QVERIFY(clickCell(0, 0));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return editor(s) == QLatin1String("QLineEdit"); }));
+        QVERIFY(x->key(QStringLiteral("Tab")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return s.value("popup").toBool(); }));
+        QVERIFY(x->key(QStringLiteral("Escape")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return !s.value("popup").toBool(); }));
+        QVERIFY(x->key(QStringLiteral("Escape")));
+        QVERIFY(waitForNoEditor());
+        QCOMPARE(x->state().value("selected").toArray(), (QJsonArray{ QJsonArray{ 0, 1 } }));
+        QTest::qWait(200);
+        const QImage selected = x->screenshot().copy(x->geometry(QStringLiteral("cell=0,1")));
+        QVERIFY(!selected.isNull());
+        const QRgb background = dominantColour(selected);
+        double best = 1;
+        for (int y = 0; y < selected.height(); ++y) {
+            for (int xx = 0; xx < selected.width(); ++xx)
+                best = std::max(best, contrast(selected.pixel(xx, y), background));
+        }
+        QVERIFY2(best >= 4.5,
+                 qPrintable(QStringLiteral("text contrast %1:1 on #%2")
+                                    .arg(best)
+                                    .arg(background & 0xFFFFFF, 6, 16, QLatin1Char('0'))));
+        // No frame: the cell's edge, a pixel inside, is all background.
+        int framePixels = 0;
+        for (int xx = 1; xx < selected.width() - 1; ++xx) {
+            for (int y : { 1, selected.height() - 2 }) {
+                if (contrast(selected.pixel(xx, y), background) > 1.3)
+                    ++framePixels;
+            }
+        }
+        QCOMPARE(framePixels, 0);
+    }
+
+    // The lists open beside their boxes, the same way whatever their current item.
+    void listPositions()
+    {
+        QVERIFY(reachRetrieveData());
+        const QRect window = x->geometry(QStringLiteral("window"));
+        const QRect box = x->waitForGeometry(QStringLiteral("combo=0"));
+        QVERIFY(!box.isEmpty());
+        QVERIFY(x->click(box));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return s.value("popup").toBool(); }));
+        QJsonObject list = x->query(QStringLiteral("popup"));
+        const int count = list.value("items").toArray().size();
+        QVERIFY(count >= 20);
+        QVERIFY(besideBox(XSession::rect(list.value("rect")), box));
+        int utf8 = -1;
+        for (int i = 0; i < count; ++i) {
+            if (list.value("items").toArray().at(i).toObject().value("text").toString()
+                == QLatin1String("UTF-8"))
+                utf8 = i;
+        }
+        QVERIFY(utf8 >= 0);
+        // The last encoding chosen, the list opens beside the box again, inside the window.
+        QVERIFY(x->key(QStringLiteral("End")));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return !s.value("popup").toBool(); }));
+        QVERIFY(x->click(box));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return s.value("popup").toBool(); }));
+        list = x->query(QStringLiteral("popup"));
+        QCOMPARE(list.value("current").toInt(), count - 1);
+        const QRect opened = XSession::rect(list.value("rect"));
+        QVERIFY2(besideBox(opened, box),
+                 qPrintable(QStringLiteral("list %1,%2 %3x%4, box %5,%6 %7x%8")
+                                    .arg(opened.x())
+                                    .arg(opened.y())
+                                    .arg(opened.width())
+                                    .arg(opened.height())
+                                    .arg(box.x())
+                                    .arg(box.y())
+                                    .arg(box.width())
+                                    .arg(box.height())));
+        QVERIFY(window.contains(opened));
+        // Back to UTF-8 by keys.
+        QVERIFY(x->key(QStringLiteral("Home")));
+        for (int i = 0; i < utf8; ++i)
+            QVERIFY(x->key(QStringLiteral("Down")));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return !s.value("popup").toBool(); }));
+
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(DataDefinition));
+        // The marker list: "String..." at the same place whichever type is current.
+        QVERIFY(clickCell(1, 1));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return s.value("popup").toBool(); }));
+        list = x->query(QStringLiteral("popup"));
+        const QRect stringItem =
+                XSession::rect(list.value("items").toArray().at(0).toObject().value("rect"));
+        const QRect markerBox = XSession::rect(list.value("box"));
+        QVERIFY(besideBox(XSession::rect(list.value("rect")), markerBox));
+        QVERIFY(choose(1, false));
+        QVERIFY(commit(QStringLiteral("Return")));
+        QCOMPARE(markerType(x->state(), 1), 1);
+        QVERIFY(clickCell(1, 1));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return s.value("popup").toBool(); }));
+        list = x->query(QStringLiteral("popup"));
+        QCOMPARE(list.value("current").toInt(), 1);
+        QVERIFY(besideBox(XSession::rect(list.value("rect")), XSession::rect(list.value("box"))));
+        QCOMPARE(XSession::rect(list.value("items").toArray().at(0).toObject().value("rect")),
+                 stringItem);
+        QVERIFY(x->key(QStringLiteral("Escape")));
+        QVERIFY(x->key(QStringLiteral("Escape")));
+        QVERIFY(waitForNoEditor());
+
+        // The action list of a rule.
+        QVERIFY(addRule(QStringLiteral("A")));
+        QVERIFY(clickCell(3, 1));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return s.value("popup").toBool(); }));
+        list = x->query(QStringLiteral("popup"));
+        QVERIFY(besideBox(XSession::rect(list.value("rect")), XSession::rect(list.value("box"))));
+        QVERIFY(x->key(QStringLiteral("Escape")));
+        QVERIFY(x->key(QStringLiteral("Escape")));
+        QVERIFY(waitForNoEditor());
+    }
+};
+
+TARNWICK_TEST_MAIN(TestXDisplay)
+
+#include "tst_xdisplay.moc"

@@ -1,0 +1,349 @@
+// tarnwick-xprobe: the real main window, for tests that drive it through a real X server.
+// It starts like the program and then answers queries, one per line on stdin, each with one
+// line of JSON on stdout: where widgets are on the screen and what the wizard holds. It only
+// looks: every change comes from the display's own input (xdotool).
+//
+//   state               page, focus, open popup and editor, table cells, rule set, counters
+//                       (rule set announcements, the data definition page's transaction)
+//   geom KEY            {"x","y","w","h"} on the screen, or {} when there is no such widget:
+//     window            the main window's contents
+//     button=TEXT       the visible button with that caption
+//     object=NAME       the visible widget with that object name
+//     lineedit=N        the current page's N-th visible line edit (outside the rule table)
+//     combo=N           the current page's N-th visible combo box (outside the rule table)
+//     cell=ROW,COLUMN   a rule table cell
+//     viewport          the rule table's viewport
+//     editor            the rule table's open editor; editorcombo, editortext: its parts
+//     rawview           the raw data panel's text area
+//   popup               the open list: its rectangle, its items' and its box's
+//   table               the rule table's viewport, column widths and scroll bars
+
+#include "app/mainwindow.h"
+#include "app/stylesheet.h"
+#include "model/wizardmodel.h"
+#include "pages/datadefinitionpage.h"
+#include "panels/filtereddatapanel.h"
+#include "panels/rawdatapanel.h"
+#include "ruleeditor/filterruletablewidget.h"
+#include "ruleeditor/replaceeditor.h"
+#include "widgets/velmocombobox.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardflow.h"
+#include "wizard/wizardpage.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFont>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSocketNotifier>
+#include <QTableView>
+#include <QTextEdit>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QJsonObject rectJson(const QRect &rect)
+{
+    return QJsonObject{
+        { "x", rect.x() }, { "y", rect.y() }, { "w", rect.width() }, { "h", rect.height() }
+    };
+}
+
+QJsonObject globalRect(const QWidget *widget)
+{
+    if (!widget || !widget->isVisible())
+        return {};
+    return rectJson(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+}
+
+QString describe(const QWidget *widget)
+{
+    if (!widget)
+        return QString();
+    QString text = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        text += QLatin1Char('#') + widget->objectName();
+    return text;
+}
+
+class Probe : public QObject
+{
+public:
+    explicit Probe(MainWindow *window)
+        : window(window),
+          wizard(qobject_cast<Wizard *>(window->centralWidget())),
+          input(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        connect(&input, &QSocketNotifier::activated, this, &Probe::readInput);
+        // The wizard makes a page before this runs, so the table exists by then.
+        connect(wizard->pageFlow(), &WizardFlow::pageChanged, this, &Probe::watchTable);
+    }
+
+private:
+    void watchTable()
+    {
+        auto *table = window->findChild<FilterRuleTableWidget *>();
+        if (!table || table == watchedTable)
+            return;
+        watchedTable = table;
+        connect(table, &FilterRuleTableWidget::ruleChanged, this, [this] { ++announcements; });
+        if (auto *panel = table->parentWidget()->findChild<FilteredDataPanel *>())
+            connect(panel, &FilteredDataPanel::currentIndexChanged, this,
+                    [this](int index) { currentTransaction = index; });
+    }
+
+    void readInput()
+    {
+        char chunk[4096];
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got <= 0) {
+            // The driver has gone: so does the probe.
+            input.setEnabled(false);
+            QCoreApplication::exit(0);
+            return;
+        }
+        pending.append(chunk, int(got));
+        int end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            const QJsonObject answer = handle(line);
+            std::fputs(QJsonDocument(answer).toJson(QJsonDocument::Compact).constData(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        }
+    }
+
+    QJsonObject handle(const QString &line)
+    {
+        if (line == QLatin1String("state"))
+            return state();
+        if (line == QLatin1String("popup"))
+            return popup();
+        if (line == QLatin1String("table"))
+            return table();
+        if (line.startsWith(QLatin1String("geom ")))
+            return geometry(line.mid(5));
+        return QJsonObject{ { "error", QStringLiteral("unknown query: ") + line } };
+    }
+
+    QTableView *tableView() const
+    {
+        WizardPage *page = wizard->currentPage();
+        return page ? page->findChild<QTableView *>() : nullptr;
+    }
+
+    // The rule table's open editor: a direct, visible child of the viewport.
+    QWidget *openEditor() const
+    {
+        QTableView *view = tableView();
+        if (!view)
+            return nullptr;
+        for (QWidget *child :
+             view->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible())
+                return child;
+        }
+        return nullptr;
+    }
+
+    // Visible widgets of a type on the current page, in focus-chain-independent creation
+    // order, leaving out the rule table's editors.
+    template<typename Widget>
+    QList<Widget *> pageWidgets() const
+    {
+        QList<Widget *> found;
+        WizardPage *page = wizard->currentPage();
+        if (!page)
+            return found;
+        QTableView *view = tableView();
+        for (Widget *widget : page->findChildren<Widget *>()) {
+            if (widget->isVisible() && !(view && view->isAncestorOf(widget)))
+                found << widget;
+        }
+        return found;
+    }
+
+    QJsonObject geometry(const QString &key)
+    {
+        const QString name = key.section(QLatin1Char('='), 0, 0);
+        const QString arg = key.section(QLatin1Char('='), 1);
+        if (name == QLatin1String("window"))
+            return globalRect(window->centralWidget());
+        if (name == QLatin1String("button")) {
+            for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+                if (button->isVisible() && button->text() == arg)
+                    return globalRect(button);
+            }
+            return {};
+        }
+        if (name == QLatin1String("object")) {
+            for (QWidget *widget : window->findChildren<QWidget *>(arg)) {
+                if (widget->isVisible())
+                    return globalRect(widget);
+            }
+            return {};
+        }
+        if (name == QLatin1String("lineedit"))
+            return globalRect(pageWidgets<QLineEdit>().value(arg.toInt()));
+        if (name == QLatin1String("combo"))
+            return globalRect(pageWidgets<VelmoComboBox>().value(arg.toInt()));
+        if (name == QLatin1String("rawview")) {
+            WizardPage *page = wizard->currentPage();
+            auto *panel = page ? page->findChild<RawDataPanel *>() : nullptr;
+            auto *view = panel ? panel->findChild<QTextEdit *>() : nullptr;
+            return globalRect(view ? view->viewport() : nullptr);
+        }
+        QTableView *view = tableView();
+        if (!view)
+            return {};
+        if (name == QLatin1String("viewport"))
+            return globalRect(view->viewport());
+        if (name == QLatin1String("cell")) {
+            const QModelIndex index =
+                    view->model()->index(arg.section(QLatin1Char(','), 0, 0).toInt(),
+                                         arg.section(QLatin1Char(','), 1).toInt());
+            if (!index.isValid())
+                return {};
+            const QRect rect = view->visualRect(index);
+            return rectJson(QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size()));
+        }
+        QWidget *editor = openEditor();
+        if (name == QLatin1String("editor"))
+            return globalRect(editor);
+        if (name == QLatin1String("editorcombo"))
+            return globalRect(editor ? editor->findChild<VelmoComboBox *>() : nullptr);
+        if (name == QLatin1String("editortext"))
+            return globalRect(editor ? editor->findChild<QLineEdit *>() : nullptr);
+        return QJsonObject{ { "error", QStringLiteral("unknown widget: ") + key } };
+    }
+
+    QJsonObject popup()
+    {
+        QWidget *container = QApplication::activePopupWidget();
+        if (!container)
+            return {};
+        QJsonObject answer{ { "rect", globalRect(container) } };
+        auto *combo = qobject_cast<QComboBox *>(container->parentWidget());
+        if (combo) {
+            answer.insert(QStringLiteral("box"), globalRect(combo));
+            QAbstractItemView *list = combo->view();
+            QJsonArray items;
+            for (int row = 0; row < combo->count(); ++row) {
+                const QRect rect = list->visualRect(list->model()->index(row, 0));
+                items.append(
+                        QJsonObject{ { "text", combo->itemText(row) },
+                                     { "rect",
+                                       rectJson(QRect(list->viewport()->mapToGlobal(rect.topLeft()),
+                                                      rect.size())) },
+                                     { "visible", list->viewport()->rect().contains(rect) } });
+            }
+            answer.insert(QStringLiteral("items"), items);
+            answer.insert(QStringLiteral("current"), list->currentIndex().row());
+        }
+        return answer;
+    }
+
+    QJsonObject table()
+    {
+        QTableView *view = tableView();
+        if (!view)
+            return {};
+        QJsonArray sections;
+        for (int column = 0; column < view->model()->columnCount(); ++column)
+            sections.append(view->horizontalHeader()->sectionSize(column));
+        return QJsonObject{ { "viewport", globalRect(view->viewport()) },
+                            { "view", globalRect(view) },
+                            { "sections", sections },
+                            { "hscroll", view->horizontalScrollBar()->value() },
+                            { "vscrollVisible", view->verticalScrollBar()->isVisible() },
+                            { "vscroll", globalRect(view->verticalScrollBar()) } };
+    }
+
+    QJsonObject state()
+    {
+        QJsonObject answer;
+        WizardPage *current = wizard->currentPage();
+        int page = -1;
+        for (int which = WizardFlow::Welcome; which <= WizardFlow::Congrats; ++which) {
+            if (current && wizard->page(WizardFlow::Page(which)) == current)
+                page = which;
+        }
+        answer.insert(QStringLiteral("page"), page);
+        answer.insert(QStringLiteral("focus"), describe(QApplication::focusWidget()));
+        answer.insert(QStringLiteral("active"), window->isActiveWindow());
+        answer.insert(QStringLiteral("popup"), QApplication::activePopupWidget() != nullptr);
+        QWidget *editor = openEditor();
+        answer.insert(QStringLiteral("editor"), describe(editor));
+        if (auto *replace = qobject_cast<ReplaceEditor *>(editor)) {
+            answer.insert(QStringLiteral("editorAction"), replace->currentAction());
+            auto *text = replace->findChild<QLineEdit *>();
+            answer.insert(QStringLiteral("editorTextVisible"), text && text->isVisible());
+        } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            answer.insert(QStringLiteral("editorAction"), combo->currentIndex());
+        }
+
+        if (QTableView *view = tableView()) {
+            QJsonArray cells;
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                cells.append(QJsonArray{ view->model()->index(row, 0).data().toString(),
+                                         view->model()->index(row, 1).data().toString() });
+            }
+            answer.insert(QStringLiteral("cells"), cells);
+            QJsonArray selected;
+            for (const QModelIndex &index : view->selectionModel()->selectedIndexes())
+                selected.append(QJsonArray{ index.row(), index.column() });
+            answer.insert(QStringLiteral("selected"), selected);
+        }
+
+        WizardModel *model = wizard->model();
+        const FilterRule rule = model->filterRule();
+        QJsonArray markers;
+        for (const TransactionMarker &marker : rule.markers)
+            markers.append(QJsonObject{ { "type", marker.matchType }, { "text", marker.text } });
+        QJsonArray rules;
+        for (const RuleEntry &entry : rule.rules)
+            rules.append(QJsonObject{ { "action", entry.action },
+                                      { "text", entry.text },
+                                      { "replacement", entry.replacement } });
+        answer.insert(QStringLiteral("markers"), markers);
+        answer.insert(QStringLiteral("rules"), rules);
+        answer.insert(QStringLiteral("announcements"), announcements);
+        answer.insert(QStringLiteral("received"), model->data().size());
+        answer.insert(QStringLiteral("transactions"), model->transactionList().size());
+        answer.insert(QStringLiteral("currentTransaction"), currentTransaction);
+        return answer;
+    }
+
+    MainWindow *window;
+    Wizard *wizard;
+    QSocketNotifier input;
+    QByteArray pending;
+    QPointer<FilterRuleTableWidget> watchedTable;
+    int announcements = 0;
+    int currentTransaction = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QFont platformDefault = QApplication::font();
+    app.setStyleSheet(applicationStyleSheet());
+    installApplicationFont(platformDefault);
+
+    MainWindow window;
+    window.show();
+    Probe probe(&window);
+    return app.exec();
+}

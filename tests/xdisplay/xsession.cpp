@@ -1,0 +1,308 @@
+#include "xsession.h"
+
+#include "support/paths.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace {
+
+// The sample receipts arrive at once and then not again for ten minutes: the wizard has data
+// from the first moment and stays quick while the test types.
+const QStringList DeviceArguments = { QStringLiteral("--loop"), QStringLiteral("--chunk"),
+                                      QStringLiteral("65536"), QStringLiteral("--interval"),
+                                      QStringLiteral("600000") };
+
+void pause(int ms)
+{
+    QThread::msleep(ms);
+}
+
+void end(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+} // namespace
+
+XSession::~XSession()
+{
+    stop();
+}
+
+QProcessEnvironment XSession::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    // The tests around this one run offscreen; the wizard here runs on the X server.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("SESSION_MANAGER"));
+    return env;
+}
+
+bool XSession::startProgram(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000)) {
+        failure = QStringLiteral("cannot start %1: %2").arg(program, process.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool XSession::start()
+{
+    // -displayfd: the server picks a free display number and writes it to its stdout.
+    xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb.start(QStringLiteral("Xvfb"),
+               { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                 QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                 QStringLiteral("tcp") });
+    if (!xvfb.waitForStarted(5000)) {
+        failure = QStringLiteral("cannot start Xvfb (package xvfb): ") + xvfb.errorString();
+        return false;
+    }
+    QByteArray number;
+    QElapsedTimer timer;
+    timer.start();
+    while (!number.contains('\n') && timer.elapsed() < 10000 && xvfb.state() == QProcess::Running) {
+        xvfb.waitForReadyRead(100);
+        number += xvfb.readAllStandardOutput();
+    }
+    if (!number.contains('\n')) {
+        failure = QStringLiteral("Xvfb named no display: ")
+                + QString::fromLocal8Bit(xvfb.readAllStandardError());
+        return false;
+    }
+    display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+    if (!startProgram(windowManager, QStringLiteral("openbox"), {}))
+        return false;
+    // The manager is in charge once it has announced itself on the root window.
+    timer.restart();
+    for (;;) {
+        QProcess xprop;
+        xprop.setProcessEnvironment(environment());
+        xprop.start(QStringLiteral("xprop"),
+                    { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+        xprop.waitForFinished(3000);
+        if (xprop.readAllStandardOutput().contains("window id"))
+            break;
+        if (timer.elapsed() > 10000) {
+            failure = QStringLiteral("openbox did not take over the display");
+            return false;
+        }
+        pause(50);
+    }
+
+    device.setProcessChannelMode(QProcess::SeparateChannels);
+    if (!startProgram(device, TestSupport::sampleDeviceProgram(),
+                      QStringList{ QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0") }
+                              + DeviceArguments))
+        return false;
+    QByteArray banner;
+    timer.restart();
+    static const QRegularExpression listening(
+            QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    QRegularExpressionMatch match;
+    while (!(match = listening.match(QString::fromLocal8Bit(banner))).hasMatch()
+           && timer.elapsed() < 10000) {
+        device.waitForReadyRead(100);
+        banner += device.readAllStandardError() + device.readAllStandardOutput();
+    }
+    if (!match.hasMatch()) {
+        failure = QStringLiteral("the sample device did not say its port: ")
+                + QString::fromLocal8Bit(banner);
+        return false;
+    }
+    port = quint16(match.captured(1).toUInt());
+
+    // What the wizard says on stderr shows in the test log.
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!startProgram(probe, QStringLiteral(TARNWICK_XPROBE_PROGRAM), {}))
+        return false;
+    QString windows;
+    if (!xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
+                   QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                   QString::number(probe.processId()) },
+                 &windows)) {
+        failure = QStringLiteral("the wizard's window did not show");
+        return false;
+    }
+    wizardWindow = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    if (!waitFor([](const QJsonObject &s) { return s.value(QStringLiteral("active")).toBool(); },
+                 10000)) {
+        failure = QStringLiteral("the wizard's window did not become active");
+        return false;
+    }
+    return true;
+}
+
+void XSession::stop()
+{
+    if (probe.state() != QProcess::NotRunning) {
+        // Closing its input ends the probe as a user closing the window would.
+        probe.closeWriteChannel();
+        if (!probe.waitForFinished(3000))
+            end(probe);
+    }
+    end(other);
+    end(device);
+    end(windowManager);
+    end(xvfb);
+}
+
+bool XSession::probeRunning() const
+{
+    return probe.state() == QProcess::Running;
+}
+
+int XSession::waitForProbeExit(int timeoutMs)
+{
+    if (probe.state() != QProcess::NotRunning && !probe.waitForFinished(timeoutMs))
+        return -1;
+    return probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
+}
+
+QJsonObject XSession::query(const QString &line)
+{
+    if (probe.state() != QProcess::Running)
+        return {};
+    probe.write(line.toUtf8() + '\n');
+    probe.waitForBytesWritten(1000);
+    QElapsedTimer timer;
+    timer.start();
+    while (!probe.canReadLine() && timer.elapsed() < 5000 && probe.state() == QProcess::Running)
+        probe.waitForReadyRead(50);
+    if (!probe.canReadLine())
+        return {};
+    return QJsonDocument::fromJson(probe.readLine()).object();
+}
+
+QRect XSession::rect(const QJsonValue &value)
+{
+    const QJsonObject object = value.toObject();
+    if (!object.contains(QStringLiteral("w")))
+        return {};
+    return QRect(
+            object.value(QStringLiteral("x")).toInt(), object.value(QStringLiteral("y")).toInt(),
+            object.value(QStringLiteral("w")).toInt(), object.value(QStringLiteral("h")).toInt());
+}
+
+QRect XSession::geometry(const QString &key)
+{
+    return rect(query(QStringLiteral("geom ") + key));
+}
+
+bool XSession::waitFor(const std::function<bool(const QJsonObject &)> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (condition(state()))
+            return true;
+        if (timer.elapsed() > timeoutMs || probe.state() != QProcess::Running)
+            return false;
+        pause(20);
+    }
+}
+
+QRect XSession::waitForGeometry(const QString &key, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const QRect found = geometry(key);
+        if (!found.isEmpty() || timer.elapsed() > timeoutMs || probe.state() != QProcess::Running)
+            return found;
+        pause(20);
+    }
+}
+
+bool XSession::xdotool(const QStringList &arguments, QString *output)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForStarted(5000) || !process.waitForFinished(15000))
+        return false;
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool XSession::click(const QPoint &point)
+{
+    // The pointer rests on the spot first, so the widget sees it enter as a user's would, and
+    // the button stays down a moment, as a finger holds it: the program sees the press and
+    // the release in separate passes of its event loop.
+    if (!xdotool({ QStringLiteral("mousemove"), QString::number(point.x()),
+                   QString::number(point.y()) })
+        || !xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") }))
+        return false;
+    pause(80);
+    return xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+}
+
+bool XSession::type(const QString &text)
+{
+    return xdotool(
+            { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("12"), text });
+}
+
+bool XSession::key(const QString &keys)
+{
+    return xdotool({ QStringLiteral("key"), keys });
+}
+
+bool XSession::activateOtherWindow()
+{
+    if (other.state() == QProcess::NotRunning) {
+        if (!startProgram(other, QStringLiteral("xmessage"),
+                          { QStringLiteral("-title"), QStringLiteral("tarnwick-test-other"),
+                            QStringLiteral("-geometry"), QStringLiteral("+1000+20"),
+                            QStringLiteral("another program") }))
+            return false;
+        QString windows;
+        if (!xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
+                       QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                       QStringLiteral("^tarnwick-test-other$") },
+                     &windows))
+            return false;
+        otherWindow = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    }
+    return xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherWindow })
+            && waitFor([](const QJsonObject &s) {
+                   return !s.value(QStringLiteral("active")).toBool();
+               });
+}
+
+bool XSession::activateWizard()
+{
+    return xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), wizardWindow })
+            && waitFor([](const QJsonObject &s) {
+                   return s.value(QStringLiteral("active")).toBool();
+               });
+}
+
+QImage XSession::screenshot()
+{
+    QProcess import;
+    import.setProcessEnvironment(environment());
+    import.start(QStringLiteral("import"),
+                 { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-") });
+    if (!import.waitForFinished(15000))
+        return {};
+    return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}

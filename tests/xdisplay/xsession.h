@@ -1,0 +1,76 @@
+#pragma once
+
+// One real X session for a test: its own Xvfb (a free display number chosen by the server),
+// openbox as window manager, the sample device on a free loopback port and the wizard (the
+// probe program showing the real main window). Input goes through xdotool only; the probe
+// tells where widgets are and what the wizard holds.
+
+#include <QImage>
+#include <QJsonObject>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class XSession
+{
+public:
+    XSession() = default;
+    ~XSession();
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    // Starts everything; on failure says why in error().
+    bool start();
+    void stop();
+    QString error() const { return failure; }
+    quint16 devicePort() const { return port; }
+
+    // One query to the probe; an empty object when it does not answer.
+    QJsonObject query(const QString &line);
+    QJsonObject state() { return query(QStringLiteral("state")); }
+    // A widget's rectangle on the screen (see the probe's keys); empty when it is not shown.
+    QRect geometry(const QString &key);
+    static QRect rect(const QJsonValue &value);
+
+    // Polls the probe's state until the condition holds; false after the timeout.
+    bool waitFor(const std::function<bool(const QJsonObject &)> &condition, int timeoutMs = 5000);
+    // Polls a widget's rectangle until it is shown.
+    QRect waitForGeometry(const QString &key, int timeoutMs = 5000);
+
+    // Real X input.
+    bool xdotool(const QStringList &arguments, QString *output = nullptr);
+    bool click(const QPoint &point);
+    bool click(const QRect &rect) { return click(rect.center()); }
+    bool type(const QString &text);
+    bool key(const QString &keys);
+
+    // Makes another program's window the active one, as a user switching programs does,
+    // and back to the wizard.
+    bool activateOtherWindow();
+    bool activateWizard();
+
+    QImage screenshot();
+    bool probeRunning() const;
+    // Waits for the probe to end (the wizard closed its window); its exit code, or -1.
+    int waitForProbeExit(int timeoutMs = 5000);
+
+private:
+    QProcessEnvironment environment() const;
+    bool startProgram(QProcess &process, const QString &program, const QStringList &arguments);
+
+    QString failure;
+    QString display;
+    quint16 port = 0;
+    QString wizardWindow;
+    QString otherWindow;
+    QProcess xvfb;
+    QProcess windowManager;
+    QProcess device;
+    QProcess probe;
+    QProcess other;
+};

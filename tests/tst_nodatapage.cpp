@@ -49,8 +49,10 @@ private slots:
         w.pageFlow()->goTo(WizardFlow::NoData);
         WizardPage *page = w.page(WizardFlow::NoData);
         QVERIFY(page);
-        QCOMPARE(page->formLayout()->rowCount(), 1);
-        auto *label = qobject_cast<QLabel *>(page->formLayout()->itemAt(0)->widget());
+        // The line of what is known about the connection, then the reasons.
+        QCOMPARE(page->formLayout()->rowCount(), 2);
+        QCOMPARE(page->formLayout()->itemAt(0)->widget()->objectName(), QStringLiteral("ConnectionSummary"));
+        auto *label = qobject_cast<QLabel *>(page->formLayout()->itemAt(1)->widget());
         QVERIFY(label);
         QVERIFY(label->wordWrap());
 

@@ -1,5 +1,6 @@
 #include "model/wizardmodel.h"
 #include "pages/serialinfopage.h"
+#include "pages/serialportkeeper.h"
 #include "support/testmain.h"
 #include "support/wizarddriver.h"
 #include "widgets/velmocombobox.h"
@@ -7,13 +8,20 @@
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSignalSpy>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -113,6 +121,19 @@ private slots:
         qRegisterMetaType<QSerialPort::SerialPortError>();
     }
 
+    // Under ctest as root the test runs with the machine's ports hidden (tests/isolated_tty.sh).
+    void machinePortsAreHiddenWhereIsolated()
+    {
+        if (!qEnvironmentVariableIsSet("TARNWICK_ISOLATED_TTY"))
+            QSKIP("not isolated: needs root and unshare");
+        QVERIFY(QDir(QStringLiteral("/sys/class/tty")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(QSerialPortInfo::availablePorts().isEmpty());
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        QCOMPARE(combo(page, 0)->count(), 0);
+    }
+
     void rowsItemsAndDefaults()
     {
         Wizard w(nullptr);
@@ -123,7 +144,8 @@ private slots:
         QVERIFY(w.bar()->button(WizardButtonBar::Next)->isVisible());
 
         const QStringList labels{"Serial Port:", "Baud rate:", "Data bits", "Parity check:", "Stop bits:", "Flow control:"};
-        QCOMPARE(page->formLayout()->rowCount(), labels.size());
+        // The six settings, then the line that says why a port did not open.
+        QCOMPARE(page->formLayout()->rowCount(), labels.size() + 1);
         QWidget *firstLabel = page->formLayout()->labelForField(combo(page, 0));
         QVERIFY(firstLabel);
         QVERIFY(firstLabel->width() >= 185);
@@ -325,7 +347,82 @@ private slots:
         QVERIFY(reads.count() >= 2);
     }
 
-    void lineThatGoesAwayIsReleased()
+    // The device's path is a link, as the names udev gives adapters: the line goes away and
+    // comes back, as a new terminal, under the same path.
+    void lostLineIsOpenedAgainWithTheSameSettings()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("ttyDevice"));
+        auto pty = std::make_unique<PseudoTerminal>();
+        QVERIFY(pty->open());
+        QVERIFY(QFile::link(pty->path, path));
+
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        QVERIFY(choose(combo(page, 1), QStringLiteral("19200")));
+        QVERIFY(choose(combo(page, 4), QStringLiteral("2")));
+        QVERIFY(choose(combo(page, 5), QStringLiteral("RTS/CTS")));
+        QVERIFY(page->openPort(path));
+        QPointer<QSerialPort> port = portOf(w);
+        QVERIFY(port);
+        SerialPortKeeper *keeper = SerialPortKeeper::of(port);
+        QVERIFY(keeper);
+        QSignalSpy lost(keeper, &SerialPortKeeper::portLost);
+        QSignalSpy failed(keeper, &SerialPortKeeper::reopenFailed);
+        QSignalSpy reopened(keeper, &SerialPortKeeper::portReopened);
+        QSignalSpy errors(port.data(), &QSerialPort::errorOccurred);
+        QVERIFY(pty->send("before the cable was pulled\n"));
+        QTRY_COMPARE(w.model()->data(), QByteArray("before the cable was pulled\n"));
+
+        pty.reset();
+        QTRY_COMPARE(lost.count(), 1);
+        QVERIFY(keeper->isLost());
+        QVERIFY(!port->isOpen());
+        // Still attached, and the error storm of a dead line is cut at its first report.
+        QCOMPARE(w.attachedDevice(), port.data());
+        int readErrors = 0;
+        for (const QList<QVariant> &args : errors) {
+            const auto error = args.at(0).value<QSerialPort::SerialPortError>();
+            if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+                ++readErrors;
+        }
+        QCOMPARE(readErrors, 1);
+
+        // Nothing behind the path: an attempt a second, each one failing.
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(failed.count() >= 2, 5000);
+        QVERIFY(clock.elapsed() >= 900);
+        QVERIFY(!failed.first().at(0).toString().isEmpty());
+        QCOMPARE(reopened.count(), 0);
+
+        // The device is back under the same path.
+        pty = std::make_unique<PseudoTerminal>();
+        QVERIFY(pty->open());
+        QFile::remove(path);
+        QVERIFY(QFile::link(pty->path, path));
+        QTRY_COMPARE_WITH_TIMEOUT(reopened.count(), 1, 5000);
+        QVERIFY(!keeper->isLost());
+        QCOMPARE(portOf(w), port.data());
+        QVERIFY(port->isOpen());
+        // The new line has the settings chosen on the page.
+        const termios tio = pty->attributes();
+        QCOMPARE(int(cfgetispeed(&tio)), int(B19200));
+        QVERIFY(tio.c_cflag & CSTOPB);
+        QVERIFY(tio.c_cflag & CRTSCTS);
+
+        QVERIFY(pty->send("after it came back\n"));
+        QTRY_COMPARE(w.model()->data(),
+                     QByteArray("before the cable was pulled\nafter it came back\n"));
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(currentPageValue(w), WizardFlow::SerialInfo);
+    }
+
+    // QtSerialPort takes a read notification with nothing to read (EAGAIN) for a vanished
+    // device and stops reading the port for good; here that happens on a live line.
+    void spuriousResourceErrorDoesNotDropThePort()
     {
         PseudoTerminal pty;
         QVERIFY(pty.open());
@@ -335,26 +432,67 @@ private slots:
         QVERIFY(page->openPort(pty.path));
         QPointer<QSerialPort> port = portOf(w);
         QVERIFY(port);
-        QVERIFY(pty.send("before the cable was pulled"));
-        QTRY_COMPARE(w.model()->data(), QByteArray("before the cable was pulled"));
-
-        // Without the release the port would report its read error on every loop pass.
+        SerialPortKeeper *keeper = SerialPortKeeper::of(port);
+        QVERIFY(keeper);
+        QSignalSpy reopened(keeper, &SerialPortKeeper::portReopened);
         QSignalSpy errors(port.data(), &QSerialPort::errorOccurred);
-        ::close(pty.slave);
-        pty.slave = -1;
-        pty.closeMaster();
-        QTRY_COMPARE(w.attachedDevice(), nullptr);
-        QTRY_VERIFY(port.isNull());
-        int readErrors = 0;
-        for (const QList<QVariant> &args : errors) {
-            const auto error = args.at(0).value<QSerialPort::SerialPortError>();
-            if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
-                ++readErrors;
+        QVERIFY(pty.send("first\n"));
+        QTRY_COMPARE(w.model()->data(), QByteArray("first\n"));
+
+        QSocketNotifier *reader = nullptr;
+        for (QSocketNotifier *notifier : port->findChildren<QSocketNotifier *>()) {
+            if (notifier->type() == QSocketNotifier::Read && notifier->isEnabled())
+                reader = notifier;
         }
-        QCOMPARE(readErrors, 1);
-        // What arrived before stays.
-        QCOMPARE(w.model()->data(), QByteArray("before the cable was pulled"));
-        QCOMPARE(currentPageValue(w), WizardFlow::SerialInfo);
+        QVERIFY(reader);
+        QEvent activation(QEvent::SockAct);
+        QCoreApplication::sendEvent(reader, &activation);
+        // A terminal reads nothing (ReadError), a real adapter EAGAIN (ResourceError); either
+        // way the port reads no more until it is opened again.
+        QCOMPARE(errors.count(), 1);
+        const auto error = errors.first().at(0).value<QSerialPort::SerialPortError>();
+        QVERIFY(error == QSerialPort::ReadError || error == QSerialPort::ResourceError);
+
+        // What the device sends meanwhile waits in the line and arrives after the re-opening.
+        QVERIFY(pty.send("second\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(reopened.count(), 1, 5000);
+        QVERIFY(pty.send("third\n"));
+        QTRY_COMPARE(w.model()->data().right(6), QByteArray("third\n"));
+        QVERIFY(w.model()->data().startsWith("first\n"));
+        QCOMPARE(w.attachedDevice(), port.data());
+    }
+
+    void releasedPortIsNotOpenedAgain()
+    {
+        auto pty = std::make_unique<PseudoTerminal>();
+        QVERIFY(pty->open());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("ttyDevice"));
+        QVERIFY(QFile::link(pty->path, path));
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        QVERIFY(page->openPort(path));
+        QPointer<QSerialPort> port = portOf(w);
+        QVERIFY(port);
+        QSignalSpy lost(SerialPortKeeper::of(port), &SerialPortKeeper::portLost);
+        pty.reset();
+        QTRY_COMPARE(lost.count(), 1);
+
+        // The user goes back to the page while the line is gone; then it comes back.
+        w.pageFlow()->goTo(WizardFlow::RetrieveData);
+        QVERIFY(press(w, WizardButtonBar::Previous));
+        QCOMPARE(w.attachedDevice(), nullptr);
+        QTRY_VERIFY(port.isNull());
+        pty = std::make_unique<PseudoTerminal>();
+        QVERIFY(pty->open());
+        QFile::remove(path);
+        QVERIFY(QFile::link(pty->path, path));
+        QTest::qWait(2 * SerialPortKeeper::ReopenInterval + 200);
+        // Nobody holds the line: another program can open it.
+        QSerialPort other(pty->path);
+        QVERIFY(other.open(QIODevice::ReadOnly));
     }
 
     void showingThePageAgainReleasesThePort()

@@ -1,18 +1,11 @@
 #include "app/helpwindow.h"
 
+#include "app/helpview.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QUrl>
 #include <QVBoxLayout>
-
-#ifdef TARNWICK_HAVE_WEBKIT
-#include <QWebView>
-using HelpView = QWebView;
-#else
-#include <QTextBrowser>
-using HelpView = QTextBrowser;
-#endif
 
 HelpWindow::HelpWindow(const QString &title, const QString &folder, const QString &fileName)
     : QWidget(nullptr)
@@ -21,7 +14,7 @@ HelpWindow::HelpWindow(const QString &title, const QString &folder, const QStrin
     setAttribute(Qt::WA_QuitOnClose, false);
     QFile file(QDir(folder).filePath(fileName));
     auto *layout = new QVBoxLayout(this);
-    auto *view = new HelpView(this);
+    auto *view = new HelpView(folder, this);
     layout->addWidget(view);
     setWindowTitle(title);
 
@@ -29,10 +22,6 @@ HelpWindow::HelpWindow(const QString &title, const QString &folder, const QStrin
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
     const QString html = QString::fromUtf8(bytes.constData());  // stops at the first NUL byte
-#ifdef TARNWICK_HAVE_WEBKIT
-    view->setHtml(html, QUrl());
-#else
-    view->setHtml(html);  // a fresh document has an empty base URL
-#endif
+    view->showHtml(html);
     resize(700, 500);
 }

@@ -36,6 +36,13 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard)
 
     connect(table, &FilterRuleTableWidget::ruleChanged, wizard->model(),
             &WizardModel::setFilterRule);
+    // A marker that does not compile, hits a limit or matches everywhere is marked where it
+    // was typed; the mark goes with the next extraction that finds it working.
+    WizardModel *model = wizard->model();
+    connect(model, &WizardModel::transactionListChanged, table, [this, model] {
+        table->setMarkerProblems({model->markerProblem(Start), model->markerProblem(End),
+                                  model->markerProblem(Canceled)});
+    });
     connect(filtered, &FilteredDataPanel::currentIndexChanged, raw,
             &RawDataPanel::setCurrentIndex);
 }

@@ -2,7 +2,10 @@
 
 #include "wizard/wizardpage.h"
 
-// Troubleshooting: the likely reasons why no data arrived, for both connection types.
+class MessageLabel;
+
+// Troubleshooting: what the program knows about the connection, then the likely reasons why
+// no data arrived, for both connection types.
 class NoDataPage : public WizardPage
 {
     Q_OBJECT
@@ -10,4 +13,9 @@ public:
     explicit NoDataPage(Wizard *wizard);
 
     QSet<WizardButtonBar::Button> buttons() const override;
+
+private:
+    void showSummary();
+
+    MessageLabel *knownLabel;
 };

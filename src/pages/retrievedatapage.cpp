@@ -2,11 +2,14 @@
 
 #include "model/wizardmodel.h"
 #include "widgets/bgwidget.h"
+#include "widgets/messagelabel.h"
 #include "widgets/receiveddatamenu.h"
 #include "widgets/velmocombobox.h"
+#include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTextCodec>
@@ -39,6 +42,19 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
     contentLayout->addRow(rawDataArea);
     rawDataArea->setFixedSize(740, 181);
 
+    // Under the text: how the connection stands and how much has arrived, so a refused
+    // connection or a silent device does not look like an empty page.
+    stateLabel = new MessageLabel(content);
+    stateLabel->setObjectName(QStringLiteral("ConnectionState"));
+    bytesLabel = new MessageLabel(content);
+    bytesLabel->setObjectName(QStringLiteral("BytesReceived"));
+    bytesLabel->setWordWrap(false);
+    bytesLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(stateLabel, 1);
+    statusRow->addWidget(bytesLabel, 0);
+    contentLayout->addRow(statusRow);
+
     const QList<QByteArray> encodings = availableEncodings();
     for (const QByteArray &name : encodings)
         encodingCombo->appendItem(QString::fromLatin1(name.constData()), QVariant(name));
@@ -52,6 +68,9 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
     connect(encodingCombo, &QComboBox::currentTextChanged, this, [this](const QString &) {
         applyEncoding();
     });
+    connect(wizard->connectionStatus(), &ConnectionStatus::changed, this,
+            &RetrieveDataPage::showConnectionStatus);
+    showConnectionStatus();
 }
 
 QSet<WizardButtonBar::Button> RetrieveDataPage::buttons() const
@@ -98,6 +117,18 @@ void RetrieveDataPage::showDecodedData(const QString &text)
     const int place = bar->value();
     rawDataArea->setPlainText(text);
     bar->setValue(atEnd ? bar->maximum() : place);
+}
+
+void RetrieveDataPage::showConnectionStatus()
+{
+    const ConnectionStatus *status = wizard->connectionStatus();
+    MessageLabel::Kind kind = MessageLabel::Plain;
+    if (status->isProblem())
+        kind = MessageLabel::Problem;
+    else if (status->state() == ConnectionStatus::Connected)
+        kind = MessageLabel::Good;
+    stateLabel->showMessage(status->stateText(), kind);
+    bytesLabel->showMessage(status->state() == ConnectionStatus::NoDevice ? QString() : status->bytesText());
 }
 
 void RetrieveDataPage::applyEncoding()

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 
+class MessageLabel;
 class QTextEdit;
 class VelmoComboBox;
 
@@ -24,9 +25,12 @@ public:
 private:
     void applyEncoding();
     void showDecodedData(const QString &text);
+    void showConnectionStatus();
 
     VelmoComboBox *encodingCombo;
     QTextEdit *rawDataArea;
+    MessageLabel *stateLabel;
+    MessageLabel *bytesLabel;
     // Text arrived while another page was on show; it is laid out when this page returns.
     bool pending = true;
 };

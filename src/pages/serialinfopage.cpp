@@ -1,12 +1,23 @@
 #include "pages/serialinfopage.h"
 
+#include "pages/serialportkeeper.h"
+#include "widgets/messagelabel.h"
 #include "widgets/velmocombobox.h"
+#include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
 
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -21,6 +32,59 @@ void selectItemWithData(VelmoComboBox *combo, int value)
 int currentValue(const VelmoComboBox *combo)
 {
     return combo->currentData(Qt::UserRole).toInt();
+}
+
+#ifdef Q_OS_UNIX
+// Where the system keeps the port: a bare name such as ttyUSB0 lives under /dev, as the
+// serial port class itself takes it.
+QString deviceFile(const QString &portName)
+{
+    return portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+}
+
+// A terminal device (a serial line, a pseudo-terminal), not a file, a pipe or /dev/null.
+bool isTerminal(const QString &path)
+{
+    struct stat info;
+    const QByteArray file = QFile::encodeName(path);
+    if (::stat(file.constData(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return false;
+    const int fd = ::open(file.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return true; // cannot tell; it is a character device at least
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
+}
+#endif
+
+// Why the port did not open, from its error, in a few words.
+QString openProblem(const QSerialPort &port, const QString &location, const QString &shownName,
+                    const QString &settings)
+{
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("%1 was not found").arg(shownName);
+    case QSerialPort::PermissionError:
+#ifdef Q_OS_UNIX
+        // Busy and forbidden both come as a permission error; the file's access tells them apart.
+        if (!QFileInfo(deviceFile(location)).isReadable())
+            return QStringLiteral("No permission to open %1").arg(shownName);
+#else
+        Q_UNUSED(location)
+#endif
+        return QStringLiteral("%1 is in use by another program").arg(shownName);
+    case QSerialPort::UnsupportedOperationError:
+#ifdef Q_OS_UNIX
+        if (!QFileInfo::exists(deviceFile(location)))
+            return QStringLiteral("%1 was not found").arg(shownName);
+        if (!isTerminal(deviceFile(location)))
+            return QStringLiteral("%1 is not a serial port").arg(shownName);
+#endif
+        return QStringLiteral("%1 does not accept the settings %2").arg(shownName, settings);
+    default:
+        return QStringLiteral("%1 did not open: %2").arg(shownName, port.errorString());
+    }
 }
 
 } // namespace
@@ -45,7 +109,12 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard)
     form->addRow(QStringLiteral("Stop bits:"), stopBitsCombo);
     form->addRow(QStringLiteral("Flow control:"), flowControlCombo);
 
-    // The list is read once: ports plugged in later are offered after a restart.
+    // Besides the listed ports, the box takes a typed name or path (a pseudo-terminal, a
+    // link, an adapter the system does not list). No completion: half a name must not turn
+    // into one of the machine's own ports.
+    portCombo->setEditable(true);
+    portCombo->setCompleter(nullptr);
+    portCombo->lineEdit()->setPlaceholderText(QStringLiteral("--"));
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &port : ports)
         portCombo->appendItem(port.portName(), port.portName());
@@ -80,6 +149,12 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard)
 
     if (QWidget *label = form->labelForField(portCombo))
         label->setMinimumWidth(FormLabelWidth);
+
+    // Why Next did not go on.
+    problemLabel = new MessageLabel(this);
+    problemLabel->setObjectName(QStringLiteral("InputProblem"));
+    form->addRow(problemLabel);
+    connect(portCombo, &QComboBox::editTextChanged, problemLabel, &MessageLabel::clearMessage);
 }
 
 QSet<WizardButtonBar::Button> SerialInfoPage::buttons() const
@@ -90,22 +165,73 @@ QSet<WizardButtonBar::Button> SerialInfoPage::buttons() const
 void SerialInfoPage::initializePage()
 {
     wizard->releaseDevice();
+    problemLabel->clearMessage();
+    refreshPorts();
+}
+
+void SerialInfoPage::refreshPorts()
+{
+    // Read again on every visit, so an adapter plugged in meanwhile is offered; the choice or
+    // the typed path stays.
+    const QString chosen = portCombo->currentText();
+    portCombo->clear();
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &port : ports)
+        portCombo->appendItem(port.portName(), port.portName());
+    if (chosen.isEmpty())
+        return;
+    const int index = portCombo->findText(chosen);
+    portCombo->setCurrentIndex(index);
+    if (index < 0)
+        portCombo->setEditText(chosen);
+}
+
+QString SerialInfoPage::settingsText() const
+{
+    QChar parity = QLatin1Char('N');
+    switch (currentValue(parityCombo)) {
+    case QSerialPort::OddParity:
+        parity = QLatin1Char('O');
+        break;
+    case QSerialPort::EvenParity:
+        parity = QLatin1Char('E');
+        break;
+    case QSerialPort::MarkParity:
+        parity = QLatin1Char('M');
+        break;
+    case QSerialPort::SpaceParity:
+        parity = QLatin1Char('S');
+        break;
+    default:
+        break;
+    }
+    QString text = QStringLiteral("%1 %2-%3-%4")
+                       .arg(baudRateCombo->currentText(), dataBitsCombo->currentText(), parity,
+                            stopBitsCombo->currentText());
+    if (currentValue(flowControlCombo) != QSerialPort::NoFlowControl)
+        text += QStringLiteral(", ") + flowControlCombo->currentText();
+    return text;
 }
 
 bool SerialInfoPage::validatePage()
 {
-    // Null when nothing is chosen or the port has gone since the list was read.
-    const QSerialPortInfo info(portCombo->currentText());
-    if (info.isNull())
+    const QString chosen = portCombo->currentText().trimmed();
+    if (chosen.isEmpty()) {
+        problemLabel->showMessage(QStringLiteral("Choose a serial port or type its path"),
+                                  MessageLabel::Problem);
         return false;
-    if (!openPort(info.systemLocation()))
-        return false;
-    // The summary names the port as the list did ("COM3"), not by its device path ("\\.\COM3").
-    openedPort = info.portName();
-    return true;
+    }
+    // A listed name opens where the system keeps that port; anything else is taken as typed.
+    const QSerialPortInfo info(chosen);
+    return openPort(info.isNull() ? chosen : info.systemLocation(), chosen);
 }
 
 bool SerialInfoPage::openPort(const QString &portName)
+{
+    return openPort(portName, portName);
+}
+
+bool SerialInfoPage::openPort(const QString &portName, const QString &shownName)
 {
     auto *port = new QSerialPort(portName);
 
@@ -116,23 +242,24 @@ bool SerialInfoPage::openPort(const QString &portName)
         && port->setStopBits(QSerialPort::StopBits(currentValue(stopBitsCombo)))
         && port->setFlowControl(QSerialPort::FlowControl(currentValue(flowControlCombo)));
     if (!accepted || !port->open(QIODevice::ReadOnly)) {
+        problemLabel->showMessage(openProblem(*port, portName, shownName, settingsText()),
+                                  MessageLabel::Problem);
         port->deleteLater();
         return false;
     }
+    problemLabel->clearMessage();
 
     wizard->setDevice(port);
-    openedPort = portName;
+    wizard->connectionStatus()->watchSerialPort(port, shownName, settingsText());
+    // The summary names the port as the user chose it ("COM3"), not by its device path.
+    openedPort = shownName;
 
-    // A line whose other end went away (a closed terminal, an unplugged adapter) reports its
-    // error again on every pass of the event loop; let it go at the first report. What was
-    // received so far stays, and Next opens the port again.
-    Wizard *owner = wizard;
-    connect(port, &QSerialPort::errorOccurred, port, [owner, port](QSerialPort::SerialPortError error) {
-        if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
-            return;
-        if (owner->attachedDevice() == port)
-            owner->releaseDevice();
-    });
+    // A lost line is opened again once a second while the port stays attached; the retrieve
+    // data page says so meanwhile.
+    auto *keeper = new SerialPortKeeper(port);
+    ConnectionStatus *status = wizard->connectionStatus();
+    connect(keeper, &SerialPortKeeper::portLost, status, [status] { status->setPortLost(); });
+    connect(keeper, &SerialPortKeeper::portReopened, status, &ConnectionStatus::setPortReopened);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "pages/tcpinfopage.h"
 
+#include "pages/tcpkeepalive.h"
+#include "widgets/messagelabel.h"
+#include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
 
 #include <QFormLayout>
@@ -45,6 +48,16 @@ TcpInfoPage::TcpInfoPage(Wizard *wizard)
 
     if (QWidget *label = form->labelForField(addressEdit))
         label->setMinimumWidth(FormLabelWidth);
+
+    addressEdit->setPlaceholderText(QStringLiteral("e.g. 192.168.1.20"));
+    portEdit->setPlaceholderText(QStringLiteral("e.g. 9100"));
+
+    // Why Next did not go on; gone as soon as the user changes the input.
+    problemLabel = new MessageLabel(this);
+    problemLabel->setObjectName(QStringLiteral("InputProblem"));
+    form->addRow(problemLabel);
+    connect(addressEdit, &QLineEdit::textChanged, problemLabel, &MessageLabel::clearMessage);
+    connect(portEdit, &QLineEdit::textChanged, problemLabel, &MessageLabel::clearMessage);
 }
 
 QSet<WizardButtonBar::Button> TcpInfoPage::buttons() const
@@ -56,14 +69,23 @@ void TcpInfoPage::initializePage()
 {
     // Deleting the socket also ends its reconnection cycle.
     wizard->releaseDevice();
+    problemLabel->clearMessage();
 }
 
 bool TcpInfoPage::validatePage()
 {
-    if (!addressEdit->hasAcceptableInput())
+    if (!addressEdit->hasAcceptableInput()) {
+        problemLabel->showMessage(QStringLiteral("Enter an IPv4 address of four numbers from 0 to 255"),
+                                  MessageLabel::Problem);
+        addressEdit->setFocus(Qt::OtherFocusReason);
         return false;
-    if (!portEdit->hasAcceptableInput())
+    }
+    if (!portEdit->hasAcceptableInput()) {
+        problemLabel->showMessage(QStringLiteral("Enter a port from 1 to 65535"), MessageLabel::Problem);
+        portEdit->setFocus(Qt::OtherFocusReason);
         return false;
+    }
+    problemLabel->clearMessage();
 
     auto *socket = new QTcpSocket;
     const QString host = addressEdit->text();
@@ -79,8 +101,12 @@ bool TcpInfoPage::validatePage()
         });
     });
 
+    // So that a device that vanished without closing is noticed and reconnected.
+    TcpKeepAlive::enable(socket);
+
     socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     wizard->setDevice(socket);
+    wizard->connectionStatus()->watchSocket(socket, host, port);
     return true;
 }
 

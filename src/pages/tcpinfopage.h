@@ -2,6 +2,7 @@
 
 #include "wizard/wizardpage.h"
 
+class MessageLabel;
 class QLineEdit;
 
 // The IPv4 address and port of the device; Next starts a socket that keeps connecting and
@@ -22,4 +23,5 @@ public:
 private:
     QLineEdit *addressEdit;
     QLineEdit *portEdit;
+    MessageLabel *problemLabel;
 };

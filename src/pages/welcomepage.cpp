@@ -1,5 +1,6 @@
 #include "pages/welcomepage.h"
 
+#include "widgets/messagelabel.h"
 #include "widgets/velmobutton.h"
 
 #include <QButtonGroup>
@@ -18,6 +19,20 @@ WelcomePage::WelcomePage(Wizard *wizard)
     group->addButton(comButton, -1);
     formLayout()->addRow(tcpButton);
     formLayout()->addRow(comButton);
+
+    problemLabel = new MessageLabel(this);
+    problemLabel->setObjectName(QStringLiteral("InputProblem"));
+    formLayout()->addRow(problemLabel);
+    connect(group, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), problemLabel,
+            &MessageLabel::clearMessage);
+}
+
+bool WelcomePage::validatePage()
+{
+    if (isTcpChosen() || isComChosen())
+        return true;
+    problemLabel->showMessage(QStringLiteral("Choose how the device is connected."), MessageLabel::Problem);
+    return false;
 }
 
 bool WelcomePage::isTcpChosen() const

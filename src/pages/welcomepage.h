@@ -2,6 +2,7 @@
 
 #include "wizard/wizardpage.h"
 
+class MessageLabel;
 class VelmoButton;
 
 // First page: the user says whether the device is reached over TCP or a serial port.
@@ -14,8 +15,11 @@ public:
     bool isTcpChosen() const;
     bool isComChosen() const;
     QSet<WizardButtonBar::Button> buttons() const override;
+    // Without a choice, says so and stays.
+    bool validatePage() override;
 
 private:
     VelmoButton *tcpButton;
     VelmoButton *comButton;
+    MessageLabel *problemLabel;
 };

@@ -8,12 +8,15 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
-#include <QStyleOptionViewItem>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionViewItem>
 #include <QTimer>
+#include <QToolTip>
 
 #include <functional>
 
@@ -52,6 +55,20 @@ void FilterRuleDelegate::setView(QWidget *table)
     view = table;
 }
 
+void FilterRuleDelegate::setMarkerProblems(const QStringList &problems)
+{
+    if (problems == markerProblems)
+        return;
+    markerProblems = problems;
+    if (view)
+        view->update();
+}
+
+QString FilterRuleDelegate::markerProblem(int row) const
+{
+    return isRuleRow(row) ? QString() : markerProblems.value(row);
+}
+
 void FilterRuleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {
@@ -60,6 +77,8 @@ void FilterRuleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         QStyleOptionViewItem plain(option);
         plain.state &= ~QStyle::State_HasFocus;
         QStyledItemDelegate::paint(painter, plain, index);
+        if (index.column() == TextColumn && !markerProblem(index.row()).isEmpty())
+            paintProblemFrame(painter, option.rect);
         return;
     }
     const QString state = option.state.testFlag(QStyle::State_MouseOver) ? QStringLiteral("hover")
@@ -68,6 +87,42 @@ void FilterRuleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QRect cell = option.rect;
     painter->drawPixmap(cell.left() + (cell.width() - icon.width()) / 2,
                         cell.top() + (cell.height() - icon.height()) / 2, icon);
+}
+
+void FilterRuleDelegate::paintProblemFrame(QPainter *painter, const QRect &cell) const
+{
+    // The invalid look of the theme's boxes: a red frame whose top edge fades into the cell.
+    QColor frame(QStringLiteral("#FA4B4B"));
+    QColor fade(QStringLiteral("#DADFE3"));
+    if (view) {
+        const QVariant themed = view->property("problemColor");
+        if (themed.value<QColor>().isValid())
+            frame = themed.value<QColor>();
+        const QVariant themedFade = view->property("problemFadeColor");
+        if (themedFade.value<QColor>().isValid())
+            fade = themedFade.value<QColor>();
+    }
+    painter->save();
+    painter->setPen(frame);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(cell.adjusted(0, 0, -1, -1));
+    painter->setPen(fade);
+    painter->drawLine(cell.left() + 1, cell.top() + 1, cell.right() - 1, cell.top() + 1);
+    painter->restore();
+}
+
+bool FilterRuleDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *itemView,
+                                   const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event && event->type() == QEvent::ToolTip && index.column() == TextColumn) {
+        const QString problem = markerProblem(index.row());
+        if (!problem.isEmpty()) {
+            QToolTip::showText(event->globalPos(), problem, itemView->viewport(),
+                               itemView->visualRect(index));
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, itemView, option, index);
 }
 
 bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *eventModel,

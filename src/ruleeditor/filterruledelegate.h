@@ -2,6 +2,7 @@
 
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 class QAbstractItemModel;
@@ -16,6 +17,10 @@ public:
 
     // The view repainted while the mouse moves over the delete column.
     void setView(QWidget *table);
+    // Why each marker (by row) does not work fully, empty where it works: such a marker's
+    // Text cell gets the invalid look and the reason as its tool tip.
+    void setMarkerProblems(const QStringList &problems);
+    QString markerProblem(int row) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -26,6 +31,8 @@ public:
     // (rule rows) replacement text in one change.
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *eventModel, const QStyleOptionViewItem &option,
@@ -36,8 +43,10 @@ private:
     QWidget *createRuleEditor(QWidget *parent, const QModelIndex &index) const;
     void storeMarkerEditor(QWidget *editor, const QModelIndex &index) const;
     void storeRuleEditor(QWidget *editor, const QModelIndex &index) const;
+    void paintProblemFrame(QPainter *painter, const QRect &cell) const;
 
     QAbstractItemModel *model;
     QPersistentModelIndex pressedIndex;
     QPointer<QWidget> view;
+    QStringList markerProblems;
 };

@@ -10,6 +10,18 @@ FilterRuleTableView::FilterRuleTableView(QWidget *parent)
 {
 }
 
+void FilterRuleTableView::setProblemColor(const QColor &color)
+{
+    problem = color;
+    emit problemColorsChanged();
+}
+
+void FilterRuleTableView::setProblemFadeColor(const QColor &color)
+{
+    problemFade = color;
+    emit problemColorsChanged();
+}
+
 void FilterRuleTableView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {

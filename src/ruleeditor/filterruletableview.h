@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QTableView>
 
 class QMouseEvent;
@@ -8,8 +9,19 @@ class QMouseEvent;
 class FilterRuleTableView : public QTableView
 {
     Q_OBJECT
+    // The frame of a marker that does not work, set by the style sheet.
+    Q_PROPERTY(QColor problemColor READ problemColor WRITE setProblemColor NOTIFY problemColorsChanged)
+    Q_PROPERTY(QColor problemFadeColor READ problemFadeColor WRITE setProblemFadeColor NOTIFY problemColorsChanged)
 public:
     explicit FilterRuleTableView(QWidget *parent);
+
+    QColor problemColor() const { return problem; }
+    void setProblemColor(const QColor &color);
+    QColor problemFadeColor() const { return problemFade; }
+    void setProblemFadeColor(const QColor &color);
+
+signals:
+    void problemColorsChanged();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -20,4 +32,8 @@ protected slots:
     // Tab and Backtab go on from the cell that was edited: a click opens an editor without
     // making its cell the current one.
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    QColor problem;
+    QColor problemFade;
 };

@@ -66,6 +66,16 @@ FilterRuleTableWidget::~FilterRuleTableWidget()
     disconnect(model, nullptr, this, nullptr);
 }
 
+void FilterRuleTableWidget::setMarkerProblems(const QStringList &problems)
+{
+    delegate->setMarkerProblems(problems);
+}
+
+QString FilterRuleTableWidget::markerProblem(int usage) const
+{
+    return delegate->markerProblem(usage);
+}
+
 void FilterRuleTableWidget::setupModel()
 {
     model->setColumnCount(ColumnCount);

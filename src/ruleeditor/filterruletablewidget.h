@@ -18,6 +18,10 @@ public:
     explicit FilterRuleTableWidget(QWidget *parent);
     ~FilterRuleTableWidget() override;
 
+    // Why each marker does not work fully (by usage; empty where it works), shown on its Text cell.
+    void setMarkerProblems(const QStringList &problems);
+    QString markerProblem(int usage) const;
+
 signals:
     void ruleChanged(FilterRule rule);
 

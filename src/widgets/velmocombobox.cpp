@@ -154,8 +154,11 @@ void VelmoComboBox::paintEvent(QPaintEvent *event)
 
     QPainter painter(this);
     painter.fillRect(textRect, background);
-    painter.setPen(foreground);
-    painter.drawText(textRect, textAlignment | Qt::AlignVCenter, elided);
+    // An editable box shows its text (and placeholder) in its own line edit, drawn over this.
+    if (!isEditable()) {
+        painter.setPen(foreground);
+        painter.drawText(textRect, textAlignment | Qt::AlignVCenter, elided);
+    }
 
     int state = 0;
     if (!isEnabled())

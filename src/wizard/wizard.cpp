@@ -5,6 +5,7 @@
 #include "app/helpwindow.h"
 #include "app/version.h"
 #include "model/wizardmodel.h"
+#include "wizard/connectionstatus.h"
 #include "widgets/velmohelpbutton.h"
 #include "widgets/velmoinfobutton.h"
 #include "wizard/wizardpage.h"
@@ -25,6 +26,8 @@ Wizard::Wizard(QWidget *parent)
     auto *helpButton = new VelmoHelpButton(this);
     auto *mainLayout = new QVBoxLayout(this);
     wizardModel = new WizardModel(this);
+    // After the model, so the model has the bytes before the count moves.
+    status = new ConnectionStatus(this);
     flow = new WizardFlow(this);
     stack = new QStackedWidget(this);
     buttonBar = new WizardButtonBar(this);
@@ -130,6 +133,7 @@ void Wizard::releaseDevice()
     if (!device)
         return;
     QObject::disconnect(device, nullptr, this, nullptr);
+    status->forget();
     device->close();
     device->deleteLater();
     device = nullptr;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ConnectionStatus;
 class HelpWindow;
 class QIODevice;
 class QStackedWidget;
@@ -25,6 +26,7 @@ public:
 
     void start();
     WizardModel *model() const { return wizardModel; }
+    ConnectionStatus *connectionStatus() const { return status; }
     void setDevice(QIODevice *device);
     void releaseDevice();
     WizardPage *currentPage() const;
@@ -51,6 +53,7 @@ private:
     void relayData();
 
     WizardModel *wizardModel;
+    ConnectionStatus *status;
     QIODevice *device = nullptr;
     WizardPageFactory *factory;
     WizardFlow *flow;

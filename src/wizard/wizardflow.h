@@ -10,7 +10,9 @@ class WizardFlow : public QObject
 {
     Q_OBJECT
 public:
-    enum Page {
+    // A fixed underlying type, so that a value outside the table (which callers may pass and the
+    // flow must survive) is still a valid Page.
+    enum Page : int {
         Welcome = 0,
         TcpInfo = 1,
         SerialInfo = 2,

@@ -5,7 +5,8 @@
         Every command in the README's code blocks runs as written from the project's root once
         the project is built: its program exists at that path (build/ meaning the build folder),
         the files it names exist, and a sample device it starts listens on a port of its own
-        (scripts/run --demo holds 9100) and does serve its file. No inline command names one of the
+        (scripts/run --demo holds 9100) and does serve its file, or with --pty names a terminal
+        and writes into it. No inline command names one of the
         project's programs without the path that reaches it.
 
     check_scripts.py run-targets SOURCE_DIR
@@ -101,6 +102,35 @@ def device_serves(program, arguments, source):
         process.wait()
 
 
+def device_opens_terminal(program, arguments, source):
+    """Runs the sample device with --pty; True if it prints the path of a terminal device and
+    bytes of the stream can be read there."""
+    process = subprocess.Popen([program] + list(arguments), cwd=source, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    try:
+        path = process.stdout.readline().decode(errors="replace").strip()
+        if not path or not os.path.exists(path) or not stat.S_ISCHR(os.stat(path).st_mode):
+            print(process.stderr.read().decode(errors="replace") if process.poll() is not None else "")
+            return False
+        fd = os.open(path, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                try:
+                    if os.read(fd, 4096):
+                        return True
+                except BlockingIOError:
+                    pass
+                time.sleep(0.1)
+            return False
+        finally:
+            os.close(fd)
+    finally:
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+
+
 def check_command(line, source, binary):
     try:
         words = shlex.split(line)
@@ -125,6 +155,10 @@ def check_command(line, source, binary):
         if not os.path.exists(resolve(word, source, binary)):
             fail("%r: %s does not exist" % (line, word))
 
+    if os.path.basename(program) == "tarnwick-device" and "--pty" in words:
+        if not device_opens_terminal(path, words[1:], source):
+            fail("%r: the device did not name a terminal it writes into" % line)
+        return
     if os.path.basename(program) == "tarnwick-device":
         if "--listen" not in words[:-1]:
             fail("%r: without --listen the device takes port %d, which the demo holds"

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonArray>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <cmath>
@@ -141,6 +143,30 @@ int bluePixels(const QImage &image)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
             if (qBlue(p) > 200 && qRed(p) < 90 && qGreen(p) < 90)
+                ++count;
+        }
+    }
+    return count;
+}
+
+QString message(const QJsonObject &state, const char *name)
+{
+    return state.value(QStringLiteral("messages")).toObject().value(QLatin1String(name)).toString();
+}
+
+QString markerProblem(const QJsonObject &state, int row)
+{
+    return state.value(QStringLiteral("markerProblems")).toArray().at(row).toString();
+}
+
+// Pixels of the theme's invalid red, as the problem frame and the problem lines show it.
+int redPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) < 140 && qBlue(p) < 140)
                 ++count;
         }
     }
@@ -401,6 +427,154 @@ private slots:
     void cleanupTestCase()
     {
         x.reset();
+    }
+
+    // What the pages say, typed and clicked as a user does: Next without a choice, a wrong
+    // address, then a loopback port that refuses, accepts, sends and closes.
+    void connectionStates()
+    {
+        QVERIFY(waitForPage(Welcome));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return message(s, "InputProblem")
+                    == QLatin1String("Choose how the device is connected.");
+        }));
+        QVERIFY(redPixels(x->screenshot().copy(x->geometry(QStringLiteral("object=InputProblem"))))
+                > 20);
+        QVERIFY(clickButton(QStringLiteral("TCP Connection")));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return message(s, "InputProblem").isEmpty(); }));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(TcpInfo));
+
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = device.serverPort();
+        device.close();
+        const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(port);
+
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=0"))));
+        QVERIFY(x->type(QStringLiteral("127.0.0.1")));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=1"))));
+        QVERIFY(x->type(QStringLiteral("70000")));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return message(s, "InputProblem") == QLatin1String("Enter a port from 1 to 65535");
+        }));
+        QCOMPARE(page(x->state()), int(TcpInfo));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=1"))));
+        QVERIFY(x->key(QStringLiteral("ctrl+a")));
+        QVERIFY(x->type(QString::number(port)));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return message(s, "InputProblem").isEmpty(); }));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(RetrieveData));
+
+        // Nothing listens: refused, once a second.
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) {
+                    return message(s, "ConnectionState")
+                            == QLatin1String(
+                                    "Connection refused; trying again every second (2 tries)")
+                            && message(s, "BytesReceived") == QLatin1String("0 bytes");
+                },
+                5000));
+        const QRect stateLine = x->geometry(QStringLiteral("object=ConnectionState"));
+        const QRect bytesLine = x->geometry(QStringLiteral("object=BytesReceived"));
+        QVERIFY(!stateLine.isEmpty() && !bytesLine.isEmpty());
+        QVERIFY(redPixels(x->screenshot().copy(stateLine)) > 20);
+
+        // The device comes up: connected, and what it sends is counted.
+        QVERIFY(device.listen(QHostAddress::LocalHost, port));
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) {
+                    return message(s, "ConnectionState")
+                            == QStringLiteral("Connected to ") + endpoint;
+                },
+                5000));
+        QVERIFY(device.waitForNewConnection(5000));
+        QTcpSocket *peer = device.nextPendingConnection();
+        QVERIFY(peer);
+        // The session polls without an event loop: the bytes go out here.
+        peer->write(QByteArray(12345, 'x'));
+        while (peer->bytesToWrite() > 0 && peer->waitForBytesWritten(2000)) { }
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return message(s, "BytesReceived") == QLatin1String("12,345 bytes");
+        }));
+        QCOMPARE(redPixels(x->screenshot().copy(
+                         x->geometry(QStringLiteral("object=ConnectionState")))),
+                 0);
+
+        // The no data page says what is known, above its reasons.
+        QVERIFY(clickButton(QStringLiteral("No Data")));
+        QVERIFY(x->waitFor([&](const QJsonObject &s) {
+            return message(s, "ConnectionSummary")
+                    == QStringLiteral("Connected to %1; 12,345 bytes received").arg(endpoint);
+        }));
+        QVERIFY(clickButton(QStringLiteral("Previous")));
+        QVERIFY(waitForPage(RetrieveData));
+
+        // The device closes and stays away.
+        device.close();
+        peer->disconnectFromHost();
+        if (peer->state() != QAbstractSocket::UnconnectedState)
+            peer->waitForDisconnected(2000);
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) {
+                    return message(s, "ConnectionState")
+                            == QLatin1String("Connection lost; reconnecting");
+                },
+                3000));
+    }
+
+    // A broken regular expression typed as the Start marker is marked in its cell, with the
+    // engine's reason as tool tip; fixing the text takes the mark away.
+    void brokenMarker()
+    {
+        QVERIFY(reachDataDefinition());
+        QVERIFY(clickCell(0, 1));
+        QVERIFY(choose(1, false));
+        QVERIFY(commit(QStringLiteral("Return")));
+        QCOMPARE(markerType(x->state(), 0), 1);
+        const QRect textCell = x->geometry(QStringLiteral("cell=0,0"));
+        QCOMPARE(redPixels(x->screenshot().copy(textCell)), 0);
+
+        QVERIFY(typeCell(0, QStringLiteral("(")));
+        const QString problem = QStringLiteral("missing closing parenthesis at offset 1");
+        QVERIFY(x->waitFor([&](const QJsonObject &s) { return markerProblem(s, 0) == problem; }));
+        QTest::qWait(200);
+        QVERIFY(redPixels(x->screenshot().copy(textCell)) > textCell.width());
+        for (int row = 1; row < 3; ++row)
+            QCOMPARE(redPixels(x->screenshot().copy(
+                             x->geometry(QStringLiteral("cell=%1,0").arg(row)))),
+                     0);
+
+        // The pointer resting on the cell shows why.
+        const QPoint rest = textCell.center() + QPoint(textCell.width() / 4, 0);
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(rest.x()),
+                             QString::number(textCell.bottom() + 40) }));
+        QTest::qWait(100);
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(rest.x()),
+                             QString::number(rest.y()) }));
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) { return s.value("tooltip").toString() == problem; },
+                5000));
+
+        // Fixed, the mark goes.
+        QVERIFY(clickCell(0, 0));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return editor(s) == QLatin1String("QLineEdit")
+                    && s.value("focus").toString() == QLatin1String("QLineEdit");
+        }));
+        QVERIFY(x->key(QStringLiteral("ctrl+a")));
+        QVERIFY(x->type(QStringLiteral("<ESC>@")));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QVERIFY(waitForNoEditor());
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return markerProblem(s, 0).isEmpty() && s.value("transactions").toInt() > 0;
+        }));
+        QTest::qWait(200);
+        QCOMPARE(redPixels(x->screenshot().copy(textCell)), 0);
     }
 
     // The whole wizard over TCP with the sample device, the README's rules entered through the

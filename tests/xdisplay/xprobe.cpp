@@ -4,7 +4,9 @@
 // looks: every change comes from the display's own input (xdotool).
 //
 //   state               page, focus, open popup and editor, table cells, rule set, counters
-//                       (rule set announcements, the data definition page's transaction)
+//                       (rule set announcements, the data definition page's transaction),
+//                       the page's message lines by object name, the markers' problems and
+//                       the tool tip on show
 //   geom KEY            {"x","y","w","h"} on the screen, or {} when there is no such widget:
 //     window            the main window's contents
 //     button=TEXT       the visible button with that caption
@@ -26,6 +28,7 @@
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "ruleeditor/replaceeditor.h"
+#include "widgets/messagelabel.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardflow.h"
@@ -45,6 +48,7 @@
 #include <QSocketNotifier>
 #include <QTableView>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include <cstdio>
 #include <unistd.h>
@@ -321,6 +325,21 @@ private:
         answer.insert(QStringLiteral("received"), model->data().size());
         answer.insert(QStringLiteral("transactions"), model->transactionList().size());
         answer.insert(QStringLiteral("currentTransaction"), currentTransaction);
+
+        QJsonObject messages;
+        if (current) {
+            for (MessageLabel *label : current->findChildren<MessageLabel *>()) {
+                if (label->isVisible())
+                    messages.insert(label->objectName(), label->text());
+            }
+        }
+        answer.insert(QStringLiteral("messages"), messages);
+        QJsonArray problems;
+        for (int usage = Start; usage <= Canceled; ++usage)
+            problems.append(model->markerProblem(MarkerUsage(usage)));
+        answer.insert(QStringLiteral("markerProblems"), problems);
+        answer.insert(QStringLiteral("tooltip"),
+                      QToolTip::isVisible() ? QToolTip::text() : QString());
         return answer;
     }
 

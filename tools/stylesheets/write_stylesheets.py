@@ -49,9 +49,14 @@ GUI = [
      ["border-color: #0079BC", G("#0079BC", "#D8DCE0")]),
     (".QLineEdit:disabled, QTextEdit:disabled", ["color: #A8ABAD", "border-color: #D2D2D2",
                                                  "background-color: #EBEEF0", G("#D2D2D2", "#DCDFE1")]),
+    # The line edit of an editable VelmoComboBox: the box draws the frame.
+    ("VelmoComboBox .QLineEdit, VelmoComboBox .QLineEdit:hover, VelmoComboBox .QLineEdit:focus",
+     ["border: 0px", "padding: 0px", "background-color: transparent", "color: #36434D"]),
     # The application-wide text colour would otherwise make unavailable menu entries look available.
     ("QMenu::item:disabled", ["color: #A8ABAD"]),
     ("WizardPage > QLabel#TitleLabel", ["font-size: 16px", "font-weight: bold"]),
+    ('MessageLabel[Tone="good"]', ["color: #0079BC"]),
+    ('MessageLabel[Tone="problem"]', ["color: #FA4B4B"]),
     ("QWidget#DarkGrey", ["background-color: #CCCCCC"]),
     (".VelmoButton", ["font-size: 12px", "text-align: center", "padding: 0px 14px 2px 14px", "color: #5D5D5D",
                       "background-color: #F5F6FA", "border: 1px solid #C6C6C6", "border-radius: 2px",
@@ -88,6 +93,7 @@ GUI = [
     "/* QTableView related */",
     ("QTableView", ["color: #595F6D", "font-size: 12px", "background: #EEEEEE", "border: 0px",
                     "selection-background-color: #D5E5EE", "selection-color: #36434D"]),
+    ("FilterRuleTableView", ["qproperty-problemColor: #FA4B4B", "qproperty-problemFadeColor: #DADFE3"]),
     ("QTableView::item", ["border: 0px", "padding: 0px 5px 0px 5px"]),
     ("QTableView::item:focus", ["border: 0px", "background-color: #D5E5EE"]),
     ("QTableView::item:focus:!selected", ["border: 0px", "background-color: transparent"]),

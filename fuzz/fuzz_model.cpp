@@ -1,0 +1,169 @@
+// The data model under arbitrary bytes arriving in arbitrary pieces, encoding changes, and
+// markers and filter rules chosen by the fuzzer. After every step: the bytes are all kept, the
+// decoded text equals a decode of everything at once, the extraction is deterministic and agrees
+// with a model that got everything at once, its pieces stay inside the text, and where markers
+// do not overlap the pieces joined give back the text. The filtered panel shows every
+// transaction, so the rules are applied too.
+
+#include "fuzzsupport.h"
+
+#include "model/filterrule.h"
+#include "model/wizardmodel.h"
+#include "pages/retrievedatapage.h"
+#include "panels/filtereddatapanel.h"
+#include "wizard/wizard.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <vector>
+
+using FuzzSupport::check;
+
+namespace {
+
+Wizard *wizard;
+WizardModel *reference;
+FilteredDataPanel *panel;
+QList<QByteArray> encodings;
+
+bool sameTransactions(const QList<TransactionText> &a, const QList<TransactionText> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i].leadingText != b[i].leadingText || a[i].startMarker != b[i].startMarker
+            || a[i].body != b[i].body || a[i].endMarker != b[i].endMarker
+            || a[i].trailingText != b[i].trailingText)
+            return false;
+    }
+    return true;
+}
+
+// Whether plain markers' occurrences, found as the model finds them, never overlap; then the
+// pieces must join up to the text.
+bool plainMarkersApart(const QString &text, const QList<TransactionMarker> &markers)
+{
+    struct Span { int start; int end; };
+    std::vector<Span> spans;
+    for (const TransactionMarker &marker : markers) {
+        if (marker.text.isEmpty())
+            continue;
+        if (marker.matchType != String)
+            return false;
+        for (int from = 0;;) {
+            const int at = text.indexOf(marker.text, from);
+            if (at < 0)
+                break;
+            spans.push_back({at, at + int(marker.text.size())});
+            from = at + marker.text.size();
+        }
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
+    for (size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].start < spans[i - 1].end)
+            return false;
+    }
+    return true;
+}
+
+void checkModel(WizardModel *model, const QByteArray &sent)
+{
+    check(model->data() == sent, "data kept");
+
+    // The same inputs given at once.
+    reference->clearData();
+    reference->setEncoding(model->encoding());
+    reference->setFilterRule(model->filterRule());
+    reference->appendData(sent);
+    const QString text = model->decodedData();
+    check(reference->decodedData() == text, "decoded text equals the whole decode", text);
+
+    const QList<TransactionText> list = model->transactionList();
+    check(sameTransactions(list, reference->transactionList()), "same transactions as at once");
+    model->extractTransactions();
+    check(sameTransactions(list, model->transactionList()), "extraction deterministic");
+
+    // Pieces stay inside the text; the text between markers is used once at most.
+    const int markerCount = model->filterRule().markers.size();
+    check(list.size() <= markerCount * (text.size() + 1), "transaction count bounded");
+    qint64 between = 0;
+    for (const TransactionText &t : list) {
+        for (const QString *piece : {&t.leadingText, &t.startMarker, &t.body, &t.endMarker, &t.trailingText})
+            check(piece->size() <= text.size(), "piece longer than the text");
+        between += t.leadingText.size() + t.body.size() + t.trailingText.size();
+    }
+    check(between <= text.size(), "text between markers used more than once");
+
+    if (!list.isEmpty() && plainMarkersApart(text, model->filterRule().markers)) {
+        QString joined;
+        for (const TransactionText &t : list)
+            joined += t.leadingText + t.startMarker + t.body + t.endMarker + t.trailingText;
+        check(joined == text, "pieces joined give the text", joined);
+    }
+
+    for (int i = 0; i < list.size(); ++i)
+        panel->showTransaction(i);
+}
+
+FilterRule fuzzRule(FuzzedDataProvider &in)
+{
+    FilterRule rule;
+    for (int usage : {Start, End, Canceled}) {
+        TransactionMarker marker;
+        marker.usage = usage;
+        marker.matchType = in.ConsumeIntegralInRange(0, 3) == 0 ? RegularExpression : String;
+        marker.text = in.ConsumeBool() ? FuzzSupport::text(in, 16) : QString();
+        rule.markers.append(marker);
+    }
+    const int rules = in.ConsumeIntegralInRange(0, 3);
+    for (int i = 0; i < rules; ++i) {
+        RuleEntry entry;
+        entry.text = FuzzSupport::text(in, 8);
+        entry.action = in.ConsumeIntegralInRange(0, 3);
+        entry.replacement = FuzzSupport::text(in, 8);
+        rule.rules.append(entry);
+    }
+    return rule;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSupport::startApplication();
+    wizard = new Wizard(nullptr);
+    reference = new WizardModel(wizard);
+    panel = new FilteredDataPanel(wizard, nullptr);
+    encodings = RetrieveDataPage::availableEncodings();
+    encodings.append("x-no-such-encoding");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    WizardModel *model = wizard->model();
+    model->clearData();
+    model->setEncoding(encodings.value(in.ConsumeIntegralInRange(0, encodings.size() - 1)));
+    model->setFilterRule(fuzzRule(in));
+
+    QByteArray sent;
+    for (int step = 0; step < 24 && in.remaining_bytes() > 0; ++step) {
+        switch (in.ConsumeIntegralInRange(0, 7)) {
+        case 0:
+            model->setEncoding(encodings.value(in.ConsumeIntegralInRange(0, encodings.size() - 1)));
+            break;
+        case 1:
+            model->setFilterRule(fuzzRule(in));
+            break;
+        default: {
+            const QByteArray piece = FuzzSupport::bytes(in, 64);
+            sent += piece;
+            model->appendData(piece);
+        }
+        }
+        checkModel(model, sent);
+    }
+    return 0;
+}

@@ -1,0 +1,39 @@
+#include "widgets/messagelabel.h"
+
+#include <QStyle>
+
+MessageLabel::MessageLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    setWordWrap(true);
+}
+
+void MessageLabel::showMessage(const QString &text, Kind kind)
+{
+    setText(text);
+    if (kind == current)
+        return;
+    current = kind;
+    emit toneChanged();
+    // Rules that test a property are only looked at when the widget is polished.
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+void MessageLabel::clearMessage()
+{
+    showMessage(QString(), Plain);
+}
+
+QString MessageLabel::tone() const
+{
+    switch (current) {
+    case Good:
+        return QStringLiteral("good");
+    case Problem:
+        return QStringLiteral("problem");
+    case Plain:
+        break;
+    }
+    return QString();
+}

@@ -48,7 +48,8 @@ QByteArray awkwardStream()
     QByteArray data;
     for (int store = 0; store < 3; ++store) {
         data += "\x1b@STORE " + QByteArray::number(store) + "\r\n";
-        data += QByteArray("Caf\xc3\xa9 \x00\x00 2.50\r\n", 17);
+        static const char cafe[] = "Caf\xc3\xa9 \x00\x00 2.50\r\n";
+        data += QByteArray(cafe, sizeof(cafe) - 1);
         data += "bad \x80 \xc0\xaf \xff\xfe \xe2\x82\r\n";
         data += "TOTAL 2.50\r\n\x1d" "VA\x03";
     }

@@ -7,6 +7,7 @@
 #include "pages/welcomepage.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"
+#include "panels/receivedtextview.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/loopback.h"
@@ -29,6 +30,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextBlock>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -53,11 +55,21 @@ QString counterText(FilteredDataPanel *panel)
     return QString();
 }
 
+// The raw panel's view once it has rendered: it renders within a frame, not at once.
+QPlainTextEdit *rawView(RawDataPanel *panel)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (ReceivedTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
+        QTest::qWait(1);
+    return panel->findChild<QPlainTextEdit *>();
+}
+
 // Texts of the bold runs of the raw panel's view, in document order.
 QStringList boldTexts(RawDataPanel *panel)
 {
     QStringList texts;
-    const QTextDocument *document = panel->findChild<QTextEdit *>()->document();
+    const QTextDocument *document = rawView(panel)->document();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
@@ -118,7 +130,7 @@ private slots:
         // Retrieve data: the receipts arrive and show decoded.
         auto *retrieve = qobject_cast<RetrieveDataPage *>(wizard->currentPage());
         QVERIFY(retrieve);
-        auto *received = retrieve->findChild<QTextEdit *>();
+        auto *received = retrieve->findChild<QPlainTextEdit *>();
         QVERIFY(received);
         QTRY_VERIFY(received->toPlainText().contains(QStringLiteral("Cake 4.10")));
         QVERIFY(received->toPlainText().contains(QStringLiteral("<VOID>")));
@@ -160,8 +172,9 @@ private slots:
         QVERIFY(!previous->isEnabled());
         QVERIFY(next->isEnabled());
 
-        // The raw text has the first receipt's markers in bold, after "POWER ON<CR><LF>".
-        QCOMPARE(boldTexts(raw), (QStringList{"16:<ESC>@", "74:<GS>V"}));
+        // The raw text has the first receipt's markers in bold, after "POWER ON<CR><LF>"; each
+        // received line is a block of its own, so every line end before a marker counts one more.
+        QCOMPARE(boldTexts(raw), (QStringList{"17:<ESC>@", "78:<GS>V"}));
 
         // Step through the receipts; the raw highlight follows.
         QTest::mouseClick(next, Qt::LeftButton);
@@ -170,9 +183,9 @@ private slots:
                  QStringLiteral("\x1b@STORE 7\n<VOID>\nTea 2.00\nTOTAL 0.00\n"));
         QVERIFY(previous->isEnabled());
         QVERIFY(next->isEnabled());
-        const QString rawText = raw->findChild<QTextEdit *>()->toPlainText();
-        const int secondStart = rawText.indexOf(QStringLiteral("<ESC>@"), 17);
-        const int secondEnd = rawText.indexOf(QStringLiteral("<GS>V"), 75);
+        const QString rawText = rawView(raw)->toPlainText();
+        const int secondStart = rawText.indexOf(QStringLiteral("<ESC>@"), 18);
+        const int secondEnd = rawText.indexOf(QStringLiteral("<GS>V"), 79);
         QCOMPARE(boldTexts(raw), (QStringList{QStringLiteral("%1:<ESC>@").arg(secondStart),
                                               QStringLiteral("%1:<GS>V").arg(secondEnd)}));
 

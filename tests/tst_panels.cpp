@@ -5,6 +5,7 @@
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"
+#include "panels/receivedtextview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -38,7 +40,8 @@ struct Run
     QColor colour;
 };
 
-QList<Run> runs(const QTextEdit *view)
+template <class View>
+QList<Run> runs(const View *view)
 {
     QList<Run> result;
     for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
@@ -56,7 +59,8 @@ QList<Run> runs(const QTextEdit *view)
 }
 
 // The bold runs, each as "position:text"; they must also be blue.
-QStringList boldBlueRuns(const QTextEdit *view)
+template <class View>
+QStringList boldBlueRuns(const View *view)
 {
     QStringList result;
     for (const Run &run : runs(view)) {
@@ -72,6 +76,34 @@ QStringList boldBlueRuns(const QTextEdit *view)
 QTextEdit *textViewOf(QWidget *panel)
 {
     return panel->findChild<QTextEdit *>();
+}
+
+// Lets the text views render what they were given: they render within a frame, not at once.
+bool settled()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (ReceivedTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
+        QTest::qWait(1);
+    return ReceivedTextView::pendingRenders() == 0;
+}
+
+// The texts the raw panel's view shows in gray: the names of control characters.
+QStringList grayTexts(const QPlainTextEdit *view)
+{
+    QStringList texts;
+    for (const Run &run : runs(view)) {
+        if (run.colour == QColor("gray"))
+            texts.append(run.text);
+    }
+    return texts;
+}
+
+// The raw panel's view, once it has rendered.
+QPlainTextEdit *rawViewOf(QWidget *panel)
+{
+    settled();
+    return panel->findChild<QPlainTextEdit *>();
 }
 
 QLabel *counterOf(FilteredDataPanel *panel)
@@ -282,45 +314,45 @@ private slots:
     {
         Fixture f;
         RawDataPanel raw(&f.wizard, nullptr);
-        QTextEdit *view = textViewOf(&raw);
+        // The names are coloured where they are on show.
+        raw.resize(360, 219);
+        raw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raw));
+        const auto view = [&raw] { return rawViewOf(&raw); };
 
         // Without transactions: the whole text, control characters as gray names on one line.
         f.feed("a\r\nb");
-        QCOMPARE(view->toPlainText(), QStringLiteral("a<CR><LF>b"));
-        QCOMPARE(view->document()->blockCount(), 1);
-        QStringList gray;
-        for (const Run &run : runs(view)) {
-            if (run.colour == QColor("gray"))
-                gray.append(run.text);
-        }
-        QCOMPARE(gray.join(QString()), QStringLiteral("<CR><LF>"));
-        QVERIFY(boldBlueRuns(view).isEmpty());
+        // Each received line is a block of its own; the name of its line feed ends it.
+        QCOMPARE(view()->toPlainText(), QStringLiteral("a<CR><LF>\nb"));
+        QCOMPARE(view()->document()->blockCount(), 2);
+        QCOMPARE(grayTexts(view()).join(QString()), QStringLiteral("<CR><LF>"));
+        QVERIFY(boldBlueRuns(view()).isEmpty());
 
         f.model()->clearData();
         f.model()->setFilterRule(stringMarkers("[", "]"));
         f.feed("aa[1]bb[2]cc[3]dd");
-        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
-        QCOMPARE(boldBlueRuns(view), (QStringList{"2:[", "4:]"}));
+        QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QCOMPARE(boldBlueRuns(view()), (QStringList{"2:[", "4:]"}));
 
         raw.setCurrentIndex(1);
-        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
-        QCOMPARE(boldBlueRuns(view), (QStringList{"7:[", "9:]"}));
+        QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QCOMPARE(boldBlueRuns(view()), (QStringList{"7:[", "9:]"}));
 
         raw.setCurrentIndex(7);
-        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
-        QVERIFY(boldBlueRuns(view).isEmpty());
+        QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QVERIFY(boldBlueRuns(view()).isEmpty());
 
         // The index survives new lists; a rule change re-renders without new bytes.
         raw.setCurrentIndex(2);
         f.model()->setFilterRule(stringMarkers("1", "2"));
         QCOMPARE(f.model()->transactionList().size(), 1);
-        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
-        QVERIFY(boldBlueRuns(view).isEmpty());
+        QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QVERIFY(boldBlueRuns(view()).isEmpty());
         raw.setCurrentIndex(0);
-        QCOMPARE(boldBlueRuns(view), (QStringList{"3:1", "8:2"}));
+        QCOMPARE(boldBlueRuns(view()), (QStringList{"3:1", "8:2"}));
         f.model()->setFilterRule(stringMarkers("X", "Y"));
-        QCOMPARE(view->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
-        QVERIFY(boldBlueRuns(view).isEmpty());
+        QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
+        QVERIFY(boldBlueRuns(view()).isEmpty());
     }
 
     void rawPanelCatchesUpWhenItsPageReturns()
@@ -332,30 +364,30 @@ private slots:
         RawDataPanel *raw = page->findChild<RawDataPanel *>();
         QVERIFY(raw);
         f.feed("first");
-        QCOMPARE(textViewOf(raw)->toPlainText(), QStringLiteral("first"));
+        QCOMPARE(rawViewOf(raw)->toPlainText(), QStringLiteral("first"));
 
         // Bytes that arrive while the user is on the confirmation page are shown on return.
         f.wizard.pageFlow()->goTo(WizardFlow::Confirm);
         f.feed("\r\nsecond");
         emit f.wizard.no();
         QCOMPARE(f.wizard.currentPage(), page);
-        QCOMPARE(textViewOf(raw)->toPlainText(), QStringLiteral("first<CR><LF>second"));
+        QCOMPARE(rawViewOf(raw)->toPlainText(), QStringLiteral("first<CR><LF>\nsecond"));
     }
 
     void rawPanelDropsTypedText()
     {
         Fixture f;
         RawDataPanel raw(&f.wizard, nullptr);
-        QTextEdit *view = textViewOf(&raw);
-        QVERIFY(!view->isReadOnly());
+        const auto view = [&raw] { return rawViewOf(&raw); };
+        QVERIFY(!view()->isReadOnly());
         f.feed("abc");
-        view->insertPlainText("typed");
-        QVERIFY(view->toPlainText().contains("typed"));
+        view()->insertPlainText("typed");
+        QVERIFY(view()->toPlainText().contains("typed"));
         f.feed("d");
-        QCOMPARE(view->toPlainText(), QStringLiteral("abcd"));
-        view->insertPlainText("typed");
+        QCOMPARE(view()->toPlainText(), QStringLiteral("abcd"));
+        view()->insertPlainText("typed");
         raw.setCurrentIndex(0);
-        QCOMPARE(view->toPlainText(), QStringLiteral("abcd"));
+        QCOMPARE(view()->toPlainText(), QStringLiteral("abcd"));
     }
 
     void markupLikeTextShownLiterally_data()
@@ -375,23 +407,25 @@ private slots:
         QFETCH(QString, text);
         Fixture f;
         RawDataPanel raw(&f.wizard, nullptr);
+        raw.resize(360, 219);
+        raw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raw));
         FilteredDataPanel filtered(&f.wizard, nullptr);
         QObject::connect(&filtered, &FilteredDataPanel::currentIndexChanged, &raw,
                          &RawDataPanel::setCurrentIndex);
 
         const QString data = "lead " + text + " [" + text + "] " + text;
         f.feed(data.toUtf8());
-        QCOMPARE(textViewOf(&raw)->toPlainText(), data);
-        QVERIFY(boldBlueRuns(textViewOf(&raw)).isEmpty());
-        for (const Run &run : runs(textViewOf(&raw)))
-            QVERIFY2(run.colour != QColor("gray"), qPrintable(run.text));
+        QCOMPARE(rawViewOf(&raw)->toPlainText(), data);
+        QVERIFY(boldBlueRuns(rawViewOf(&raw)).isEmpty());
+        QVERIFY2(grayTexts(rawViewOf(&raw)).isEmpty(), qPrintable(grayTexts(rawViewOf(&raw)).join(' ')));
 
         f.model()->setFilterRule(stringMarkers("[", "]"));
         QCOMPARE(textViewOf(&filtered)->toPlainText(), "[" + text + "]");
-        QCOMPARE(textViewOf(&raw)->toPlainText(), data);
+        QCOMPARE(rawViewOf(&raw)->toPlainText(), data);
         const int open = data.indexOf('[');
         const int close = data.indexOf(']');
-        QCOMPARE(boldBlueRuns(textViewOf(&raw)),
+        QCOMPARE(boldBlueRuns(rawViewOf(&raw)),
                  (QStringList{QStringLiteral("%1:[").arg(open), QStringLiteral("%1:]").arg(close)}));
     }
 
@@ -412,11 +446,11 @@ private slots:
         emit table->ruleChanged(stringMarkers("[", "]"));
         QCOMPARE(f.model()->transactionList().size(), 2);
         QCOMPARE(counterOf(filtered)->text(), QStringLiteral("1/2"));
-        QCOMPARE(boldBlueRuns(textViewOf(raw)), (QStringList{"2:[", "4:]"}));
+        QCOMPARE(boldBlueRuns(rawViewOf(raw)), (QStringList{"2:[", "4:]"}));
 
         QTest::mouseClick(filtered->findChild<QPushButton *>("NextTrans"), Qt::LeftButton);
         QCOMPARE(counterOf(filtered)->text(), QStringLiteral("2/2"));
-        QCOMPARE(boldBlueRuns(textViewOf(raw)), (QStringList{"7:[", "9:]"}));
+        QCOMPARE(boldBlueRuns(rawViewOf(raw)), (QStringList{"7:[", "9:]"}));
     }
 
     void pageLayouts()
@@ -445,7 +479,7 @@ private slots:
 
         QCOMPARE(raw->size(), QSize(360, 219));
         QCOMPARE(filtered->size(), QSize(360, 219));
-        QCOMPARE(textViewOf(raw)->size(), QSize(360, 181));
+        QCOMPARE(rawViewOf(raw)->size(), QSize(360, 181));
         QCOMPARE(textViewOf(filtered)->size(), QSize(360, 181));
         // Side by side in the grey row, both wholly inside it. The row asks for
         // 10 + 360 + 20 + 360 + 10 by 10 + 219 + 10; the page's own margins leave it 758 of the
@@ -457,7 +491,7 @@ private slots:
         QVERIFY(filtered->x() > raw->geometry().right() + 10);
         QVERIFY(filtered->geometry().right() < row->width());
         // The text views sit at the bottom; the title row takes the 38 pixels above.
-        QCOMPARE(textViewOf(raw)->geometry().top(), 38);
+        QCOMPARE(rawViewOf(raw)->geometry().top(), 38);
         QCOMPARE(textViewOf(filtered)->geometry().top(), 38);
         // The rule table spans the row above the panels.
         QVERIFY(table->geometry().bottom() < row->geometry().top());

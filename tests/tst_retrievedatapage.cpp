@@ -1,5 +1,6 @@
 #include "model/wizardmodel.h"
 #include "pages/retrievedatapage.h"
+#include "panels/receivedtextview.h"
 #include "support/testmain.h"
 #include "support/theme.h"
 #include "support/wizarddriver.h"
@@ -14,7 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextCodec>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 namespace {
@@ -39,7 +40,7 @@ private:
         Wizard w{nullptr};
         RetrieveDataPage *page = nullptr;
         VelmoComboBox *encodings = nullptr;
-        QTextEdit *area = nullptr;
+        QPlainTextEdit *area = nullptr;
 
         bool open()
         {
@@ -50,13 +51,29 @@ private:
             if (!page)
                 return false;
             encodings = page->findChild<VelmoComboBox *>();
-            area = page->findChild<QTextEdit *>();
+            area = page->findChild<QPlainTextEdit *>();
             return encodings && area;
         }
 
         void receive(const QByteArray &bytes)
         {
             emit w.dataRead(bytes);
+            settle();
+        }
+
+        // The area renders within a frame of an arrival, not at once.
+        static void settle()
+        {
+            QElapsedTimer clock;
+            clock.start();
+            while (ReceivedTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
+                QTest::qWait(1);
+        }
+
+        QString text()
+        {
+            settle();
+            return area->toPlainText();
         }
 
         bool choose(const QByteArray &name)
@@ -147,9 +164,9 @@ private slots:
         // Bytes that came before the page existed are decoded with its first encoding at once.
         f.w.model()->appendData("early ");
         QVERIFY(f.open());
-        QCOMPARE(f.area->toPlainText(), QStringLiteral("early "));
+        QCOMPARE(f.text(), QStringLiteral("early "));
         f.receive("late");
-        QCOMPARE(f.area->toPlainText(), QStringLiteral("early late"));
+        QCOMPARE(f.text(), QStringLiteral("early late"));
     }
 
     void areaFollowsTheNewestDataUnlessTheUserScrolledUp()
@@ -181,7 +198,7 @@ private slots:
         f.receive("while away");
         emit f.w.previous();
         QCOMPARE(f.w.currentPage(), static_cast<WizardPage *>(f.page));
-        QCOMPARE(f.area->toPlainText(), QStringLiteral("before while away"));
+        QCOMPARE(f.text(), QStringLiteral("before while away"));
     }
 
     void choosingAnEncodingDecodesEverythingAgain_data()
@@ -211,7 +228,7 @@ private slots:
         Fixture f;
         QVERIFY(f.open());
         f.receive(bytes);
-        const QString asUtf8 = f.area->toPlainText();
+        const QString asUtf8 = f.text();
         QVERIFY(asUtf8 != text);
 
         QSignalSpy changes(f.w.model(), &WizardModel::encodingChanged);
@@ -219,12 +236,12 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QCOMPARE(f.w.model()->encoding(), encoding);
         // No new bytes needed.
-        QCOMPARE(f.area->toPlainText(), text);
+        QCOMPARE(f.text(), text);
 
         // Back to the first choice.
         f.encodings->setCurrentIndex(0);
         QCOMPARE(f.w.model()->encoding(), QByteArray("UTF-8"));
-        QCOMPARE(f.area->toPlainText(), asUtf8);
+        QCOMPARE(f.text(), asUtf8);
     }
 
     void choosingWithTheKeyboardChangesTheEncoding()
@@ -265,9 +282,9 @@ private slots:
         QVERIFY(f.open());
         QVERIFY(f.choose(encoding));
         f.receive(bytes.left(split));
-        QVERIFY(f.area->toPlainText() != text);
+        QVERIFY(f.text() != text);
         f.receive(bytes.mid(split));
-        QCOMPARE(f.area->toPlainText(), text);
+        QCOMPARE(f.text(), text);
     }
 
     void textThatLooksLikeMarkupIsShownAsSent_data()
@@ -286,7 +303,7 @@ private slots:
         Fixture f;
         QVERIFY(f.open());
         f.receive(sent.toUtf8());
-        QCOMPARE(f.area->toPlainText(), sent);
+        QCOMPARE(f.text(), sent);
     }
 
     void encodingStaysWhenLeavingThePage()

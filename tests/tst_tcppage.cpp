@@ -15,7 +15,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 using TestSupport::Connection;
@@ -207,7 +207,7 @@ private slots:
         QTcpSocket *device = server.nextPendingConnection();
         device->write("SALE  12.50\n");
         device->flush();
-        auto *area = w.page(WizardFlow::RetrieveData)->findChild<QTextEdit *>();
+        auto *area = w.page(WizardFlow::RetrieveData)->findChild<QPlainTextEdit *>();
         QVERIFY(area);
         QTRY_COMPARE(area->toPlainText(), QStringLiteral("SALE  12.50\n"));
         device->write("TOTAL 12.50\n");

@@ -45,6 +45,10 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard)
     });
     connect(filtered, &FilteredDataPanel::currentIndexChanged, raw,
             &RawDataPanel::setCurrentIndex);
+    // After an edit of the rules the raw text shows where the transaction on the right now lies
+    // (connected after the model, which has cut the text anew by then).
+    connect(table, &FilterRuleTableWidget::ruleChanged, raw,
+            [this] { raw->revealCurrentTransaction(); });
 }
 
 QSet<WizardButtonBar::Button> DataDefinitionPage::buttons() const

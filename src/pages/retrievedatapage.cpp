@@ -1,6 +1,7 @@
 #include "pages/retrievedatapage.h"
 
 #include "model/wizardmodel.h"
+#include "panels/receivedtextview.h"
 #include "widgets/bgwidget.h"
 #include "widgets/messagelabel.h"
 #include "widgets/receiveddatamenu.h"
@@ -11,9 +12,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollBar>
 #include <QTextCodec>
-#include <QTextEdit>
 
 RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
     : WizardPage(wizard)
@@ -24,7 +23,7 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
     auto *contentLayout = new QFormLayout(content);
 
     encodingCombo = new VelmoComboBox(content);
-    rawDataArea = new QTextEdit(content);
+    rawDataArea = new ReceivedTextView(wizard->model(), ReceivedTextView::PlainText, content);
     rawDataArea->setReadOnly(true);
     ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] {
         return ReceivedDataMenu::Capture{model->data(), model->bytesDiscarded()};
@@ -62,9 +61,8 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
     // The model decodes with the first encoding at once, whether or not the user touches the box.
     applyEncoding();
 
-    WizardModel *model = wizard->model();
-    // Plain text: what the device sent is shown as sent, also where it looks like mark-up.
-    connect(model, &WizardModel::decodedDataChanged, this, &RetrieveDataPage::showDecodedData);
+    // The area follows the model's decoded text by itself, as plain text: what the device sent
+    // is shown as sent, also where it looks like mark-up.
     connect(encodingCombo, &QComboBox::currentTextChanged, this, [this](const QString &) {
         applyEncoding();
     });
@@ -98,25 +96,7 @@ QList<QByteArray> RetrieveDataPage::availableEncodings()
 
 void RetrieveDataPage::initializePage()
 {
-    if (pending)
-        showDecodedData(wizard->model()->decodedData());
-}
-
-void RetrieveDataPage::showDecodedData(const QString &text)
-{
-    // Laying out the whole capture on every arrival is wasted while the user is elsewhere.
-    if (isHidden()) {
-        pending = true;
-        return;
-    }
-    pending = false;
-
-    // Follow the newest data while the user is at the end; keep the place of one reading above.
-    QScrollBar *bar = rawDataArea->verticalScrollBar();
-    const bool atEnd = bar->value() >= bar->maximum();
-    const int place = bar->value();
-    rawDataArea->setPlainText(text);
-    bar->setValue(atEnd ? bar->maximum() : place);
+    rawDataArea->catchUp();
 }
 
 void RetrieveDataPage::showConnectionStatus()

@@ -6,7 +6,7 @@
 #include <QList>
 
 class MessageLabel;
-class QTextEdit;
+class ReceivedTextView;
 class VelmoComboBox;
 
 // Shows, live, the text that arrives from the device, decoded with the encoding chosen here.
@@ -24,13 +24,11 @@ public:
 
 private:
     void applyEncoding();
-    void showDecodedData(const QString &text);
     void showConnectionStatus();
 
     VelmoComboBox *encodingCombo;
-    QTextEdit *rawDataArea;
+    // Appends what arrives and lays out text only while the page is on show.
+    ReceivedTextView *rawDataArea;
     MessageLabel *stateLabel;
     MessageLabel *bytesLabel;
-    // Text arrived while another page was on show; it is laid out when this page returns.
-    bool pending = true;
 };

@@ -60,15 +60,31 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
 
 void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transactionList)
 {
-    if (!transactions.isSharedWith(transactionList))
-        transactions = transactionList;
+    listIsModels = transactionList.isSharedWith(wizard->model()->transactionList());
+    if (listIsModels) {
+        transactions = QList<TransactionText>();
+    } else {
+        if (!transactions.isSharedWith(transactionList))
+            transactions = transactionList;
+        renderedIndex = -1; // no change record for a foreign list
+    }
+    total = transactionList.size();
 
-    if (!transactions.isEmpty()) {
+    // Past the memory cap the oldest transactions are gone; the counter counts those kept.
+    const qint64 discarded = wizard->model()->bytesDiscarded();
+    title->setText(discarded > 0 ? tr("Filtered data (earlier data discarded)")
+                                 : QStringLiteral("Filtered data"));
+    title->setToolTip(discarded > 0 ? tr("The oldest %1 bytes received are no longer kept.").arg(discarded)
+                                    : QString());
+
+    if (total > 0) {
         showTransaction(currentIndex);
         return;
     }
 
     currentIndex = 0;
+    renderedIndex = -1;
+    renderedText.clear();
     textView->setPlainText(QString());
     counter->setText(QString::asprintf("--/--"));
     previousButton->setEnabled(false);
@@ -77,24 +93,52 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
 
 void FilteredDataPanel::showTransaction(int index)
 {
-    const int total = transactions.size();
     if (total == 0)
         return; // both arrows are disabled then; nothing to show
 
     currentIndex = qBound(0, index, total - 1);
 
-    const TransactionText &shown = transactions.at(currentIndex);
-    QString text = shown.startMarker + shown.body + shown.endMarker;
+    const QList<RuleEntry> rules = wizard->model()->filterRule().rules;
+    const auto sameRules = [](const QList<RuleEntry> &a, const QList<RuleEntry> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (int i = 0; i < a.size(); ++i) {
+            if (a.at(i).text != b.at(i).text || a.at(i).action != b.at(i).action
+                || a.at(i).replacement != b.at(i).replacement)
+                return false;
+        }
+        return true;
+    };
 
-    text = applyRules(text, wizard->model()->filterRule().rules);
+    // Rendered only when the shown transaction or the rules changed: transactions before the
+    // model's first changed one are as they were.
+    const WizardModel *model = wizard->model();
+    const bool unchanged = listIsModels && currentIndex == renderedIndex
+                           && currentIndex < model->firstChangedTransaction()
+                           && sameRules(rules, renderedRules);
+    if (!unchanged) {
+        const QList<TransactionText> list = currentList();
+        const TransactionText &shown = list.at(currentIndex);
+        const QString text = applyRules(shown.startMarker + shown.body + shown.endMarker, rules);
 
-    // Plain text: the display shows receipt text literally, even when it looks like markup.
-    textView->setPlainText(text);
+        // Plain text: the display shows receipt text literally, even when it looks like markup.
+        if (text != renderedText) {
+            textView->setPlainText(text);
+            renderedText = text;
+        }
+        renderedIndex = listIsModels ? currentIndex : -1;
+        renderedRules = rules;
+    }
     counter->setText(QString::asprintf("%d/%d", currentIndex + 1, total));
     previousButton->setEnabled(currentIndex > 0);
     nextButton->setEnabled(currentIndex + 1 < total);
 
     emit currentIndexChanged(currentIndex);
+}
+
+QList<TransactionText> FilteredDataPanel::currentList() const
+{
+    return listIsModels ? wizard->model()->transactionList() : transactions;
 }
 
 void FilteredDataPanel::setTextViewFixedSize(const QSize &size)

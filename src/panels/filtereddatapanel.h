@@ -1,9 +1,12 @@
 #pragma once
 
+#include "model/ruleentry.h"
 #include "model/transactiontext.h"
 #include "widgets/bgwidget.h"
 
 #include <QList>
+#include <QPair>
+#include <QString>
 
 class QLabel;
 class QPushButton;
@@ -27,8 +30,19 @@ signals:
     void currentIndexChanged(int index);
 
 private:
+    QList<TransactionText> currentList() const;
+
     int currentIndex = 0;
+    // A list given from elsewhere than the model; the model's own list is read from the model
+    // when needed, since holding a second reference to it would make the model copy the whole
+    // list on its next change.
     QList<TransactionText> transactions;
+    bool listIsModels = false;
+    int total = 0;
+    // What the view shows: the transaction and the rules it was rendered with.
+    int renderedIndex = -1;
+    QList<RuleEntry> renderedRules;
+    QString renderedText;
     Wizard *wizard;
     QLabel *title;
     QLabel *counter;

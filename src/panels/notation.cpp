@@ -1,5 +1,7 @@
 #include "panels/notation.h"
 
+#include <QVector>
+
 namespace {
 
 const QList<QPair<QChar, QString>> &table()
@@ -67,6 +69,52 @@ QString transactionHtml(const TransactionText &transaction)
            + toHtmlNotation(transaction.body)
            + highlightHtml(toNotation(transaction.endMarker).toHtmlEscaped(), blue)
            + toHtmlNotation(transaction.trailingText);
+}
+
+int lineEnd(const QString &text, int from)
+{
+    const int size = text.size();
+    const int limit = qMin(size, from + MaxLineLength);
+    const QChar *data = text.constData();
+    for (int i = from; i < limit; ++i) {
+        const ushort c = data[i].unicode();
+        if (c == '\n')
+            return i + 1;
+        if (c == '\r') {
+            if (i + 1 >= size)
+                return -1;
+            if (data[i + 1].unicode() == '\n') {
+                // The pair ends the line together, also at the length limit.
+                return i + 2;
+            }
+            return i + 1;
+        }
+    }
+    return limit < size || limit - from >= MaxLineLength ? limit : -1;
+}
+
+bool isNamedControl(QChar c)
+{
+    return c.unicode() < 32 || c.unicode() == 127;
+}
+
+QString controlNotation(QChar c)
+{
+    static const QVector<QString> names = [] {
+        QVector<QString> list(128);
+        for (const auto &entry : table())
+            list[entry.first.unicode()] = QLatin1Char('<') + entry.second + QLatin1Char('>');
+        return list;
+    }();
+    return isNamedControl(c) ? names.at(c.unicode()) : QString();
+}
+
+QChar displayCharacter(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u == 0x2029 || u == 0xFDD0 || u == 0xFDD1)
+        return QChar(QChar::ReplacementCharacter);
+    return c;
 }
 
 QString applyRules(const QString &text, const QList<RuleEntry> &rules)

@@ -26,6 +26,26 @@ QString highlightHtml(const QString &text, const QString &color);
 // One transaction as HTML with its Start and End texts in bold blue.
 QString transactionHtml(const TransactionText &transaction);
 
+// Views show the received text one line per text block, so that laying out one line never
+// costs the whole text. A line ends after a line feed, after a carriage return that no line
+// feed follows, and after this many characters without either.
+constexpr int MaxLineLength = 4096;
+
+// End (one past the last character) of the line that starts at `from`, or -1 when that line is
+// still open at the end of the text (more text may still belong to it; a final carriage return
+// may yet be followed by a line feed).
+int lineEnd(const QString &text, int from);
+
+// Whether the character is one of the control characters of the table.
+bool isNamedControl(QChar c);
+
+// The name of a control character of the table in angle brackets, "<CR>"; empty for others.
+QString controlNotation(QChar c);
+
+// Characters that a text document would take as paragraph or frame breaks show as U+FFFD, so
+// that no received character starts a line of its own.
+QChar displayCharacter(QChar c);
+
 // The filter rules applied in order to the text, each to what the rules before it left:
 // every occurrence of a rule's text becomes a line feed, nothing or its replacement.
 QString applyRules(const QString &text, const QList<RuleEntry> &rules);

@@ -2,13 +2,11 @@
 
 #include "model/transactiontext.h"
 #include "model/wizardmodel.h"
-#include "panels/notation.h"
+#include "panels/receivedtextview.h"
 #include "widgets/receiveddatamenu.h"
 #include "wizard/wizard.h"
 
 #include <QLabel>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
@@ -22,7 +20,24 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
 
     // Deliberately editable: the user may mark up the view while reading; the next refresh
     // restores the received text.
-    textView = new QTextEdit(this);
+    WizardModel *model = wizard->model();
+    textView = new ReceivedTextView(model, ReceivedTextView::ControlNames, this);
+    textView->setHighlightSource([this] {
+        // The Start and End texts of the current transaction, where they lie in the text.
+        QVector<ReceivedTextView::Range> ranges;
+        const WizardModel *m = this->wizard->model();
+        const QList<TransactionText> transactions = m->transactionList();
+        if (currentIndex < 0 || currentIndex >= transactions.size())
+            return ranges;
+        const TransactionText &t = transactions.at(currentIndex);
+        const int start = m->startMarkerPosition(currentIndex);
+        if (start >= 0 && !t.startMarker.isEmpty())
+            ranges.append({start, t.startMarker.size()});
+        const int end = m->endMarkerPosition(currentIndex);
+        if (end >= 0 && !t.endMarker.isEmpty())
+            ranges.append({end, t.endMarker.size()});
+        return ranges;
+    });
 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -32,68 +47,42 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
         return ReceivedDataMenu::Capture{model->data(), model->bytesDiscarded()};
     });
 
-    refresh();
-
-    WizardModel *model = wizard->model();
-    connect(model, &WizardModel::dataChanged, this, [this] { refresh(); });
-    // A rule change alters the transaction list without new bytes; render it at once so the
-    // highlight never shows transactions that no longer exist.
+    // New text reaches the view by itself; a new transaction list (new data or a rule change)
+    // may move the highlight.
     connect(model, &WizardModel::transactionListChanged, this, [this] { refresh(); });
 }
 
 void RawDataPanel::refresh()
 {
-    // Rendering the whole capture costs far more than anything else an arrival does; while
-    // the user is on another page it waits until this one is shown again.
-    for (const QWidget *w = this; !w->isWindow(); w = w->parentWidget()) {
-        if (w->isHidden()) {
-            pending = true;
-            return;
-        }
-    }
-    pending = false;
-
-    const WizardModel *model = wizard->model();
-    const QList<TransactionText> transactions = model->transactionList();
-
-    QString html;
-    if (transactions.isEmpty()) {
-        html = toHtmlNotation(model->decodedData());
-    } else {
-        // The conversion works character by character, so the plain transactions before and
-        // after the highlighted one are converted in one piece each instead of one by one.
-        QString plain;
-        for (int i = 0; i < transactions.size(); ++i) {
-            const TransactionText &t = transactions.at(i);
-            if (i == currentIndex) {
-                html += toHtmlNotation(plain);
-                plain.clear();
-                html += transactionHtml(t);
-            } else {
-                plain += t.leadingText + t.startMarker + t.body + t.endMarker + t.trailingText;
-            }
-        }
-        html += toHtmlNotation(plain);
-    }
-
-    // One arrival of bytes reaches this panel up to three times (new list, index announced by
-    // the filtered panel, new data) with the same result; laying out a large text again costs
-    // far more than comparing it. Text the user typed into the view is always replaced.
-    if (html == renderedHtml && !textView->document()->isModified())
-        return;
-    textView->setHtml(html);
-    renderedHtml = html;
+    textView->scheduleRender();
 }
 
 void RawDataPanel::catchUp()
 {
-    if (pending)
-        refresh();
+    textView->catchUp();
 }
 
 void RawDataPanel::setCurrentIndex(int index)
 {
+    const bool stepped = index != currentIndex;
     currentIndex = index;
+    // Stepping to another transaction shows where it lies in the raw text.
+    if (stepped)
+        revealCurrentTransaction();
+    else
+        refresh();
+}
+
+void RawDataPanel::revealCurrentTransaction()
+{
+    const WizardModel *model = wizard->model();
+    if (currentIndex >= 0 && currentIndex < model->transactionList().size()) {
+        int position = model->startMarkerPosition(currentIndex);
+        if (position < 0)
+            position = model->transactionPosition(currentIndex);
+        if (position >= 0)
+            textView->revealTextPosition(position);
+    }
     refresh();
 }
 

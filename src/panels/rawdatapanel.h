@@ -2,11 +2,9 @@
 
 #include "widgets/bgwidget.h"
 
-#include <QString>
-
 class QLabel;
 class QSize;
-class QTextEdit;
+class ReceivedTextView;
 class Wizard;
 
 // The whole decoded text with control characters made visible; the transaction the filtered
@@ -21,14 +19,14 @@ public:
     // Renders what arrived while the panel's page was not on show.
     void catchUp();
     void setCurrentIndex(int index);
+    // Scrolls, at the next rendering, to the highlighted transaction's Start marker (or its first
+    // character).
+    void revealCurrentTransaction();
     void setTextViewFixedSize(const QSize &size);
 
 private:
     int currentIndex = 0;
     Wizard *wizard;
     QLabel *title;
-    QTextEdit *textView;
-    // What the view was last given; a refresh that would render the same again is skipped.
-    QString renderedHtml;
-    bool pending = false;
+    ReceivedTextView *textView;
 };

@@ -15,6 +15,10 @@ Scenarios:
                      invalid UTF-8; a right click on the raw data area, the menu's "Save Received
                      Data…" and the real file dialog save it byte for byte; a folder that refuses
                      the file (sysfs, refused to root too) brings a message box and no file.
+    views-keep-place The sample receipts stream in fast: the retrieve data area and the raw data
+                     panel follow the newest data while at the end; scrolled up with the wheel
+                     (and, in the raw panel, with text selected by dragging) they stay on the
+                     same text while the data keep arriving.
 
 Positions are those of the fixed 800 x 600 wizard window, counted from its top-left corner.
 """
@@ -23,6 +27,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 TCP_CHOICE = (400, 95)       # "TCP Connection" on the welcome page
@@ -293,11 +298,119 @@ def save_capture(display, program, device_program):
             stop(device)
 
 
+RECEIVED_AREA = (35, 150, 715, 170)  # x, y, width, height: text of the retrieve data area
+RAW_PANEL_TEXT = (35, 345, 320, 170)  # text of the raw data panel on the data definition page
+SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples",
+                       "receipts-utf8.txt")
+
+
+class FastDevice:
+    """A device on a free loopback port that sends the sample receipts, 1 KB every 10 ms."""
+
+    def __init__(self):
+        with open(SAMPLES, "rb") as sample:
+            self.data = sample.read()
+        self.server = socket.socket()
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(1)
+        self.port = self.server.getsockname()[1]
+        self.running = True
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        self.server.settimeout(30)
+        try:
+            client = self.server.accept()[0]
+        except OSError:
+            return
+        at = 0
+        with client:
+            while self.running:
+                piece = (self.data * 2)[at:at + 1024]
+                at = (at + 1024) % len(self.data)
+                try:
+                    client.sendall(piece)
+                except OSError:
+                    return
+                time.sleep(0.01)
+
+    def close(self):
+        self.running = False
+        self.server.close()
+
+
+def crop(display, window, area):
+    """The raw pixels of an area of the window."""
+    with tempfile.TemporaryDirectory() as work:
+        shot = os.path.join(work, "window.png")
+        subprocess.run(["import", "-window", window, shot], env=display.environment, check=True,
+                       timeout=30)
+        return subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (area[2], area[3],
+                                                                         area[0], area[1]),
+                               "+repage", "rgb:-"], capture_output=True, check=True,
+                              timeout=30).stdout
+
+
+def place_kept(display, window, area, what):
+    """At the end the view shows new text as it arrives; scrolled up it stays put."""
+    before = crop(display, window, area)
+    time.sleep(1.5)
+    if crop(display, window, area) == before:
+        return "%s does not follow the newest data" % what
+    middle = (area[0] + area[2] // 2, area[1] + area[3] // 2)
+    display.xdotool("mousemove", "--window", window, middle[0], middle[1])
+    for _ in range(8):
+        display.xdotool("click", "4")  # the wheel, upwards
+    time.sleep(0.5)
+    return None
+
+
+def views_keep_place(display, program):
+    device = FastDevice()
+    wizard, window = start_wizard(display, program)
+    try:
+        to_tcp_page(display, window, str(device.port))
+        display.click(window, NEXT)
+        time.sleep(2)
+        problem = place_kept(display, window, RECEIVED_AREA, "the retrieve data area")
+        if problem:
+            return problem
+        kept = crop(display, window, RECEIVED_AREA)
+        time.sleep(2)
+        if crop(display, window, RECEIVED_AREA) != kept:
+            return "the retrieve data area scrolled up moved while data arrived"
+
+        display.click(window, NEXT)
+        time.sleep(1)
+        problem = place_kept(display, window, RAW_PANEL_TEXT, "the raw data panel")
+        if problem:
+            return problem
+        # A selection made by dragging, then the focus elsewhere (so no caret blinks).
+        top = (RAW_PANEL_TEXT[0] + 10, RAW_PANEL_TEXT[1] + 30)
+        bottom = (RAW_PANEL_TEXT[0] + 200, RAW_PANEL_TEXT[1] + 90)
+        display.xdotool("mousemove", "--window", window, top[0], top[1])
+        display.xdotool("mousedown", "1")
+        display.xdotool("mousemove", "--window", window, bottom[0], bottom[1])
+        display.xdotool("mouseup", "1")
+        display.xdotool("key", "Tab")
+        time.sleep(0.5)
+        kept = crop(display, window, RAW_PANEL_TEXT)
+        time.sleep(2)
+        if crop(display, window, RAW_PANEL_TEXT) != kept:
+            return "the raw data panel scrolled up, with a selection, changed while data arrived"
+        return None
+    finally:
+        stop(wizard)
+        device.close()
+
+
 SCENARIOS = {
     "help-then-close": help_then_close,
     "port-separators": port_separators,
     "confirm-empty": confirm_empty,
     "save-capture": save_capture,
+    "views-keep-place": views_keep_place,
 }
 
 

@@ -43,6 +43,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSocketNotifier>
@@ -204,7 +205,7 @@ private:
         if (name == QLatin1String("rawview")) {
             WizardPage *page = wizard->currentPage();
             auto *panel = page ? page->findChild<RawDataPanel *>() : nullptr;
-            auto *view = panel ? panel->findChild<QTextEdit *>() : nullptr;
+            auto *view = panel ? panel->findChild<QPlainTextEdit *>() : nullptr;
             return globalRect(view ? view->viewport() : nullptr);
         }
         QTableView *view = tableView();

@@ -1,0 +1,429 @@
+// The wizard as a user has it, measured: the real main window shown (offscreen), the real pages
+// at their real sizes, the sample receipts fed through Wizard::dataRead. Each arrival is timed
+// until the event loop is quiet again, so deferred layout and coalesced rendering count.
+//
+// The same source also builds against the code base as it was before the views appended and the
+// model cut incrementally (scripts/bench builds that copy); there it measures the whole-recompute
+// reference, which is only run up to 1 MB received.
+//
+// Figures (names as printed):
+//   arrival/<page>/<size>  a 1 KB arrival with <size> received: median and 99th percentile
+//   capture_256k           a 256 KB capture in 1 KB pieces at full speed, until all is shown
+//   ingest_64m             a 64 MB dump in 64 KB reads, data definition page: MB/s
+//   rule_change_8m         the End marker edited at 8 MB, until the panels show it
+//   encoding_change_8m     another encoding chosen at 8 MB, until the panels show it
+//   memory_8m, memory_64m  peak RSS per received byte above the empty program's
+
+#include "app/mainwindow.h"
+#include "app/stylesheet.h"
+#include "model/filterrule.h"
+#include "model/wizardmodel.h"
+#include "ruleeditor/filterruletablewidget.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardflow.h"
+#include "wizard/wizardpage.h"
+
+#if __has_include("panels/receivedtextview.h")
+#  include "panels/receivedtextview.h"
+#  define TARNWICK_BENCH_REFERENCE 0
+#else
+#  define TARNWICK_BENCH_REFERENCE 1
+#endif
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr qint64 KB = 1024;
+constexpr qint64 MB = 1024 * 1024;
+
+const char *const pageNames[] = { "retrieve", "definition", "confirm" };
+const WizardFlow::Page pages[] = { WizardFlow::RetrieveData, WizardFlow::DataDefinition,
+                                   WizardFlow::Confirm };
+
+int pendingRenders()
+{
+#if TARNWICK_BENCH_REFERENCE
+    return 0;
+#else
+    return ReceivedTextView::pendingRenders();
+#endif
+}
+
+// The sample receipts over and over, continued from wherever the last piece ended.
+class ReceiptStream
+{
+public:
+    ReceiptStream()
+    {
+        QFile file(QStringLiteral(TARNWICK_SOURCE_DIR "/samples/receipts-utf8.txt"));
+        if (file.open(QIODevice::ReadOnly))
+            sample = file.readAll();
+        if (sample.isEmpty())
+            sample = "\x1b@SALE 1.00\r\nTOTAL 1.00\r\n\x1dVA\x03";
+    }
+
+    QByteArray next(qint64 size)
+    {
+        QByteArray piece;
+        piece.reserve(int(size));
+        while (piece.size() < size) {
+            const int take = int(qMin<qint64>(size - piece.size(), sample.size() - at));
+            piece.append(sample.constData() + at, take);
+            at = (at + take) % sample.size();
+        }
+        return piece;
+    }
+
+private:
+    QByteArray sample;
+    int at = 0;
+};
+
+TransactionMarker marker(int usage, const QString &text)
+{
+    TransactionMarker result;
+    result.usage = usage;
+    result.matchType = String;
+    result.text = text;
+    return result;
+}
+
+FilterRule suggestedRule(const QString &end = QStringLiteral("\x1dVA\x03"))
+{
+    FilterRule rule;
+    rule.markers = { marker(Start, QStringLiteral("\x1b@")), marker(End, end),
+                     marker(Canceled, QStringLiteral("*** VOID ***")) };
+    RuleEntry lineBreak;
+    lineBreak.text = QStringLiteral("\r\n");
+    lineBreak.action = Linebreak;
+    RuleEntry cut;
+    cut.text = QStringLiteral("\x1b"
+                              "d\x03");
+    cut.action = Ignore;
+    rule.rules = { lineBreak, cut };
+    return rule;
+}
+
+// Runs the event loop until nothing is left to do: no event, no due timer, no rendering
+// scheduled by a view.
+void settle()
+{
+    QAbstractEventDispatcher *dispatcher = QCoreApplication::eventDispatcher();
+    int idle = 0;
+    while (idle < 2) {
+        QCoreApplication::sendPostedEvents();
+        const bool busy = dispatcher->processEvents(QEventLoop::AllEvents);
+        if (busy) {
+            idle = 0;
+        } else if (pendingRenders() > 0) {
+            idle = 0;
+            dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+        } else {
+            ++idle;
+        }
+    }
+}
+
+double milliseconds(qint64 nanoseconds)
+{
+    return double(nanoseconds) / 1e6;
+}
+
+// The program as the user runs it, on one page, with the suggested markers and rules.
+struct Session
+{
+    explicit Session(WizardFlow::Page page)
+    {
+        window.show();
+        wizard = window.findChild<Wizard *>();
+        wizard->pageFlow()->goTo(WizardFlow::RetrieveData);
+        wizard->model()->setEncoding("UTF-8");
+        if (page != WizardFlow::RetrieveData)
+            wizard->pageFlow()->goTo(WizardFlow::DataDefinition);
+        emit definitionTable()->ruleChanged(suggestedRule());
+        if (page == WizardFlow::Confirm)
+            wizard->pageFlow()->goTo(WizardFlow::Confirm);
+        settle();
+    }
+
+    FilterRuleTableWidget *definitionTable()
+    {
+        WizardPage *definition = wizard->page(WizardFlow::DataDefinition);
+        if (!definition) {
+            // The table lives on the data definition page; visit it once to build it.
+            const WizardFlow::Page back = wizard->pageFlow()->pageHistory().last();
+            wizard->pageFlow()->goTo(WizardFlow::DataDefinition);
+            wizard->pageFlow()->goTo(back);
+            definition = wizard->page(WizardFlow::DataDefinition);
+        }
+        return definition->findChild<FilterRuleTableWidget *>();
+    }
+
+    // Brings the capture up to `size` bytes at full speed (64 KB reads), until all is shown.
+    void fillTo(qint64 size)
+    {
+        while (received < size) {
+            arrive(qMin<qint64>(64 * KB, size - received));
+            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+        }
+        settle();
+    }
+
+    void arrive(qint64 size)
+    {
+        emit wizard->dataRead(stream.next(size));
+        received += size;
+    }
+
+    MainWindow window;
+    Wizard *wizard = nullptr;
+    ReceiptStream stream;
+    qint64 received = 0;
+};
+
+// One session per page at a time, grown from size to size: building 64 MB costs more than
+// the measurement, and two sessions at 64 MB would not fit beside each other.
+std::unique_ptr<Session> session;
+
+std::unique_ptr<Session> &sessionFor(WizardFlow::Page page)
+{
+    static int sessionPage = -1;
+    if (sessionPage != int(page)) {
+        session.reset();
+        session.reset(new Session(page));
+        sessionPage = int(page);
+    }
+    return session;
+}
+
+void percentiles(benchmark::State &state, std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const auto at = [&](double q) {
+        return times.empty()
+                ? 0.0
+                : times[std::min(times.size() - 1, size_t(q * double(times.size() - 1) + 0.5))];
+    };
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["samples"] = double(times.size());
+}
+
+void arrival(benchmark::State &state)
+{
+    const int pageIndex = int(state.range(0));
+    const qint64 size = state.range(1);
+    std::unique_ptr<Session> &session = sessionFor(pages[pageIndex]);
+    session->fillTo(size);
+
+    std::vector<double> times;
+    for (auto _ : state) {
+        // Up to 200 arrivals, fewer where each takes long; the capture grows by what arrives.
+        QElapsedTimer budget;
+        budget.start();
+        while (times.size() < 200 && (times.size() < 5 || budget.elapsed() < 20000)) {
+            // A device sends its next piece a while later; the views' frame has passed by then.
+            QThread::msleep(25);
+            QElapsedTimer clock;
+            clock.start();
+            session->arrive(KB);
+            settle();
+            const qint64 spent = clock.nsecsElapsed();
+            times.push_back(milliseconds(spent));
+            state.SetIterationTime(double(spent) / 1e9);
+        }
+    }
+    percentiles(state, times);
+    state.counters["received_MB"] = double(session->received) / double(MB);
+}
+
+void capture256k(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Session session(WizardFlow::DataDefinition);
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 256; ++i) {
+            session.arrive(KB);
+            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+        }
+        settle();
+        const qint64 spent = clock.nsecsElapsed();
+        state.SetIterationTime(double(spent) / 1e9);
+        state.counters["total_ms"] = milliseconds(spent);
+    }
+}
+
+void ingest64m(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Session session(WizardFlow::DataDefinition);
+        QElapsedTimer clock;
+        clock.start();
+        session.fillTo(64 * MB);
+        const qint64 spent = clock.nsecsElapsed();
+        state.SetIterationTime(double(spent) / 1e9);
+        state.counters["MB_per_s"] = 64.0 / (double(spent) / 1e9);
+        state.counters["total_ms"] = milliseconds(spent);
+    }
+}
+
+// Edits the End marker, or chooses another encoding, at 8 MB and back, timing each until quiet.
+void change8m(benchmark::State &state, bool encoding)
+{
+    std::unique_ptr<Session> &session = sessionFor(WizardFlow::DataDefinition);
+    session->fillTo(8 * MB);
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int i = 0; i < 6; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            if (encoding) {
+                session->wizard->model()->setEncoding(i % 2 == 0 ? "ISO-8859-1" : "UTF-8");
+            } else {
+                const QString end =
+                        i % 2 == 0 ? QStringLiteral("\x1dVA") : QStringLiteral("\x1dVA\x03");
+                emit session->definitionTable()->ruleChanged(suggestedRule(end));
+            }
+            settle();
+            const qint64 spent = clock.nsecsElapsed();
+            times.push_back(milliseconds(spent));
+            state.SetIterationTime(double(spent) / 1e9);
+        }
+    }
+    percentiles(state, times);
+}
+
+void ruleChange8m(benchmark::State &state)
+{
+    change8m(state, false);
+}
+
+void encodingChange8m(benchmark::State &state)
+{
+    change8m(state, true);
+}
+
+qint64 statusKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// In a process of its own, so that the peak is this capture's: the empty program on the data
+// definition page, then the dump; prints the peak above the empty program per received byte.
+int memoryProbe(qint64 size)
+{
+    Session session(WizardFlow::DataDefinition);
+    const qint64 empty = statusKilobytes("VmRSS:");
+    session.fillTo(size);
+    const qint64 peak = statusKilobytes("VmHWM:");
+    std::printf("%.2f\n", double(peak - empty) * 1024.0 / double(size));
+    return 0;
+}
+
+void memory(benchmark::State &state)
+{
+    const qint64 size = state.range(0);
+    for (auto _ : state) {
+        QProcess probe;
+        probe.start(QCoreApplication::applicationFilePath(),
+                    { QStringLiteral("--memory-probe=%1").arg(size) });
+        probe.waitForFinished(-1);
+        const double perByte = probe.readAllStandardOutput().trimmed().toDouble();
+        state.SetIterationTime(1e-3);
+        state.counters["bytes_per_byte"] = perByte;
+        if (probe.exitCode() != 0 || perByte <= 0)
+            state.SkipWithError("memory probe failed");
+    }
+}
+
+void registerAll()
+{
+    const qint64 sizes[] = { 64 * KB, 1 * MB, 8 * MB, 64 * MB };
+    for (int page = 0; page < 3; ++page) {
+        for (qint64 size : sizes) {
+            // The whole recompute is far too slow beyond 1 MB.
+            if (TARNWICK_BENCH_REFERENCE && size > 1 * MB)
+                continue;
+            const QString name = QStringLiteral("arrival/%1/%2")
+                                         .arg(QLatin1String(pageNames[page]))
+                                         .arg(size >= MB ? QStringLiteral("%1M").arg(size / MB)
+                                                         : QStringLiteral("%1K").arg(size / KB));
+            benchmark::RegisterBenchmark(name.toLatin1().constData(), arrival)
+                    ->Args({ page, size })
+                    ->Iterations(1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RegisterBenchmark("capture_256k", capture256k)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    if (TARNWICK_BENCH_REFERENCE)
+        return;
+    benchmark::RegisterBenchmark("rule_change_8m", ruleChange8m)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("encoding_change_8m", encodingChange8m)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ingest_64m", ingest64m)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    for (qint64 size : { 8 * MB, 64 * MB }) {
+        benchmark::RegisterBenchmark(size == 8 * MB ? "memory_8m" : "memory_64m", memory)
+                ->Arg(size)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QFont platformDefault = QApplication::font();
+    app.setStyleSheet(applicationStyleSheet());
+    installApplicationFont(platformDefault);
+
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument.startsWith("--memory-probe="))
+            return memoryProbe(argument.mid(int(std::strlen("--memory-probe="))).toLongLong());
+    }
+
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    // The windows go before the application does.
+    session.reset();
+    return 0;
+}

@@ -1,0 +1,602 @@
+// The live views of the received text: they append what arrives, show one block per line,
+// keep spaces and the reader's place, and render the same as a rendering from scratch.
+
+#include "model/filterrule.h"
+#include "model/transactiontext.h"
+#include "model/wizardmodel.h"
+#include "pages/datadefinitionpage.h"
+#include "pages/retrievedatapage.h"
+#include "panels/filtereddatapanel.h"
+#include "panels/notation.h"
+#include "panels/rawdatapanel.h"
+#include "panels/receivedtextview.h"
+#include "ruleeditor/filterruletablewidget.h"
+#include "support/paths.h"
+#include "support/testmain.h"
+#include "support/theme.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardflow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCodec>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+// Waits until no view has a rendering scheduled (they render within a frame of an arrival).
+bool settled()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (ReceivedTextView::pendingRenders() > 0 && clock.elapsed() < 10000)
+        QTest::qWait(1);
+    QCoreApplication::processEvents();
+    return ReceivedTextView::pendingRenders() == 0;
+}
+
+TransactionMarker marker(int usage, int matchType, const QString &text)
+{
+    TransactionMarker result;
+    result.usage = usage;
+    result.matchType = matchType;
+    result.text = text;
+    return result;
+}
+
+FilterRule plainMarkers(const QString &start, const QString &end,
+                        const QString &canceled = QString())
+{
+    FilterRule rule;
+    rule.markers = { marker(Start, String, start), marker(End, String, end),
+                     marker(Canceled, String, canceled) };
+    return rule;
+}
+
+QByteArray sampleReceipts()
+{
+    QFile file(TestSupport::sourcePath(QStringLiteral("samples/receipts-utf8.txt")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray receipts(int size)
+{
+    const QByteArray one = sampleReceipts();
+    QByteArray stream;
+    while (stream.size() < size)
+        stream += one;
+    stream.truncate(size);
+    return stream;
+}
+
+// The bold runs of a document as "position:text"; each must also be blue.
+QStringList boldBlueRuns(const QTextDocument *document)
+{
+    QStringList result;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.fontWeight() < QFont::Bold)
+                continue;
+            QString run = QStringLiteral("%1:%2").arg(fragment.position()).arg(fragment.text());
+            if (format.foreground().color() != QColor(Qt::blue))
+                run += QStringLiteral(" (not blue)");
+            // Neighbouring bold fragments are one range, whatever the document split them into.
+            if (!result.isEmpty()) {
+                const QString &last = result.last();
+                const int colon = last.indexOf(':');
+                const int lastEnd = last.left(colon).toInt() + last.size() - colon - 1;
+                if (lastEnd == fragment.position() && !run.endsWith(QLatin1String(")"))
+                    && !last.endsWith(QLatin1String(")"))) {
+                    result.last() += fragment.text();
+                    continue;
+                }
+            }
+            result.append(run);
+        }
+    }
+    return result;
+}
+
+QPlainTextEdit *viewOf(QWidget *widget)
+{
+    return widget->findChild<QPlainTextEdit *>();
+}
+
+// The block at the top of a view, as the reader sees it.
+QString topLine(QPlainTextEdit *view)
+{
+    return view->cursorForPosition(QPoint(2, 2)).block().text();
+}
+
+// A wizard shown on one page, as the user has it.
+struct Shown
+{
+    Wizard wizard{ nullptr };
+
+    bool open(WizardFlow::Page page)
+    {
+        wizard.resize(800, 600);
+        wizard.show();
+        if (!QTest::qWaitForWindowExposed(&wizard))
+            return false;
+        wizard.start();
+        wizard.model()->setEncoding("UTF-8");
+        if (page != WizardFlow::RetrieveData)
+            wizard.pageFlow()->goTo(WizardFlow::RetrieveData);
+        wizard.pageFlow()->goTo(page);
+        return wizard.currentPage() != nullptr;
+    }
+
+    void feed(const QByteArray &bytes) { emit wizard.dataRead(bytes); }
+
+    // Feeds the bytes in pieces, letting the views render now and then.
+    void feedInPieces(const QByteArray &bytes, int piece)
+    {
+        for (int at = 0, n = 0; at < bytes.size(); at += piece, ++n) {
+            feed(bytes.mid(at, piece));
+            if (n % 64 == 63)
+                settled();
+        }
+        settled();
+    }
+};
+
+void wheel(QWidget *viewport, int steps)
+{
+    const QPoint at(viewport->width() / 2, viewport->height() / 2);
+    for (int i = 0; i < qAbs(steps); ++i) {
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(),
+                          QPoint(0, steps > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    }
+}
+
+void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
+{
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FilterRule)
+
+class TestLiveViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::applyTheme(); }
+
+    // Arrivals cut at random points, with markers that see the end of the text: after every
+    // arrival the raw panel shows what a panel rendering everything from scratch shows, and its
+    // bold blue texts are the current transaction's markers.
+    void rawPanelEqualsAFullRendering_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<FilterRule>("rule");
+        QTest::addColumn<int>("cap");
+
+        const QByteArray samples = receipts(24 * 1024);
+        QTest::newRow("receipts, plain markers")
+                << samples << QByteArray("UTF-8")
+                << plainMarkers("\x1b@", "\x1dVA\x03", "*** VOID ***") << 0;
+        QTest::newRow("receipts, no markers")
+                << samples << QByteArray("UTF-8") << FilterRule() << 0;
+        FilterRule endSensitive;
+        endSensitive.markers = { marker(Start, RegularExpression, QStringLiteral("\\d+")),
+                                 marker(End, RegularExpression, QStringLiteral("$")),
+                                 marker(Canceled, RegularExpression,
+                                        QStringLiteral("(?<=TOTAL)\\b")) };
+        QTest::newRow("receipts, end-sensitive expressions")
+                << samples.left(6000) << QByteArray("UTF-8") << endSensitive << 0;
+        FilterRule lines;
+        lines.markers = { marker(Start, String, QStringLiteral("\r")),
+                          marker(End, RegularExpression, QStringLiteral("\n\\s*")),
+                          marker(Canceled, RegularExpression, QStringLiteral("x*")) };
+        QTest::newRow("line ends as overlapping markers")
+                << samples.left(6000) << QByteArray("UTF-8") << lines << 0;
+        QTest::newRow("identical markers")
+                << samples << QByteArray("UTF-8") << plainMarkers("TOTAL", "TOTAL", "TOTAL") << 0;
+
+        QRandomGenerator random(12);
+        QByteArray bytes(20000, Qt::Uninitialized);
+        for (char &c : bytes)
+            c = char(random.bounded(256));
+        QTest::newRow("random bytes")
+                << bytes << QByteArray("ISO-8859-1")
+                << plainMarkers(QStringLiteral("\x02"), QStringLiteral("\x03")) << 0;
+        const QString wide = QString::fromUtf8("Grüße 日本 €5  tab\there\r\n\x1b@ ") + QChar(0x2029)
+                + QChar(0xFDD0) + QStringLiteral(" end\rnext\n");
+        QByteArray multi;
+        while (multi.size() < 12000)
+            multi += QTextCodec::codecForName("UTF-16")->fromUnicode(wide).mid(2);
+        QTest::newRow("multi-byte text, UTF-16")
+                << multi << QByteArray("UTF-16LE") << plainMarkers("\x1b@", "end") << 0;
+        QByteArray longLines = QByteArray(9000, 'a') + "\r" + QByteArray(5000, 'b') + "\r\n"
+                + QByteArray(4095, 'c') + "\r\n" + QByteArray(4096, 'd') + "\n";
+        QTest::newRow("lines longer than a block")
+                << longLines << QByteArray("UTF-8") << plainMarkers("b", "c") << 0;
+        // Past a small cap the oldest transactions (or lines) go, and the views follow.
+        QTest::newRow("receipts past a cap")
+                << receipts(60 * 1024) << QByteArray("UTF-8")
+                << plainMarkers("\x1b@", "\x1dVA\x03", "*** VOID ***") << 12 * 1024;
+        QTest::newRow("lines past a cap")
+                << receipts(40 * 1024) << QByteArray("UTF-8") << FilterRule() << 5000;
+    }
+
+    void rawPanelEqualsAFullRendering()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QByteArray, encoding);
+        QFETCH(FilterRule, rule);
+        QFETCH(int, cap);
+
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        if (cap > 0)
+            model->setDataCap(cap);
+        model->setEncoding(encoding);
+        model->setFilterRule(rule);
+        RawDataPanel live(&wizard, nullptr);
+        QPlainTextEdit *view = viewOf(&live);
+
+        QRandomGenerator random(7);
+        int index = 0;
+        for (int at = 0, arrival = 0; at < stream.size(); ++arrival) {
+            const int piece =
+                    random.bounded(8) == 0 ? 1 + random.bounded(8192) : 1 + random.bounded(300);
+            emit wizard.dataRead(stream.mid(at, piece));
+            at += piece;
+            // Several arrivals within one frame now and then, and stepping between arrivals.
+            if (random.bounded(3) == 0 && at < stream.size())
+                continue;
+            if (random.bounded(4) == 0) {
+                index = random.bounded(qMax(1, model->transactionList().size() + 1));
+                live.setCurrentIndex(index);
+            }
+            QVERIFY(settled());
+
+            RawDataPanel full(&wizard, nullptr);
+            full.setCurrentIndex(index);
+            full.catchUp();
+            QPlainTextEdit *fullView = viewOf(&full);
+            QCOMPARE(view->toPlainText(), fullView->toPlainText());
+            QCOMPARE(boldBlueRuns(view->document()), boldBlueRuns(fullView->document()));
+            QCOMPARE(view->document()->blockCount(), fullView->document()->blockCount());
+
+            // The bold blue texts are exactly the current transaction's markers.
+            const QList<TransactionText> transactions = model->transactionList();
+            QString expected;
+            if (index < transactions.size())
+                expected = toNotation(transactions.at(index).startMarker)
+                        + toNotation(transactions.at(index).endMarker);
+            QString bold;
+            for (const QString &run : boldBlueRuns(view->document()))
+                bold += run.mid(run.indexOf(':') + 1);
+            bold.remove(QChar(QChar::ParagraphSeparator));
+            expected.remove(QLatin1Char('\n'));
+            if (index < transactions.size() && transactions.at(index).startMarker.size()
+                && transactions.at(index).endMarker.size()
+                && model->startMarkerPosition(index) + transactions.at(index).startMarker.size()
+                        > model->endMarkerPosition(index)) {
+                // Overlapping markers share their common characters.
+                QVERIFY(!bold.isEmpty());
+            } else {
+                QCOMPARE(bold, expected);
+            }
+        }
+        // Every kept character is there, each line in a block of its own, below a note once
+        // earlier data were discarded.
+        const QString text = model->decodedData();
+        QVERIFY(view->document()->blockCount() >= text.count(QLatin1Char('\n')));
+        const QString first = view->document()->firstBlock().text();
+        QCOMPARE(first.startsWith(QLatin1String("Earlier data were discarded")), cap > 0);
+        if (cap > 0) {
+            QVERIFY(model->bytesDiscarded() > 0);
+            QVERIFY(first.contains(QString::number(model->bytesDiscarded())));
+        }
+    }
+
+    // Runs of spaces show as received; characters a document takes for a paragraph or frame
+    // break show as U+FFFD and break nothing; a line ends after LF, a lone CR and 4096
+    // characters, in both views.
+    void textShownAsReceived_data()
+    {
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("plain");
+
+        const QString fffd(QChar(QChar::ReplacementCharacter));
+        QTest::newRow("runs of spaces") << QStringLiteral("ITEM    1.50\r\n  TOTAL  1.50")
+                                        << QStringLiteral("ITEM    1.50<CR><LF>\n  TOTAL  1.50")
+                                        << QStringLiteral("ITEM    1.50\n  TOTAL  1.50");
+        QTest::newRow("paragraph separator")
+                << QStringLiteral("a") + QChar(0x2029) + QStringLiteral("b")
+                << QStringLiteral("a") + fffd + QStringLiteral("b")
+                << QStringLiteral("a") + fffd + QStringLiteral("b");
+        QTest::newRow("frame characters")
+                << QString(QChar(0xFDD0)) + QStringLiteral("x") + QChar(0xFDD1)
+                << fffd + QStringLiteral("x") + fffd << fffd + QStringLiteral("x") + fffd;
+        QTest::newRow("lone carriage return")
+                << QStringLiteral("a\rb\r\rc") << QStringLiteral("a<CR>\nb<CR>\n<CR>\nc")
+                << QStringLiteral("a\nb\n\nc");
+        QTest::newRow("tab and escape")
+                << QStringLiteral("\x1b@\tx") << QStringLiteral("<ESC>@<HT>x")
+                << QStringLiteral("\x1b@\tx");
+        const QString longLine(4096 + 10, QLatin1Char('z'));
+        QTest::newRow("long line")
+                << longLine << longLine.left(4096) + QLatin1Char('\n') + longLine.mid(4096)
+                << longLine.left(4096) + QLatin1Char('\n') + longLine.mid(4096);
+    }
+
+    void textShownAsReceived()
+    {
+        QFETCH(QString, received);
+        QFETCH(QString, raw);
+        QFETCH(QString, plain);
+
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::RetrieveData));
+        // Cut in every place once: the views must not depend on where arrivals end.
+        const QByteArray bytes = received.toUtf8();
+        shown.feed(bytes.left(bytes.size() / 2));
+        QVERIFY(settled());
+        shown.feed(bytes.mid(bytes.size() / 2));
+        QVERIFY(settled());
+        QCOMPARE(viewOf(shown.wizard.currentPage())->toPlainText(), plain);
+
+        shown.wizard.pageFlow()->goTo(WizardFlow::DataDefinition);
+        QVERIFY(settled());
+        auto *panel = shown.wizard.currentPage()->findChild<RawDataPanel *>();
+        QCOMPARE(viewOf(panel)->toPlainText(), raw);
+        QCOMPARE(viewOf(panel)->document()->blockCount(), raw.count(QLatin1Char('\n')) + 1);
+        // The names shown, and only they, are gray.
+        QString names;
+        const QTextDocument *document = viewOf(panel)->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().foreground().color()
+                    == QColor(QStringLiteral("gray")))
+                    names += it.fragment().text();
+            }
+        }
+        QString expected;
+        for (const QChar c : received) {
+            if (isNamedControl(c))
+                expected += controlNotation(c);
+        }
+        QCOMPARE(names, expected);
+    }
+
+    // Scrolled up with the wheel, the reader stays on the same text while 1 MB arrives; at the
+    // end each view follows the newest data, also far past 400 KB.
+    void placeKeptWhileDataArrives_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("retrieve data") << int(WizardFlow::RetrieveData);
+        QTest::newRow("data definition") << int(WizardFlow::DataDefinition);
+    }
+
+    void placeKeptWhileDataArrives()
+    {
+        QFETCH(int, page);
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::Page(page)));
+        if (page == WizardFlow::DataDefinition)
+            shown.wizard.model()->setFilterRule(plainMarkers("\x1b@", "\x1dVA\x03"));
+        QPlainTextEdit *view = viewOf(shown.wizard.currentPage());
+        QVERIFY(view);
+        QScrollBar *bar = view->verticalScrollBar();
+
+        // Following: the last line is in view after every frame, past 400 KB.
+        shown.feedInPieces(receipts(600 * 1024), 1024);
+        QCOMPARE(bar->value(), bar->maximum());
+        const QTextBlock bottom =
+                view->cursorForPosition(QPoint(2, view->viewport()->height() - 4)).block();
+        QVERIFY2(bottom.blockNumber() >= view->document()->blockCount() - 3,
+                 qPrintable(QStringLiteral("%1 of %2")
+                                    .arg(bottom.blockNumber())
+                                    .arg(view->document()->blockCount())));
+
+        // Scrolled up by the reader: the same text stays at the top.
+        wheel(view->viewport(), 30);
+        QVERIFY(bar->value() < bar->maximum());
+        const int place = bar->value();
+        const QString top = topLine(view);
+        const int topBlock = view->cursorForPosition(QPoint(2, 2)).block().blockNumber();
+        shown.feedInPieces(receipts(1024 * 1024), 1024);
+        QCOMPARE(bar->value(), place);
+        QCOMPARE(topLine(view), top);
+        QCOMPARE(view->cursorForPosition(QPoint(2, 2)).block().blockNumber(), topBlock);
+
+        // Back at the end, it follows again.
+        QTest::keyClick(bar, Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        shown.feedInPieces(receipts(64 * 1024), 1024);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // A selection made with the mouse survives arrivals in both views.
+    void selectionSurvivesArrivals_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("retrieve data") << int(WizardFlow::RetrieveData);
+        QTest::newRow("data definition") << int(WizardFlow::DataDefinition);
+    }
+
+    void selectionSurvivesArrivals()
+    {
+        QFETCH(int, page);
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::Page(page)));
+        shown.wizard.model()->setFilterRule(plainMarkers("\x1b@", "\x1dVA\x03"));
+        QPlainTextEdit *view = viewOf(shown.wizard.currentPage());
+        shown.feedInPieces(receipts(8 * 1024), 512);
+        wheel(view->viewport(), 1000);
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+
+        drag(view->viewport(), QPoint(4, 8), QPoint(view->viewport()->width() - 20, 40));
+        const QString selected = view->textCursor().selectedText();
+        QVERIFY(selected.size() > 10);
+        shown.feedInPieces(receipts(64 * 1024), 700);
+        QCOMPARE(view->textCursor().selectedText(), selected);
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+    }
+
+    // Stepping to another transaction with the arrows scrolls the raw panel so that its Start
+    // marker is in view; arriving data then leave it there.
+    void steppingShowsTheHighlight()
+    {
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::DataDefinition));
+        WizardModel *model = shown.wizard.model();
+        model->setFilterRule(plainMarkers("\x1b@", "\x1dVA\x03"));
+        shown.feedInPieces(receipts(64 * 1024), 1024);
+        auto *raw = shown.wizard.currentPage()->findChild<RawDataPanel *>();
+        auto *filtered = shown.wizard.currentPage()->findChild<FilteredDataPanel *>();
+        auto *next = filtered->findChild<QPushButton *>(QStringLiteral("NextTrans"));
+        QPlainTextEdit *view = viewOf(raw);
+        QVERIFY(model->transactionList().size() > 20);
+
+        const auto highlightInView = [&] {
+            const QStringList runs = boldBlueRuns(view->document());
+            if (runs.isEmpty())
+                return false;
+            const int position = runs.first().left(runs.first().indexOf(':')).toInt();
+            const QTextBlock block = view->document()->findBlock(position);
+            const int first = view->cursorForPosition(QPoint(2, 2)).block().blockNumber();
+            const int last = view->cursorForPosition(QPoint(2, view->viewport()->height() - 2))
+                                     .block()
+                                     .blockNumber();
+            return block.blockNumber() >= first && block.blockNumber() <= last
+                    && runs.first().endsWith(QLatin1String("<ESC>@"));
+        };
+
+        // The view follows the end; the first transaction lies far above.
+        QVERIFY(!highlightInView());
+        for (int i = 0; i < 6; ++i)
+            QTest::mouseClick(next, Qt::LeftButton);
+        QVERIFY(settled());
+        QVERIFY(highlightInView());
+        shown.feedInPieces(receipts(32 * 1024), 1024);
+        QVERIFY(highlightInView());
+
+        // Stepping back to the first and on to the 20th shows each.
+        QTest::mouseClick(filtered->findChild<QPushButton *>(QStringLiteral("PrevTrans")),
+                          Qt::LeftButton);
+        QVERIFY(settled());
+        QVERIFY(highlightInView());
+        for (int i = 0; i < 14; ++i)
+            QTest::mouseClick(next, Qt::LeftButton);
+        QVERIFY(settled());
+        QVERIFY(highlightInView());
+    }
+
+    // Past the cap each view says, in one line, that earlier data were discarded.
+    void discardedDataAreNoted()
+    {
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::RetrieveData));
+        WizardModel *model = shown.wizard.model();
+        model->setDataCap(8 * 1024);
+        model->setFilterRule(plainMarkers("\x1b@", "\x1dVA\x03"));
+        shown.feedInPieces(receipts(4 * 1024), 1024);
+        QPlainTextEdit *received = viewOf(shown.wizard.currentPage());
+        QVERIFY(!received->document()->firstBlock().text().startsWith(QLatin1String("Earlier")));
+
+        shown.feedInPieces(receipts(40 * 1024), 1024);
+        QVERIFY(model->bytesDiscarded() > 0);
+        const QString note =
+                QStringLiteral("Earlier data were discarded: the oldest %1 bytes received "
+                               "are no longer kept.")
+                        .arg(model->bytesDiscarded());
+        QCOMPARE(received->document()->firstBlock().text(), note);
+
+        shown.wizard.pageFlow()->goTo(WizardFlow::DataDefinition);
+        QVERIFY(settled());
+        auto *raw = shown.wizard.currentPage()->findChild<RawDataPanel *>();
+        QCOMPARE(viewOf(raw)->document()->firstBlock().text(), note);
+        const auto titleOf = [](FilteredDataPanel *panel) {
+            return panel->findChildren<QLabel *>().first()->text();
+        };
+        auto *filtered = shown.wizard.currentPage()->findChild<FilteredDataPanel *>();
+        QCOMPARE(titleOf(filtered), QStringLiteral("Filtered data (earlier data discarded)"));
+        shown.wizard.pageFlow()->goTo(WizardFlow::Confirm);
+        shown.feed(receipts(1024));
+        QCOMPARE(titleOf(shown.wizard.currentPage()->findChild<FilteredDataPanel *>()),
+                 QStringLiteral("Filtered data (earlier data discarded)"));
+    }
+
+    // Markers entered in the table show the transaction on the right in the raw text, even
+    // though the view was following the end.
+    void ruleEditShowsTheHighlight()
+    {
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::DataDefinition));
+        shown.feedInPieces(receipts(64 * 1024), 1024);
+        auto *raw = shown.wizard.currentPage()->findChild<RawDataPanel *>();
+        auto *table = shown.wizard.currentPage()->findChild<FilterRuleTableWidget *>();
+        QPlainTextEdit *view = viewOf(raw);
+        QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+        emit table->ruleChanged(plainMarkers("\x1b@", "\x1dVA\x03"));
+        QVERIFY(settled());
+        const QStringList runs = boldBlueRuns(view->document());
+        QVERIFY(!runs.isEmpty());
+        const int position = runs.first().left(runs.first().indexOf(':')).toInt();
+        const int block = view->document()->findBlock(position).blockNumber();
+        QVERIFY(block >= view->cursorForPosition(QPoint(2, 2)).block().blockNumber());
+        QVERIFY(block <= view->cursorForPosition(QPoint(2, view->viewport()->height() - 2))
+                                 .block()
+                                 .blockNumber());
+    }
+
+    // The filtered panel renders its transaction only when that transaction or the rules change.
+    void filteredPanelRendersOnlyWhatChanged()
+    {
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::DataDefinition));
+        WizardModel *model = shown.wizard.model();
+        model->setFilterRule(plainMarkers("[", "]"));
+        auto *filtered = shown.wizard.currentPage()->findChild<FilteredDataPanel *>();
+        QTextEdit *text = filtered->findChild<QTextEdit *>();
+        int renderings = 0;
+        connect(text->document(), &QTextDocument::contentsChange, this, [&] { ++renderings; });
+
+        shown.feed("[first]");
+        QCOMPARE(text->toPlainText(), QStringLiteral("[first]"));
+        const int afterFirst = renderings;
+        QVERIFY(afterFirst > 0);
+        for (int i = 0; i < 50; ++i)
+            shown.feed("[more]junk");
+        QCOMPARE(renderings, afterFirst);
+        QCOMPARE(text->toPlainText(), QStringLiteral("[first]"));
+
+        FilterRule rule = plainMarkers("[", "]");
+        RuleEntry entry;
+        entry.text = QStringLiteral("first");
+        entry.action = Text;
+        entry.replacement = QStringLiteral("1st");
+        rule.rules = { entry };
+        model->setFilterRule(rule);
+        QCOMPARE(text->toPlainText(), QStringLiteral("[1st]"));
+        QVERIFY(renderings > afterFirst);
+    }
+};
+
+TARNWICK_TEST_MAIN(TestLiveViews)
+#include "tst_liveviews.moc"

@@ -217,8 +217,18 @@ private slots:
         QCOMPARE(wizard->currentPage(), confirm);
         QVERIFY(press(*wizard, WizardButtonBar::Yes));
 
-        // Congratulations, and Finish closes the window.
-        QVERIFY(qobject_cast<CongratsPage *>(wizard->currentPage()));
+        // Congratulations: the settings to enter on the server, as typed in the table; Finish
+        // closes the window.
+        auto *congrats = qobject_cast<CongratsPage *>(wizard->currentPage());
+        QVERIFY(congrats);
+        QCOMPARE(congrats->summary(), QStringLiteral("Connection: TCP, IP address 127.0.0.1, port %1\n"
+                                                     "Encoding: UTF-8\n"
+                                                     "Start marker: String \"<ESC>@\"\n"
+                                                     "End marker: String \"<GS>V\"\n"
+                                                     "Canceled marker: not used\n"
+                                                     "Rule 1: \"<CR><LF>\" Mark as linebreak\n"
+                                                     "Rule 2: \"<GS>V\" Mark as ignored\n")
+                                          .arg(device.serverPort()));
         QVERIFY(!wizard->bar()->button(WizardButtonBar::Yes)->isVisible());
         QVERIFY(press(*wizard, WizardButtonBar::Finish));
         QTRY_VERIFY(!window.isVisible());

@@ -103,6 +103,10 @@ private slots:
 
     void helpListsTheOptions();
     void sendsTheFileExactlyOnceThenHangsUp();
+    void servesAnyFileByteForByte_data();
+    void servesAnyFileByteForByte();
+    void servesAFileLargerThanOneByteArray();
+    void holdKeepsTheLineOpenAfterTheCopy();
     void sendsTheBuiltInSampleByDefault();
     void sendsInChunksOfTheGivenSize();
     void pacesTheChunks_data();
@@ -205,7 +209,7 @@ void TestSampleDevice::helpListsTheOptions()
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process->readAllStandardOutput());
-    for (const char *option : {"--listen", "--chunk", "--interval", "--loop", "--file", "--pty"})
+    for (const char *option : {"--listen", "--chunk", "--interval", "--loop", "--hold", "--file", "--pty"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 
@@ -224,6 +228,86 @@ void TestSampleDevice::sendsTheFileExactlyOnceThenHangsUp()
     QCOMPARE(client.received.size(), data.size());
     QCOMPARE(client.received, data);
     QCOMPARE(device->state(), QProcess::Running);
+}
+
+// A saved capture is replayed as it lies on disk: one byte, sizes that are no multiple of the
+// chunk, several megabytes of every byte value, to two clients at once.
+void TestSampleDevice::servesAnyFileByteForByte_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("chunk");
+    QTest::newRow("one byte") << 1 << 64;
+    QTest::newRow("odd size, small chunks") << 100003 << 1000;
+    QTest::newRow("8 MiB and one byte") << 8 * 1024 * 1024 + 1 << 1024 * 1024;
+}
+
+void TestSampleDevice::servesAnyFileByteForByte()
+{
+    QFETCH(int, size);
+    QFETCH(int, chunk);
+    QByteArray data(size, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &byte : data) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 23);
+    }
+    const QString path = writeTempFile(QStringLiteral("capture-%1.bin").arg(size), data);
+    QVERIFY(!path.isEmpty());
+    quint16 port = 0;
+    QVERIFY(startListening({QStringLiteral("--file"), path, QStringLiteral("--chunk"), QString::number(chunk),
+                            QStringLiteral("--interval"), QStringLiteral("0")},
+                           &port));
+
+    Client first(port);
+    Client second(port);
+    QTRY_VERIFY_WITH_TIMEOUT(first.closed && second.closed, 60000);
+    QCOMPARE(first.received.size(), data.size());
+    QVERIFY(first.received == data);
+    QVERIFY(second.received == data);
+    QFile::remove(path);
+}
+
+// More than a byte array holds: the device starts, announces the whole size and serves from the
+// start. The file is sparse, so it takes no room on disk.
+void TestSampleDevice::servesAFileLargerThanOneByteArray()
+{
+    const QString path = m_dir.filePath(QStringLiteral("huge.bin"));
+    const qint64 size = 3LL * 1024 * 1024 * 1024;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray("\x1b@HEAD\0\xff", 8)) == 8);
+    QVERIFY(file.resize(size));
+    file.close();
+
+    const quint16 port = unusedLoopbackPort();
+    QProcess *device = startDevice({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port),
+                                    QStringLiteral("--file"), path, QStringLiteral("--chunk"),
+                                    QStringLiteral("65536"), QStringLiteral("--interval"), QStringLiteral("0")});
+    QVERIFY(QTest::qWaitFor([device] { return device->canReadLine() || device->state() == QProcess::NotRunning; }, 10000));
+    const QString line = QString::fromLocal8Bit(device->readLine());
+    QVERIFY2(line.contains(QStringLiteral("(%1 bytes)").arg(size)), qPrintable(line + device->readAllStandardError()));
+
+    Client client(port);
+    QTRY_VERIFY_WITH_TIMEOUT(client.received.size() >= 1024 * 1024, 10000);
+    QCOMPARE(client.received.left(8), QByteArray("\x1b@HEAD\0\xff", 8));
+    QCOMPARE(client.received.mid(8, 1024 * 1024 - 8), QByteArray(1024 * 1024 - 8, '\0'));
+    client.socket.abort();
+    QFile::remove(path);
+}
+
+void TestSampleDevice::holdKeepsTheLineOpenAfterTheCopy()
+{
+    const QByteArray data = awkwardBytes(500);
+    const QString path = writeTempFile(QStringLiteral("held.bin"), data);
+    quint16 port = 0;
+    QVERIFY(startListening({QStringLiteral("--file"), path, QStringLiteral("--hold"), QStringLiteral("--chunk"),
+                            QStringLiteral("100"), QStringLiteral("--interval"), QStringLiteral("5")},
+                           &port));
+    Client client(port);
+    QTRY_COMPARE_WITH_TIMEOUT(client.received.size(), data.size(), 10000);
+    QTest::qWait(500);
+    QVERIFY(!client.closed);
+    QCOMPARE(client.received, data);
 }
 
 void TestSampleDevice::sendsTheBuiltInSampleByDefault()

@@ -1,13 +1,103 @@
 #include "pages/congratspage.h"
 
+#include "model/wizardmodel.h"
+#include "pages/serialinfopage.h"
+#include "pages/settingssummary.h"
+#include "pages/tcpinfopage.h"
+#include "widgets/bgwidget.h"
+#include "widgets/savetofile.h"
+#include "widgets/velmobutton.h"
+#include "wizard/wizard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
 CongratsPage::CongratsPage(Wizard *wizard)
     : WizardPage(wizard)
 {
     setTitle(QStringLiteral("Congratulations"));
     addDescription(QStringLiteral("Your Transaction Device is compatible with Velmo Kestrix."));
+    addDescription(QStringLiteral("Enter these settings on the Velmo Kestrix server. "
+                                  "Copy them or save them to a file to take them along."));
+
+    auto *background = new BgWidget(this);
+    auto *layout = new QVBoxLayout(background);
+
+    summaryView = new QPlainTextEdit(background);
+    summaryView->setObjectName(QStringLiteral("SettingsSummary"));
+    summaryView->setReadOnly(true);
+    // Long patterns scroll sideways rather than wrap, so each line stays one setting.
+    summaryView->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    auto *buttonRow = new QHBoxLayout;
+    copyButton = new VelmoButton(QStringLiteral("Copy"), background);
+    saveButton = new VelmoButton(QStringLiteral("Save…"), background);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(copyButton);
+    buttonRow->addSpacing(10);
+    buttonRow->addWidget(saveButton);
+
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    layout->addWidget(summaryView);
+    layout->addLayout(buttonRow);
+    formLayout()->addRow(background);
+
+    summaryView->setFixedSize(740, 320);
+    for (VelmoButton *button : {copyButton, saveButton})
+        button->setFixedWidth(100);
+
+    connect(copyButton, &QPushButton::clicked, this, &CongratsPage::copySummary);
+    connect(saveButton, &QPushButton::clicked, this, &CongratsPage::saveSummary);
 }
 
 QSet<WizardButtonBar::Button> CongratsPage::buttons() const
 {
     return {WizardButtonBar::Finish};
+}
+
+void CongratsPage::initializePage()
+{
+    // Built anew each time: the user may have gone back and changed the rules since.
+    const WizardModel *model = wizard->model();
+    summaryText = settingsSummary(connectionSummary(), model->encoding(), model->filterRule());
+    // The view shows the lines without the final line break, so no empty line sits below them.
+    summaryView->setPlainText(summaryText.chopped(summaryText.endsWith(QLatin1Char('\n')) ? 1 : 0));
+}
+
+QString CongratsPage::summary() const
+{
+    return summaryText;
+}
+
+QString CongratsPage::connectionSummary() const
+{
+    // The connection page passed last on the way here is the one whose device was confirmed.
+    const QVector<WizardFlow::Page> history = wizard->pageFlow()->pageHistory();
+    for (auto it = history.crbegin(); it != history.crend(); ++it) {
+        if (*it == WizardFlow::TcpInfo) {
+            if (auto *page = qobject_cast<TcpInfoPage *>(wizard->page(WizardFlow::TcpInfo)))
+                return page->connectionSummary();
+        } else if (*it == WizardFlow::SerialInfo) {
+            if (auto *page = qobject_cast<SerialInfoPage *>(wizard->page(WizardFlow::SerialInfo)))
+                return page->connectionSummary();
+        }
+    }
+    return QString();
+}
+
+void CongratsPage::copySummary()
+{
+    QApplication::clipboard()->setText(summary());
+}
+
+void CongratsPage::saveSummary()
+{
+    saveToFile(window(), QStringLiteral("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
+               QStringLiteral("Text files (*.txt);;All files (*)"), summary().toUtf8());
 }

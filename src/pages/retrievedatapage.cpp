@@ -4,6 +4,7 @@
 #include "panels/receivedtextview.h"
 #include "widgets/bgwidget.h"
 #include "widgets/messagelabel.h"
+#include "widgets/receiveddatamenu.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
@@ -24,6 +25,9 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
     encodingCombo = new VelmoComboBox(content);
     rawDataArea = new ReceivedTextView(wizard->model(), ReceivedTextView::PlainText, content);
     rawDataArea->setReadOnly(true);
+    ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] {
+        return ReceivedDataMenu::Capture{model->data(), model->bytesDiscarded()};
+    });
 
     addDescription(QStringLiteral("Please do at least one transaction on your Transaction Device. "
                                   "The transaction data will be display in the Raw data area."));

@@ -251,6 +251,8 @@ bool SerialInfoPage::openPort(const QString &portName, const QString &shownName)
 
     wizard->setDevice(port);
     wizard->connectionStatus()->watchSerialPort(port, shownName, settingsText());
+    // The summary names the port as the user chose it ("COM3"), not by its device path.
+    openedPort = shownName;
 
     // A lost line is opened again once a second while the port stays attached; the retrieve
     // data page says so meanwhile.
@@ -259,4 +261,14 @@ bool SerialInfoPage::openPort(const QString &portName, const QString &shownName)
     connect(keeper, &SerialPortKeeper::portLost, status, [status] { status->setPortLost(); });
     connect(keeper, &SerialPortKeeper::portReopened, status, &ConnectionStatus::setPortReopened);
     return true;
+}
+
+QString SerialInfoPage::connectionSummary() const
+{
+    const QString stopBits = currentValue(stopBitsCombo) == QSerialPort::OneStop
+        ? QStringLiteral("1 stop bit")
+        : QStringLiteral("%1 stop bits").arg(stopBitsCombo->currentText());
+    return QStringLiteral("Serial port %1, %2 baud, %3 data bits, parity %4, %5, flow control %6")
+        .arg(openedPort, baudRateCombo->currentText(), dataBitsCombo->currentText(),
+             parityCombo->currentText(), stopBits, flowControlCombo->currentText());
 }

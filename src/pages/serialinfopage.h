@@ -27,6 +27,9 @@ public:
     // The line settings as in "9600 8-N-1" (and the flow control when there is one).
     QString settingsText() const;
 
+    // The port last opened and the line settings, as one line for the settings summary.
+    QString connectionSummary() const;
+
 private:
     void refreshPorts();
 
@@ -37,4 +40,5 @@ private:
     VelmoComboBox *stopBitsCombo;
     VelmoComboBox *flowControlCombo;
     MessageLabel *problemLabel;
+    QString openedPort;
 };

@@ -109,3 +109,8 @@ bool TcpInfoPage::validatePage()
     wizard->connectionStatus()->watchSocket(socket, host, port);
     return true;
 }
+
+QString TcpInfoPage::connectionSummary() const
+{
+    return QStringLiteral("TCP, IP address %1, port %2").arg(addressEdit->text(), portEdit->text());
+}

@@ -17,6 +17,9 @@ public:
     void initializePage() override;
     bool validatePage() override;
 
+    // The address and port, as one line for the settings summary.
+    QString connectionSummary() const;
+
 private:
     QLineEdit *addressEdit;
     QLineEdit *portEdit;

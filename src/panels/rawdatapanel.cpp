@@ -3,6 +3,7 @@
 #include "model/transactiontext.h"
 #include "model/wizardmodel.h"
 #include "panels/receivedtextview.h"
+#include "widgets/receiveddatamenu.h"
 #include "wizard/wizard.h"
 
 #include <QLabel>
@@ -42,6 +43,9 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(title, 1);
     layout->addWidget(textView, 0);
+    ReceivedDataMenu::attach(textView, [model = wizard->model()] {
+        return ReceivedDataMenu::Capture{model->data(), model->bytesDiscarded()};
+    });
 
     // New text reaches the view by itself; a new transaction list (new data or a rule change)
     // may move the highlight.

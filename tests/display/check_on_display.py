@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Drives the real program on a display of its own (Xvfb and openbox) through X input.
 
-    check_on_display.py SCENARIO TARNWICK_PROGRAM
+    check_on_display.py SCENARIO TARNWICK_PROGRAM [DEVICE_PROGRAM]
 
 Scenarios:
     help-then-close  Help open, the main window closed through the window manager: the program
@@ -11,6 +11,10 @@ Scenarios:
                      while typing, so the port read is the one shown.
     confirm-empty    Nothing listens on the port: on the confirmation page Yes shows the theme's
                      disabled colours and a click on it leaves the wizard there.
+    save-capture     The sample device (DEVICE_PROGRAM) serves a capture with NUL bytes and
+                     invalid UTF-8; a right click on the raw data area, the menu's "Save Received
+                     Data…" and the real file dialog save it byte for byte; a folder that refuses
+                     the file (sysfs, refused to root too) brings a message box and no file.
     views-keep-place The sample receipts stream in fast: the retrieve data area and the raw data
                      panel follow the newest data while at the end; scrolled up with the wheel
                      (and, in the raw panel, with text selected by dragging) they stay on the
@@ -31,6 +35,7 @@ NEXT = (758, 577)            # Next, Yes and Finish share the bar's right-hand p
 ADDRESS_EDIT = (362, 96)
 PORT_EDIT = (362, 130)
 HELP_BUTTON = (778, 13)
+RAW_DATA_AREA = (300, 240)  # inside the retrieve page's raw data area
 # A point of the right-hand bar button's face, clear of its caption and its borders.
 RIGHT_BUTTON_FACE = (783, 577)
 DISABLED_BLUE_FACE = "5CA9ED"
@@ -198,6 +203,101 @@ def confirm_empty(display, program):
         stop(wizard)
 
 
+def capture_bytes():
+    data = b"\x1b@STORE 7\r\nCaf\xc3\xa9 \x00\x00 2.50\r\n"
+    data += b"bad \x80 \xc0\xaf \xff\xfe \xe2\x82\r\nTOTAL 2.50\r\n\x1dVA\x03"
+    return data + bytes(range(256))
+
+
+def windows_named(display, title):
+    return display.xdotool("search", "--onlyvisible", "--name", "^%s$" % title).split()
+
+
+def wait_until(condition, timeout=15):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def save_through_menu(display, window, file_name):
+    """Right click on the raw data area; the menu's last entry, "Save Received Data…", chosen
+    with the keyboard; the name typed into the file dialog. False if the dialog did not open."""
+    display.xdotool("mousemove", "--window", window, RAW_DATA_AREA[0], RAW_DATA_AREA[1])
+    display.xdotool("click", "3")
+    time.sleep(0.5)
+    display.xdotool("key", "Up")
+    display.xdotool("key", "Return")
+    if display.window("^Save Received Data$") is None:
+        return False
+    time.sleep(0.5)
+    display.xdotool("key", "ctrl+a")
+    display.type(file_name)
+    display.xdotool("key", "Return")
+    return True
+
+
+def save_capture(display, program, device_program):
+    with tempfile.TemporaryDirectory() as work:
+        capture = os.path.join(work, "at-the-counter.bin")
+        with open(capture, "wb") as f:
+            f.write(capture_bytes())
+        port = free_port()
+        device = subprocess.Popen([device_program, "--file", capture, "--listen", "127.0.0.1:%d" % port,
+                                   "--hold", "--chunk", "4096", "--interval", "0"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The file dialog opens in the home folder; keep it to the test's own.
+        wizard, window = start_wizard(display, program, {"HOME": work})
+        try:
+            to_tcp_page(display, window, str(port))
+            display.click(window, NEXT)
+            time.sleep(1.5)  # the capture is small and sent without pauses
+
+            saved = os.path.join(work, "saved.bin")
+            if not save_through_menu(display, window, saved):
+                return "the menu did not open the file dialog"
+            if not wait_until(lambda: os.path.exists(saved)):
+                return "no file was saved"
+            time.sleep(0.5)
+            with open(saved, "rb") as f:
+                if f.read() != capture_bytes():
+                    return "the saved file differs from the bytes the device sent"
+            if not wait_until(lambda: not windows_named(display, "Save Received Data")):
+                return "the file dialog stayed open"
+
+            if subprocess.run(["stat", "-f", "-c", "%T", "/sys"], capture_output=True,
+                              text=True).stdout.strip() != "sysfs":
+                return None
+            refused = "/sys/tarnwick-capture.bin"
+            if not save_through_menu(display, window, refused):
+                return "the menu did not open the file dialog the second time"
+
+            # The dialog closes and the message box takes its place under the same title: a
+            # small window instead of the large dialog.
+            def message_box():
+                for found in windows_named(display, "Save Received Data"):
+                    geometry = display.xdotool("getwindowgeometry", found).split()
+                    width, height = geometry[-1].split("x")
+                    if int(width) < 450 and int(height) < 250:
+                        return True
+                return False
+            if not wait_until(message_box):
+                return "a refused folder brought no message box"
+            display.xdotool("key", "Return")
+            if not wait_until(lambda: not windows_named(display, "Save Received Data")):
+                return "the message box stayed open"
+            if os.path.exists(refused):
+                return "a file was left in the refused folder"
+            if wizard.poll() is not None:
+                return "the program ended"
+            return None
+        finally:
+            stop(wizard)
+            stop(device)
+
+
 RECEIVED_AREA = (35, 150, 715, 170)  # x, y, width, height: text of the retrieve data area
 RAW_PANEL_TEXT = (35, 345, 320, 170)  # text of the raw data panel on the data definition page
 SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples",
@@ -309,17 +409,18 @@ SCENARIOS = {
     "help-then-close": help_then_close,
     "port-separators": port_separators,
     "confirm-empty": confirm_empty,
+    "save-capture": save_capture,
     "views-keep-place": views_keep_place,
 }
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in SCENARIOS:
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in SCENARIOS:
         print(__doc__)
         return 2
     display = Display()
     try:
-        problem = SCENARIOS[sys.argv[1]](display, sys.argv[2])
+        problem = SCENARIOS[sys.argv[1]](display, *sys.argv[2:])
     finally:
         display.close()
     if problem:

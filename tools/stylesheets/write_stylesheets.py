@@ -53,6 +53,8 @@ GUI = [
     # The line edit of an editable VelmoComboBox: the box draws the frame.
     ("VelmoComboBox .QLineEdit, VelmoComboBox .QLineEdit:hover, VelmoComboBox .QLineEdit:focus",
      ["border: 0px", "padding: 0px", "background-color: transparent", "color: #36434D"]),
+    # The application-wide text colour would otherwise make unavailable menu entries look available.
+    ("QMenu::item:disabled", ["color: #A8ABAD"]),
     ("WizardPage > QLabel#TitleLabel", ["font-size: 16px", "font-weight: bold"]),
     ('MessageLabel[Tone="good"]', ["color: #0079BC"]),
     ('MessageLabel[Tone="problem"]', ["color: #FA4B4B"]),
@@ -122,7 +124,8 @@ GUI = [
 
 STYLE = [
     (".FilteredDataPanel, .RawDataPanel", ["background-color: #D9DBDB"]),
-    ("DataDefinitionPage > BgWidget, ConfirmPage > BgWidget, RetrieveDataPage > BgWidget",
+    ("DataDefinitionPage > BgWidget, ConfirmPage > BgWidget, RetrieveDataPage > BgWidget,"
+     " CongratsPage > BgWidget",
      ["background-color: #E3E6E8"]),
 ]
 

@@ -94,7 +94,7 @@ QString hostPort(const QHostAddress &host, quint16 port)
 // What the command line asks for.
 struct DeviceOptions
 {
-    StreamPacer::Settings stream; // everything but the data, which readStream() fills in
+    StreamPacer::Settings stream; // everything but the data, which openStream() fills in
     bool usePty = false;
     ListenAddress address;        // unless usePty
     bool fromFile = false;
@@ -120,6 +120,10 @@ DeviceOptions parseOptions(const QStringList &arguments)
     parser.addOption({QStringLiteral("loop"),
                       QStringLiteral("Send the stream over and over; without it each client gets one copy "
                                      "and is then disconnected.")});
+    parser.addOption({QStringLiteral("hold"),
+                      QStringLiteral("After the one copy keep the connection open instead of hanging up, so that "
+                                     "a client which reconnects after a hang-up (as the wizard does) gets the "
+                                     "stream only once.")});
     parser.addOption({QStringLiteral("file"),
                       QStringLiteral("Send the bytes of this file instead of the built-in sample."),
                       QStringLiteral("PATH")});
@@ -143,6 +147,7 @@ DeviceOptions parseOptions(const QStringList &arguments)
     options.stream.chunkSize = intOption(parser, QStringLiteral("chunk"), 1, MaxChunkBytes);
     options.stream.intervalMs = intOption(parser, QStringLiteral("interval"), 0, MaxIntervalMs);
     options.stream.loop = parser.isSet(QStringLiteral("loop"));
+    options.stream.hold = parser.isSet(QStringLiteral("hold"));
     if (!options.usePty)
         options.address = parseListenAddress(parser.value(QStringLiteral("listen")));
     options.fromFile = parser.isSet(QStringLiteral("file"));
@@ -150,17 +155,35 @@ DeviceOptions parseOptions(const QStringList &arguments)
     return options;
 }
 
-QByteArray readStream(const QString &path)
+// Where the bytes to send live for as long as the device runs.
+struct StreamSource
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    if (data.isEmpty())
+    QFile file;
+    QByteArray contents;
+};
+
+// A saved capture may be larger than fits in one byte array; mapped, it is served as it lies on
+// disk, any size, and only the pages being sent are read. A pipe or a resource that cannot be
+// mapped is read whole instead.
+void openStream(const QString &path, StreamSource &source, StreamPacer::Settings &settings)
+{
+    source.file.setFileName(path);
+    if (!source.file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1: %2").arg(path, source.file.errorString()));
+    const qint64 size = source.file.size();
+    const uchar *mapped = size > 0 && !source.file.isSequential() ? source.file.map(0, size) : nullptr;
+    if (mapped) {
+        settings.data = reinterpret_cast<const char *>(mapped);
+        settings.size = size;
+    } else {
+        source.contents = source.file.readAll();
+        if (source.file.error() != QFileDevice::NoError)
+            fail(QStringLiteral("cannot read %1: %2").arg(path, source.file.errorString()));
+        settings.data = source.contents.constData();
+        settings.size = source.contents.size();
+    }
+    if (settings.size == 0)
         fail(QStringLiteral("%1 is empty; there is nothing to send.").arg(path));
-    return data;
 }
 
 int servePseudoTerminal(QCoreApplication &app, const StreamPacer::Settings &settings)
@@ -192,8 +215,9 @@ int serveTcp(QCoreApplication &app, const DeviceOptions &options)
     const QString source = options.fromFile ? options.path : QStringLiteral("the built-in sample");
     std::printf("tarnwick-device: listening on %s, sending %s (%lld bytes) in %d-byte chunks every %d ms%s\n",
                 qPrintable(hostPort(server.serverAddress(), server.serverPort())), qPrintable(source),
-                static_cast<long long>(settings.data.size()), settings.chunkSize, settings.intervalMs,
-                settings.loop ? ", looping" : ", once per client");
+                static_cast<long long>(settings.size), settings.chunkSize, settings.intervalMs,
+                settings.loop ? ", looping" : settings.hold ? ", once per client, then holding the line"
+                                                            : ", once per client");
     std::fflush(stdout);
     return app.exec();
 }
@@ -210,6 +234,7 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
 
     DeviceOptions options = parseOptions(QCoreApplication::arguments());
-    options.stream.data = readStream(options.path);
+    StreamSource source;
+    openStream(options.path, source, options.stream);
     return options.usePty ? servePseudoTerminal(app, options.stream) : serveTcp(app, options);
 }

@@ -26,7 +26,7 @@ void StreamPacer::stop()
 
 void StreamPacer::tick()
 {
-    const qint64 total = stream.data.size();
+    const qint64 total = stream.size;
     if (total == 0) {
         stop();
         emit finished();
@@ -41,7 +41,7 @@ void StreamPacer::tick()
     }
 
     const qint64 size = std::min<qint64>(stream.chunkSize, total - sent);
-    const qint64 written = writeToSink(stream.data.constData() + sent, size);
+    const qint64 written = writeToSink(stream.data + sent, size);
     if (written < 0) {
         stop();
         return;

@@ -14,10 +14,16 @@ class StreamPacer : public QObject
 public:
     struct Settings
     {
-        QByteArray data;
+        // The bytes to send, any number of them; whoever builds the settings keeps them alive
+        // for as long as any stream runs.
+        const char *data = nullptr;
+        qint64 size = 0;
         int chunkSize = 64;
         int intervalMs = 200;
         bool loop = false;
+        // After the single copy the connection stays open (sending nothing more) instead of
+        // being closed.
+        bool hold = false;
     };
 
     StreamPacer(const Settings &settings, QObject *parent);

@@ -12,8 +12,10 @@ TcpClientStream::TcpClientStream(QTcpSocket *socket, const Settings &settings)
     , client(socket)
 {
     // After one copy the device hangs up, as a register does when its print job is done;
-    // disconnectFromHost still delivers what is queued.
-    connect(this, &StreamPacer::finished, client, [this] { client->disconnectFromHost(); });
+    // disconnectFromHost still delivers what is queued. Held, the line stays open: a client
+    // that reconnects after every hang-up, as the wizard does, would get the copy again.
+    if (!settings.hold)
+        connect(this, &StreamPacer::finished, client, [this] { client->disconnectFromHost(); });
     connect(client, &QTcpSocket::disconnected, this, &StreamPacer::stop);
     connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
     // The device listens to nobody; what a client sends is dropped rather than piled up.

@@ -1,0 +1,106 @@
+#include "widgets/receiveddatamenu.h"
+
+#include "widgets/savetofile.h"
+
+#include <QAbstractScrollArea>
+#include <QDateTime>
+#include <QDir>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+const QString SaveCaption = QStringLiteral("Save Received Data");
+
+// QTextEdit and QPlainTextEdit share these operations without sharing a base that has them.
+template<typename Operation>
+void withEditor(QAbstractScrollArea *view, Operation operation)
+{
+    if (auto *edit = qobject_cast<QTextEdit *>(view))
+        operation(edit);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(view))
+        operation(plain);
+}
+
+} // namespace
+
+ReceivedDataMenu *ReceivedDataMenu::attach(QAbstractScrollArea *view, const CaptureSource &source)
+{
+    return new ReceivedDataMenu(view, source);
+}
+
+ReceivedDataMenu::ReceivedDataMenu(QAbstractScrollArea *view, const CaptureSource &source)
+    : QObject(view)
+    , view(view)
+    , source(source)
+{
+    // The editors' own menus offer Cut, Paste and Undo, which mean nothing for received data.
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, &ReceivedDataMenu::showMenu);
+}
+
+QMenu *ReceivedDataMenu::createMenu()
+{
+    auto *menu = new QMenu(view);
+    bool hasSelection = false;
+    bool hasText = false;
+    withEditor(view, [&](auto *edit) {
+        hasSelection = edit->textCursor().hasSelection();
+        hasText = !edit->document()->isEmpty();
+    });
+
+    QAction *copy = menu->addAction(QStringLiteral("Copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(hasSelection);
+    connect(copy, &QAction::triggered, view, [this] { withEditor(view, [](auto *edit) { edit->copy(); }); });
+
+    QAction *selectAll = menu->addAction(QStringLiteral("Select All"));
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    selectAll->setEnabled(hasText);
+    connect(selectAll, &QAction::triggered, view,
+            [this] { withEditor(view, [](auto *edit) { edit->selectAll(); }); });
+
+    menu->addSeparator();
+    QAction *save = menu->addAction(QStringLiteral("Save Received Data…"));
+    const Capture capture = source();
+    save->setEnabled(!capture.bytes.isEmpty());
+    // Queued: the dialogs run their own event loops, which must not delete the menu while its
+    // click is still being handled.
+    connect(save, &QAction::triggered, this, [this] { saveReceivedData(); }, Qt::QueuedConnection);
+    return menu;
+}
+
+void ReceivedDataMenu::showMenu(const QPoint &pos)
+{
+    QMenu *menu = createMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // For a scroll area the position is one in its viewport.
+    menu->popup(view->viewport()->mapToGlobal(pos));
+}
+
+bool ReceivedDataMenu::saveReceivedData()
+{
+    // Taken once, so that bytes arriving while the dialog is open do not change what the
+    // message below reports.
+    const Capture capture = source();
+    const QString suggested = QStringLiteral("capture-%1.bin")
+                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString fileName = saveToFile(view->window(), SaveCaption, suggested,
+                                        QStringLiteral("Captures (*.bin);;All files (*)"), capture.bytes);
+    if (fileName.isEmpty())
+        return false;
+
+    if (capture.discarded > 0) {
+        const QLocale locale;
+        QMessageBox::information(
+            view->window(), SaveCaption,
+            QStringLiteral("%1 holds the last %2 bytes received. The %3 bytes received before them "
+                           "had already been discarded to limit memory use and are not in the file.")
+                .arg(QDir::toNativeSeparators(fileName), locale.toString(capture.bytes.size()),
+                     locale.toString(capture.discarded)));
+    }
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+#include <functional>
+
+class QAbstractScrollArea;
+class QMenu;
+class QPoint;
+
+// The context menu of a view that shows received data: "Copy", "Select All" and
+// "Save Received Data…", which writes the received bytes themselves (not the text shown) to a
+// file. Attaches to a QTextEdit or a QPlainTextEdit and lives as the view's child.
+class ReceivedDataMenu : public QObject
+{
+    Q_OBJECT
+public:
+    // What there is to save: the bytes kept and how many older ones were dropped before them.
+    struct Capture
+    {
+        QByteArray bytes;
+        qint64 discarded = 0;
+    };
+    using CaptureSource = std::function<Capture()>;
+
+    static ReceivedDataMenu *attach(QAbstractScrollArea *view, const CaptureSource &source);
+
+    // The menu as it would open now; the caller owns it.
+    QMenu *createMenu();
+    // Asks for a file name and saves the capture; false when cancelled or failed.
+    bool saveReceivedData();
+
+private:
+    ReceivedDataMenu(QAbstractScrollArea *view, const CaptureSource &source);
+    void showMenu(const QPoint &pos);
+
+    QAbstractScrollArea *view;
+    CaptureSource source;
+};

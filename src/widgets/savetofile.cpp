@@ -1,0 +1,62 @@
+#include "widgets/savetofile.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSaveFile>
+
+namespace {
+
+SaveFileNameChooser &chooser()
+{
+    static SaveFileNameChooser instance;
+    return instance;
+}
+
+} // namespace
+
+void setSaveFileNameChooser(const SaveFileNameChooser &newChooser)
+{
+    chooser() = newChooser;
+}
+
+bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *reason)
+{
+    // QSaveFile writes beside the target and renames only after everything was written, so a
+    // full disk or a vanished folder never leaves a truncated file under the chosen name.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        *reason = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString saveToFile(QWidget *parent, const QString &caption, const QString &suggestedName,
+                   const QString &filter, const QByteArray &bytes)
+{
+    const QString suggestedPath = QDir::home().filePath(suggestedName);
+    QString fileName = chooser()
+        ? chooser()(parent, caption, suggestedPath, filter)
+        : QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+    if (fileName.isEmpty())
+        return QString();
+
+    QString reason;
+    if (!writeWholeFile(fileName, bytes, &reason)) {
+        QMessageBox::warning(parent, caption,
+                             QStringLiteral("Could not save %1:\n%2\n\nThe file was not written.")
+                                 .arg(QDir::toNativeSeparators(fileName), reason));
+        return QString();
+    }
+    return fileName;
+}

@@ -15,7 +15,8 @@ namespace {
 QByteArray sampleStream(int targetSize)
 {
     QFile file(QStringLiteral(TARNWICK_SOURCE_DIR "/samples/receipts-utf8.txt"));
-    QByteArray one = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("\x1b@SALE\r\n\x1dVA\x03");
+    QByteArray one =
+            file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("\x1b@SALE\r\n\x1dVA\x03");
     QByteArray stream;
     while (stream.size() < targetSize)
         stream += one;
@@ -49,8 +50,9 @@ void arrival(benchmark::State &state)
     WizardModel *model = wizard.model();
     model->setEncoding("UTF-8");
     FilterRule rule;
-    rule.markers = {marker(Start, QStringLiteral("\x1b@")), marker(End, QStringLiteral("\x1dVA\x03")),
-                    marker(Canceled, QStringLiteral("*** VOID ***"))};
+    rule.markers = { marker(Start, QStringLiteral("\x1b@")),
+                     marker(End, QStringLiteral("\x1dVA\x03")),
+                     marker(Canceled, QStringLiteral("*** VOID ***")) };
     model->setFilterRule(rule);
     emit wizard.dataRead(sampleStream(captured));
     const QByteArray chunk(64, 'x');
@@ -64,8 +66,8 @@ void arrival(benchmark::State &state)
 } // namespace
 
 BENCHMARK(arrival)
-    ->ArgsProduct({{16 * 1024, 128 * 1024, 1024 * 1024}, {0, 1, 2, 3}})
-    ->Unit(benchmark::kMillisecond);
+        ->ArgsProduct({ { 16 * 1024, 128 * 1024, 1024 * 1024 }, { 0, 1, 2, 3 } })
+        ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -67,29 +67,33 @@ FilterRule rule(TransactionMarker start, TransactionMarker end, TransactionMarke
 
 void BM_PlainMarkers(benchmark::State &state)
 {
-    run(state, rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
-                    marker(Canceled, "VOID\r\n", String)));
+    run(state,
+        rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
+             marker(Canceled, "VOID\r\n", String)));
 }
 
 void BM_RegexMarkers(benchmark::State &state)
 {
-    run(state, rule(marker(Start, "STORE \\d+ REG \\d+", RegularExpression),
-                    marker(End, "TOTAL\\s+\\d+\\.\\d\\d\\r\\n", RegularExpression),
-                    marker(Canceled, "VOID\\r\\n", RegularExpression)));
+    run(state,
+        rule(marker(Start, "STORE \\d+ REG \\d+", RegularExpression),
+             marker(End, "TOTAL\\s+\\d+\\.\\d\\d\\r\\n", RegularExpression),
+             marker(Canceled, "VOID\\r\\n", RegularExpression)));
 }
 
 // Many short matches: every number in the text.
 void BM_RegexDigits(benchmark::State &state)
 {
-    run(state, rule(marker(Start, "", String), marker(End, "\\d+", RegularExpression),
-                    marker(Canceled, "", String)));
+    run(state,
+        rule(marker(Start, "", String), marker(End, "\\d+", RegularExpression),
+             marker(Canceled, "", String)));
 }
 
 // "Every line a transaction": identical Start and End.
 void BM_IdenticalLineMarkers(benchmark::State &state)
 {
-    run(state, rule(marker(Start, "\r\n", String), marker(End, "\r\n", String),
-                    marker(Canceled, "", String)));
+    run(state,
+        rule(marker(Start, "\r\n", String), marker(End, "\r\n", String),
+             marker(Canceled, "", String)));
 }
 
 // One whole arrival: append a line, decode the whole buffer again and extract.
@@ -115,8 +119,9 @@ QString hostileText(int receiptsCount, const QString &trap, int trapEvery)
     for (int n = 0; n < receiptsCount; ++n) {
         if (trapEvery > 0 && n % trapEvery == 0)
             text += trap + QStringLiteral("\r\n");
-        text += QStringLiteral("STORE 0042 RECEIPT %1\r\n  ITEM WIDGET 1.00\r\nTOTAL 1.00\r\nEND\r\n")
-                    .arg(n);
+        text += QStringLiteral(
+                        "STORE 0042 RECEIPT %1\r\n  ITEM WIDGET 1.00\r\nTOTAL 1.00\r\nEND\r\n")
+                        .arg(n);
     }
     return text;
 }
@@ -188,29 +193,33 @@ void runArrivals(benchmark::State &state, const FilterRule &rule,
 
 void BM_ArrivalPlain(benchmark::State &state)
 {
-    runArrivals(state, rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
-                            marker(Canceled, "VOID\r\n", String)));
+    runArrivals(state,
+                rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
+                     marker(Canceled, "VOID\r\n", String)));
 }
 
 void BM_ArrivalPlainListKept(benchmark::State &state)
 {
-    runArrivals(state, rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
-                            marker(Canceled, "VOID\r\n", String)),
+    runArrivals(state,
+                rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
+                     marker(Canceled, "VOID\r\n", String)),
                 receipts, true);
 }
 
 void BM_ArrivalRegex(benchmark::State &state)
 {
-    runArrivals(state, rule(marker(Start, "STORE \\d+ REG \\d+", RegularExpression),
-                            marker(End, "TOTAL\\s+\\d+\\.\\d\\d\\r\\n", RegularExpression),
-                            marker(Canceled, "VOID\\r\\n", RegularExpression)));
+    runArrivals(state,
+                rule(marker(Start, "STORE \\d+ REG \\d+", RegularExpression),
+                     marker(End, "TOTAL\\s+\\d+\\.\\d\\d\\r\\n", RegularExpression),
+                     marker(Canceled, "VOID\\r\\n", RegularExpression)));
 }
 
 // A hostile End pattern with a trap in every receipt, at 8 MB received.
 void BM_ArrivalHostile(benchmark::State &state)
 {
-    runArrivals(state, rule(marker(Start, "", String), marker(End, "(a+)+!END|END", RegularExpression),
-                            marker(Canceled, "", String)),
+    runArrivals(state,
+                rule(marker(Start, "", String), marker(End, "(a+)+!END|END", RegularExpression),
+                     marker(Canceled, "", String)),
                 [](int size) {
                     return hostileText(size / 90, QString(22, QLatin1Char('a')), 1).toUtf8();
                 });
@@ -253,7 +262,12 @@ BENCHMARK(BM_HostileTrapInEveryReceipt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileLongStretch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileEmptyMatches)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // A fixed number of arrivals, so that the amount received stays near the named size.
-BENCHMARK(BM_ArrivalPlain)->Arg(1)->Arg(8)->Arg(64)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrivalPlain)
+        ->Arg(1)
+        ->Arg(8)
+        ->Arg(64)
+        ->Iterations(2000)
+        ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArrivalPlainListKept)->Arg(1)->Arg(8)->Iterations(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArrivalRegex)->Arg(1)->Arg(8)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArrivalHostile)->Arg(8)->Iterations(500)->Unit(benchmark::kMicrosecond);

@@ -59,12 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QTextCodec *codec = QTextCodec::codecForName(encoding);
         bool asTheCodec = !codec && text.isEmpty();
         for (int held = 0; codec && !asTheCodec && held <= qMin(3, all.size()); ++held)
-            asTheCodec = text == replaceUnpairedSurrogates(codec->toUnicode(all.left(all.size() - held)));
+            asTheCodec = text
+                    == replaceUnpairedSurrogates(codec->toUnicode(all.left(all.size() - held)));
         check(asTheCodec, "model decodes as the codec does", QString::fromLatin1(encoding));
-        check(FuzzSupport::decodesAlike(pieces->decodedData(), text, encoding), "pieces decode as the whole",
+        check(FuzzSupport::decodesAlike(pieces->decodedData(), text, encoding),
+              "pieces decode as the whole", QString::fromLatin1(encoding));
+        check(!FuzzSupport::hasUnpairedSurrogate(text), "unpaired surrogate",
               QString::fromLatin1(encoding));
-        check(!FuzzSupport::hasUnpairedSurrogate(text), "unpaired surrogate", QString::fromLatin1(encoding));
-        check(text.size() <= 2 * all.size() + 2, "text out of proportion", QString::fromLatin1(encoding));
+        check(text.size() <= 2 * all.size() + 2, "text out of proportion",
+              QString::fromLatin1(encoding));
     }
     return 0;
 }

@@ -45,7 +45,11 @@ bool sameTransactions(const QList<TransactionText> &a, const QList<TransactionTe
 // pieces must join up to the text.
 bool plainMarkersApart(const QString &text, const QList<TransactionMarker> &markers)
 {
-    struct Span { int start; int end; };
+    struct Span
+    {
+        int start;
+        int end;
+    };
     std::vector<Span> spans;
     for (const TransactionMarker &marker : markers) {
         if (marker.text.isEmpty())
@@ -56,11 +60,12 @@ bool plainMarkersApart(const QString &text, const QList<TransactionMarker> &mark
             const int at = text.indexOf(marker.text, from);
             if (at < 0)
                 break;
-            spans.push_back({at, at + int(marker.text.size())});
+            spans.push_back({ at, at + int(marker.text.size()) });
             from = at + marker.text.size();
         }
     }
-    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
+    std::sort(spans.begin(), spans.end(),
+              [](const Span &a, const Span &b) { return a.start < b.start; });
     for (size_t i = 1; i < spans.size(); ++i) {
         if (spans[i].start < spans[i - 1].end)
             return false;
@@ -94,9 +99,11 @@ void checkModel(WizardModel *model, const QByteArray &sent)
     for (int i = 0; i < list.size(); ++i) {
         const TransactionText &t = list[i];
         const int at = model->transactionPosition(i);
-        check(at >= 0 && text.mid(at, t.leadingText.size()) == t.leadingText, "place of the transaction");
+        check(at >= 0 && text.mid(at, t.leadingText.size()) == t.leadingText,
+              "place of the transaction");
         const int start = model->startMarkerPosition(i);
-        check(start < 0 ? t.startMarker.isEmpty() : text.mid(start, t.startMarker.size()) == t.startMarker,
+        check(start < 0 ? t.startMarker.isEmpty()
+                        : text.mid(start, t.startMarker.size()) == t.startMarker,
               "place of the Start marker");
         const int end = model->endMarkerPosition(i);
         check(end < 0 ? t.endMarker.isEmpty() : text.mid(end, t.endMarker.size()) == t.endMarker,
@@ -108,7 +115,8 @@ void checkModel(WizardModel *model, const QByteArray &sent)
     check(list.size() <= markerCount * (text.size() + 1), "transaction count bounded");
     qint64 between = 0;
     for (const TransactionText &t : list) {
-        for (const QString *piece : {&t.leadingText, &t.startMarker, &t.body, &t.endMarker, &t.trailingText})
+        for (const QString *piece :
+             { &t.leadingText, &t.startMarker, &t.body, &t.endMarker, &t.trailingText })
             check(piece->size() <= text.size(), "piece longer than the text");
         between += t.leadingText.size() + t.body.size() + t.trailingText.size();
     }
@@ -132,7 +140,7 @@ void checkModel(WizardModel *model, const QByteArray &sent)
 FilterRule fuzzRule(FuzzedDataProvider &in)
 {
     FilterRule rule;
-    for (int usage : {Start, End, Canceled}) {
+    for (int usage : { Start, End, Canceled }) {
         TransactionMarker marker;
         marker.usage = usage;
         marker.matchType = in.ConsumeIntegralInRange(0, 3) == 0 ? RegularExpression : String;

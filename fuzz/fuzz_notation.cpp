@@ -27,9 +27,10 @@ bool hasControlCharacter(const QString &s)
 // unescaped it must be the notation of the input.
 QString escapedTextOf(QString html)
 {
-    static const QStringList builderTags = {
-        QStringLiteral("<span style=\"color:gray\">"), QStringLiteral("</span>"),
-        QStringLiteral("<b style=\"color:blue\">"), QStringLiteral("</b>")};
+    static const QStringList builderTags = { QStringLiteral("<span style=\"color:gray\">"),
+                                             QStringLiteral("</span>"),
+                                             QStringLiteral("<b style=\"color:blue\">"),
+                                             QStringLiteral("</b>") };
     for (const QString &tag : builderTags)
         html.remove(tag);
     check(!html.contains(QLatin1Char('<')), "raw < in the HTML", html);
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!hasControlCharacter(text))
         check(toNotation(fromNotation(text)) == text, "names round trip", text);
 
-    check(escapedTextOf(toHtmlNotation(text)) == notation, "HTML notation shows the notation", text);
+    check(escapedTextOf(toHtmlNotation(text)) == notation, "HTML notation shows the notation",
+          text);
 
     TransactionText transaction;
     transaction.leadingText = text;
@@ -74,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     transaction.endMarker = FuzzSupport::text(in, 32);
     transaction.trailingText = FuzzSupport::text(in, 64);
     const QString shown = escapedTextOf(transactionHtml(transaction));
-    check(shown == toNotation(transaction.leadingText + transaction.startMarker + transaction.body
-                              + transaction.endMarker + transaction.trailingText),
+    check(shown
+                  == toNotation(transaction.leadingText + transaction.startMarker + transaction.body
+                                + transaction.endMarker + transaction.trailingText),
           "transaction HTML shows the pieces", shown);
 
     QList<RuleEntry> rules;
@@ -88,14 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         rule.action = in.ConsumeIntegralInRange(0, 3);
         rule.replacement = in.ConsumeBool() ? rule.text : FuzzSupport::text(in, 8);
         onlyRemoving &= rule.action == Ignore;
-        onlyRestoring &= rule.action != Ignore && rule.action != Linebreak && rule.replacement == rule.text;
+        onlyRestoring &=
+                rule.action != Ignore && rule.action != Linebreak && rule.replacement == rule.text;
         rules.append(rule);
     }
     const QString filtered = applyRules(transaction.body, rules);
     check(applyRules(transaction.body, {}) == transaction.body, "no rules change the text");
     if (onlyRestoring)
-        check(filtered == transaction.body, "rules that put back what they find change the text", filtered);
+        check(filtered == transaction.body, "rules that put back what they find change the text",
+              filtered);
     if (onlyRemoving)
-        check(filtered.size() <= transaction.body.size(), "ignoring made the text longer", filtered);
+        check(filtered.size() <= transaction.body.size(), "ignoring made the text longer",
+              filtered);
     return 0;
 }

@@ -19,9 +19,9 @@ inline void startApplication()
 {
     static int argc = 1;
     static char name[] = "tarnwick-fuzz";
-    static char *argv[] = {name, nullptr};
+    static char *argv[] = { name, nullptr };
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);  // lives for the whole run
+    new QApplication(argc, argv); // lives for the whole run
 }
 
 inline QByteArray bytes(FuzzedDataProvider &in, size_t maxLength)
@@ -85,7 +85,8 @@ inline QString replacementRunsCollapsed(const QString &s)
     for (const QChar c : s) {
         if (c.unicode() == 0xFEFF)
             continue;
-        if (c == QChar::ReplacementCharacter && !out.isEmpty() && out.back() == QChar::ReplacementCharacter)
+        if (c == QChar::ReplacementCharacter && !out.isEmpty()
+            && out.back() == QChar::ReplacementCharacter)
             continue;
         out.append(c);
     }
@@ -98,7 +99,8 @@ inline bool decodesAlike(const QString &inPieces, const QString &atOnce, const Q
 {
     if (inPieces == atOnce)
         return true;
-    return encoding == "UTF-8" && replacementRunsCollapsed(inPieces) == replacementRunsCollapsed(atOnce);
+    return encoding == "UTF-8"
+            && replacementRunsCollapsed(inPieces) == replacementRunsCollapsed(atOnce);
 }
 
 } // namespace FuzzSupport

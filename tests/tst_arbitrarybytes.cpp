@@ -25,8 +25,23 @@ using TestSupport::unknownActionRule;
 QByteArray noise(QRandomGenerator &random, int size)
 {
     static const QByteArray pieces[] = {
-        "\r\n", "\x1b@", QByteArray("\x1d" "VA\x03", 4), QByteArray("\0", 1), "\xe8\x8c", "\xb6",
-        "\xa4\xa4", "\x82\xa0", "\xff\xfe", "\xd8\x3d", "SALE", "*** VOID ***", "<b>", "12.50", "x",
+        "\r\n",
+        "\x1b@",
+        QByteArray("\x1d"
+                   "VA\x03",
+                   4),
+        QByteArray("\0", 1),
+        "\xe8\x8c",
+        "\xb6",
+        "\xa4\xa4",
+        "\x82\xa0",
+        "\xff\xfe",
+        "\xd8\x3d",
+        "SALE",
+        "*** VOID ***",
+        "<b>",
+        "12.50",
+        "x",
     };
     QByteArray bytes;
     while (bytes.size() < size) {
@@ -49,21 +64,24 @@ private slots:
 
     void anyBytesAnyMarkers()
     {
-        const QList<QByteArray> encodings{"UTF-8", "UTF-16", "UTF-32", "BIG5", "SHIFT-JIS",
-                                          "ISO-8859-1", "EUC-KR", "no-such-encoding"};
+        const QList<QByteArray> encodings{
+            "UTF-8",     "UTF-16",     "UTF-32", "BIG5",
+            "SHIFT-JIS", "ISO-8859-1", "EUC-KR", "no-such-encoding"
+        };
         const QList<QList<TransactionMarker>> markerSets{
-            {marker(Start, "\x1b@", String), marker(End, "\x1dVA\x03", String),
-             marker(Canceled, "*** VOID ***", String)},
-            {marker(Start, "\r\n", String), marker(End, "\r\n", String), marker(Canceled, "", String)},
-            {marker(Start, "x*", RegularExpression), marker(End, "\\d+", RegularExpression),
-             marker(Canceled, "(", RegularExpression)},
-            {marker(Start, "(?<=S)A", RegularExpression), marker(End, "ALE", String),
-             marker(Canceled, "\\x{0}|$", RegularExpression)},
+            { marker(Start, "\x1b@", String), marker(End, "\x1dVA\x03", String),
+              marker(Canceled, "*** VOID ***", String) },
+            { marker(Start, "\r\n", String), marker(End, "\r\n", String),
+              marker(Canceled, "", String) },
+            { marker(Start, "x*", RegularExpression), marker(End, "\\d+", RegularExpression),
+              marker(Canceled, "(", RegularExpression) },
+            { marker(Start, "(?<=S)A", RegularExpression), marker(End, "ALE", String),
+              marker(Canceled, "\\x{0}|$", RegularExpression) },
             {},
         };
-        const QList<RuleEntry> rules{rule(Linebreak, "\r\n"), rule(Ignore, "\x1b"),
-                                     rule(Text, "<b>", "<i>"), unknownActionRule("x", ""),
-                                     rule(Ignore, "")};
+        const QList<RuleEntry> rules{ rule(Linebreak, "\r\n"), rule(Ignore, "\x1b"),
+                                      rule(Text, "<b>", "<i>"), unknownActionRule("x", ""),
+                                      rule(Ignore, "") };
 
         QRandomGenerator random(20181231);
         Wizard wizard(nullptr);
@@ -103,7 +121,7 @@ private slots:
             qint64 pieces = 0;
             for (const TransactionText &t : list) {
                 pieces += t.leadingText.size() + t.startMarker.size() + t.body.size()
-                          + t.endMarker.size() + t.trailingText.size();
+                        + t.endMarker.size() + t.trailingText.size();
                 QVERIFY(text.contains(t.body));
             }
             QVERIFY(pieces <= 2 * qint64(text.size()));
@@ -117,7 +135,7 @@ private slots:
         // Stepping through what came out, past both ends, stays within the list.
         const int total = model->transactionList().size();
         QVERIFY(total > 0);
-        for (int i : {-2, -1, 0, 1, total / 2, total - 2, total - 1, total, total + 1}) {
+        for (int i : { -2, -1, 0, 1, total / 2, total - 2, total - 1, total, total + 1 }) {
             panel->showTransaction(i);
             const int shown = counter->text().section('/', 0, 0).toInt();
             QCOMPARE(shown, qBound(1, i + 1, total));

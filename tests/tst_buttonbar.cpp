@@ -36,27 +36,26 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::applyTheme();
-    }
+    void initTestCase() { TestSupport::applyTheme(); }
 
     void visibleButtons_data()
     {
         QTest::addColumn<QList<int>>("set");
         QTest::addColumn<QStringList>("row");
-        QTest::newRow("welcome") << QList<int>{Button::Next} << QStringList{"Next"};
-        QTest::newRow("connection") << QList<int>{Button::Previous, Button::Next}
-                                    << QStringList{"Previous", "Next"};
-        QTest::newRow("retrieve data") << QList<int>{Button::Next, Button::NoData, Button::Previous}
-                                       << QStringList{"Previous", "No Data", "Next"};
-        QTest::newRow("no data") << QList<int>{Button::Previous, Button::Finish}
-                                 << QStringList{"Previous", "Finish"};
-        QTest::newRow("confirm") << QList<int>{Button::Yes, Button::No} << QStringList{"No", "Yes"};
-        QTest::newRow("congrats") << QList<int>{Button::Finish} << QStringList{"Finish"};
+        QTest::newRow("welcome") << QList<int>{ Button::Next } << QStringList{ "Next" };
+        QTest::newRow("connection") << QList<int>{ Button::Previous, Button::Next }
+                                    << QStringList{ "Previous", "Next" };
+        QTest::newRow("retrieve data")
+                << QList<int>{ Button::Next, Button::NoData, Button::Previous }
+                << QStringList{ "Previous", "No Data", "Next" };
+        QTest::newRow("no data") << QList<int>{ Button::Previous, Button::Finish }
+                                 << QStringList{ "Previous", "Finish" };
+        QTest::newRow("confirm") << QList<int>{ Button::Yes, Button::No }
+                                 << QStringList{ "No", "Yes" };
+        QTest::newRow("congrats") << QList<int>{ Button::Finish } << QStringList{ "Finish" };
         QTest::newRow("none") << QList<int>{} << QStringList{};
-        QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4, 5}
-                             << QStringList{"No", "Previous", "No Data", "Next", "Yes", "Finish"};
+        QTest::newRow("all") << QList<int>{ 0, 1, 2, 3, 4, 5 }
+                             << QStringList{ "No", "Previous", "No Data", "Next", "Yes", "Finish" };
     }
 
     void visibleButtons()
@@ -80,7 +79,7 @@ private slots:
         QCOMPARE(bar->height(), 48);
 
         // The right group closes up against the right edge, the left group against the left.
-        const QSet<int> rightGroup{Button::NoData, Button::Next, Button::Yes, Button::Finish};
+        const QSet<int> rightGroup{ Button::NoData, Button::Next, Button::Yes, Button::Finish };
         int rightmost = -1;
         int leftmost = -1;
         for (int b : set) {
@@ -101,17 +100,18 @@ private slots:
     {
         WizardButtonBar bar(nullptr);
         bar.setFixedWidth(776);
-        bar.setButtons({Button::Previous, Button::NoData, Button::Next});
+        bar.setButtons({ Button::Previous, Button::NoData, Button::Next });
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        QCOMPARE(bar.button(Button::Next)->x() - bar.button(Button::NoData)->geometry().right() - 1, 10);
+        QCOMPARE(bar.button(Button::Next)->x() - bar.button(Button::NoData)->geometry().right() - 1,
+                 10);
     }
 
     void classesAndCaptions()
     {
         WizardButtonBar bar(nullptr);
-        const QStringList captions{"Next", "Previous", "No Data", "Yes", "No", "Finish"};
-        const QSet<int> blue{Button::Next, Button::Yes, Button::Finish};
+        const QStringList captions{ "Next", "Previous", "No Data", "Yes", "No", "Finish" };
+        const QSet<int> blue{ Button::Next, Button::Yes, Button::Finish };
         for (int b = 0; b <= 5; ++b) {
             auto *button = qobject_cast<QPushButton *>(bar.button(Button(b)));
             QVERIFY(button);
@@ -132,8 +132,8 @@ private slots:
         auto *bar = new WizardButtonBar(&window);
         layout->addWidget(edit);
         layout->addWidget(bar);
-        bar->setButtons({Button::Next, Button::Previous, Button::NoData, Button::Yes, Button::No,
-                         Button::Finish});
+        bar->setButtons({ Button::Next, Button::Previous, Button::NoData, Button::Yes, Button::No,
+                          Button::Finish });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();

@@ -38,10 +38,11 @@ class ComboDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
     {
         auto *box = new VelmoComboBox(parent);
-        for (const char *text : {"one", "two", "three"})
+        for (const char *text : { "one", "two", "three" })
             box->appendItem(QString::fromLatin1(text), QString::fromLatin1(text));
         return box;
     }
@@ -70,7 +71,7 @@ QColor darkestPixel(const QImage &image, const QRect &rect)
 bool near(const QColor &a, const QColor &b, int tolerance)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-           && qAbs(a.blue() - b.blue()) <= tolerance;
+            && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
 QImage grabBox(QWidget *box)
@@ -85,10 +86,7 @@ class TestComboBox : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::applyTheme();
-    }
+    void initTestCase() { TestSupport::applyTheme(); }
 
     void newBoxHasNoItemAndDefaults()
     {
@@ -150,11 +148,12 @@ private slots:
     void everyItemHasItsTextAsToolTip()
     {
         VelmoComboBox box(nullptr);
-        const QString longText = QStringLiteral("A very long encoding name that the list cannot show in full");
+        const QString longText =
+                QStringLiteral("A very long encoding name that the list cannot show in full");
         box.appendItem(QStringLiteral("short"), 1);
         box.appendItem(longText, 2);
         // Several rows inserted at once, in the middle.
-        box.insertItems(1, {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")});
+        box.insertItems(1, { QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z") });
         QCOMPARE(box.count(), 5);
         for (int i = 0; i < box.count(); ++i)
             QCOMPARE(box.itemData(i, Qt::ToolTipRole).toString(), box.itemText(i));
@@ -169,9 +168,12 @@ private slots:
         QTest::addColumn<QColor>("text");
 
         QTest::newRow("empty") << QString() << true << QColor("#E9EEF2") << QColor("#A8ABAD");
-        QTest::newRow("item") << QStringLiteral("UTF-8") << true << QColor("#E9EEF2") << QColor("#36434D");
-        QTest::newRow("empty disabled") << QString() << false << QColor("#EBEEF0") << QColor("#A8ABAD");
-        QTest::newRow("item disabled") << QStringLiteral("UTF-8") << false << QColor("#EBEEF0") << QColor("#A8ABAD");
+        QTest::newRow("item") << QStringLiteral("UTF-8") << true << QColor("#E9EEF2")
+                              << QColor("#36434D");
+        QTest::newRow("empty disabled")
+                << QString() << false << QColor("#EBEEF0") << QColor("#A8ABAD");
+        QTest::newRow("item disabled")
+                << QStringLiteral("UTF-8") << false << QColor("#EBEEF0") << QColor("#A8ABAD");
     }
 
     void paintsPlaceholderAndItemText()
@@ -205,7 +207,8 @@ private slots:
         // The text stops inside its area: the column just right of it is untouched background.
         for (int y = area.top(); y <= area.bottom(); ++y)
             QCOMPARE(image.pixelColor(area.right() + 1, y) == QColor("#36434D"), false);
-        const QString elided = box.fontMetrics().elidedText(box.currentText(), Qt::ElideRight, area.width());
+        const QString elided =
+                box.fontMetrics().elidedText(box.currentText(), Qt::ElideRight, area.width());
         QVERIFY(elided.endsWith(QChar(0x2026)));
     }
 
@@ -274,7 +277,7 @@ private slots:
     {
         // Control for the case above: the toolkit's own box changes its item on the wheel.
         QComboBox box;
-        box.addItems({"0", "1", "2", "3"});
+        box.addItems({ "0", "1", "2", "3" });
         box.setCurrentIndex(1);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -364,7 +367,8 @@ private slots:
 
         // The dark line lies on the last pixel row of the list.
         QWidget *line = nullptr;
-        for (QWidget *child : box->view()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget *child :
+             box->view()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (child->height() == 1 && !child->isEnabled())
                 line = child;
         }

@@ -25,7 +25,9 @@ namespace {
 
 int openDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                       .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                       .size());
 }
 
 int socketOption(qintptr descriptor, int level, int name)
@@ -40,7 +42,7 @@ int socketOption(qintptr descriptor, int level, int name)
 // Ends a server-side connection with a reset instead of a FIN.
 void resetConnection(QTcpSocket *peer)
 {
-    const linger abortive{1, 0};
+    const linger abortive{ 1, 0 };
     ::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
     peer->abort();
 }
@@ -49,7 +51,7 @@ void resetConnection(QTcpSocket *peer)
 // connection attempt and every error of its socket.
 struct Client
 {
-    Wizard wizard{nullptr};
+    Wizard wizard{ nullptr };
     QPointer<QTcpSocket> socket;
     QElapsedTimer clock;
     QList<qint64> attempts;
@@ -63,7 +65,8 @@ struct Client
         auto *page = qobject_cast<TcpInfoPage *>(wizard.page(WizardFlow::TcpInfo));
         if (!page)
             return false;
-        const QList<QLineEdit *> edits = page->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+        const QList<QLineEdit *> edits =
+                page->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
         if (edits.size() != 2)
             return false;
         edits.at(0)->setText(QStringLiteral("127.0.0.1"));
@@ -75,11 +78,13 @@ struct Client
         socket = qobject_cast<QTcpSocket *>(wizard.attachedDevice());
         if (!socket)
             return false;
-        QObject::connect(socket, &QAbstractSocket::stateChanged, socket, [this](QAbstractSocket::SocketState state) {
-            if (state == QAbstractSocket::HostLookupState)
-                attempts << clock.elapsed();
-        });
-        QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [this] { errors << clock.elapsed(); });
+        QObject::connect(socket, &QAbstractSocket::stateChanged, socket,
+                         [this](QAbstractSocket::SocketState state) {
+                             if (state == QAbstractSocket::HostLookupState)
+                                 attempts << clock.elapsed();
+                         });
+        QObject::connect(socket, &QAbstractSocket::errorOccurred, socket,
+                         [this] { errors << clock.elapsed(); });
         return true;
     }
 
@@ -90,7 +95,9 @@ struct Client
     QString cadenceFault() const
     {
         if (attempts.size() != errors.size() && attempts.size() != errors.size() + 1)
-            return QStringLiteral("%1 attempts after %2 errors").arg(attempts.size()).arg(errors.size());
+            return QStringLiteral("%1 attempts after %2 errors")
+                    .arg(attempts.size())
+                    .arg(errors.size());
         for (int i = 1; i < attempts.size(); ++i) {
             const qint64 delay = attempts.at(i) - errors.at(i - 1);
             if (delay < 900 || delay > 4000)
@@ -224,7 +231,8 @@ private slots:
                         peer->deleteLater();
                         continue;
                     }
-                    const QByteArray line = QByteArray("connection ") + QByteArray::number(accepted) + '\n';
+                    const QByteArray line =
+                            QByteArray("connection ") + QByteArray::number(accepted) + '\n';
                     sent += line;
                     peer->write(line);
                     peer->flush();
@@ -280,8 +288,10 @@ private slots:
         QVERIFY2(peak <= baseline + 2 * clientCount + 8,
                  qPrintable(QStringLiteral("peak %1, baseline %2").arg(peak).arg(baseline)));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_VERIFY2(openDescriptors() <= baseline + 1,
-                     qPrintable(QStringLiteral("%1 open, %2 before").arg(openDescriptors()).arg(baseline)));
+        QTRY_VERIFY2(
+                openDescriptors() <= baseline + 1,
+                qPrintable(
+                        QStringLiteral("%1 open, %2 before").arg(openDescriptors()).arg(baseline)));
     }
 };
 

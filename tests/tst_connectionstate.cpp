@@ -27,14 +27,14 @@ using namespace TestSupport;
 namespace {
 
 enum class Scenario {
-    Connecting,      // the device does not answer
-    Refused,         // nothing listens; two attempts so far
+    Connecting, // the device does not answer
+    Refused, // nothing listens; two attempts so far
     ConnectedSilent, // accepted, nothing sent
-    ConnectedData,   // accepted, 12,345 bytes sent
-    Lost,            // accepted, 5 bytes, then closed by the device
-    PortOpen,        // a serial line, nothing sent
-    PortLost,        // the line went away
-    PortBack         // it came back under the same path and sent 3 bytes
+    ConnectedData, // accepted, 12,345 bytes sent
+    Lost, // accepted, 5 bytes, then closed by the device
+    PortOpen, // a serial line, nothing sent
+    PortLost, // the line went away
+    PortBack // it came back under the same path and sent 3 bytes
 };
 
 MessageLabel *labelOf(Wizard &w, WizardFlow::Page page, const char *name)
@@ -47,7 +47,8 @@ MessageLabel *labelOf(Wizard &w, WizardFlow::Page page, const char *name)
 // refusals so far (they go on while the test looks).
 QString filled(QString text, const QString &subject, int refusals = 0)
 {
-    return text.replace(QLatin1String("%1"), subject).replace(QLatin1String("%2"), QString::number(refusals));
+    return text.replace(QLatin1String("%1"), subject)
+            .replace(QLatin1String("%2"), QString::number(refusals));
 }
 
 QString toneOf(MessageLabel *label)
@@ -57,7 +58,8 @@ QString toneOf(MessageLabel *label)
 
 VelmoComboBox *comboAt(WizardPage *page, int row)
 {
-    return qobject_cast<VelmoComboBox *>(page->formLayout()->itemAt(row, QFormLayout::FieldRole)->widget());
+    return qobject_cast<VelmoComboBox *>(
+            page->formLayout()->itemAt(row, QFormLayout::FieldRole)->widget());
 }
 
 bool choose(VelmoComboBox *box, const QString &text)
@@ -94,10 +96,7 @@ class TestConnectionState : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        applyTheme();
-    }
+    void initTestCase() { applyTheme(); }
 
     // Every text of the connection state, the byte count and the no data page's line, once each,
     // from real connections: a loopback listener that does not answer, refuses, accepts, closes;
@@ -105,27 +104,43 @@ private slots:
     void whatThePagesSay_data()
     {
         QTest::addColumn<Scenario>("scenario");
-        QTest::addColumn<QString>("state");   // %1: 127.0.0.1:port or the line's path
+        QTest::addColumn<QString>("state"); // %1: 127.0.0.1:port or the line's path
         QTest::addColumn<QString>("tone");
         QTest::addColumn<QString>("bytes");
         QTest::addColumn<QString>("summary");
 
-        QTest::newRow("no answer") << Scenario::Connecting << QString::fromUtf8("Connecting to %1\u2026")
-                                   << "" << "0 bytes" << "Connecting to %1; no answer yet";
+        QTest::newRow("no answer")
+                << Scenario::Connecting << QString::fromUtf8("Connecting to %1\u2026") << ""
+                << "0 bytes"
+                << "Connecting to %1; no answer yet";
         QTest::newRow("refused") << Scenario::Refused
                                  << "Connection refused; trying again every second (2 tries)"
-                                 << "problem" << "0 bytes" << "Connection to %1 refused %2 times";
-        QTest::newRow("silent device") << Scenario::ConnectedSilent << "Connected to %1" << "good"
-                                       << "0 bytes" << "Connected, but 0 bytes received";
-        QTest::newRow("device sends") << Scenario::ConnectedData << "Connected to %1" << "good"
-                                      << "12,345 bytes" << "Connected to %1; 12,345 bytes received";
-        QTest::newRow("device closes") << Scenario::Lost << "Connection lost; reconnecting" << "problem"
-                                       << "5 bytes" << "Connection to %1 lost; reconnecting (5 bytes received)";
-        QTest::newRow("serial line") << Scenario::PortOpen << "%1, 19200 7-E-2, RTS/CTS" << ""
-                                     << "0 bytes" << "%1 open at 19200 7-E-2, RTS/CTS, but 0 bytes received";
+                                 << "problem"
+                                 << "0 bytes"
+                                 << "Connection to %1 refused %2 times";
+        QTest::newRow("silent device") << Scenario::ConnectedSilent << "Connected to %1"
+                                       << "good"
+                                       << "0 bytes"
+                                       << "Connected, but 0 bytes received";
+        QTest::newRow("device sends") << Scenario::ConnectedData << "Connected to %1"
+                                      << "good"
+                                      << "12,345 bytes"
+                                      << "Connected to %1; 12,345 bytes received";
+        QTest::newRow("device closes") << Scenario::Lost << "Connection lost; reconnecting"
+                                       << "problem"
+                                       << "5 bytes"
+                                       << "Connection to %1 lost; reconnecting (5 bytes received)";
+        QTest::newRow("serial line") << Scenario::PortOpen << "%1, 19200 7-E-2, RTS/CTS"
+                                     << ""
+                                     << "0 bytes"
+                                     << "%1 open at 19200 7-E-2, RTS/CTS, but 0 bytes received";
         QTest::newRow("line gone") << Scenario::PortLost << "Port lost; trying to open it again"
-                                   << "problem" << "0 bytes" << "%1 lost; trying to open it again";
-        QTest::newRow("line back") << Scenario::PortBack << "%1, 19200 7-E-2, RTS/CTS" << "" << "3 bytes"
+                                   << "problem"
+                                   << "0 bytes"
+                                   << "%1 lost; trying to open it again";
+        QTest::newRow("line back") << Scenario::PortBack << "%1, 19200 7-E-2, RTS/CTS"
+                                   << ""
+                                   << "3 bytes"
                                    << "%1 open at 19200 7-E-2, RTS/CTS; 3 bytes received";
     }
 
@@ -152,7 +167,8 @@ private slots:
             // A link, as the names udev gives adapters, so the line can come back under it. The
             // serial port locks by file name, so the name is this test's own.
             QVERIFY(dir.isValid());
-            subject = dir.filePath(QStringLiteral("ttyStateTest%1").arg(QCoreApplication::applicationPid()));
+            subject = dir.filePath(
+                    QStringLiteral("ttyStateTest%1").arg(QCoreApplication::applicationPid()));
             QVERIFY(pty->open());
             QVERIFY(QFile::link(pty->path, subject));
             QVERIFY(typePortPath(w, subject));
@@ -202,7 +218,8 @@ private slots:
                 QVERIFY(pty->open());
                 QFile::remove(subject);
                 QVERIFY(QFile::link(pty->path, subject));
-                QTRY_COMPARE_WITH_TIMEOUT(w.connectionStatus()->state(), ConnectionStatus::PortOpen, 5000);
+                QTRY_COMPARE_WITH_TIMEOUT(w.connectionStatus()->state(), ConnectionStatus::PortOpen,
+                                          5000);
                 QVERIFY(pty->send("abc"));
             }
             break;
@@ -225,7 +242,8 @@ private slots:
         QVERIFY(stateLabel->isVisible());
         QVERIFY(bytesLabel->isVisible());
         QAbstractScrollArea *area = nullptr;
-        for (auto *candidate : w.page(WizardFlow::RetrieveData)->findChildren<QAbstractScrollArea *>()) {
+        for (auto *candidate :
+             w.page(WizardFlow::RetrieveData)->findChildren<QAbstractScrollArea *>()) {
             if (candidate->size() == QSize(740, 181))
                 area = candidate;
         }

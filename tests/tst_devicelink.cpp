@@ -24,7 +24,7 @@ private slots:
         QCOMPARE(pair.client->parent(), &wizard);
         QCOMPARE(wizard.attachedDevice(), pair.client);
 
-        const QList<QByteArray> batches{"first\r\n", QByteArray("\x00\x1b@second", 9), "third"};
+        const QList<QByteArray> batches{ "first\r\n", QByteArray("\x00\x1b@second", 9), "third" };
         QByteArray expected;
         for (const QByteArray &batch : batches) {
             pair.peer->write(batch);

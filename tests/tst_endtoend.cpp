@@ -73,7 +73,9 @@ QStringList boldTexts(RawDataPanel *panel)
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
-                texts << QStringLiteral("%1:%2").arg(it.fragment().position()).arg(it.fragment().text());
+                texts << QStringLiteral("%1:%2")
+                                 .arg(it.fragment().position())
+                                 .arg(it.fragment().text());
         }
     }
     return texts;
@@ -124,7 +126,8 @@ private slots:
 
         // TCP page: address and port typed into their fields.
         QVERIFY(qobject_cast<TcpInfoPage *>(wizard->currentPage()));
-        QVERIFY(fillTcpPage(*wizard, QStringLiteral("127.0.0.1"), QString::number(device.serverPort())));
+        QVERIFY(fillTcpPage(*wizard, QStringLiteral("127.0.0.1"),
+                            QString::number(device.serverPort())));
         QVERIFY(press(*wizard, WizardButtonBar::Next));
 
         // Retrieve data: the receipts arrive and show decoded.
@@ -155,7 +158,8 @@ private slots:
         QVERIFY(typeIntoTextCell(view, 1, QStringLiteral("<GS>V")));
         QCOMPARE(counterText(filtered), QStringLiteral("1/3"));
         // (The view itself shows CR LF as one line break.)
-        QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n\x1dV"));
+        QCOMPARE(shown->toPlainText(),
+                 QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n\x1dV"));
 
         // Two rules: CR LF as line break, the paper cut ignored (its action chosen from the list).
         auto *addRule = definition->findChild<QPushButton *>(QStringLiteral("AddRule"));
@@ -174,7 +178,7 @@ private slots:
 
         // The raw text has the first receipt's markers in bold, after "POWER ON<CR><LF>"; each
         // received line is a block of its own, so every line end before a marker counts one more.
-        QCOMPARE(boldTexts(raw), (QStringList{"17:<ESC>@", "78:<GS>V"}));
+        QCOMPARE(boldTexts(raw), (QStringList{ "17:<ESC>@", "78:<GS>V" }));
 
         // Step through the receipts; the raw highlight follows.
         QTest::mouseClick(next, Qt::LeftButton);
@@ -186,8 +190,9 @@ private slots:
         const QString rawText = rawView(raw)->toPlainText();
         const int secondStart = rawText.indexOf(QStringLiteral("<ESC>@"), 18);
         const int secondEnd = rawText.indexOf(QStringLiteral("<GS>V"), 79);
-        QCOMPARE(boldTexts(raw), (QStringList{QStringLiteral("%1:<ESC>@").arg(secondStart),
-                                              QStringLiteral("%1:<GS>V").arg(secondEnd)}));
+        QCOMPARE(boldTexts(raw),
+                 (QStringList{ QStringLiteral("%1:<ESC>@").arg(secondStart),
+                               QStringLiteral("%1:<GS>V").arg(secondEnd) }));
 
         QTest::mouseClick(next, Qt::LeftButton);
         QCOMPARE(counterText(filtered), QStringLiteral("3/3"));
@@ -221,14 +226,15 @@ private slots:
         // closes the window.
         auto *congrats = qobject_cast<CongratsPage *>(wizard->currentPage());
         QVERIFY(congrats);
-        QCOMPARE(congrats->summary(), QStringLiteral("Connection: TCP, IP address 127.0.0.1, port %1\n"
-                                                     "Encoding: UTF-8\n"
-                                                     "Start marker: String \"<ESC>@\"\n"
-                                                     "End marker: String \"<GS>V\"\n"
-                                                     "Canceled marker: not used\n"
-                                                     "Rule 1: \"<CR><LF>\" Mark as linebreak\n"
-                                                     "Rule 2: \"<GS>V\" Mark as ignored\n")
-                                          .arg(device.serverPort()));
+        QCOMPARE(congrats->summary(),
+                 QStringLiteral("Connection: TCP, IP address 127.0.0.1, port %1\n"
+                                "Encoding: UTF-8\n"
+                                "Start marker: String \"<ESC>@\"\n"
+                                "End marker: String \"<GS>V\"\n"
+                                "Canceled marker: not used\n"
+                                "Rule 1: \"<CR><LF>\" Mark as linebreak\n"
+                                "Rule 2: \"<GS>V\" Mark as ignored\n")
+                         .arg(device.serverPort()));
         QVERIFY(!wizard->bar()->button(WizardButtonBar::Yes)->isVisible());
         QVERIFY(press(*wizard, WizardButtonBar::Finish));
         QTRY_VERIFY(!window.isVisible());
@@ -264,7 +270,10 @@ private slots:
         QTest::mouseClick(yes, Qt::LeftButton);
         QTest::keyClick(&window, Qt::Key_Return);
         QCOMPARE(wizard->currentPage(), confirm);
-        QVERIFY(confirm->findChild<FilteredDataPanel *>()->findChild<QTextEdit *>()->toPlainText().isEmpty());
+        QVERIFY(confirm->findChild<FilteredDataPanel *>()
+                        ->findChild<QTextEdit *>()
+                        ->toPlainText()
+                        .isEmpty());
 
         // No still leads back to the definition.
         QVERIFY(press(*wizard, WizardButtonBar::No));

@@ -34,9 +34,9 @@ QString describe(const QList<TransactionText> &list)
 {
     QStringList parts;
     for (const TransactionText &t : list) {
-        parts << QStringList{piece(t.leadingText), piece(t.startMarker), piece(t.body),
-                             piece(t.endMarker), piece(t.trailingText)}
-                     .join(QLatin1Char('|'));
+        parts << QStringList{ piece(t.leadingText), piece(t.startMarker), piece(t.body),
+                              piece(t.endMarker), piece(t.trailingText) }
+                         .join(QLatin1Char('|'));
     }
     return parts.join(QLatin1Char(';'));
 }
@@ -91,7 +91,9 @@ QList<TransactionText> TestExtraction::extract(const QString &text, const Filter
     model->setFilterRule(rule);
     [&] { QCOMPARE(spy.count(), 1); }();
     const QList<TransactionText> list = model->transactionList();
-    [&] { QCOMPARE(describe(spy.first().first().value<QList<TransactionText>>()), describe(list)); }();
+    [&] {
+        QCOMPARE(describe(spy.first().first().value<QList<TransactionText>>()), describe(list));
+    }();
     return list;
 }
 
@@ -111,74 +113,96 @@ void TestExtraction::extraction_data()
     const QString none;
 
     // The basic walk.
-    QTest::newRow("two transactions") << "aaSbbEccSddEee" << "S" << S << "E" << S << none << S
-                                      << "aa|S|bb|E|-;cc|S|dd|E|ee";
-    QTest::newRow("start never closed") << "aaSbb" << "S" << S << "E" << S << none << S << "";
+    QTest::newRow("two transactions")
+            << "aaSbbEccSddEee"
+            << "S" << S << "E" << S << none << S << "aa|S|bb|E|-;cc|S|dd|E|ee";
+    QTest::newRow("start never closed") << "aaSbb"
+                                        << "S" << S << "E" << S << none << S << "";
     QTest::newRow("start closes open transaction")
-        << "aaSbbSccEdd" << "S" << S << "E" << S << none << S << "aa|S|bb|-|-;-|S|cc|E|dd";
-    QTest::newRow("end markers only") << "aaEbbEcc" << none << S << "E" << S << none << S
-                                      << "-|-|aa|E|-;-|-|bb|E|cc";
-    QTest::newRow("end then start") << "aaEbbSccEdd" << "S" << S << "E" << S << none << S
-                                    << "-|-|aa|E|-;bb|S|cc|E|dd";
-    QTest::newRow("canceled closes like end")
-        << "aaSbbXcc" << "S" << S << "E" << S << "X" << S << "aa|S|bb|X|cc";
-    QTest::newRow("end and canceled mixed") << "SaESbXScE" << "S" << S << "E" << S << "X" << S
-                                            << "-|S|a|E|-;-|S|b|X|-;-|S|c|E|-";
-    QTest::newRow("no occurrences") << "abc" << "S" << S << "E" << S << none << S << "";
-    QTest::newRow("empty text") << "" << "S" << S << "E" << S << none << S << "";
+            << "aaSbbSccEdd"
+            << "S" << S << "E" << S << none << S << "aa|S|bb|-|-;-|S|cc|E|dd";
+    QTest::newRow("end markers only")
+            << "aaEbbEcc" << none << S << "E" << S << none << S << "-|-|aa|E|-;-|-|bb|E|cc";
+    QTest::newRow("end then start")
+            << "aaEbbSccEdd"
+            << "S" << S << "E" << S << none << S << "-|-|aa|E|-;bb|S|cc|E|dd";
+    QTest::newRow("canceled closes like end") << "aaSbbXcc"
+                                              << "S" << S << "E" << S << "X" << S << "aa|S|bb|X|cc";
+    QTest::newRow("end and canceled mixed")
+            << "SaESbXScE"
+            << "S" << S << "E" << S << "X" << S << "-|S|a|E|-;-|S|b|X|-;-|S|c|E|-";
+    QTest::newRow("no occurrences") << "abc"
+                                    << "S" << S << "E" << S << none << S << "";
+    QTest::newRow("empty text") << ""
+                                << "S" << S << "E" << S << none << S << "";
     QTest::newRow("all markers empty") << "aSbE" << none << R << none << S << none << R << "";
-    QTest::newRow("markers at both edges")
-        << "SabE" << "S" << S << "E" << S << none << S << "-|S|ab|E|-";
-    QTest::newRow("adjacent markers") << "SE" << "S" << S << "E" << S << none << S << "-|S|-|E|-";
+    QTest::newRow("markers at both edges") << "SabE"
+                                           << "S" << S << "E" << S << none << S << "-|S|ab|E|-";
+    QTest::newRow("adjacent markers") << "SE"
+                                      << "S" << S << "E" << S << none << S << "-|S|-|E|-";
     QTest::newRow("multi-character markers")
-        << "pre\x02\x02" "body\r\n\x03tail" << "\x02\x02" << S << "\r\n\x03" << S << none << S
-        << "pre|\x02\x02|body|\r\n\x03|tail";
+            << "pre\x02\x02"
+               "body\r\n\x03tail"
+            << "\x02\x02" << S << "\r\n\x03" << S << none << S << "pre|\x02\x02|body|\r\n\x03|tail";
 
     // Overlapping occurrences: a negative stretch counts as empty.
-    QTest::newRow("identical start and end") << "x--y--z--w" << "--" << S << "--" << S << none << S
-                                             << "x|--|-|--|-;y|--|-|--|-;z|--|-|--|w";
+    QTest::newRow("identical start and end")
+            << "x--y--z--w"
+            << "--" << S << "--" << S << none << S << "x|--|-|--|-;y|--|-|--|-;z|--|-|--|w";
     QTest::newRow("overlapping start and end")
-        << "abc" << "ab" << S << "bc" << S << none << S << "-|ab|-|bc|-";
+            << "abc"
+            << "ab" << S << "bc" << S << none << S << "-|ab|-|bc|-";
     QTest::newRow("start overlaps end before it")
-        << "xEFy" << "Fy" << S << "EF" << S << none << S << "-|-|x|EF|y";
+            << "xEFy"
+            << "Fy" << S << "EF" << S << none << S << "-|-|x|EF|y";
 
     // A final Start that stays open: the trailing text starts where the last transaction ends.
-    QTest::newRow("open start after end") << "aaSbbEccSdd" << "S" << S << "E" << S << none << S
-                                          << "aa|S|bb|E|ccSdd";
-    QTest::newRow("open start after start") << "aaSbbScc" << "S" << S << "E" << S << none << S
-                                            << "aa|S|bb|-|Scc";
+    QTest::newRow("open start after end") << "aaSbbEccSdd"
+                                          << "S" << S << "E" << S << none << S << "aa|S|bb|E|ccSdd";
+    QTest::newRow("open start after start") << "aaSbbScc"
+                                            << "S" << S << "E" << S << none << S << "aa|S|bb|-|Scc";
 
     // Plain strings: case-sensitive, non-overlapping.
-    QTest::newRow("case-sensitive") << "aaSbbE" << "s" << S << "E" << S << none << S
-                                    << "-|-|aaSbb|E|-";
-    QTest::newRow("non-overlapping") << "aaaaa" << none << S << "aa" << S << none << S
-                                     << "-|-|-|aa|-;-|-|-|aa|a";
+    QTest::newRow("case-sensitive") << "aaSbbE"
+                                    << "s" << S << "E" << S << none << S << "-|-|aaSbb|E|-";
+    QTest::newRow("non-overlapping")
+            << "aaaaa" << none << S << "aa" << S << none << S << "-|-|-|aa|-;-|-|-|aa|a";
     QTest::newRow("regex text taken literally")
-        << "a.b\\d+c" << "." << S << "\\d+" << S << none << S << "a|.|b|\\d+|c";
+            << "a.b\\d+c"
+            << "." << S << "\\d+" << S << none << S << "a|.|b|\\d+|c";
 
     // Regular expressions.
-    QTest::newRow("regex start") << "a12b345" << "\\d+" << R << none << S << none << S
-                                 << "a|12|b|-|345";
+    QTest::newRow("regex start") << "a12b345"
+                                 << "\\d+" << R << none << S << none << S << "a|12|b|-|345";
     QTest::newRow("regex end") << "a12b345c" << none << S << "\\d+" << R << none << S
                                << "-|-|a|12|-;-|-|b|345|c";
     QTest::newRow("regex does not compile")
-        << "aaS(bbE" << "S(" << R << "E" << S << none << S << "-|-|aaS(bb|E|-";
+            << "aaS(bbE"
+            << "S(" << R << "E" << S << none << S << "-|-|aaS(bb|E|-";
     QTest::newRow("broken canceled regex, others work")
-        << "aaSbbE" << "S" << S << "E" << S << "(x" << R << "aa|S|bb|E|-";
+            << "aaSbbE"
+            << "S" << S << "E" << S << "(x" << R << "aa|S|bb|E|-";
     QTest::newRow("zero-length matches") << "axxb" << none << S << "x*" << R << none << S
                                          << "-|-|-|-|-;-|-|a|xx|-;-|-|-|-|-;-|-|b|-|-";
     QTest::newRow("regex match type other than one")
-        << "a1b" << none << S << "\\d" << 5 << none << S << "-|-|a|1|b";
+            << "a1b" << none << S << "\\d" << 5 << none << S << "-|-|a|1|b";
     QTest::newRow("regex positions after surrogate pairs")
-        << QString::fromUtf8("x\xF0\x9F\x98\x80" "1y22") << none << S << "\\d+" << R << none << S
-        << QString::fromUtf8("-|-|x\xF0\x9F\x98\x80|1|-;-|-|y|22|-");
+            << QString::fromUtf8("x\xF0\x9F\x98\x80"
+                                 "1y22")
+            << none << S << "\\d+" << R << none << S
+            << QString::fromUtf8("-|-|x\xF0\x9F\x98\x80|1|-;-|-|y|22|-");
     // After a zero-length match the search moves on by a whole code point, over the pair.
     QTest::newRow("zero-length match before surrogate pair")
-        << QString::fromUtf8("a\xF0\x9F\x98\x80" "b") << none << S << "x*" << R << none << S
-        << QString::fromUtf8("-|-|-|-|-;-|-|a|-|-;-|-|\xF0\x9F\x98\x80|-|-;-|-|b|-|-");
+            << QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                 "b")
+            << none << S << "x*" << R << none << S
+            << QString::fromUtf8("-|-|-|-|-;-|-|a|-|-;-|-|\xF0\x9F\x98\x80|-|-;-|-|b|-|-");
     QTest::newRow("zero-length match, then a match behind the pair")
-        << QString::fromUtf8("12\xF0\x9F\x98\x80" "34E") << none << S << "\\d*" << R << none << S
-        << QString::fromUtf8("-|-|-|12|-;-|-|-|-|-;-|-|\xF0\x9F\x98\x80|34|-;-|-|-|-|-;-|-|E|-|-");
+            << QString::fromUtf8("12\xF0\x9F\x98\x80"
+                                 "34E")
+            << none << S << "\\d*" << R << none << S
+            << QString::fromUtf8(
+                       "-|-|-|12|-;-|-|-|-|-;-|-|\xF0\x9F\x98\x80|34|-;-|-|-|-|-;-|-|E|-|-");
     {
         // Every line starts a transaction, every tenth line starts with an emoji.
         QString text;
@@ -186,7 +210,7 @@ void TestExtraction::extraction_data()
         QStringList expected;
         for (int i = 0; i < 100; ++i) {
             const QString line = (i % 10 == 9 ? QString::fromUtf8("\xF0\x9F\x98\x80") : QString())
-                                 + QStringLiteral("line %1\n").arg(i);
+                    + QStringLiteral("line %1\n").arg(i);
             text += line;
             // Each line's Start closes the one before; the last stays open as trailing text.
             if (i > 0)
@@ -194,24 +218,29 @@ void TestExtraction::extraction_data()
             previousLine = line;
         }
         QTest::newRow("zero-length start before surrogate pairs, line by line")
-            << text << "(?m)^" << R << none << S << none << S << expected.join(QLatin1Char(';'));
+                << text << "(?m)^" << R << none << S << none << S
+                << expected.join(QLatin1Char(';'));
     }
     QTest::newRow("same start, shorter first")
-        << "aSSbE" << "SS" << S << none << S << "S" << R << "-|-|a|S|-;-|SS|-|S|bE";
+            << "aSSbE"
+            << "SS" << S << none << S << "S" << R << "-|-|a|S|-;-|SS|-|S|bE";
 
     // Ties between markers that find the same occurrence.
-    QTest::newRow("tie start and end") << "aEb" << "E" << S << "E" << S << none << S
-                                       << "a|E|-|E|b";
+    QTest::newRow("tie start and end") << "aEb"
+                                       << "E" << S << "E" << S << none << S << "a|E|-|E|b";
     QTest::newRow("tie start and canceled")
-        << "aXbXc" << "X" << S << none << S << "X" << S << "a|X|-|X|-;b|X|-|X|c";
-    QTest::newRow("tie all three") << "aEb" << "E" << S << "E" << S << "E" << S
-                                   << "a|E|-|E|-;-|-|-|E|b";
+            << "aXbXc"
+            << "X" << S << none << S << "X" << S << "a|X|-|X|-;b|X|-|X|c";
+    QTest::newRow("tie all three") << "aEb"
+                                   << "E" << S << "E" << S << "E" << S << "a|E|-|E|-;-|-|-|E|b";
     // With an earlier Canceled occurrence the heap yields End before Start at the tie.
     QTest::newRow("tie after earlier canceled")
-        << "aXbEc" << "E" << S << "E" << S << "X" << S << "-|-|a|X|-;-|-|b|E|c";
+            << "aXbEc"
+            << "E" << S << "E" << S << "X" << S << "-|-|a|X|-;-|-|b|E|c";
     // A Start ahead of the tie puts Canceled before the second Start.
     QTest::newRow("tie after earlier start")
-        << "abSXc" << "[SX]" << R << none << S << "X" << S << "ab|S|-|X|c";
+            << "abSXc"
+            << "[SX]" << R << none << S << "X" << S << "ab|S|-|X|c";
 }
 
 void TestExtraction::extraction()
@@ -225,9 +254,9 @@ void TestExtraction::extraction()
     QFETCH(int, canceledType);
     QFETCH(QString, expected);
 
-    const FilterRule rule = TestSupport::ruleSet({markerOfType(Start, start, startType),
-                                                  markerOfType(End, end, endType),
-                                                  markerOfType(Canceled, canceled, canceledType)});
+    const FilterRule rule = TestSupport::ruleSet(
+            { markerOfType(Start, start, startType), markerOfType(End, end, endType),
+              markerOfType(Canceled, canceled, canceledType) });
     const QList<TransactionText> list = extract(text, rule);
     QCOMPARE(describe(list), expected);
     // The same input always gives the same list.
@@ -248,7 +277,7 @@ void TestExtraction::piecesCoverTextWithoutOverlaps()
     // Each marker is built from its own letters, so occurrences of different markers are
     // disjoint; the filler mixes those letters in so that partial markers appear as well.
     const QString filler = QStringLiteral("abc\r\n\x02 STEFXY");
-    const QString letters[3] = {QStringLiteral("ST"), QStringLiteral("EF"), QStringLiteral("XY")};
+    const QString letters[3] = { QStringLiteral("ST"), QStringLiteral("EF"), QStringLiteral("XY") };
     auto randomString = [&random](const QString &alphabet, int minimum, int maximum) {
         QString result;
         const int length = random.bounded(minimum, maximum + 1);
@@ -260,7 +289,7 @@ void TestExtraction::piecesCoverTextWithoutOverlaps()
     int withTransactions = 0;
     for (int round = 0; round < 400; ++round) {
         FilterRule rule;
-        for (const MarkerUsage usage : {Start, End, Canceled}) {
+        for (const MarkerUsage usage : { Start, End, Canceled }) {
             const int minimum = usage == Canceled ? 0 : 1;
             rule.markers << marker(usage, randomString(letters[usage], minimum, 3));
         }
@@ -271,11 +300,13 @@ void TestExtraction::piecesCoverTextWithoutOverlaps()
         // A text without transactions has no pieces at all.
         const QString expected = list.isEmpty() ? QString() : text;
         if (joined(list) != expected) {
-            QFAIL(qPrintable(QStringLiteral("seed %1 round %2: text \"%3\", markers \"%4\" \"%5\" \"%6\", got %7")
-                                 .arg(seed)
-                                 .arg(round)
-                                 .arg(text, rule.markers[0].text, rule.markers[1].text,
-                                      rule.markers[2].text, describe(list))));
+            QFAIL(qPrintable(
+                    QStringLiteral(
+                            "seed %1 round %2: text \"%3\", markers \"%4\" \"%5\" \"%6\", got %7")
+                            .arg(seed)
+                            .arg(round)
+                            .arg(text, rule.markers[0].text, rule.markers[1].text,
+                                 rule.markers[2].text, describe(list))));
         }
     }
     // The property says little if hardly any text was cut at all.
@@ -300,7 +331,7 @@ void TestExtraction::identicalMarkersStayProportional()
     qint64 total = 0;
     for (const TransactionText &t : list) {
         total += t.leadingText.size() + t.startMarker.size() + t.body.size() + t.endMarker.size()
-                 + t.trailingText.size();
+                + t.trailingText.size();
     }
     // Every line once, its CR LF twice (as the opening and the closing occurrence).
     QCOMPARE(total, qint64(text.size()) + 2 * lines);

@@ -10,15 +10,15 @@
 #include <QtTest>
 
 #ifdef TARNWICK_HAVE_WEBKIT
-#include <QWebElement>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebSettings>
+#  include <QWebElement>
+#  include <QWebFrame>
+#  include <QWebPage>
+#  include <QWebSettings>
 #else
-#include <QTextBlock>
-#include <QTextBrowser>
-#include <QTextCursor>
-#include <QTextDocument>
+#  include <QTextBlock>
+#  include <QTextBrowser>
+#  include <QTextCursor>
+#  include <QTextDocument>
 #endif
 
 namespace {
@@ -28,7 +28,8 @@ const QSize imageSize(53, 41);
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -52,23 +53,25 @@ private:
     {
         const QString remote = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
         QString page = QStringLiteral(
-            "<html><head>"
-            "<meta http-equiv=\"refresh\" content=\"0; url=HELP/second.html\">"
-            "<link rel=\"stylesheet\" href=\"REMOTE/style.css\">"
-            "</head><body>"
-            "<p id=\"marker\">FIRST PAGE</p>"
-            "<script>document.getElementById('marker').setAttribute('data-script', 'ran');"
-            "document.title = 'scripted';</script>"
-            "<p><img id=\"inside\" src=\"HELP/inside.png\"></p>"
-            "<p><img id=\"outside\" src=\"OUTSIDE/outside.png\"></p>"
-            "<p><img id=\"dotdot\" src=\"HELP/../outside/outside.png\"></p>"
-            "<p><img id=\"link\" src=\"HELP/link.png\"></p>"
-            "<p><img id=\"remote\" src=\"REMOTE/remote.png\"></p>"
-            "<iframe id=\"frame\" src=\"HELP/second.html\"></iframe>"
-            "<object id=\"plugin\" type=\"application/x-shockwave-flash\" data=\"HELP/movie.swf\"></object>"
-            "<p><a id=\"follow\" href=\"HELP/second.html\">FOLLOW ME</a></p>"
-            "<form action=\"REMOTE/submit\" method=\"get\"><input id=\"send\" type=\"submit\" value=\"SEND\"></form>"
-            "</body></html>");
+                "<html><head>"
+                "<meta http-equiv=\"refresh\" content=\"0; url=HELP/second.html\">"
+                "<link rel=\"stylesheet\" href=\"REMOTE/style.css\">"
+                "</head><body>"
+                "<p id=\"marker\">FIRST PAGE</p>"
+                "<script>document.getElementById('marker').setAttribute('data-script', 'ran');"
+                "document.title = 'scripted';</script>"
+                "<p><img id=\"inside\" src=\"HELP/inside.png\"></p>"
+                "<p><img id=\"outside\" src=\"OUTSIDE/outside.png\"></p>"
+                "<p><img id=\"dotdot\" src=\"HELP/../outside/outside.png\"></p>"
+                "<p><img id=\"link\" src=\"HELP/link.png\"></p>"
+                "<p><img id=\"remote\" src=\"REMOTE/remote.png\"></p>"
+                "<iframe id=\"frame\" src=\"HELP/second.html\"></iframe>"
+                "<object id=\"plugin\" type=\"application/x-shockwave-flash\" "
+                "data=\"HELP/movie.swf\"></object>"
+                "<p><a id=\"follow\" href=\"HELP/second.html\">FOLLOW ME</a></p>"
+                "<form action=\"REMOTE/submit\" method=\"get\"><input id=\"send\" type=\"submit\" "
+                "value=\"SEND\"></form>"
+                "</body></html>");
         page.replace(QLatin1String("HELP"), fileUrl(help));
         page.replace(QLatin1String("OUTSIDE"), fileUrl(outside));
         page.replace(QLatin1String("REMOTE"), remote);
@@ -137,7 +140,8 @@ private slots:
         QWebFrame *frame = view->page()->mainFrame();
 
         // What the folder holds does load.
-        QTRY_COMPARE(frame->findFirstElement(QStringLiteral("#inside")).geometry().size(), imageSize);
+        QTRY_COMPARE(frame->findFirstElement(QStringLiteral("#inside")).geometry().size(),
+                     imageSize);
         // Time for the redirect, the frame and the remote loads to have happened if they could.
         QTest::qWait(1500);
 
@@ -145,7 +149,7 @@ private slots:
         QCOMPARE(marker.toPlainText(), QStringLiteral("FIRST PAGE"));
         QVERIFY(!marker.hasAttribute(QStringLiteral("data-script")));
         QVERIFY(view->title() != QLatin1String("scripted"));
-        for (const char *id : {"#outside", "#dotdot", "#link", "#remote"})
+        for (const char *id : { "#outside", "#dotdot", "#link", "#remote" })
             QVERIFY2(frame->findFirstElement(QLatin1String(id)).geometry().size() != imageSize, id);
         for (QWebFrame *child : frame->childFrames())
             QVERIFY(!child->toPlainText().contains(QStringLiteral("SECOND PAGE")));
@@ -177,19 +181,23 @@ private slots:
         QVERIFY(view->toPlainText().contains(QStringLiteral("FIRST PAGE")));
 
         auto image = [&](const QString &path) {
-            return document->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(path)).value<QImage>();
+            return document->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(path))
+                    .value<QImage>();
         };
         QCOMPARE(image(QDir(help).filePath(QStringLiteral("inside.png"))).size(), imageSize);
         QVERIFY(image(QDir(outside).filePath(QStringLiteral("outside.png"))).isNull());
         QVERIFY(image(QDir(help).filePath(QStringLiteral("link.png"))).isNull());
         QVERIFY(document->resource(QTextDocument::StyleSheetResource,
-                                   QUrl(QStringLiteral("file:///etc/passwd"))).toByteArray().isEmpty());
+                                   QUrl(QStringLiteral("file:///etc/passwd")))
+                        .toByteArray()
+                        .isEmpty());
 
         // A click on the link opens nothing, neither here nor elsewhere.
         QTextCursor found = document->find(QStringLiteral("FOLLOW ME"));
         QVERIFY(!found.isNull());
         found.setPosition(found.selectionStart() + 2);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->cursorRect(found).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->cursorRect(found).center());
         QTest::qWait(200);
         QCOMPARE(view->source(), QUrl());
         QVERIFY(view->toPlainText().contains(QStringLiteral("FIRST PAGE")));

@@ -23,10 +23,10 @@
 #include <cstdio>
 
 #ifdef TARNWICK_HAVE_WEBKIT
-#include <QWebFrame>
-#include <QWebView>
+#  include <QWebFrame>
+#  include <QWebView>
 #else
-#include <QTextBrowser>
+#  include <QTextBrowser>
 #endif
 
 namespace {
@@ -112,7 +112,8 @@ private:
     // Where the wizard looks for help in this process; created for a test and removed after.
     QString besideProgramFolder() const
     {
-        return QCoreApplication::applicationDirPath() + QStringLiteral("/help/") + helpLanguageFolder();
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/help/")
+                + helpLanguageFolder();
     }
 
     void removeBesideProgramHelp()
@@ -123,34 +124,34 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::applyTheme();
-    }
+    void initTestCase() { TestSupport::applyTheme(); }
 
-    void cleanup()
-    {
-        qDeleteAll(helpWindows());
-    }
+    void cleanup() { qDeleteAll(helpWindows()); }
 
-    void cleanupTestCase()
-    {
-        removeBesideProgramHelp();
-    }
+    void cleanupTestCase() { removeBesideProgramHelp(); }
 
     void languageFolderForLocaleName_data()
     {
         QTest::addColumn<QString>("localeName");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("zh_TW") << "zh_TW" << "cht";
-        QTest::newRow("en_US") << "en_US" << "enu";
-        QTest::newRow("en_GB") << "en_GB" << "enu";
-        QTest::newRow("zh_CN") << "zh_CN" << "enu";
-        QTest::newRow("de_DE") << "de_DE" << "enu";
-        QTest::newRow("fr_FR") << "fr_FR" << "enu";
-        QTest::newRow("ja_JP") << "ja_JP" << "enu";
-        QTest::newRow("C locale") << "C" << "enu";
-        QTest::newRow("lower-case country") << "zh_tw" << "enu";
+        QTest::newRow("zh_TW") << "zh_TW"
+                               << "cht";
+        QTest::newRow("en_US") << "en_US"
+                               << "enu";
+        QTest::newRow("en_GB") << "en_GB"
+                               << "enu";
+        QTest::newRow("zh_CN") << "zh_CN"
+                               << "enu";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "enu";
+        QTest::newRow("fr_FR") << "fr_FR"
+                               << "enu";
+        QTest::newRow("ja_JP") << "ja_JP"
+                               << "enu";
+        QTest::newRow("C locale") << "C"
+                                  << "enu";
+        QTest::newRow("lower-case country") << "zh_tw"
+                                            << "enu";
     }
 
     void languageFolderForLocaleName()
@@ -164,8 +165,10 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("zh_TW") << "zh_TW.UTF-8" << "cht";
-        QTest::newRow("fr_FR") << "fr_FR.UTF-8" << "enu";
+        QTest::newRow("zh_TW") << "zh_TW.UTF-8"
+                               << "cht";
+        QTest::newRow("fr_FR") << "fr_FR.UTF-8"
+                               << "enu";
     }
 
     void languageFolderFollowsEnvironment()
@@ -178,7 +181,8 @@ private slots:
         env.insert(QStringLiteral("LC_ALL"), locale);
         QProcess child;
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(printLanguageArgument)});
+        child.start(QCoreApplication::applicationFilePath(),
+                    { QString::fromLatin1(printLanguageArgument) });
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), folder);
@@ -188,9 +192,10 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QByteArray page = "<html><head><meta charset=\"utf-8\"><style>h1 { color: #0079BC; }</style>"
-                                "</head><body><h1>Tarnwick \xe8\xaa\xaa\xe6\x98\x8e</h1><p>First page</p>"
-                                "</body></html>";
+        const QByteArray page =
+                "<html><head><meta charset=\"utf-8\"><style>h1 { color: #0079BC; }</style>"
+                "</head><body><h1>Tarnwick \xe8\xaa\xaa\xe6\x98\x8e</h1><p>First page</p>"
+                "</body></html>";
         QVERIFY(writeFile(dir.filePath(QStringLiteral("tarnwick.html")), page));
 
         HelpWindow window(QStringLiteral("Help"), dir.path(), QStringLiteral("tarnwick.html"));
@@ -268,11 +273,13 @@ private slots:
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const QByteArray bytes = file.readAll();
         QTextCodec::ConverterState state;
-        const QString source = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+        const QString source = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(),
+                                                                            bytes.size(), &state);
         QCOMPARE(state.invalidChars, 0);
         QVERIFY(source.contains(QStringLiteral("<meta charset=\"utf-8\">")));
-        const QRegularExpression external(QStringLiteral("<link|<img|<script|\\bsrc\\s*=|\\bhref\\s*=|url\\(|@import"),
-                                          QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression external(
+                QStringLiteral("<link|<img|<script|\\bsrc\\s*=|\\bhref\\s*=|url\\(|@import"),
+                QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch found = external.match(source);
         QVERIFY2(!found.hasMatch(), qPrintable(found.captured(0)));
 
@@ -280,14 +287,35 @@ private slots:
         const QString text = shownText(&window);
         QVERIFY2(text.contains(heading), qPrintable(text.left(200)));
         // The wizard's own captions, which the pages quote as they stand.
-        const QStringList captions{
-            "TCP Connection", "COM Port", "IP address:", "Port:", "Serial Port:", "Baud rate:", "Data bits",
-            "Parity check:", "Stop bits:", "Flow control:", "RTS/CTS", "XON/XOFF", "Encoding:", "No Data",
-            "Please set up rules to filter raw data.", "String used as Start of transaction",
-            "Regular Expression used as", "Mark as linebreak", "Mark as ignored", "Mark as text(\"\")",
-            "<CR><LF>", "<ESC>", "<DEL>", "Raw data", "Filtered data", "--/--",
-            "Is this the format you would like to on-screen display?",
-            "Your Transaction Device is compatible with Velmo Kestrix.", "Finish"};
+        const QStringList captions{ "TCP Connection",
+                                    "COM Port",
+                                    "IP address:",
+                                    "Port:",
+                                    "Serial Port:",
+                                    "Baud rate:",
+                                    "Data bits",
+                                    "Parity check:",
+                                    "Stop bits:",
+                                    "Flow control:",
+                                    "RTS/CTS",
+                                    "XON/XOFF",
+                                    "Encoding:",
+                                    "No Data",
+                                    "Please set up rules to filter raw data.",
+                                    "String used as Start of transaction",
+                                    "Regular Expression used as",
+                                    "Mark as linebreak",
+                                    "Mark as ignored",
+                                    "Mark as text(\"\")",
+                                    "<CR><LF>",
+                                    "<ESC>",
+                                    "<DEL>",
+                                    "Raw data",
+                                    "Filtered data",
+                                    "--/--",
+                                    "Is this the format you would like to on-screen display?",
+                                    "Your Transaction Device is compatible with Velmo Kestrix.",
+                                    "Finish" };
         for (const QString &caption : captions)
             QVERIFY2(text.contains(caption), qPrintable(caption));
     }
@@ -369,8 +397,9 @@ private slots:
             QTest::mouseClick(infoButton, Qt::LeftButton);
             QVERIFY(seen.found);
             QCOMPARE(seen.title, QStringLiteral("Tarnwick"));
-            QCOMPARE(seen.text, QStringLiteral("<H3>Tarnwick Version 1.0.0-0004</H3>"
-                                               "<p>Copyright (C) 2018 Velmo Kestrix. All rights reserved."));
+            QCOMPARE(seen.text,
+                     QStringLiteral("<H3>Tarnwick Version 1.0.0-0004</H3>"
+                                    "<p>Copyright (C) 2018 Velmo Kestrix. All rights reserved."));
             QCOMPARE(seen.boxPointSize, 10.0);
             QCOMPARE(seen.labelPointSize, 10.0);
         }
@@ -386,11 +415,13 @@ private slots:
         parent.setStyleSheet(QStringLiteral("QLabel { color: red }"));
         AboutBoxSeen seen;
         closeAboutBoxSoon(&seen);
-        showAboutBox(&parent, QStringLiteral("Probe %2"), QStringLiteral("9.9"), QStringLiteral("1999"));
+        showAboutBox(&parent, QStringLiteral("Probe %2"), QStringLiteral("9.9"),
+                     QStringLiteral("1999"));
         QVERIFY(seen.found);
         QCOMPARE(seen.title, QStringLiteral("Probe %2"));
-        QCOMPARE(seen.text, QStringLiteral("<H3>Probe %2 Version 9.9</H3>"
-                                           "<p>Copyright (C) 1999 Velmo Kestrix. All rights reserved."));
+        QCOMPARE(seen.text,
+                 QStringLiteral("<H3>Probe %2 Version 9.9</H3>"
+                                "<p>Copyright (C) 1999 Velmo Kestrix. All rights reserved."));
         QCOMPARE(seen.labelPointSize, 10.0);
         // The box's sheet replaces whatever sheet the parent had.
         QVERIFY(!parent.styleSheet().contains(QStringLiteral("red")));

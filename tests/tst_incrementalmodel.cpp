@@ -53,23 +53,23 @@ constexpr int R = RegularExpression;
 // Plain and pattern markers, among them patterns whose result depends on what follows the
 // end of the text, identical and overlapping markers.
 const MarkerSet markerSets[] = {
-    {"receipt markers", "\x1b@", S, "\x1dVA\x03", S, "*** VOID ***", S},
-    {"digits", "\x1b@", S, "\\d+", R, "", S},
-    {"dollar", "\r\n", S, "$", R, "", S},
-    {"word boundary", "", S, "\\b", R, "VOID", S},
-    {"lookbehind", "(?<=\x1b)@", R, "(?<=\r\n)-+", R, "", S},
-    {"lookahead", "", S, "\\S+(?=\r\n)", R, "", S},
-    {"empty matches", "", S, "x*", R, "", S},
-    {"identical lines", "\r\n", S, "\r\n", S, "", S},
-    {"identical patterns", "\n", R, "\n", R, "\n", R},
-    {"overlapping", "\r\n", S, "\n-", S, "\\r\\n.", R},
-    {"ties and overlaps", "[0-9]", R, "0", S, "\\d\\d", R},
-    {"non-ASCII runs", "\x1b@", S, "[^\\x00-\\x7f]+", R, "", S},
-    {"start only", "\x1b@", S, "NEVER", S, "NEITHER", S},
-    {"growing runs", "-+", R, "[ ]{2,}", R, "\\r\\n\\r\\n", R},
-    {"tied to the offset", "", S, "\\G[ -~]+\r\n", R, "\\G\\x1b", R},
-    {"catastrophic backtracking", "\x1b@", S, "(a+)+$|\x1dVA\x03", R, "", S, true},
-    {"long stretch", "", S, "(.|\\n)*?\x1dVA", R, "", S, true},
+    { "receipt markers", "\x1b@", S, "\x1dVA\x03", S, "*** VOID ***", S },
+    { "digits", "\x1b@", S, "\\d+", R, "", S },
+    { "dollar", "\r\n", S, "$", R, "", S },
+    { "word boundary", "", S, "\\b", R, "VOID", S },
+    { "lookbehind", "(?<=\x1b)@", R, "(?<=\r\n)-+", R, "", S },
+    { "lookahead", "", S, "\\S+(?=\r\n)", R, "", S },
+    { "empty matches", "", S, "x*", R, "", S },
+    { "identical lines", "\r\n", S, "\r\n", S, "", S },
+    { "identical patterns", "\n", R, "\n", R, "\n", R },
+    { "overlapping", "\r\n", S, "\n-", S, "\\r\\n.", R },
+    { "ties and overlaps", "[0-9]", R, "0", S, "\\d\\d", R },
+    { "non-ASCII runs", "\x1b@", S, "[^\\x00-\\x7f]+", R, "", S },
+    { "start only", "\x1b@", S, "NEVER", S, "NEITHER", S },
+    { "growing runs", "-+", R, "[ ]{2,}", R, "\\r\\n\\r\\n", R },
+    { "tied to the offset", "", S, "\\G[ -~]+\r\n", R, "\\G\\x1b", R },
+    { "catastrophic backtracking", "\x1b@", S, "(a+)+$|\x1dVA\x03", R, "", S, true },
+    { "long stretch", "", S, "(.|\\n)*?\x1dVA", R, "", S, true },
 };
 
 // What the model does from scratch: a fresh decoder over all bytes, a trailing high surrogate
@@ -108,9 +108,11 @@ QByteArray repeated(const QByteArray &bytes, int size)
 // Text of many scripts, digits, spaces, line ends and characters outside the BMP.
 QString multiScriptText(QRandomGenerator &random, int size)
 {
-    static const QVector<QPair<uint, uint>> ranges = {
-        {0x30, 0x39}, {0x41, 0x5A}, {0xE0, 0xFF}, {0x3B1, 0x3C9}, {0x430, 0x44F},
-        {0x3041, 0x3093}, {0x4E00, 0x4FFF}, {0xAC00, 0xACFF}, {0x1F600, 0x1F64F}};
+    static const QVector<QPair<uint, uint>> ranges = { { 0x30, 0x39 },      { 0x41, 0x5A },
+                                                       { 0xE0, 0xFF },      { 0x3B1, 0x3C9 },
+                                                       { 0x430, 0x44F },    { 0x3041, 0x3093 },
+                                                       { 0x4E00, 0x4FFF },  { 0xAC00, 0xACFF },
+                                                       { 0x1F600, 0x1F64F } };
     QString text;
     while (text.size() < size) {
         const int pick = random.bounded(14);
@@ -122,10 +124,11 @@ QString multiScriptText(QRandomGenerator &random, int size)
             text += QStringLiteral("--");
         else {
             const auto &range = ranges.at(random.bounded(ranges.size()));
-            text += QString::fromUcs4(std::vector<uint>{range.first
-                                                         + random.bounded(range.second - range.first + 1)}
-                                          .data(),
-                                      1);
+            text += QString::fromUcs4(
+                    std::vector<uint>{ range.first
+                                       + random.bounded(range.second - range.first + 1) }
+                            .data(),
+                    1);
         }
     }
     return text;
@@ -148,14 +151,14 @@ QVector<int> cuts(QRandomGenerator &random, int total)
 QString describe(const TransactionText &t)
 {
     return QStringLiteral("(%1|%2|%3|%4|%5)")
-        .arg(t.leadingText, t.startMarker, t.body, t.endMarker, t.trailingText)
-        .toHtmlEscaped();
+            .arg(t.leadingText, t.startMarker, t.body, t.endMarker, t.trailingText)
+            .toHtmlEscaped();
 }
 
 bool same(const TransactionText &a, const TransactionText &b)
 {
     return a.leadingText == b.leadingText && a.startMarker == b.startMarker && a.body == b.body
-           && a.endMarker == b.endMarker && a.trailingText == b.trailingText;
+            && a.endMarker == b.endMarker && a.trailingText == b.trailingText;
 }
 
 // Empty when the model's transactions, places and problems equal the whole extraction's.
@@ -165,32 +168,32 @@ QString difference(const WizardModel &model, const ExtractionResult &whole)
     for (int i = 0; i < qMax(list.size(), whole.transactions.size()); ++i) {
         if (i >= list.size() || i >= whole.transactions.size())
             return QStringLiteral("%1 transactions, whole extraction %2, at %3: %4")
-                .arg(list.size())
-                .arg(whole.transactions.size())
-                .arg(i)
-                .arg(describe(i < list.size() ? list.at(i) : whole.transactions.at(i)));
+                    .arg(list.size())
+                    .arg(whole.transactions.size())
+                    .arg(i)
+                    .arg(describe(i < list.size() ? list.at(i) : whole.transactions.at(i)));
         if (!same(list.at(i), whole.transactions.at(i)))
             return QStringLiteral("transaction %1: %2, whole extraction %3")
-                .arg(i)
-                .arg(describe(list.at(i)), describe(whole.transactions.at(i)));
+                    .arg(i)
+                    .arg(describe(list.at(i)), describe(whole.transactions.at(i)));
         const TransactionPlace &place = whole.places.at(i);
         if (model.transactionPosition(i) != place.position
             || model.startMarkerPosition(i) != place.startMarker
             || model.endMarkerPosition(i) != place.endMarker)
             return QStringLiteral("transaction %1 at %2/%3/%4, whole extraction %5/%6/%7")
-                .arg(i)
-                .arg(model.transactionPosition(i))
-                .arg(model.startMarkerPosition(i))
-                .arg(model.endMarkerPosition(i))
-                .arg(place.position)
-                .arg(place.startMarker)
-                .arg(place.endMarker);
+                    .arg(i)
+                    .arg(model.transactionPosition(i))
+                    .arg(model.startMarkerPosition(i))
+                    .arg(model.endMarkerPosition(i))
+                    .arg(place.position)
+                    .arg(place.startMarker)
+                    .arg(place.endMarker);
     }
     for (int usage = Start; usage <= Canceled; ++usage) {
         if (model.markerProblem(MarkerUsage(usage)) != whole.problems.value(usage))
             return QStringLiteral("marker %1: \"%2\", whole extraction \"%3\"")
-                .arg(usage)
-                .arg(model.markerProblem(MarkerUsage(usage)), whole.problems.value(usage));
+                    .arg(usage)
+                    .arg(model.markerProblem(MarkerUsage(usage)), whole.problems.value(usage));
     }
     return QString();
 }
@@ -202,22 +205,23 @@ QString misplaced(const QString &text, const ExtractionResult &result)
         const TransactionText &t = result.transactions.at(i);
         const TransactionPlace &place = result.places.at(i);
         const QString first = !t.leadingText.isEmpty() ? t.leadingText
-                              : !t.startMarker.isEmpty() ? t.startMarker
-                              : !t.body.isEmpty()        ? t.body
-                                                         : t.endMarker;
+                : !t.startMarker.isEmpty()             ? t.startMarker
+                : !t.body.isEmpty()                    ? t.body
+                                                       : t.endMarker;
         // Zero-length markers have a place but no text.
         if (text.mid(place.position, first.size()) != first
             || (place.startMarker < 0 && !t.startMarker.isEmpty())
             || (place.startMarker >= 0
                 && text.mid(place.startMarker, t.startMarker.size()) != t.startMarker)
             || (place.endMarker < 0 && !t.endMarker.isEmpty())
-            || (place.endMarker >= 0 && text.mid(place.endMarker, t.endMarker.size()) != t.endMarker))
+            || (place.endMarker >= 0
+                && text.mid(place.endMarker, t.endMarker.size()) != t.endMarker))
             return QStringLiteral("transaction %1 %2 not at %3/%4/%5")
-                .arg(i)
-                .arg(describe(t))
-                .arg(place.position)
-                .arg(place.startMarker)
-                .arg(place.endMarker);
+                    .arg(i)
+                    .arg(describe(t))
+                    .arg(place.position)
+                    .arg(place.startMarker)
+                    .arg(place.endMarker);
     }
     return QString();
 }
@@ -231,9 +235,9 @@ QString recordDifference(const WizardModel &model, const QString &before,
     if (!change.reset) {
         if (change.appendedFrom != before.size() - change.removedFront)
             return QStringLiteral("appended from %1 after %2 of %3 removed")
-                .arg(change.appendedFrom)
-                .arg(change.removedFront)
-                .arg(before.size());
+                    .arg(change.appendedFrom)
+                    .arg(change.removedFront)
+                    .arg(before.size());
         if (now.leftRef(change.appendedFrom) != before.midRef(change.removedFront))
             return QStringLiteral("kept text changed");
     }
@@ -292,8 +296,8 @@ void TestIncrementalModel::differential_data()
     const QString text = multiScriptText(random, 12000);
     const QString receipts = QString::fromUtf8(sample("receipts-utf8.txt"));
 
-    QTest::newRow("receipts, UTF-8") << QByteArray("UTF-8")
-                                     << repeated(sample("receipts-utf8.txt"), 30000) << 1u;
+    QTest::newRow("receipts, UTF-8")
+            << QByteArray("UTF-8") << repeated(sample("receipts-utf8.txt"), 30000) << 1u;
     QByteArray trapped;
     for (const QByteArray &receipt : sample("receipts-utf8.txt").split('@')) {
         trapped += receipt + '@';
@@ -302,24 +306,24 @@ void TestIncrementalModel::differential_data()
         else if (trapped.size() % 3 == 1)
             trapped += QByteArray(20000, 'x');
     }
-    QTest::newRow("receipts with traps, UTF-8") << QByteArray("UTF-8") << repeated(trapped, 50000)
-                                                << 14u;
-    QTest::newRow("receipts, BIG5") << QByteArray("BIG5")
-                                    << repeated(sample("receipts-big5.txt"), 20000) << 2u;
+    QTest::newRow("receipts with traps, UTF-8")
+            << QByteArray("UTF-8") << repeated(trapped, 50000) << 14u;
+    QTest::newRow("receipts, BIG5")
+            << QByteArray("BIG5") << repeated(sample("receipts-big5.txt"), 20000) << 2u;
     QTest::newRow("receipts, SHIFT-JIS")
-        << QByteArray("SHIFT-JIS") << repeated(sample("receipts-shift_jis.txt"), 20000) << 3u;
+            << QByteArray("SHIFT-JIS") << repeated(sample("receipts-shift_jis.txt"), 20000) << 3u;
     QTest::newRow("receipts, ISO-8859-1")
-        << QByteArray("ISO-8859-1") << repeated(sample("receipts-latin1.txt"), 20000) << 4u;
+            << QByteArray("ISO-8859-1") << repeated(sample("receipts-latin1.txt"), 20000) << 4u;
     QTest::newRow("receipts, UTF-16")
-        << QByteArray("UTF-16") << QTextCodec::codecForName("UTF-16")->fromUnicode(receipts + receipts)
-        << 5u;
+            << QByteArray("UTF-16")
+            << QTextCodec::codecForName("UTF-16")->fromUnicode(receipts + receipts) << 5u;
     QTest::newRow("multi-script, UTF-8") << QByteArray("UTF-8") << text.toUtf8() << 6u;
     QTest::newRow("multi-script, UTF-16")
-        << QByteArray("UTF-16") << QTextCodec::codecForName("UTF-16")->fromUnicode(text) << 7u;
+            << QByteArray("UTF-16") << QTextCodec::codecForName("UTF-16")->fromUnicode(text) << 7u;
     QTest::newRow("multi-script, UTF-32")
-        << QByteArray("UTF-32") << QTextCodec::codecForName("UTF-32")->fromUnicode(text) << 8u;
+            << QByteArray("UTF-32") << QTextCodec::codecForName("UTF-32")->fromUnicode(text) << 8u;
     QTest::newRow("multi-script, EUC-KR")
-        << QByteArray("EUC-KR") << QTextCodec::codecForName("EUC-KR")->fromUnicode(text) << 9u;
+            << QByteArray("EUC-KR") << QTextCodec::codecForName("EUC-KR")->fromUnicode(text) << 9u;
     QTest::newRow("random bytes, UTF-8") << QByteArray("UTF-8") << noisy << 10u;
     QTest::newRow("random bytes, SHIFT-JIS") << QByteArray("SHIFT-JIS") << noisy << 11u;
     QTest::newRow("random bytes, UTF-16") << QByteArray("UTF-16") << noisy << 12u;
@@ -356,9 +360,9 @@ void TestIncrementalModel::differential()
             ++arrival;
 
             const QString where = QStringLiteral("%1, arrival %2 (%3 bytes)")
-                                      .arg(QLatin1String(set.name))
-                                      .arg(arrival)
-                                      .arg(sent.size());
+                                          .arg(QLatin1String(set.name))
+                                          .arg(arrival)
+                                          .arg(sent.size());
             const QString text = model->decodedData();
             // Decoding in pieces only differs from decoding at once for invalid input.
             if (text != decodeFromScratch(codec, sent)) {
@@ -383,8 +387,8 @@ void TestIncrementalModel::validInputInPieces_data()
 {
     QTest::addColumn<QByteArray>("encoding");
     QRandomGenerator random(7);
-    for (const char *name : {"UTF-8", "UTF-16", "UTF-32", "ISO-8859-5", "KOI8-R", "EUC-JP",
-                             "SHIFT-JIS", "EUC-CN", "GBK", "BIG5", "BIG5-HKSCS", "EUC-KR"}) {
+    for (const char *name : { "UTF-8", "UTF-16", "UTF-32", "ISO-8859-5", "KOI8-R", "EUC-JP",
+                              "SHIFT-JIS", "EUC-CN", "GBK", "BIG5", "BIG5-HKSCS", "EUC-KR" }) {
         if (QTextCodec::codecForName(name))
             QTest::newRow(name) << QByteArray(name);
     }
@@ -433,7 +437,10 @@ void TestIncrementalModel::invalidInputSplitAcrossArrivals()
     Wizard wizard(nullptr);
     WizardModel *model = wizard.model();
     model->setEncoding("UTF-8");
-    const QByteArray bytes("a\xE2\x82" "b\xF0\x9F" "c\xE2" "\x82\x41");
+    const QByteArray bytes("a\xE2\x82"
+                           "b\xF0\x9F"
+                           "c\xE2"
+                           "\x82\x41");
     model->appendData(bytes.left(2));
     model->appendData(bytes.mid(2, 5));
     model->appendData(bytes.mid(7));
@@ -451,7 +458,8 @@ void TestIncrementalModel::invalidInputSplitAcrossArrivals()
     QByteArray noise;
     for (int i = 0; i < 4000; ++i)
         noise += char(random.bounded(256));
-    for (const char *name : {"UTF-16", "UTF-32", "EUC-JP", "SHIFT-JIS", "GBK", "BIG5", "EUC-KR"}) {
+    for (const char *name :
+         { "UTF-16", "UTF-32", "EUC-JP", "SHIFT-JIS", "GBK", "BIG5", "EUC-KR" }) {
         QTextCodec *codec = QTextCodec::codecForName(name);
         if (!codec)
             continue;
@@ -475,7 +483,8 @@ QString receiptsText(int count, const QString &trap, bool trapEach)
     for (int n = 0; n < count; ++n) {
         if (n == 0 || trapEach)
             text += trap;
-        text += QStringLiteral("STORE 0042 RECEIPT %1\r\n  ITEM 1.00\r\nTOTAL 1.00\r\nEND\r\n").arg(n);
+        text += QStringLiteral("STORE 0042 RECEIPT %1\r\n  ITEM 1.00\r\nTOTAL 1.00\r\nEND\r\n")
+                        .arg(n);
     }
     return text;
 }
@@ -502,42 +511,43 @@ void TestIncrementalModel::hostilePatterns_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("pattern");
-    QTest::addColumn<QString>("plain");   // the plain End marker that finds the same, if any
+    QTest::addColumn<QString>("plain"); // the plain End marker that finds the same, if any
     QTest::addColumn<bool>("samePieces"); // the same pieces as with the plain marker, or only
                                           // the same occurrence ends
-    QTest::addColumn<int>("count");       // transactions expected without a plain marker
+    QTest::addColumn<int>("count"); // transactions expected without a plain marker
     QTest::addColumn<QString>("problem");
 
     const QString limit = QStringLiteral("hit the matching limit; some occurrences may be missing");
     const QString empty =
-        QStringLiteral("matches the empty string: every position becomes a transaction");
+            QStringLiteral("matches the empty string: every position becomes a transaction");
     const QString trap = QString(24, QLatin1Char('a')) + QStringLiteral("!\r\n");
     QTest::newRow("catastrophic backtracking before the receipts")
-        << receiptsText(200, trap, false) << "(a+)+$|END"
-        << "END" << true << 0 << limit;
+            << receiptsText(200, trap, false) << "(a+)+$|END"
+            << "END" << true << 0 << limit;
     QTest::newRow("catastrophic backtracking in every receipt")
-        << receiptsText(200, QString(22, QLatin1Char('a')) + QStringLiteral("\r\n"), true)
-        << "(a+)+!END|END"
-        << "END" << true << 0 << limit;
+            << receiptsText(200, QString(22, QLatin1Char('a')) + QStringLiteral("\r\n"), true)
+            << "(a+)+!END|END"
+            << "END" << true << 0 << limit;
     QTest::newRow("long stretch before the first end")
-        << QString(20000, QLatin1Char('x')) + receiptsText(101, QString(), false)
-        << "(.|\\n)*?END"
-        << "END" << false << 0 << limit;
-    QTest::newRow("harmless pattern, no problem")
-        << receiptsText(50, QString(), false) << "E(N)D" << "END" << true << 0 << QString();
+            << QString(20000, QLatin1Char('x')) + receiptsText(101, QString(), false)
+            << "(.|\\n)*?END"
+            << "END" << false << 0 << limit;
+    QTest::newRow("harmless pattern, no problem") << receiptsText(50, QString(), false) << "E(N)D"
+                                                  << "END" << true << 0 << QString();
     QTest::newRow("x* matches the empty string")
-        << receiptsText(200, QString(), false) << "x*" << QString() << false
-        << int(TransactionExtraction::EmptyMatchOccurrenceLimit) << empty;
+            << receiptsText(200, QString(), false) << "x*" << QString() << false
+            << int(TransactionExtraction::EmptyMatchOccurrenceLimit) << empty;
     QTest::newRow("END| matches the empty string")
-        << receiptsText(200, QString(), false) << "END|" << QString() << false
-        << int(TransactionExtraction::EmptyMatchOccurrenceLimit) << empty;
+            << receiptsText(200, QString(), false) << "END|" << QString() << false
+            << int(TransactionExtraction::EmptyMatchOccurrenceLimit) << empty;
     QTest::newRow("few empty matches are all kept")
-        << QStringLiteral("axxb") << "x*" << QString() << false << 4 << empty;
+            << QStringLiteral("axxb") << "x*" << QString() << false << 4 << empty;
     QTest::newRow("line starts are not the empty string everywhere")
-        << receiptsText(20, QString(), false) << "(?m)^S" << QString() << false << 20 << QString();
+            << receiptsText(20, QString(), false) << "(?m)^S" << QString() << false << 20
+            << QString();
     QTest::newRow("pattern that does not compile")
-        << receiptsText(20, QString(), false) << "END(" << QString() << false << 0
-        << "missing closing parenthesis at offset 4";
+            << receiptsText(20, QString(), false) << "END(" << QString() << false << 0
+            << "missing closing parenthesis at offset 4";
 }
 
 // A failed call of the engine does not end the search: it goes on from the next line, the
@@ -635,14 +645,15 @@ void TestIncrementalModel::cap()
         QCOMPARE(model->decodedData(), decodeFromScratch(codec, kept));
         if (model->bytesDiscarded() > 0) {
             dropped = true;
-            const int keptFrom = decodeFromScratch(codec, sent).size() - model->decodedData().size();
+            const int keptFrom =
+                    decodeFromScratch(codec, sent).size() - model->decodedData().size();
             if (withMarkers)
                 QVERIFY2(boundaries.contains(keptFrom), qPrintable(QString::number(keptFrom)));
             else
                 QCOMPARE(fullText.at(keptFrom - 1), QLatin1Char('\n'));
         }
         const QString problem =
-            difference(*model, extractTransactions(model->decodedData(), rule.markers));
+                difference(*model, extractTransactions(model->decodedData(), rule.markers));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const QString record = recordDifference(*model, before, listBefore);
         QVERIFY2(record.isEmpty(), qPrintable(record));
@@ -669,8 +680,8 @@ void TestIncrementalModel::arrivalLargerThanCap()
     QCOMPARE(model->bytesReceived(), qint64(stream.size()));
     QCOMPARE(model->bytesDiscarded(), qint64(stream.size() - model->data().size()));
     QVERIFY(model->lastTextChange().reset);
-    QCOMPARE(difference(*model, extractTransactions(model->decodedData(),
-                                                    markerSets[0].rule().markers)),
+    QCOMPARE(difference(*model,
+                        extractTransactions(model->decodedData(), markerSets[0].rule().markers)),
              QString());
 }
 
@@ -687,8 +698,8 @@ void TestIncrementalModel::wholeRecomputeOnRuleAndEncodingChange()
 
     model->setFilterRule(markerSets[1].rule());
     QCOMPARE(model->firstChangedTransaction(), 0);
-    QCOMPARE(difference(*model, extractTransactions(model->decodedData(),
-                                                    markerSets[1].rule().markers)),
+    QCOMPARE(difference(*model,
+                        extractTransactions(model->decodedData(), markerSets[1].rule().markers)),
              QString());
     model->appendData(stream.mid(15000, 5000));
     QVERIFY(!model->lastTextChange().reset);
@@ -700,8 +711,8 @@ void TestIncrementalModel::wholeRecomputeOnRuleAndEncodingChange()
     QCOMPARE(model->decodedData(), QString::fromLatin1(stream.constData(), 20000));
     model->appendData(stream.mid(20000));
     QCOMPARE(model->decodedData(), QString::fromLatin1(stream.constData(), stream.size()));
-    QCOMPARE(difference(*model, extractTransactions(model->decodedData(),
-                                                    markerSets[1].rule().markers)),
+    QCOMPARE(difference(*model,
+                        extractTransactions(model->decodedData(), markerSets[1].rule().markers)),
              QString());
 }
 

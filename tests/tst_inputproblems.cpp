@@ -36,8 +36,10 @@ QLineEdit *tcpEdit(Wizard &w, int row)
 
 VelmoComboBox *serialCombo(Wizard &w, int row)
 {
-    return qobject_cast<VelmoComboBox *>(
-        w.page(WizardFlow::SerialInfo)->formLayout()->itemAt(row, QFormLayout::FieldRole)->widget());
+    return qobject_cast<VelmoComboBox *>(w.page(WizardFlow::SerialInfo)
+                                                 ->formLayout()
+                                                 ->itemAt(row, QFormLayout::FieldRole)
+                                                 ->widget());
 }
 
 QStringList listedPorts(VelmoComboBox *box)
@@ -79,10 +81,7 @@ class TestInputProblems : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        applyTheme();
-    }
+    void initTestCase() { applyTheme(); }
 
     void welcomeWithoutAChoiceSaysSo()
     {
@@ -118,15 +117,23 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("message");
 
-        const QString address = QStringLiteral("Enter an IPv4 address of four numbers from 0 to 255");
+        const QString address =
+                QStringLiteral("Enter an IPv4 address of four numbers from 0 to 255");
         const QString port = QStringLiteral("Enter a port from 1 to 65535");
-        QTest::newRow("three numbers") << "192.168.1" << "9100" << address;
-        QTest::newRow("octet above 255") << "192.168.1.256" << "9100" << address;
-        QTest::newRow("empty address") << "" << "9100" << address;
-        QTest::newRow("both wrong: the address first") << "192.168." << "" << address;
-        QTest::newRow("port 0") << "192.168.1.20" << "0" << port;
-        QTest::newRow("port 65536") << "192.168.1.20" << "65536" << port;
-        QTest::newRow("empty port") << "192.168.1.20" << "" << port;
+        QTest::newRow("three numbers") << "192.168.1"
+                                       << "9100" << address;
+        QTest::newRow("octet above 255") << "192.168.1.256"
+                                         << "9100" << address;
+        QTest::newRow("empty address") << ""
+                                       << "9100" << address;
+        QTest::newRow("both wrong: the address first") << "192.168."
+                                                       << "" << address;
+        QTest::newRow("port 0") << "192.168.1.20"
+                                << "0" << port;
+        QTest::newRow("port 65536") << "192.168.1.20"
+                                    << "65536" << port;
+        QTest::newRow("empty port") << "192.168.1.20"
+                                    << "" << port;
     }
 
     void tcpRefusalSaysWhatIsWrong()
@@ -168,13 +175,20 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message"); // %1: the typed path
 
-        QTest::newRow("nothing chosen") << "empty" << "Choose a serial port or type its path";
-        QTest::newRow("no such device") << "missing" << "%1 was not found";
-        QTest::newRow("held by another program") << "busy" << "%1 is in use by another program";
-        QTest::newRow("a plain file") << "file" << "%1 is not a serial port";
-        QTest::newRow("a folder") << "folder" << "%1 is not a serial port";
-        QTest::newRow("not a terminal") << "null" << "%1 is not a serial port";
-        QTest::newRow("no permission") << "forbidden" << "No permission to open %1";
+        QTest::newRow("nothing chosen") << "empty"
+                                        << "Choose a serial port or type its path";
+        QTest::newRow("no such device") << "missing"
+                                        << "%1 was not found";
+        QTest::newRow("held by another program") << "busy"
+                                                 << "%1 is in use by another program";
+        QTest::newRow("a plain file") << "file"
+                                      << "%1 is not a serial port";
+        QTest::newRow("a folder") << "folder"
+                                  << "%1 is not a serial port";
+        QTest::newRow("not a terminal") << "null"
+                                        << "%1 is not a serial port";
+        QTest::newRow("no permission") << "forbidden"
+                                       << "No permission to open %1";
     }
 
     void serialRefusalSaysWhy()
@@ -238,7 +252,8 @@ private slots:
         PseudoTerminal pty;
         QVERIFY(pty.open());
         // The serial port locks by file name, so the name is this test's own.
-        const QString link = dir.filePath(QStringLiteral("ttyTypedTest%1").arg(QCoreApplication::applicationPid()));
+        const QString link = dir.filePath(
+                QStringLiteral("ttyTypedTest%1").arg(QCoreApplication::applicationPid()));
         QVERIFY(QFile::link(pty.path, link));
 
         Wizard w(nullptr);

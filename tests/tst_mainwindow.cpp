@@ -39,10 +39,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::applyTheme();
-    }
+    void initTestCase() { TestSupport::applyTheme(); }
 
     void styleSheetIsBothSheetsInOrder()
     {
@@ -131,7 +128,8 @@ private slots:
         auto *welcome = qobject_cast<WelcomePage *>(wizard->currentPage());
         QVERIFY(welcome);
         QCOMPARE(welcome->title(), QString("Welcome"));
-        QCOMPARE(wizard->pageFlow()->pageHistory(), QVector<WizardFlow::Page>{WizardFlow::Welcome});
+        QCOMPARE(wizard->pageFlow()->pageHistory(),
+                 QVector<WizardFlow::Page>{ WizardFlow::Welcome });
         for (int b = 0; b <= 5; ++b)
             QCOMPARE(wizard->bar()->button(WizardButtonBar::Button(b))->isVisible(),
                      b == WizardButtonBar::Next);
@@ -149,7 +147,8 @@ private slots:
         auto *welcome = qobject_cast<WelcomePage *>(wizard.currentPage());
         QList<VelmoButton *> buttons = welcome->findChildren<VelmoButton *>();
         QCOMPARE(buttons.size(), 2);
-        VelmoButton *tcp = buttons.at(0)->text() == "TCP Connection" ? buttons.at(0) : buttons.at(1);
+        VelmoButton *tcp =
+                buttons.at(0)->text() == "TCP Connection" ? buttons.at(0) : buttons.at(1);
         VelmoButton *com = tcp == buttons.at(0) ? buttons.at(1) : buttons.at(0);
         QCOMPARE(com->text(), QString("COM Port"));
         QVERIFY(tcp->y() < com->y());

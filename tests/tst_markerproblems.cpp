@@ -40,7 +40,8 @@ bool chooseRegularExpression(FilterRuleTableView *view, int row)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QPointer<QComboBox> combo;
     if (!QTest::qWaitFor([&] {
-            return (combo = view->viewport()->findChild<QComboBox *>()) && combo->view()->isVisible();
+            return (combo = view->viewport()->findChild<QComboBox *>())
+                    && combo->view()->isVisible();
         }))
         return false;
     QTest::keyClick(combo->view(), Qt::Key_Down);
@@ -50,7 +51,7 @@ bool chooseRegularExpression(FilterRuleTableView *view, int row)
     if (combo)
         QTest::keyClick(combo, Qt::Key_Return);
     return QTest::qWaitFor([&] { return !combo || !combo->isVisible(); })
-        && view->model()->index(row, 1).data(Qt::UserRole).toInt() == RegularExpression;
+            && view->model()->index(row, 1).data(Qt::UserRole).toInt() == RegularExpression;
 }
 
 // How many pixels of the theme's invalid red the cell shows.
@@ -85,10 +86,7 @@ class TestMarkerProblems : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        applyTheme();
-    }
+    void initTestCase() { applyTheme(); }
     void failingMarkerIsMarkedUntilFixed_data()
     {
         QTest::addColumn<int>("row");
@@ -97,12 +95,15 @@ private slots:
         QTest::addColumn<QString>("problem");
 
         const QByteArray receipts("S1 coffee E\nS2 cake E\n");
-        QTest::newRow("does not compile") << 0 << receipts << "(" << "missing closing parenthesis at offset 1";
+        QTest::newRow("does not compile") << 0 << receipts << "("
+                                          << "missing closing parenthesis at offset 1";
         QTest::newRow("matches the empty string")
-            << 1 << receipts << "x*" << "matches the empty string: every position becomes a transaction";
+                << 1 << receipts << "x*"
+                << "matches the empty string: every position becomes a transaction";
         QTest::newRow("hits the matching limit")
-            << 2 << QByteArray(40, 'a') + "cb\n" << "(a+)+b"
-            << "hit the matching limit; some occurrences may be missing";
+                << 2 << QByteArray(40, 'a') + "cb\n"
+                << "(a+)+b"
+                << "hit the matching limit; some occurrences may be missing";
     }
 
     void failingMarkerIsMarkedUntilFixed()
@@ -160,7 +161,8 @@ private slots:
         QVERIFY(typeIntoCell(view, 0, QStringLiteral("(a+)+b")));
         QCOMPARE(table->markerProblem(0), QString());
         w.model()->appendData(QByteArray(40, 'a') + "cb\n");
-        QCOMPARE(table->markerProblem(0), QStringLiteral("hit the matching limit; some occurrences may be missing"));
+        QCOMPARE(table->markerProblem(0),
+                 QStringLiteral("hit the matching limit; some occurrences may be missing"));
         QTRY_VERIFY(redPixels(view, 0) > 0);
     }
 };

@@ -17,10 +17,7 @@ class TestNoDataPage : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::applyTheme();
-    }
+    void initTestCase() { TestSupport::applyTheme(); }
 
     void reachedFromTheRetrievePageAndBack()
     {
@@ -51,7 +48,8 @@ private slots:
         QVERIFY(page);
         // The line of what is known about the connection, then the reasons.
         QCOMPARE(page->formLayout()->rowCount(), 2);
-        QCOMPARE(page->formLayout()->itemAt(0)->widget()->objectName(), QStringLiteral("ConnectionSummary"));
+        QCOMPARE(page->formLayout()->itemAt(0)->widget()->objectName(),
+                 QStringLiteral("ConnectionSummary"));
         auto *label = qobject_cast<QLabel *>(page->formLayout()->itemAt(1)->widget());
         QVERIFY(label);
         QVERIFY(label->wordWrap());
@@ -72,10 +70,12 @@ private slots:
             "TCP Connection:",
             "",
             "\t1. Wrong connection type is selected.",
-            "\t2. The Transaction Device you are using may not have the ability to serve as a TCP server.",
+            "\t2. The Transaction Device you are using may not have the ability to serve as a TCP "
+            "server.",
             "\t3. The IP address or Port you typed is wrong.",
             "\t4. You may choose the wrong encoding method.",
-            ""};
+            ""
+        };
         QCOMPARE(lines, expected);
 
         // Long items wrap inside the page instead of widening it.

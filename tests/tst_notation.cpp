@@ -38,9 +38,10 @@ void TestNotation::table()
     QCOMPARE(names.at(31).second, QStringLiteral("US"));
     QCOMPARE(names.at(32), qMakePair(QChar(127), QStringLiteral("DEL")));
 
-    const QStringList expected = QStringLiteral(
-        "NUL SOH STX ETX EOT ENQ ACK BEL BS HT LF VT FF CR SO SI DLE DC1 DC2 DC3 DC4 NAK SYN ETB "
-        "CAN EM SUB ESC FS GS RS US DEL").split(QLatin1Char(' '));
+    const QStringList expected = QStringLiteral("NUL SOH STX ETX EOT ENQ ACK BEL BS HT LF VT FF CR "
+                                                "SO SI DLE DC1 DC2 DC3 DC4 NAK SYN ETB "
+                                                "CAN EM SUB ESC FS GS RS US DEL")
+                                         .split(QLatin1Char(' '));
     QStringList actual;
     for (const auto &entry : names)
         actual << entry.second;
@@ -77,11 +78,12 @@ void TestNotation::fromNotation_data()
     QTest::newRow("doubled brackets") << QStringLiteral("<<CR>>") << QStringLiteral("<\r>");
     QTest::newRow("STX") << QStringLiteral("<STX>") << QStringLiteral("\x02");
     QTest::newRow("stx lower case") << QStringLiteral("<stx>") << QStringLiteral("<stx>");
-    QTest::newRow("NUL") << QStringLiteral("a<NUL>b") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    QTest::newRow("NUL") << QStringLiteral("a<NUL>b")
+                         << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     QTest::newRow("DEL") << QStringLiteral("<DEL>") << QStringLiteral("\x7f");
     QTest::newRow("unknown name") << QStringLiteral("<CRLF><X>") << QStringLiteral("<CRLF><X>");
-    QTest::newRow("two-letter names") << QStringLiteral("<FS><GS><RS><US>")
-                                      << QStringLiteral("\x1c\x1d\x1e\x1f");
+    QTest::newRow("two-letter names")
+            << QStringLiteral("<FS><GS><RS><US>") << QStringLiteral("\x1c\x1d\x1e\x1f");
     QTest::newRow("spaces inside") << QStringLiteral("< CR>") << QStringLiteral("< CR>");
 }
 
@@ -112,15 +114,16 @@ void TestNotation::toHtmlNotation_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("escape and STX") << QStringLiteral("a<b\x02")
-                                    << QStringLiteral("a&lt;b<span style=\"color:gray\">&lt;STX&gt;</span>");
-    QTest::newRow("ampersand and quote") << QStringLiteral("R&D \"x\" >")
-                                         << QStringLiteral("R&amp;D &quot;x&quot; &gt;");
+    QTest::newRow("escape and STX")
+            << QStringLiteral("a<b\x02")
+            << QStringLiteral("a&lt;b<span style=\"color:gray\">&lt;STX&gt;</span>");
+    QTest::newRow("ampersand and quote")
+            << QStringLiteral("R&D \"x\" >") << QStringLiteral("R&amp;D &quot;x&quot; &gt;");
     QTest::newRow("CR LF") << QStringLiteral("a\r\n")
                            << QStringLiteral("a<span style=\"color:gray\">&lt;CR&gt;</span>"
                                              "<span style=\"color:gray\">&lt;LF&gt;</span>");
-    QTest::newRow("received markup stays text") << QStringLiteral("<b>x</b>")
-                                                << QStringLiteral("&lt;b&gt;x&lt;/b&gt;");
+    QTest::newRow("received markup stays text")
+            << QStringLiteral("<b>x</b>") << QStringLiteral("&lt;b&gt;x&lt;/b&gt;");
     QTest::newRow("DEL") << QStringLiteral("\x7f")
                          << QStringLiteral("<span style=\"color:gray\">&lt;DEL&gt;</span>");
     QTest::newRow("0x85 unchanged") << QStringLiteral("\u0085") << QStringLiteral("\u0085");
@@ -171,7 +174,8 @@ void TestNotation::markerDescription_data()
     QTest::newRow("start string") << 0 << 0 << "String used as Start of transaction";
     QTest::newRow("end regex") << 1 << 1 << "Regular Expression used as End of transaction";
     QTest::newRow("canceled string") << 2 << 0 << "String used as Canceled of transaction";
-    QTest::newRow("canceled other type") << 2 << 7 << "Regular Expression used as Canceled of transaction";
+    QTest::newRow("canceled other type")
+            << 2 << 7 << "Regular Expression used as Canceled of transaction";
     QTest::newRow("unknown usage") << 3 << 0 << "String used as  of transaction";
     QTest::newRow("negative usage") << -1 << -1 << "Regular Expression used as  of transaction";
 }
@@ -189,12 +193,18 @@ void TestNotation::ruleDescription_data()
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("linebreak") << 0 << "x" << "Mark as linebreak";
-    QTest::newRow("ignore") << 1 << "x" << "Mark as ignored";
-    QTest::newRow("text empty") << 2 << "" << "Mark as text(\"\")";
-    QTest::newRow("text with quote") << 2 << "a\"b" << "Mark as text(\"a\"b\")";
-    QTest::newRow("text notation kept") << 2 << "<LF>" << "Mark as text(\"<LF>\")";
-    QTest::newRow("other action") << 7 << "x" << "Mark as text(\"x\")";
+    QTest::newRow("linebreak") << 0 << "x"
+                               << "Mark as linebreak";
+    QTest::newRow("ignore") << 1 << "x"
+                            << "Mark as ignored";
+    QTest::newRow("text empty") << 2 << ""
+                                << "Mark as text(\"\")";
+    QTest::newRow("text with quote") << 2 << "a\"b"
+                                     << "Mark as text(\"a\"b\")";
+    QTest::newRow("text notation kept") << 2 << "<LF>"
+                                        << "Mark as text(\"<LF>\")";
+    QTest::newRow("other action") << 7 << "x"
+                                  << "Mark as text(\"x\")";
 }
 
 void TestNotation::ruleDescription()

@@ -28,8 +28,8 @@
 namespace {
 
 using TestSupport::rule;
-using TestSupport::unknownActionRule;
 using TestSupport::stringMarkers;
+using TestSupport::unknownActionRule;
 
 // One run of character format in a rendered document.
 struct Run
@@ -40,7 +40,7 @@ struct Run
     QColor colour;
 };
 
-template <class View>
+template<class View>
 QList<Run> runs(const View *view)
 {
     QList<Run> result;
@@ -49,17 +49,17 @@ QList<Run> runs(const View *view)
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
             const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush)
-                                      ? format.foreground().color()
-                                      : QColor();
-            result.append({fragment.position(), fragment.text(),
-                           format.fontWeight() >= QFont::Bold, colour});
+                    ? format.foreground().color()
+                    : QColor();
+            result.append({ fragment.position(), fragment.text(),
+                            format.fontWeight() >= QFont::Bold, colour });
         }
     }
     return result;
 }
 
 // The bold runs, each as "position:text"; they must also be blue.
-template <class View>
+template<class View>
 QStringList boldBlueRuns(const View *view)
 {
     QStringList result;
@@ -123,7 +123,7 @@ struct Fixture
     void feed(const QByteArray &bytes) { emit wizard.dataRead(bytes); }
     WizardModel *model() { return wizard.model(); }
 
-    Wizard wizard{nullptr};
+    Wizard wizard{ nullptr };
 };
 
 } // namespace
@@ -152,9 +152,9 @@ private slots:
 
         auto state = [&] {
             return QStringLiteral("%1 %2 prev=%3 next=%4")
-                .arg(counter->text(), view->toPlainText())
-                .arg(previous->isEnabled())
-                .arg(next->isEnabled());
+                    .arg(counter->text(), view->toPlainText())
+                    .arg(previous->isEnabled())
+                    .arg(next->isEnabled());
         };
 
         QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
@@ -231,31 +231,30 @@ private slots:
         QTest::addColumn<QString>("shown");
 
         QTest::newRow("CR LF as line break")
-            << "a\r\nb\r\nc" << QList<RuleEntry>{rule(Linebreak, "\r\n")} << "[a\nb\nc]";
-        QTest::newRow("ESC ignored")
-            << "\x1b@a\x1b" "b" << QList<RuleEntry>{rule(Ignore, "\x1b")} << "[@ab]";
+                << "a\r\nb\r\nc" << QList<RuleEntry>{ rule(Linebreak, "\r\n") } << "[a\nb\nc]";
+        QTest::newRow("ESC ignored") << "\x1b@a\x1b"
+                                        "b"
+                                     << QList<RuleEntry>{ rule(Ignore, "\x1b") } << "[@ab]";
         QTest::newRow("second rule sees the first one's result")
-            << "AxB" << QList<RuleEntry>{rule(Text, "A", "B"), rule(Ignore, "B")}
-            << "[x]";
+                << "AxB" << QList<RuleEntry>{ rule(Text, "A", "B"), rule(Ignore, "B") } << "[x]";
         QTest::newRow("earlier rule does not see a later one's result")
-            << "AxB" << QList<RuleEntry>{rule(Ignore, "B"), rule(Text, "A", "B")}
-            << "[Bx]";
+                << "AxB" << QList<RuleEntry>{ rule(Ignore, "B"), rule(Text, "A", "B") } << "[Bx]";
         QTest::newRow("text with empty replacement removes")
-            << "a--b" << QList<RuleEntry>{rule(Text, "--")} << "[ab]";
+                << "a--b" << QList<RuleEntry>{ rule(Text, "--") } << "[ab]";
         QTest::newRow("empty rule text changes nothing")
-            << "ab" << QList<RuleEntry>{rule(Ignore, QString()), rule(Text, QString(), "zz")}
-            << "[ab]";
+                << "ab" << QList<RuleEntry>{ rule(Ignore, QString()), rule(Text, QString(), "zz") }
+                << "[ab]";
         QTest::newRow("case-sensitive")
-            << "total TOTAL Total" << QList<RuleEntry>{rule(Text, "total", "SUM")}
-            << "[SUM TOTAL Total]";
+                << "total TOTAL Total" << QList<RuleEntry>{ rule(Text, "total", "SUM") }
+                << "[SUM TOTAL Total]";
         QTest::newRow("non-overlapping, left to right")
-            << "aaaaa" << QList<RuleEntry>{rule(Text, "aa", "b")} << "[bba]";
+                << "aaaaa" << QList<RuleEntry>{ rule(Text, "aa", "b") } << "[bba]";
         QTest::newRow("markers are filtered too")
-            << "x" << QList<RuleEntry>{rule(Ignore, "[")} << "x]";
+                << "x" << QList<RuleEntry>{ rule(Ignore, "[") } << "x]";
         QTest::newRow("replacement taken literally")
-            << "a\nb" << QList<RuleEntry>{rule(Text, "\n", "<LF>")} << "[a<LF>b]";
+                << "a\nb" << QList<RuleEntry>{ rule(Text, "\n", "<LF>") } << "[a<LF>b]";
         QTest::newRow("unknown action counts as text")
-            << "a-b" << QList<RuleEntry>{unknownActionRule("-", "+")} << "[a+b]";
+                << "a-b" << QList<RuleEntry>{ unknownActionRule("-", "+") } << "[a+b]";
     }
 
     void rulesAppliedInOrder()
@@ -279,14 +278,17 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QStringList>("shown");
 
-        QTest::newRow("text around and between")
-            << "LEAD[one]MID[two]TRAIL" << "[" << "]" << QStringList{"[one]", "[two]"};
+        QTest::newRow("text around and between") << "LEAD[one]MID[two]TRAIL"
+                                                 << "["
+                                                 << "]" << QStringList{ "[one]", "[two]" };
         QTest::newRow("no Start marker")
-            << "aaEbbEcc" << QString() << "E" << QStringList{"aaE", "bbE"};
-        QTest::newRow("Start closing the open transaction")
-            << "xSaSbEy" << "S" << "E" << QStringList{"Sa", "SbE"};
-        QTest::newRow("transaction still open at the end")
-            << "lead[1]junk[2" << "[" << "]" << QStringList{"[1]"};
+                << "aaEbbEcc" << QString() << "E" << QStringList{ "aaE", "bbE" };
+        QTest::newRow("Start closing the open transaction") << "xSaSbEy"
+                                                            << "S"
+                                                            << "E" << QStringList{ "Sa", "SbE" };
+        QTest::newRow("transaction still open at the end") << "lead[1]junk[2"
+                                                           << "["
+                                                           << "]" << QStringList{ "[1]" };
     }
 
     void leadingAndTrailingTextNeverShown()
@@ -332,11 +334,11 @@ private slots:
         f.model()->setFilterRule(stringMarkers("[", "]"));
         f.feed("aa[1]bb[2]cc[3]dd");
         QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
-        QCOMPARE(boldBlueRuns(view()), (QStringList{"2:[", "4:]"}));
+        QCOMPARE(boldBlueRuns(view()), (QStringList{ "2:[", "4:]" }));
 
         raw.setCurrentIndex(1);
         QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
-        QCOMPARE(boldBlueRuns(view()), (QStringList{"7:[", "9:]"}));
+        QCOMPARE(boldBlueRuns(view()), (QStringList{ "7:[", "9:]" }));
 
         raw.setCurrentIndex(7);
         QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
@@ -349,7 +351,7 @@ private slots:
         QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
         QVERIFY(boldBlueRuns(view()).isEmpty());
         raw.setCurrentIndex(0);
-        QCOMPARE(boldBlueRuns(view()), (QStringList{"3:1", "8:2"}));
+        QCOMPARE(boldBlueRuns(view()), (QStringList{ "3:1", "8:2" }));
         f.model()->setFilterRule(stringMarkers("X", "Y"));
         QCOMPARE(view()->toPlainText(), QStringLiteral("aa[1]bb[2]cc[3]dd"));
         QVERIFY(boldBlueRuns(view()).isEmpty());
@@ -418,7 +420,8 @@ private slots:
         f.feed(data.toUtf8());
         QCOMPARE(rawViewOf(&raw)->toPlainText(), data);
         QVERIFY(boldBlueRuns(rawViewOf(&raw)).isEmpty());
-        QVERIFY2(grayTexts(rawViewOf(&raw)).isEmpty(), qPrintable(grayTexts(rawViewOf(&raw)).join(' ')));
+        QVERIFY2(grayTexts(rawViewOf(&raw)).isEmpty(),
+                 qPrintable(grayTexts(rawViewOf(&raw)).join(' ')));
 
         f.model()->setFilterRule(stringMarkers("[", "]"));
         QCOMPARE(textViewOf(&filtered)->toPlainText(), "[" + text + "]");
@@ -426,7 +429,8 @@ private slots:
         const int open = data.indexOf('[');
         const int close = data.indexOf(']');
         QCOMPARE(boldBlueRuns(rawViewOf(&raw)),
-                 (QStringList{QStringLiteral("%1:[").arg(open), QStringLiteral("%1:]").arg(close)}));
+                 (QStringList{ QStringLiteral("%1:[").arg(open),
+                               QStringLiteral("%1:]").arg(close) }));
     }
 
     void definitionPageHandsTheIndexToTheRawPanel()
@@ -446,11 +450,11 @@ private slots:
         emit table->ruleChanged(stringMarkers("[", "]"));
         QCOMPARE(f.model()->transactionList().size(), 2);
         QCOMPARE(counterOf(filtered)->text(), QStringLiteral("1/2"));
-        QCOMPARE(boldBlueRuns(rawViewOf(raw)), (QStringList{"2:[", "4:]"}));
+        QCOMPARE(boldBlueRuns(rawViewOf(raw)), (QStringList{ "2:[", "4:]" }));
 
         QTest::mouseClick(filtered->findChild<QPushButton *>("NextTrans"), Qt::LeftButton);
         QCOMPARE(counterOf(filtered)->text(), QStringLiteral("2/2"));
-        QCOMPARE(boldBlueRuns(rawViewOf(raw)), (QStringList{"7:[", "9:]"}));
+        QCOMPARE(boldBlueRuns(rawViewOf(raw)), (QStringList{ "7:[", "9:]" }));
     }
 
     void pageLayouts()
@@ -465,7 +469,8 @@ private slots:
         QVERIFY(definition);
         QCOMPARE(definition->title(), QStringLiteral("Data Definition"));
         QCOMPARE(definition->buttons(),
-                 (QSet<WizardButtonBar::Button>{WizardButtonBar::Previous, WizardButtonBar::Next}));
+                 (QSet<WizardButtonBar::Button>{ WizardButtonBar::Previous,
+                                                 WizardButtonBar::Next }));
         auto *table = definition->findChild<FilterRuleTableWidget *>();
         auto *raw = definition->findChild<RawDataPanel *>();
         auto *filtered = definition->findChild<FilteredDataPanel *>();
@@ -503,7 +508,7 @@ private slots:
         QVERIFY(confirm);
         QCOMPARE(confirm->title(), QStringLiteral("Final Confirmation"));
         QCOMPARE(confirm->buttons(),
-                 (QSet<WizardButtonBar::Button>{WizardButtonBar::Yes, WizardButtonBar::No}));
+                 (QSet<WizardButtonBar::Button>{ WizardButtonBar::Yes, WizardButtonBar::No }));
         QCOMPARE(confirm->findChildren<FilteredDataPanel *>().size(), 1);
         QVERIFY(confirm->findChildren<RawDataPanel *>().isEmpty());
         auto *wide = confirm->findChild<FilteredDataPanel *>();
@@ -516,13 +521,13 @@ private slots:
         bool described = false;
         for (QLabel *label : confirm->findChildren<QLabel *>())
             described |= label->text()
-                         == QLatin1String("Is this the format you would like to on-screen display?");
+                    == QLatin1String("Is this the format you would like to on-screen display?");
         QVERIFY(described);
 
         f.wizard.pageFlow()->goTo(WizardFlow::Congrats);
         QCOMPARE(f.wizard.currentPage()->title(), QStringLiteral("Congratulations"));
         QCOMPARE(f.wizard.currentPage()->buttons(),
-                 QSet<WizardButtonBar::Button>{WizardButtonBar::Finish});
+                 QSet<WizardButtonBar::Button>{ WizardButtonBar::Finish });
     }
 
     // Nothing cut means nothing confirmed: Yes looks and acts disabled until a transaction exists,
@@ -549,7 +554,8 @@ private slots:
         };
         auto emptyNoteFitsOneLine = [view] {
             const QString note = view->placeholderText();
-            const int room = view->viewport()->width() - 2 * int(view->document()->documentMargin());
+            const int room =
+                    view->viewport()->width() - 2 * int(view->document()->documentMargin());
             return !note.isEmpty() && view->fontMetrics().horizontalAdvance(note) <= room;
         };
 

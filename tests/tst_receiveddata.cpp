@@ -51,7 +51,8 @@ QByteArray awkwardStream()
         static const char cafe[] = "Caf\xc3\xa9 \x00\x00 2.50\r\n";
         data += QByteArray(cafe, sizeof(cafe) - 1);
         data += "bad \x80 \xc0\xaf \xff\xfe \xe2\x82\r\n";
-        data += "TOTAL 2.50\r\n\x1d" "VA\x03";
+        data += "TOTAL 2.50\r\n\x1d"
+                "VA\x03";
     }
     for (int i = 0; i < 256; ++i)
         data += char(i);
@@ -62,10 +63,10 @@ QByteArray awkwardStream()
 FilterRule receiptMarkers()
 {
     using namespace TestSupport;
-    return ruleSet({marker(Start, fromNotation(QStringLiteral("<ESC>@"))),
-                    marker(End, fromNotation(QStringLiteral("<GS>VA<ETX>"))),
-                    marker(Canceled, QStringLiteral("bad \\S+"), RegularExpression)},
-                   {rule(Linebreak, fromNotation(QStringLiteral("<CR><LF>")))});
+    return ruleSet({ marker(Start, fromNotation(QStringLiteral("<ESC>@"))),
+                     marker(End, fromNotation(QStringLiteral("<GS>VA<ETX>"))),
+                     marker(Canceled, QStringLiteral("bad \\S+"), RegularExpression) },
+                   { rule(Linebreak, fromNotation(QStringLiteral("<CR><LF>"))) });
 }
 
 using TestSupport::readAllOf;
@@ -161,7 +162,7 @@ private:
     // device.
     struct Fixture
     {
-        Wizard w{nullptr};
+        Wizard w{ nullptr };
         LoopbackPair link;
 
         bool open()
@@ -185,7 +186,8 @@ private:
             const qint64 before = w.model()->data().size();
             for (int at = 0, piece = 1; at < bytes.size(); at += piece, piece = piece * 3 % 97 + 1)
                 link.send(bytes.mid(at, piece));
-            return QTest::qWaitFor([&] { return w.model()->data().size() == before + bytes.size(); }, 10000);
+            return QTest::qWaitFor(
+                    [&] { return w.model()->data().size() == before + bytes.size(); }, 10000);
         }
 
         QAbstractScrollArea *showView(WizardFlow::Page which)
@@ -223,7 +225,7 @@ private slots:
     void cleanupTestCase()
     {
         // The temporary folder can only go once its locked folders are writable again.
-        for (const char *locked : {"read-only", "locked-with-file"}) {
+        for (const char *locked : { "read-only", "locked-with-file" }) {
             const QString path = dir.filePath(QLatin1String(locked));
             if (QFileInfo::exists(path))
                 QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -235,9 +237,11 @@ private slots:
         chosenName.clear();
         chooserCalls = 0;
         // The file dialog is the one part not driven: the test names the file it would return.
-        setSaveFileNameChooser([this](QWidget *, const QString &caption, const QString &suggested, const QString &) {
+        setSaveFileNameChooser([this](QWidget *, const QString &caption, const QString &suggested,
+                                      const QString &) {
             ++chooserCalls;
-            if (caption != QLatin1String("Save Received Data") && caption != QLatin1String("Save Settings"))
+            if (caption != QLatin1String("Save Received Data")
+                && caption != QLatin1String("Save Settings"))
                 return QString();
             if (!QFileInfo(suggested).isAbsolute())
                 return QString();
@@ -245,10 +249,7 @@ private slots:
         });
     }
 
-    void cleanup()
-    {
-        setSaveFileNameChooser({});
-    }
+    void cleanup() { setSaveFileNameChooser({}); }
 
     void menuCopiesAndSelects_data() { views_data(); }
     void menuCopiesAndSelects()
@@ -262,7 +263,7 @@ private slots:
         // Nothing received: nothing to copy, select or save.
         QMenu *menu = openContextMenu(view);
         QVERIFY(menu);
-        QCOMPARE(actionTexts(menu), (QStringList{"Copy", "Select All", "Save Received Data…"}));
+        QCOMPARE(actionTexts(menu), (QStringList{ "Copy", "Select All", "Save Received Data…" }));
         for (const QAction *action : menu->actions())
             QVERIFY2(!action->isEnabled() || action->isSeparator(), qPrintable(action->text()));
         menu->close();
@@ -274,7 +275,8 @@ private slots:
         QVERIFY(menu);
         QVERIFY(!actionNamed(menu, QStringLiteral("Copy"))->isEnabled());
         QVERIFY(actionNamed(menu, QStringLiteral("Save Received Data…"))->isEnabled());
-        QVERIFY2(actionNamed(menu, QStringLiteral("Select All"))->isEnabled(), qPrintable(textOf(view)));
+        QVERIFY2(actionNamed(menu, QStringLiteral("Select All"))->isEnabled(),
+                 qPrintable(textOf(view)));
         clickItem(menu, actionNamed(menu, QStringLiteral("Select All")));
         QTRY_VERIFY(!menu->isVisible());
 
@@ -319,7 +321,8 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(answerer.texts, QStringList());
         // Only the file itself is left behind.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(chosenName).fileName()});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 QStringList{ QFileInfo(chosenName).fileName() });
         QFile::remove(chosenName);
     }
 
@@ -345,13 +348,13 @@ private slots:
         QVERIFY(QDir().mkpath(locked));
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
         QTest::newRow("folder without write permission")
-            << locked + QStringLiteral("/capture.bin") << QStringLiteral("Permission denied")
-            << (::access(QFile::encodeName(locked).constData(), W_OK) != 0);
+                << locked + QStringLiteral("/capture.bin") << QStringLiteral("Permission denied")
+                << (::access(QFile::encodeName(locked).constData(), W_OK) != 0);
 
         // The kernel's sysfs refuses new files to everyone, root included.
         QTest::newRow("sysfs, refused to root too")
-            << QStringLiteral("/sys/tarnwick-capture.bin") << QString()
-            << (QStorageInfo(QStringLiteral("/sys")).fileSystemType() == "sysfs");
+                << QStringLiteral("/sys/tarnwick-capture.bin") << QString()
+                << (QStorageInfo(QStringLiteral("/sys")).fileSystemType() == "sysfs");
     }
 
     void failedSaveSaysWhyAndLeavesNoFile()
@@ -369,7 +372,8 @@ private slots:
         QVERIFY(f.receive(awkwardStream()));
 
         const QString folder = QFileInfo(target).path();
-        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        const QStringList before =
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
         chosenName = target;
         MessageBoxAnswerer answerer;
         QMenu *menu = openContextMenu(view);
@@ -380,10 +384,12 @@ private slots:
         QCOMPARE(answerer.icons.constFirst(), QMessageBox::Warning);
         const QString message = answerer.texts.constFirst();
         QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
-        QVERIFY2(message.contains(QStringLiteral("The file was not written.")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("The file was not written.")),
+                 qPrintable(message));
         QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
         // The line that gives the reason says something beyond the file name.
-        QVERIFY2(message.section(QLatin1Char('\n'), 1, 1).trimmed().size() > 3, qPrintable(message));
+        QVERIFY2(message.section(QLatin1Char('\n'), 1, 1).trimmed().size() > 3,
+                 qPrintable(message));
 
         QVERIFY(!QFileInfo::exists(target));
         // No temporary file is left beside it either.
@@ -406,7 +412,7 @@ private slots:
         QVERIFY(!writeWholeFile(target, awkwardStream(), &why));
         QVERIFY(!why.isEmpty());
         QCOMPARE(readAllOf(target), QByteArray("the earlier capture"));
-        QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"capture.bin"});
+        QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{ "capture.bin" });
     }
 
     void cancelledDialogWritesNothing()
@@ -416,7 +422,8 @@ private slots:
         QAbstractScrollArea *view = f.showView(WizardFlow::RetrieveData);
         QVERIFY(f.receive("some bytes"));
         chosenName.clear();
-        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList before =
+                QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         MessageBoxAnswerer answerer;
         QMenu *menu = openContextMenu(view);
         QVERIFY(menu);
@@ -435,18 +442,21 @@ private slots:
         edit.setPlainText(QStringLiteral("kept text"));
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
-        ReceivedDataMenu::attach(&edit, [] { return ReceivedDataMenu::Capture{QByteArray("kept\0bytes", 10), 12345}; });
+        ReceivedDataMenu::attach(&edit, [] {
+            return ReceivedDataMenu::Capture{ QByteArray("kept\0bytes", 10), 12345 };
+        });
         chosenName = dir.filePath(QStringLiteral("kept.bin"));
         MessageBoxAnswerer answerer;
         QMenu *menu = openContextMenu(&edit);
         QVERIFY(menu);
-        QCOMPARE(actionTexts(menu), (QStringList{"Copy", "Select All", "Save Received Data…"}));
+        QCOMPARE(actionTexts(menu), (QStringList{ "Copy", "Select All", "Save Received Data…" }));
         clickItem(menu, actionNamed(menu, QStringLiteral("Save Received Data…")));
         QTRY_COMPARE(answerer.texts.size(), 1);
         QCOMPARE(readAllOf(chosenName), QByteArray("kept\0bytes", 10));
         QCOMPARE(answerer.icons.constFirst(), QMessageBox::Information);
         const QString message = answerer.texts.constFirst();
-        QVERIFY2(message.contains(QLocale().toString(10)) && message.contains(QLocale().toString(12345)),
+        QVERIFY2(message.contains(QLocale().toString(10))
+                         && message.contains(QLocale().toString(12345)),
                  qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("discarded")), qPrintable(message));
         QFile::remove(chosenName);
@@ -469,7 +479,8 @@ private slots:
         for (int at = 0; at < sent.size(); at += 1000) {
             const QByteArray piece = sent.mid(at, 1000);
             f.link.send(piece);
-            QVERIFY(QTest::qWaitFor([&] { return f.w.model()->bytesReceived() == at + piece.size(); }, 10000));
+            QVERIFY(QTest::qWaitFor(
+                    [&] { return f.w.model()->bytesReceived() == at + piece.size(); }, 10000));
         }
         const QByteArray kept = f.w.model()->data();
         const qint64 discarded = f.w.model()->bytesDiscarded();
@@ -511,14 +522,16 @@ private slots:
 
         QProcess device;
         device.start(TestSupport::sampleDeviceProgram(),
-                     {QStringLiteral("--file"), chosenName, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                      QStringLiteral("--hold"), QStringLiteral("--chunk"), QStringLiteral("7"),
-                      QStringLiteral("--interval"), QStringLiteral("0")});
+                     { QStringLiteral("--file"), chosenName, QStringLiteral("--listen"),
+                       QStringLiteral("127.0.0.1:0"), QStringLiteral("--hold"),
+                       QStringLiteral("--chunk"), QStringLiteral("7"), QStringLiteral("--interval"),
+                       QStringLiteral("0") });
         QVERIFY(device.waitForStarted(10000));
         QVERIFY(QTest::qWaitFor([&] { return device.canReadLine(); }, 10000));
         const QString line = QString::fromLocal8Bit(device.readLine());
         const QRegularExpressionMatch listening =
-            QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(line);
+                QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))
+                        .match(line);
         QVERIFY2(listening.hasMatch(), qPrintable(line));
 
         // At the desk: the wizard connects to 127.0.0.1 through its TCP page.

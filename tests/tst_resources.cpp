@@ -31,23 +31,25 @@ struct ImageGroup
 const QList<ImageGroup> &imageGroups()
 {
     static const QList<ImageGroup> groups{
-        {"cmb_indicator", {"normal", "hover", "pressed", "disabled"}, QSize(26, 28)},
-        {"icon_btn_add", {"normal", "hover", "pressed"}, QSize(24, 24)},
-        {"icon_btn_cancel_xs", {"normal", "hover", "pressed", "disabled", "playing"}, QSize(8, 22)},
-        {"icon_btn_help_s", {"normal", "hover", "select"}, QSize(18, 18)},
-        {"icon_btn_info_s", {"normal", "hover", "select"}, QSize(18, 18)},
-        {"icon_btn_next", {"normal", "hover", "pressed", "disabled"}, QSize(24, 24)},
-        {"icon_btn_previous", {"normal", "hover", "pressed", "disabled"}, QSize(24, 24)},
-        {"scrollbar_v", {"normal", "hover", "pressed"}, QSize(10, 6)},
-        {"shadow_footbar", {QString()}, QSize(8, 4)},
+        { "cmb_indicator", { "normal", "hover", "pressed", "disabled" }, QSize(26, 28) },
+        { "icon_btn_add", { "normal", "hover", "pressed" }, QSize(24, 24) },
+        { "icon_btn_cancel_xs",
+          { "normal", "hover", "pressed", "disabled", "playing" },
+          QSize(8, 22) },
+        { "icon_btn_help_s", { "normal", "hover", "select" }, QSize(18, 18) },
+        { "icon_btn_info_s", { "normal", "hover", "select" }, QSize(18, 18) },
+        { "icon_btn_next", { "normal", "hover", "pressed", "disabled" }, QSize(24, 24) },
+        { "icon_btn_previous", { "normal", "hover", "pressed", "disabled" }, QSize(24, 24) },
+        { "scrollbar_v", { "normal", "hover", "pressed" }, QSize(10, 6) },
+        { "shadow_footbar", { QString() }, QSize(8, 4) },
     };
     return groups;
 }
 
 QString fileName(const ImageGroup &group, const QString &state)
 {
-    return QString::fromLatin1(group.prefix) + (state.isEmpty() ? QString() : QLatin1Char('_') + state)
-        + QStringLiteral(".png");
+    return QString::fromLatin1(group.prefix)
+            + (state.isEmpty() ? QString() : QLatin1Char('_') + state) + QStringLiteral(".png");
 }
 
 QStringList allFileNames()
@@ -155,8 +157,10 @@ void TestResources::statesDiffer()
 {
     QFETCH(QString, first);
     QFETCH(QString, second);
-    const QImage a = QImage(QStringLiteral(":/gui/images/") + first).convertToFormat(QImage::Format_ARGB32);
-    const QImage b = QImage(QStringLiteral(":/gui/images/") + second).convertToFormat(QImage::Format_ARGB32);
+    const QImage a =
+            QImage(QStringLiteral(":/gui/images/") + first).convertToFormat(QImage::Format_ARGB32);
+    const QImage b =
+            QImage(QStringLiteral(":/gui/images/") + second).convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!a.isNull() && !b.isNull());
     QVERIFY2(a != b, "two states look the same");
 }
@@ -167,7 +171,8 @@ void TestResources::imageFolderHoldsExactlyTheTable()
     embedded.sort();
     QCOMPARE(embedded, allFileNames());
 
-    QStringList committed = QDir(sourcePath(QStringLiteral("src/resources/gui/images"))).entryList(QDir::Files);
+    QStringList committed =
+            QDir(sourcePath(QStringLiteral("src/resources/gui/images"))).entryList(QDir::Files);
     committed.sort();
     QCOMPARE(committed, allFileNames());
 }
@@ -218,7 +223,8 @@ void TestResources::styleSheetText()
         QVERIFY2(c >= 0x20 || c == '\r' || c == '\n',
                  qPrintable(QStringLiteral("control byte %1 at %2").arg(c).arg(i)));
         if (c == '\n')
-            QVERIFY2(i > 0 && bytes.at(i - 1) == '\r', qPrintable(QStringLiteral("lone LF at %1").arg(i)));
+            QVERIFY2(i > 0 && bytes.at(i - 1) == '\r',
+                     qPrintable(QStringLiteral("lone LF at %1").arg(i)));
         if (c == '\r')
             QVERIFY2(i + 1 < bytes.size() && bytes.at(i + 1) == '\n',
                      qPrintable(QStringLiteral("lone CR at %1").arg(i)));
@@ -228,7 +234,7 @@ void TestResources::styleSheetText()
 void TestResources::comboPathForm_data()
 {
     QTest::addColumn<QString>("state");
-    for (const char *state : {"normal", "hover", "pressed", "disabled"})
+    for (const char *state : { "normal", "hover", "pressed", "disabled" })
         QTest::newRow(state) << QString::fromLatin1(state);
 }
 
@@ -240,7 +246,8 @@ void TestResources::comboPathForm()
     const QPixmap pixmap(path);
     QVERIFY2(!pixmap.isNull(), qPrintable(path));
     QCOMPARE(pixmap.size(), QSize(26, 28));
-    QCOMPARE(readAllOf(path), readAllOf(QStringLiteral(":/gui/images/cmb_indicator_%1.png").arg(state)));
+    QCOMPARE(readAllOf(path),
+             readAllOf(QStringLiteral(":/gui/images/cmb_indicator_%1.png").arg(state)));
 }
 
 // The icon file is not built here, so its form is checked directly: one 128 x 128 entry with
@@ -251,13 +258,13 @@ void TestResources::windowsIcon()
     const QByteArray ico = readAllOf(path);
     QVERIFY2(ico.size() > 22 + 40, qPrintable(path));
 
-    QCOMPARE(le16(ico, 0), quint16(0));     // reserved
-    QCOMPARE(le16(ico, 2), quint16(1));     // icon
-    QCOMPARE(le16(ico, 4), quint16(1));     // one image
+    QCOMPARE(le16(ico, 0), quint16(0)); // reserved
+    QCOMPARE(le16(ico, 2), quint16(1)); // icon
+    QCOMPARE(le16(ico, 4), quint16(1)); // one image
     QCOMPARE(uchar(ico.at(6)), uchar(128)); // width
     QCOMPARE(uchar(ico.at(7)), uchar(128)); // height
-    QCOMPARE(uchar(ico.at(8)), uchar(0));   // 0 stands for 256 colours
-    QCOMPARE(le16(ico, 12), quint16(8));    // bits per pixel
+    QCOMPARE(uchar(ico.at(8)), uchar(0)); // 0 stands for 256 colours
+    QCOMPARE(le16(ico, 12), quint16(8)); // bits per pixel
     const quint32 bytes = le32(ico, 14);
     const quint32 offset = le32(ico, 18);
     QCOMPARE(offset, quint32(22));
@@ -268,7 +275,7 @@ void TestResources::windowsIcon()
     QCOMPARE(le32(dib, 4), quint32(128));
     QCOMPARE(le32(dib, 8), quint32(256)); // colour rows and mask rows
     QCOMPARE(le16(dib, 14), quint16(8));
-    QCOMPARE(le32(dib, 16), quint32(0));  // uncompressed
+    QCOMPARE(le32(dib, 16), quint32(0)); // uncompressed
     const quint32 colors = le32(dib, 32) ? le32(dib, 32) : 256;
     QCOMPARE(colors, quint32(256));
     QCOMPARE(quint32(dib.size()), 40 + 4 * colors + 128 * 128 + 16 * 128);
@@ -294,16 +301,19 @@ void TestResources::windowsVersionRecord_data()
     QTest::newRow("icon") << QStringLiteral("^IDI_ICON1\\s+ICON\\s+\"tarnwick\\.ico\"\\s*$");
     QTest::newRow("file version") << QStringLiteral("^FILEVERSION\\s+1,0,0,4\\s*$");
     QTest::newRow("product version") << QStringLiteral("^PRODUCTVERSION\\s+1,0,0,4\\s*$");
-    QTest::newRow("file version text") << QStringLiteral("VALUE\\s+\"FileVersion\",\\s+\"1\\.0\\.0\\.4(\\\\0)?\"");
+    QTest::newRow("file version text")
+            << QStringLiteral("VALUE\\s+\"FileVersion\",\\s+\"1\\.0\\.0\\.4(\\\\0)?\"");
     QTest::newRow("product version text")
-        << QStringLiteral("VALUE\\s+\"ProductVersion\",\\s+\"1\\.0\\.0-0004(\\\\0)?\"");
-    QTest::newRow("product name") << QStringLiteral("VALUE\\s+\"ProductName\",\\s+\"Tarnwick(\\\\0)?\"");
+            << QStringLiteral("VALUE\\s+\"ProductVersion\",\\s+\"1\\.0\\.0-0004(\\\\0)?\"");
+    QTest::newRow("product name") << QStringLiteral(
+            "VALUE\\s+\"ProductName\",\\s+\"Tarnwick(\\\\0)?\"");
 }
 
 void TestResources::windowsVersionRecord()
 {
     QFETCH(QString, pattern);
-    const QString rc = QString::fromLatin1(readAllOf(TestSupport::generatedPath(QStringLiteral("tarnwick.rc"))));
+    const QString rc = QString::fromLatin1(
+            readAllOf(TestSupport::generatedPath(QStringLiteral("tarnwick.rc"))));
     QVERIFY(!rc.isEmpty());
     QVERIFY2(QRegularExpression(pattern, QRegularExpression::MultilineOption).match(rc).hasMatch(),
              qPrintable(pattern));
@@ -319,7 +329,7 @@ void TestResources::generatorReproducesCommittedFiles()
     const QString iconPath = out.filePath(QStringLiteral("tarnwick.ico"));
 
     QProcess generator;
-    generator.start(program, {QStringLiteral("--icon"), iconPath, imagesDir});
+    generator.start(program, { QStringLiteral("--icon"), iconPath, imagesDir });
     QVERIFY(generator.waitForFinished(60000));
     QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
     QVERIFY2(generator.exitCode() == 0, generator.readAllStandardError().constData());
@@ -331,11 +341,13 @@ void TestResources::generatorReproducesCommittedFiles()
     for (const QString &name : generated) {
         const QByteArray fresh = readAllOf(QDir(imagesDir).filePath(name));
         QVERIFY2(!fresh.isEmpty(), qPrintable(name));
-        QVERIFY2(fresh == readAllOf(committed.filePath(name)), qPrintable(name + QStringLiteral(" differs")));
+        QVERIFY2(fresh == readAllOf(committed.filePath(name)),
+                 qPrintable(name + QStringLiteral(" differs")));
     }
     const QByteArray icon = readAllOf(iconPath);
     QVERIFY(!icon.isEmpty());
-    QVERIFY2(icon == readAllOf(sourcePath(QStringLiteral("src/resources/tarnwick.ico"))), "tarnwick.ico differs");
+    QVERIFY2(icon == readAllOf(sourcePath(QStringLiteral("src/resources/tarnwick.ico"))),
+             "tarnwick.ico differs");
 }
 
 TARNWICK_TEST_MAIN(TestResources)
@@ -348,18 +360,21 @@ void TestResources::styleSheetGeneratorReproducesCommittedSheets()
         QSKIP("python3 is not installed");
     QTemporaryDir out;
     QVERIFY(out.isValid());
-    const QStringList sheets{QStringLiteral("gui/style.qss"), QStringLiteral("style/style.qss")};
+    const QStringList sheets{ QStringLiteral("gui/style.qss"), QStringLiteral("style/style.qss") };
     for (const QString &sheet : sheets)
         QVERIFY(QDir().mkpath(QFileInfo(out.filePath(sheet)).absolutePath()));
 
     QProcess generator;
-    generator.start(python, {sourcePath(QStringLiteral("tools/stylesheets/write_stylesheets.py")), out.path()});
+    generator.start(
+            python,
+            { sourcePath(QStringLiteral("tools/stylesheets/write_stylesheets.py")), out.path() });
     QVERIFY(generator.waitForFinished(30000));
     QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
     QVERIFY2(generator.exitCode() == 0, generator.readAllStandardError().constData());
 
     for (const QString &sheet : sheets) {
-        const QByteArray committed = readAllOf(sourcePath(QStringLiteral("src/resources/") + sheet));
+        const QByteArray committed =
+                readAllOf(sourcePath(QStringLiteral("src/resources/") + sheet));
         QVERIFY2(!committed.isEmpty(), qPrintable(sheet));
         QVERIFY2(readAllOf(out.filePath(sheet)) == committed, qPrintable(sheet));
     }

@@ -20,12 +20,13 @@
 
 namespace {
 
-const QList<QByteArray> offeredNames = {
-    "UTF-8",       "UTF-16",      "UTF-32",      "ASCII",       "ISO-8859-1",  "ISO-8859-2",
-    "ISO-8859-3",  "ISO-8859-4",  "ISO-8859-5",  "ISO-8859-7",  "ISO-8859-9",  "ISO-8859-10",
-    "ISO-8859-13", "ISO-8859-14", "ISO-8859-15", "ISO-8859-16", "KOI8-R",      "KOI8-U",
-    "KOI8-RU",     "EUC-JP",      "SHIFT-JIS",   "EUC-CN",      "GBK",         "BIG5",
-    "BIG5-HKSCS",  "EUC-KR"};
+const QList<QByteArray> offeredNames = { "UTF-8",       "UTF-16",      "UTF-32",      "ASCII",
+                                         "ISO-8859-1",  "ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4",
+                                         "ISO-8859-5",  "ISO-8859-7",  "ISO-8859-9",  "ISO-8859-10",
+                                         "ISO-8859-13", "ISO-8859-14", "ISO-8859-15", "ISO-8859-16",
+                                         "KOI8-R",      "KOI8-U",      "KOI8-RU",     "EUC-JP",
+                                         "SHIFT-JIS",   "EUC-CN",      "GBK",         "BIG5",
+                                         "BIG5-HKSCS",  "EUC-KR" };
 
 } // namespace
 
@@ -37,7 +38,7 @@ private:
     // A started wizard on the retrieve data page, reached as after a successful connection.
     struct Fixture
     {
-        Wizard w{nullptr};
+        Wizard w{ nullptr };
         RetrieveDataPage *page = nullptr;
         VelmoComboBox *encodings = nullptr;
         QPlainTextEdit *area = nullptr;
@@ -87,10 +88,7 @@ private:
     };
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::applyTheme();
-    }
+    void initTestCase() { TestSupport::applyTheme(); }
 
     void encodingsAreThoseTheRunningQtKnows()
     {
@@ -215,8 +213,8 @@ private slots:
                               << QString::fromUtf8("中文");
         QTest::newRow("koi8-r") << QByteArray("\xf0\xd2\xc9\xd7\xc5\xd4") << QByteArray("KOI8-R")
                                 << QString::fromUtf8("Привет");
-        QTest::newRow("utf-16le with mark") << QByteArray("\xff\xfeO\0K\0", 6) << QByteArray("UTF-16")
-                                            << QStringLiteral("OK");
+        QTest::newRow("utf-16le with mark")
+                << QByteArray("\xff\xfeO\0K\0", 6) << QByteArray("UTF-16") << QStringLiteral("OK");
     }
 
     void choosingAnEncodingDecodesEverythingAgain()
@@ -263,8 +261,8 @@ private slots:
 
         QTest::newRow("utf-8 euro") << QByteArray("UTF-8") << QByteArray("Total \xe2\x82\xac") << 8
                                     << QString::fromUtf8("Total €");
-        QTest::newRow("utf-8 four bytes") << QByteArray("UTF-8") << QByteArray("\xf0\x9f\x98\x80") << 1
-                                          << QString::fromUtf8("😀");
+        QTest::newRow("utf-8 four bytes") << QByteArray("UTF-8") << QByteArray("\xf0\x9f\x98\x80")
+                                          << 1 << QString::fromUtf8("😀");
         QTest::newRow("big5") << QByteArray("BIG5") << QByteArray("\xa4\xa4\xa4\xe5") << 3
                               << QString::fromUtf8("中文");
         QTest::newRow("shift-jis") << QByteArray("SHIFT-JIS") << QByteArray("\x93\xfa\x96\x7b") << 1

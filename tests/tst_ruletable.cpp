@@ -61,7 +61,7 @@ private:
     // One rule table, shown, as the user sees it on the data definition page.
     struct Table
     {
-        FilterRuleTableWidget widget{nullptr};
+        FilterRuleTableWidget widget{ nullptr };
         FilterRuleTableView *view = nullptr;
         QAbstractItemModel *model = nullptr;
 
@@ -93,7 +93,8 @@ private:
                 QTest::mouseClick(add, Qt::LeftButton);
                 auto *edit = openEditor<QLineEdit>();
                 if (!edit || !edit->hasFocus()
-                    || !view->visualRect(index(model->rowCount() - 1, 0)).contains(edit->geometry().center()))
+                    || !view->visualRect(index(model->rowCount() - 1, 0))
+                                .contains(edit->geometry().center()))
                     return false;
                 QTest::keyClick(edit, Qt::Key_Escape);
                 if (!QTest::qWaitFor([&] { return !editing(); }))
@@ -101,7 +102,7 @@ private:
             }
             return true;
         }
-        template <typename Editor>
+        template<typename Editor>
         Editor *openEditor() const
         {
             // A closed editor is hidden at once and deleted later.
@@ -114,7 +115,8 @@ private:
         bool editing() const
         {
             // Editors are children of the viewport; a closed one is hidden before it goes.
-            for (QWidget *child : view->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            for (QWidget *child :
+                 view->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
                 if (child->isVisible())
                     return true;
             }
@@ -147,10 +149,11 @@ private slots:
         QCOMPARE(table.model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Text"));
         QCOMPARE(table.model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Action"));
         QCOMPARE(table.model->headerData(2, Qt::Horizontal).toString(), QString());
-        const QStringList words = {"Start", "End", "Canceled"};
+        const QStringList words = { "Start", "End", "Canceled" };
         for (int row = 0; row < 3; ++row) {
             QCOMPARE(table.cellText(row, 0), QString());
-            QCOMPARE(table.cellText(row, 1), QStringLiteral("String used as %1 of transaction").arg(words[row]));
+            QCOMPARE(table.cellText(row, 1),
+                     QStringLiteral("String used as %1 of transaction").arg(words[row]));
             QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(String));
         }
         QVERIFY(table.view->verticalHeader()->isHidden());
@@ -169,10 +172,10 @@ private slots:
     {
         QTest::addColumn<int>("viewWidth");
         QTest::addColumn<QList<int>>("sections");
-        QTest::newRow("700") << 700 << QList<int>{315, 350, 35};
+        QTest::newRow("700") << 700 << QList<int>{ 315, 350, 35 };
         // 294.75, 327.5 and 32.75 all truncate toward zero.
-        QTest::newRow("655") << 655 << QList<int>{294, 327, 32};
-        QTest::newRow("1000") << 1000 << QList<int>{450, 500, 50};
+        QTest::newRow("655") << 655 << QList<int>{ 294, 327, 32 };
+        QTest::newRow("1000") << 1000 << QList<int>{ 450, 500, 50 };
     }
 
     void columnWidths()
@@ -185,7 +188,8 @@ private slots:
         table.widget.resize(viewWidth + 20, 260);
         QTRY_COMPARE(table.view->width(), viewWidth);
         QHeaderView *header = table.view->horizontalHeader();
-        QCOMPARE((QList<int>{header->sectionSize(0), header->sectionSize(1), header->sectionSize(2)}),
+        QCOMPARE((QList<int>{ header->sectionSize(0), header->sectionSize(1),
+                              header->sectionSize(2) }),
                  sections);
     }
 
@@ -195,11 +199,15 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("announced");
-        QTest::newRow("End CR LF") << 1 << "<CR><LF>" << "\r\n";
-        QTest::newRow("lower case stays") << 1 << "<cr><lf>" << "<cr><lf>";
+        QTest::newRow("End CR LF") << 1 << "<CR><LF>"
+                                   << "\r\n";
+        QTest::newRow("lower case stays") << 1 << "<cr><lf>"
+                                          << "<cr><lf>";
         QTest::newRow("Start STX") << 0 << "<STX>" << QString(QChar(0x02));
-        QTest::newRow("Canceled mixed") << 2 << "VOID<ESC>x<CR" << "VOID\x1bx<CR";
-        QTest::newRow("rule text") << 3 << "<HT>|" << "\t|";
+        QTest::newRow("Canceled mixed") << 2 << "VOID<ESC>x<CR"
+                                        << "VOID\x1bx<CR";
+        QTest::newRow("rule text") << 3 << "<HT>|"
+                                   << "\t|";
     }
 
     void textNotation()
@@ -270,7 +278,7 @@ private slots:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("byMouse");
-        const QStringList words = {"Start", "End", "Canceled"};
+        const QStringList words = { "Start", "End", "Canceled" };
         for (int row = 0; row < 3; ++row) {
             QTest::addRow("%s by keys", qPrintable(words[row])) << row << false;
             QTest::addRow("%s by mouse", qPrintable(words[row])) << row << true;
@@ -281,7 +289,7 @@ private slots:
     {
         QFETCH(int, row);
         QFETCH(bool, byMouse);
-        const QString word = QStringList{"Start", "End", "Canceled"}[row];
+        const QString word = QStringList{ "Start", "End", "Canceled" }[row];
         Table table;
         QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
@@ -290,8 +298,10 @@ private slots:
         table.click(row, 1);
         VelmoComboBox *combo = nullptr;
         QTRY_VERIFY((combo = table.openEditor<VelmoComboBox>()) && combo->view()->isVisible());
-        QCOMPARE(itemTexts(combo), (QStringList{QStringLiteral("String used as %1 of transaction").arg(word),
-                                                QStringLiteral("Regular Expression used as %1 of transaction").arg(word)}));
+        QCOMPARE(itemTexts(combo),
+                 (QStringList{ QStringLiteral("String used as %1 of transaction").arg(word),
+                               QStringLiteral("Regular Expression used as %1 of transaction")
+                                       .arg(word) }));
         QCOMPARE(combo->currentIndex(), 0);
         QCOMPARE(combo->view()->currentIndex().row(), 0);
 
@@ -303,17 +313,20 @@ private slots:
         QTest::keyClick(combo, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(table.cellText(row, 1), QStringLiteral("Regular Expression used as %1 of transaction").arg(word));
+        QCOMPARE(table.cellText(row, 1),
+                 QStringLiteral("Regular Expression used as %1 of transaction").arg(word));
         QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(RegularExpression));
         QVERIFY(spy.count() >= 1);
         FilterRule rule = lastRule(spy);
         QCOMPARE(rule.markers.size(), 3);
         for (int usage = 0; usage < 3; ++usage)
-            QCOMPARE(rule.markers[usage].matchType, usage == row ? int(RegularExpression) : int(String));
+            QCOMPARE(rule.markers[usage].matchType,
+                     usage == row ? int(RegularExpression) : int(String));
 
         // Reopened, the list shows the stored choice; choosing the first item goes back.
         table.click(row, 1);
-        QTRY_VERIFY((combo = table.openEditor<VelmoComboBox>()) && combo->isVisible() && combo->view()->isVisible());
+        QTRY_VERIFY((combo = table.openEditor<VelmoComboBox>()) && combo->isVisible()
+                    && combo->view()->isVisible());
         QCOMPARE(combo->currentIndex(), 1);
         chooseFromList(combo, 0, byMouse);
         QTRY_COMPARE(QApplication::focusWidget(), combo);
@@ -322,8 +335,10 @@ private slots:
         QTRY_VERIFY(!table.openEditor<VelmoComboBox>());
         QLineEdit *next = table.openEditor<QLineEdit>();
         QVERIFY(next);
-        QCOMPARE(table.view->indexAt(next->geometry().center()), table.index((row + 1) % table.model->rowCount(), 0));
-        QCOMPARE(table.cellText(row, 1), QStringLiteral("String used as %1 of transaction").arg(word));
+        QCOMPARE(table.view->indexAt(next->geometry().center()),
+                 table.index((row + 1) % table.model->rowCount(), 0));
+        QCOMPARE(table.cellText(row, 1),
+                 QStringLiteral("String used as %1 of transaction").arg(word));
         QCOMPARE(lastRule(spy).markers[row].matchType, int(String));
     }
 
@@ -348,10 +363,12 @@ private slots:
         ReplaceEditor *editor = nullptr;
         VelmoComboBox *combo = nullptr;
         QTRY_VERIFY((editor = table.openEditor<ReplaceEditor>())
-                    && (combo = editor->findChild<VelmoComboBox *>()) && combo->view()->isVisible());
+                    && (combo = editor->findChild<VelmoComboBox *>())
+                    && combo->view()->isVisible());
         auto *replacement = editor->findChild<QLineEdit *>();
         QVERIFY(replacement);
-        QCOMPARE(itemTexts(combo), (QStringList{"Mark as linebreak", "Mark as ignored", "Mark as text(\"\")"}));
+        QCOMPARE(itemTexts(combo),
+                 (QStringList{ "Mark as linebreak", "Mark as ignored", "Mark as text(\"\")" }));
         QCOMPARE(editor->currentAction(), int(Linebreak));
         QVERIFY(!replacement->isVisible());
 
@@ -381,7 +398,8 @@ private slots:
         // Back to "ignored": the text edit hides, the replacement stays stored.
         table.click(3, 1);
         QTRY_VERIFY((editor = table.openEditor<ReplaceEditor>()) && editor->isVisible()
-                    && (combo = editor->findChild<VelmoComboBox *>()) && combo->view()->isVisible());
+                    && (combo = editor->findChild<VelmoComboBox *>())
+                    && combo->view()->isVisible());
         replacement = editor->findChild<QLineEdit *>();
         QCOMPARE(editor->currentAction(), int(Text));
         QCOMPARE(editor->text(), QStringLiteral("<LF>"));
@@ -410,7 +428,8 @@ private slots:
         ReplaceEditor *editor = nullptr;
         VelmoComboBox *combo = nullptr;
         QTRY_VERIFY((editor = table.openEditor<ReplaceEditor>())
-                    && (combo = editor->findChild<VelmoComboBox *>()) && combo->view()->isVisible());
+                    && (combo = editor->findChild<VelmoComboBox *>())
+                    && combo->view()->isVisible());
         chooseFromList(combo, 1, false);
         QTRY_COMPARE(QApplication::focusWidget(), combo);
 
@@ -472,10 +491,10 @@ private slots:
         QCOMPARE(spy.count(), 0);
 
         QVERIFY(typeIntoTextCell(table.view, 4, "B"));
-        QCOMPARE(ruleTexts(lastRule(spy)), (QStringList{"", "B"}));
+        QCOMPARE(ruleTexts(lastRule(spy)), (QStringList{ "", "B" }));
         QVERIFY(typeIntoTextCell(table.view, 3, "A"));
         const FilterRule rule = lastRule(spy);
-        QCOMPARE(ruleTexts(rule), (QStringList{"A", "B"}));
+        QCOMPARE(ruleTexts(rule), (QStringList{ "A", "B" }));
         QCOMPARE(rule.markers.size(), 3);
         QCOMPARE(rule.rules[0].replacement, QString());
     }
@@ -508,7 +527,7 @@ private slots:
         QCOMPARE(table.cellText(3, 0), QStringLiteral("A"));
         QCOMPARE(table.cellText(4, 0), QStringLiteral("C"));
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(ruleTexts(lastRule(spy)), (QStringList{"A", "C"}));
+        QCOMPARE(ruleTexts(lastRule(spy)), (QStringList{ "A", "C" }));
         QCOMPARE(lastRule(spy).markers.size(), 3);
         QVERIFY(!table.editing());
 
@@ -525,10 +544,10 @@ private slots:
         QVERIFY(table.addRules(1));
         auto *delegate = qobject_cast<FilterRuleDelegate *>(table.view->itemDelegate());
         QVERIFY(delegate);
-        for (const bool hover : {false, true}) {
+        for (const bool hover : { false, true }) {
             const QImage icon = QImage(QStringLiteral(":/gui/images/icon_btn_cancel_xs_%1.png")
-                                           .arg(hover ? "hover" : "normal"))
-                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                                               .arg(hover ? "hover" : "normal"))
+                                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QVERIFY(!icon.isNull());
             QImage cell(35, 28, QImage::Format_ARGB32_Premultiplied);
             cell.fill(Qt::transparent);
@@ -603,7 +622,8 @@ private slots:
             ReplaceEditor *editor = nullptr;
             VelmoComboBox *combo = nullptr;
             QTRY_VERIFY((editor = table->openEditor<ReplaceEditor>())
-                        && (combo = editor->findChild<VelmoComboBox *>()) && combo->view()->isVisible());
+                        && (combo = editor->findChild<VelmoComboBox *>())
+                        && combo->view()->isVisible());
             chooseFromList(combo, 2, false);
             QTRY_VERIFY(QApplication::focusWidget() == editor->findChild<QLineEdit *>());
             QTest::keyClicks(QApplication::focusWidget(), "y");

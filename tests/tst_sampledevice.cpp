@@ -168,7 +168,7 @@ QProcess *TestSampleDevice::startListening(const QStringList &arguments, quint16
 {
     *port = unusedLoopbackPort();
     const QString address = QStringLiteral("127.0.0.1:%1").arg(*port);
-    QProcess *process = startDevice(QStringList{QStringLiteral("--listen"), address} + arguments);
+    QProcess *process = startDevice(QStringList{ QStringLiteral("--listen"), address } + arguments);
     while (!process->canReadLine()) {
         if (!process->waitForReadyRead(10000))
             return nullptr;
@@ -204,12 +204,13 @@ QString TestSampleDevice::writeTempFile(const QString &name, const QByteArray &d
 
 void TestSampleDevice::helpListsTheOptions()
 {
-    QProcess *process = startDevice({QStringLiteral("--help")});
+    QProcess *process = startDevice({ QStringLiteral("--help") });
     QVERIFY(process->waitForFinished(10000));
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process->readAllStandardOutput());
-    for (const char *option : {"--listen", "--chunk", "--interval", "--loop", "--hold", "--file", "--pty"})
+    for (const char *option :
+         { "--listen", "--chunk", "--interval", "--loop", "--hold", "--file", "--pty" })
         QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 
@@ -218,8 +219,9 @@ void TestSampleDevice::sendsTheFileExactlyOnceThenHangsUp()
     const QByteArray data = awkwardBytes(1000);
     const QString path = writeTempFile(QStringLiteral("stream.bin"), data);
     quint16 port = 0;
-    QProcess *device = startListening({QStringLiteral("--file"), path, QStringLiteral("--chunk"),
-                                       QStringLiteral("100"), QStringLiteral("--interval"), QStringLiteral("5")},
+    QProcess *device = startListening({ QStringLiteral("--file"), path, QStringLiteral("--chunk"),
+                                        QStringLiteral("100"), QStringLiteral("--interval"),
+                                        QStringLiteral("5") },
                                       &port);
     QVERIFY(device);
 
@@ -254,8 +256,9 @@ void TestSampleDevice::servesAnyFileByteForByte()
     const QString path = writeTempFile(QStringLiteral("capture-%1.bin").arg(size), data);
     QVERIFY(!path.isEmpty());
     quint16 port = 0;
-    QVERIFY(startListening({QStringLiteral("--file"), path, QStringLiteral("--chunk"), QString::number(chunk),
-                            QStringLiteral("--interval"), QStringLiteral("0")},
+    QVERIFY(startListening({ QStringLiteral("--file"), path, QStringLiteral("--chunk"),
+                             QString::number(chunk), QStringLiteral("--interval"),
+                             QStringLiteral("0") },
                            &port));
 
     Client first(port);
@@ -280,12 +283,16 @@ void TestSampleDevice::servesAFileLargerThanOneByteArray()
     file.close();
 
     const quint16 port = unusedLoopbackPort();
-    QProcess *device = startDevice({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port),
-                                    QStringLiteral("--file"), path, QStringLiteral("--chunk"),
-                                    QStringLiteral("65536"), QStringLiteral("--interval"), QStringLiteral("0")});
-    QVERIFY(QTest::qWaitFor([device] { return device->canReadLine() || device->state() == QProcess::NotRunning; }, 10000));
+    QProcess *device = startDevice(
+            { QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port),
+              QStringLiteral("--file"), path, QStringLiteral("--chunk"), QStringLiteral("65536"),
+              QStringLiteral("--interval"), QStringLiteral("0") });
+    QVERIFY(QTest::qWaitFor(
+            [device] { return device->canReadLine() || device->state() == QProcess::NotRunning; },
+            10000));
     const QString line = QString::fromLocal8Bit(device->readLine());
-    QVERIFY2(line.contains(QStringLiteral("(%1 bytes)").arg(size)), qPrintable(line + device->readAllStandardError()));
+    QVERIFY2(line.contains(QStringLiteral("(%1 bytes)").arg(size)),
+             qPrintable(line + device->readAllStandardError()));
 
     Client client(port);
     QTRY_VERIFY_WITH_TIMEOUT(client.received.size() >= 1024 * 1024, 10000);
@@ -300,8 +307,9 @@ void TestSampleDevice::holdKeepsTheLineOpenAfterTheCopy()
     const QByteArray data = awkwardBytes(500);
     const QString path = writeTempFile(QStringLiteral("held.bin"), data);
     quint16 port = 0;
-    QVERIFY(startListening({QStringLiteral("--file"), path, QStringLiteral("--hold"), QStringLiteral("--chunk"),
-                            QStringLiteral("100"), QStringLiteral("--interval"), QStringLiteral("5")},
+    QVERIFY(startListening({ QStringLiteral("--file"), path, QStringLiteral("--hold"),
+                             QStringLiteral("--chunk"), QStringLiteral("100"),
+                             QStringLiteral("--interval"), QStringLiteral("5") },
                            &port));
     Client client(port);
     QTRY_COMPARE_WITH_TIMEOUT(client.received.size(), data.size(), 10000);
@@ -315,8 +323,8 @@ void TestSampleDevice::sendsTheBuiltInSampleByDefault()
     const QByteArray sample = readAllOf(samplesDir() + QStringLiteral("/receipts-utf8.txt"));
     QVERIFY(!sample.isEmpty());
     quint16 port = 0;
-    QVERIFY(startListening({QStringLiteral("--chunk"), QStringLiteral("4096"), QStringLiteral("--interval"),
-                            QStringLiteral("1")},
+    QVERIFY(startListening({ QStringLiteral("--chunk"), QStringLiteral("4096"),
+                             QStringLiteral("--interval"), QStringLiteral("1") },
                            &port));
 
     Client client(port);
@@ -331,8 +339,9 @@ void TestSampleDevice::sendsInChunksOfTheGivenSize()
     const QByteArray data = awkwardBytes(50);
     const QString path = writeTempFile(QStringLiteral("chunks.bin"), data);
     quint16 port = 0;
-    QVERIFY(startListening({QStringLiteral("--file"), path, QStringLiteral("--chunk"), QStringLiteral("7"),
-                            QStringLiteral("--interval"), QStringLiteral("40")},
+    QVERIFY(startListening({ QStringLiteral("--file"), path, QStringLiteral("--chunk"),
+                             QStringLiteral("7"), QStringLiteral("--interval"),
+                             QStringLiteral("40") },
                            &port));
 
     Client client(port);
@@ -362,8 +371,9 @@ void TestSampleDevice::pacesTheChunks()
 
     const QString path = writeTempFile(QStringLiteral("paced.bin"), awkwardBytes(size));
     quint16 port = 0;
-    QVERIFY(startListening({QStringLiteral("--file"), path, QStringLiteral("--chunk"), QString::number(chunk),
-                            QStringLiteral("--interval"), QString::number(interval)},
+    QVERIFY(startListening({ QStringLiteral("--file"), path, QStringLiteral("--chunk"),
+                             QString::number(chunk), QStringLiteral("--interval"),
+                             QString::number(interval) },
                            &port));
 
     Client client(port);
@@ -381,8 +391,9 @@ void TestSampleDevice::loopSendsCopyAfterCopy()
     const QByteArray data = awkwardBytes(50);
     const QString path = writeTempFile(QStringLiteral("loop.bin"), data);
     quint16 port = 0;
-    QVERIFY(startListening({QStringLiteral("--file"), path, QStringLiteral("--loop"), QStringLiteral("--chunk"),
-                            QStringLiteral("25"), QStringLiteral("--interval"), QStringLiteral("2")},
+    QVERIFY(startListening({ QStringLiteral("--file"), path, QStringLiteral("--loop"),
+                             QStringLiteral("--chunk"), QStringLiteral("25"),
+                             QStringLiteral("--interval"), QStringLiteral("2") },
                            &port));
 
     Client client(port);
@@ -400,8 +411,9 @@ void TestSampleDevice::clientsHaveTheirOwnStreams()
     const QByteArray data = awkwardBytes(300);
     const QString path = writeTempFile(QStringLiteral("clients.bin"), data);
     quint16 port = 0;
-    QProcess *device = startListening({QStringLiteral("--file"), path, QStringLiteral("--chunk"),
-                                       QStringLiteral("10"), QStringLiteral("--interval"), QStringLiteral("10")},
+    QProcess *device = startListening({ QStringLiteral("--file"), path, QStringLiteral("--chunk"),
+                                        QStringLiteral("10"), QStringLiteral("--interval"),
+                                        QStringLiteral("10") },
                                       &port);
     QVERIFY(device);
 
@@ -428,8 +440,9 @@ void TestSampleDevice::writesIntoAPseudoTerminal()
 {
     const QByteArray data = awkwardBytes(2000);
     const QString path = writeTempFile(QStringLiteral("pty.bin"), data);
-    QProcess *device = startDevice({QStringLiteral("--pty"), QStringLiteral("--file"), path, QStringLiteral("--chunk"),
-                                    QStringLiteral("100"), QStringLiteral("--interval"), QStringLiteral("5")});
+    QProcess *device = startDevice({ QStringLiteral("--pty"), QStringLiteral("--file"), path,
+                                     QStringLiteral("--chunk"), QStringLiteral("100"),
+                                     QStringLiteral("--interval"), QStringLiteral("5") });
     while (!device->canReadLine())
         QVERIFY2(device->waitForReadyRead(10000), device->readAllStandardError().constData());
     const QString terminal = QString::fromLocal8Bit(device->readLine()).trimmed();
@@ -437,7 +450,8 @@ void TestSampleDevice::writesIntoAPseudoTerminal()
 
     // Opened as it is, without touching its settings: the device must have made it raw, or
     // CR, LF and DC1/DC3 would not come through unchanged.
-    const int fd = ::open(QFile::encodeName(terminal).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    const int fd =
+            ::open(QFile::encodeName(terminal).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     QVERIFY2(fd >= 0, qPrintable(terminal));
     QByteArray received;
     auto readSome = [&] {
@@ -458,25 +472,32 @@ void TestSampleDevice::failsWithOneLine_data()
     QTest::addColumn<bool>("portInUse");
 
     const QString empty = writeTempFile(QStringLiteral("empty.bin"), QByteArray());
-    QTest::newRow("missing file") << QStringList{QStringLiteral("--file"), m_dir.filePath(QStringLiteral("none"))}
+    QTest::newRow("missing file") << QStringList{ QStringLiteral("--file"),
+                                                  m_dir.filePath(QStringLiteral("none")) }
                                   << false;
-    QTest::newRow("empty file") << QStringList{QStringLiteral("--file"), empty} << false;
+    QTest::newRow("empty file") << QStringList{ QStringLiteral("--file"), empty } << false;
     QTest::newRow("port in use") << QStringList() << true;
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--speed")} << false;
-    QTest::newRow("option without value") << QStringList{QStringLiteral("--chunk")} << false;
-    QTest::newRow("chunk 0") << QStringList{QStringLiteral("--chunk"), QStringLiteral("0")} << false;
-    QTest::newRow("chunk not a number") << QStringList{QStringLiteral("--chunk"), QStringLiteral("lots")} << false;
-    QTest::newRow("negative interval") << QStringList{QStringLiteral("--interval"), QStringLiteral("-5")} << false;
-    QTest::newRow("listen without port") << QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1")}
-                                         << false;
+    QTest::newRow("unknown option") << QStringList{ QStringLiteral("--speed") } << false;
+    QTest::newRow("option without value") << QStringList{ QStringLiteral("--chunk") } << false;
+    QTest::newRow("chunk 0") << QStringList{ QStringLiteral("--chunk"), QStringLiteral("0") }
+                             << false;
+    QTest::newRow("chunk not a number")
+            << QStringList{ QStringLiteral("--chunk"), QStringLiteral("lots") } << false;
+    QTest::newRow("negative interval")
+            << QStringList{ QStringLiteral("--interval"), QStringLiteral("-5") } << false;
+    QTest::newRow("listen without port")
+            << QStringList{ QStringLiteral("--listen"), QStringLiteral("127.0.0.1") } << false;
     QTest::newRow("listen on port 65536")
-        << QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:65536")} << false;
+            << QStringList{ QStringLiteral("--listen"), QStringLiteral("127.0.0.1:65536") }
+            << false;
     QTest::newRow("listen on a host name")
-        << QStringList{QStringLiteral("--listen"), QStringLiteral("till.example:9100")} << false;
-    QTest::newRow("stray argument") << QStringList{QStringLiteral("receipts.txt")} << false;
+            << QStringList{ QStringLiteral("--listen"), QStringLiteral("till.example:9100") }
+            << false;
+    QTest::newRow("stray argument") << QStringList{ QStringLiteral("receipts.txt") } << false;
     QTest::newRow("pty and listen")
-        << QStringList{QStringLiteral("--pty"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:9100")}
-        << false;
+            << QStringList{ QStringLiteral("--pty"), QStringLiteral("--listen"),
+                            QStringLiteral("127.0.0.1:9100") }
+            << false;
 }
 
 void TestSampleDevice::failsWithOneLine()
@@ -488,10 +509,12 @@ void TestSampleDevice::failsWithOneLine()
     QStringList all = arguments;
     if (portInUse) {
         QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
-        all << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:%1").arg(occupant.serverPort());
+        all << QStringLiteral("--listen")
+            << QStringLiteral("127.0.0.1:%1").arg(occupant.serverPort());
     } else if (!all.contains(QLatin1String("--listen")) && !all.contains(QLatin1String("--pty"))) {
         // Should the arguments be taken after all, the device must not land on a real port.
-        all << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort());
+        all << QStringLiteral("--listen")
+            << QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort());
     }
 
     QProcess *device = startDevice(all);
@@ -499,7 +522,8 @@ void TestSampleDevice::failsWithOneLine()
     QCOMPARE(device->exitStatus(), QProcess::NormalExit);
     QVERIFY(device->exitCode() != 0);
     const QByteArray error = device->readAllStandardError();
-    QVERIFY2(error.endsWith('\n') && error.count('\n') == 1 && error.trimmed().size() > 10, error.constData());
+    QVERIFY2(error.endsWith('\n') && error.count('\n') == 1 && error.trimmed().size() > 10,
+             error.constData());
     QVERIFY(error.startsWith("tarnwick-device: "));
     QCOMPARE(device->readAllStandardOutput(), QByteArray());
 }
@@ -510,15 +534,17 @@ void TestSampleDevice::samplesDecodeInTheirEncodings_data()
     QTest::addColumn<QByteArray>("encoding");
     QTest::addColumn<QStringList>("names");
 
-    const QStringList chinese{QString::fromUtf8("珍珠奶茶"), QString::fromUtf8("許記功夫蓋飯"),
-                              QString::fromUtf8("鳳梨酥"), QString::fromUtf8("謝謝光臨")};
-    const QStringList japanese{QString::fromUtf8("抹茶ラテ"), QString::fromUtf8("幕の内弁当"),
-                               QString::fromUtf8("ﾎﾟｲﾝﾄ"), QString::fromUtf8("￥1,500")};
-    const QStringList french{QString::fromUtf8("Café Lumière & Fils"), QString::fromUtf8("Crème brûlée"),
-                             QString::fromUtf8("Käsekuchen"), QString::fromUtf8("Espèces")};
+    const QStringList chinese{ QString::fromUtf8("珍珠奶茶"), QString::fromUtf8("許記功夫蓋飯"),
+                               QString::fromUtf8("鳳梨酥"), QString::fromUtf8("謝謝光臨") };
+    const QStringList japanese{ QString::fromUtf8("抹茶ラテ"), QString::fromUtf8("幕の内弁当"),
+                                QString::fromUtf8("ﾎﾟｲﾝﾄ"), QString::fromUtf8("￥1,500") };
+    const QStringList french{ QString::fromUtf8("Café Lumière & Fils"),
+                              QString::fromUtf8("Crème brûlée"), QString::fromUtf8("Käsekuchen"),
+                              QString::fromUtf8("Espèces") };
 
     // The encoding names are those the user picks on the retrieve data page.
-    QTest::newRow("UTF-8") << "receipts-utf8.txt" << QByteArray("UTF-8") << chinese + japanese + french;
+    QTest::newRow("UTF-8") << "receipts-utf8.txt" << QByteArray("UTF-8")
+                           << chinese + japanese + french;
     QTest::newRow("Big5") << "receipts-big5.txt" << QByteArray("BIG5") << chinese;
     QTest::newRow("Shift_JIS") << "receipts-shift_jis.txt" << QByteArray("SHIFT-JIS") << japanese;
     QTest::newRow("ISO-8859-1") << "receipts-latin1.txt" << QByteArray("ISO-8859-1") << french;
@@ -621,7 +647,7 @@ void TestSampleDevice::utf8SampleHoldsEveryStoresReceipts()
     // Not QString::fromUtf8(QByteArray), which stops at the first NUL byte; the receipts
     // have some (ESC E 0, GS ! 0).
     const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(
-        readAllOf(samplesDir() + QStringLiteral("/receipts-utf8.txt")));
+            readAllOf(samplesDir() + QStringLiteral("/receipts-utf8.txt")));
     QTextCodec *codec = QTextCodec::codecForName(encoding);
     QVERIFY(codec);
     const QString text = codec->toUnicode(readAllOf(samplesDir() + QLatin1Char('/') + file));
@@ -638,13 +664,16 @@ void TestSampleDevice::samplesAreWhatTheirScriptWrites()
         QSKIP("python3 is not installed");
     const QString out = m_dir.filePath(QStringLiteral("samples"));
     QProcess script;
-    script.start(python, {TestSupport::sourcePath(QStringLiteral("tools/samples/make_samples.py")),
-                          QStringLiteral("--output-dir"), out});
+    script.start(python,
+                 { TestSupport::sourcePath(QStringLiteral("tools/samples/make_samples.py")),
+                   QStringLiteral("--output-dir"), out });
     QVERIFY(script.waitForFinished(30000));
     QVERIFY2(script.exitCode() == 0, script.readAllStandardError().constData());
 
-    const QStringList files{QStringLiteral("receipts-utf8.txt"), QStringLiteral("receipts-big5.txt"),
-                            QStringLiteral("receipts-shift_jis.txt"), QStringLiteral("receipts-latin1.txt")};
+    const QStringList files{ QStringLiteral("receipts-utf8.txt"),
+                             QStringLiteral("receipts-big5.txt"),
+                             QStringLiteral("receipts-shift_jis.txt"),
+                             QStringLiteral("receipts-latin1.txt") };
     for (const QString &name : files) {
         const QByteArray written = readAllOf(out + QLatin1Char('/') + name);
         QVERIFY2(!written.isEmpty(), qPrintable(name));

@@ -98,7 +98,7 @@ private:
     static VelmoComboBox *combo(SerialInfoPage *page, int row)
     {
         return qobject_cast<VelmoComboBox *>(
-            page->formLayout()->itemAt(row, QFormLayout::FieldRole)->widget());
+                page->formLayout()->itemAt(row, QFormLayout::FieldRole)->widget());
     }
 
     static bool choose(VelmoComboBox *box, const QString &text)
@@ -116,17 +116,16 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        qRegisterMetaType<QSerialPort::SerialPortError>();
-    }
+    void initTestCase() { qRegisterMetaType<QSerialPort::SerialPortError>(); }
 
     // Under ctest as root the test runs with the machine's ports hidden (tests/isolated_tty.sh).
     void machinePortsAreHiddenWhereIsolated()
     {
         if (!qEnvironmentVariableIsSet("TARNWICK_ISOLATED_TTY"))
             QSKIP("not isolated: needs root and unshare");
-        QVERIFY(QDir(QStringLiteral("/sys/class/tty")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(QDir(QStringLiteral("/sys/class/tty"))
+                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                        .isEmpty());
         QVERIFY(QSerialPortInfo::availablePorts().isEmpty());
         Wizard w(nullptr);
         SerialInfoPage *page = openSerialPage(w);
@@ -143,7 +142,8 @@ private slots:
         QVERIFY(w.bar()->button(WizardButtonBar::Previous)->isVisible());
         QVERIFY(w.bar()->button(WizardButtonBar::Next)->isVisible());
 
-        const QStringList labels{"Serial Port:", "Baud rate:", "Data bits", "Parity check:", "Stop bits:", "Flow control:"};
+        const QStringList labels{ "Serial Port:",  "Baud rate:", "Data bits",
+                                  "Parity check:", "Stop bits:", "Flow control:" };
         // The six settings, then the line that says why a port did not open.
         QCOMPARE(page->formLayout()->rowCount(), labels.size() + 1);
         QWidget *firstLabel = page->formLayout()->labelForField(combo(page, 0));
@@ -182,13 +182,20 @@ private slots:
         };
         using Items = QList<QPair<QString, int>>;
         Items rates;
-        for (int rate : {300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200})
+        for (int rate : { 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200 })
             rates << qMakePair(QString::number(rate), rate);
         QCOMPARE(itemsOf(combo(page, 1)), rates);
-        QCOMPARE(itemsOf(combo(page, 2)), (Items{{"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}}));
-        QCOMPARE(itemsOf(combo(page, 3)), (Items{{"None", 0}, {"Odd", 3}, {"Even", 2}, {"Mark", 5}, {"Space", 4}}));
-        QCOMPARE(itemsOf(combo(page, 4)), (Items{{"1", 1}, {"2", 2}}));
-        QCOMPARE(itemsOf(combo(page, 5)), (Items{{"None", 0}, {"RTS/CTS", 1}, {"XON/XOFF", 2}}));
+        QCOMPARE(itemsOf(combo(page, 2)),
+                 (Items{ { "5", 5 }, { "6", 6 }, { "7", 7 }, { "8", 8 } }));
+        QCOMPARE(itemsOf(combo(page, 3)),
+                 (Items{ { "None", 0 },
+                         { "Odd", 3 },
+                         { "Even", 2 },
+                         { "Mark", 5 },
+                         { "Space", 4 } }));
+        QCOMPARE(itemsOf(combo(page, 4)), (Items{ { "1", 1 }, { "2", 2 } }));
+        QCOMPARE(itemsOf(combo(page, 5)),
+                 (Items{ { "None", 0 }, { "RTS/CTS", 1 }, { "XON/XOFF", 2 } }));
 
         QCOMPARE(combo(page, 1)->currentText(), QStringLiteral("9600"));
         QCOMPARE(combo(page, 2)->currentText(), QStringLiteral("8"));
@@ -268,16 +275,36 @@ private slots:
         QTest::addColumn<QSerialPort::Parity>("parityValue");
         QTest::addColumn<QSerialPort::FlowControl>("flowValue");
 
-        QTest::newRow("defaults") << "9600" << "8" << "None" << "1" << "None"
-                                  << int(B9600) << QSerialPort::NoParity << QSerialPort::NoFlowControl;
-        QTest::newRow("slowest, odd") << "300" << "7" << "Odd" << "2" << "RTS/CTS"
-                                      << int(B300) << QSerialPort::OddParity << QSerialPort::HardwareControl;
-        QTest::newRow("fastest, even") << "115200" << "5" << "Even" << "1" << "XON/XOFF"
-                                       << int(B115200) << QSerialPort::EvenParity << QSerialPort::SoftwareControl;
-        QTest::newRow("mark") << "1800" << "6" << "Mark" << "2" << "None"
-                              << int(B1800) << QSerialPort::MarkParity << QSerialPort::NoFlowControl;
-        QTest::newRow("space") << "57600" << "8" << "Space" << "1" << "None"
-                               << int(B57600) << QSerialPort::SpaceParity << QSerialPort::NoFlowControl;
+        QTest::newRow("defaults") << "9600"
+                                  << "8"
+                                  << "None"
+                                  << "1"
+                                  << "None" << int(B9600) << QSerialPort::NoParity
+                                  << QSerialPort::NoFlowControl;
+        QTest::newRow("slowest, odd")
+                << "300"
+                << "7"
+                << "Odd"
+                << "2"
+                << "RTS/CTS" << int(B300) << QSerialPort::OddParity << QSerialPort::HardwareControl;
+        QTest::newRow("fastest, even") << "115200"
+                                       << "5"
+                                       << "Even"
+                                       << "1"
+                                       << "XON/XOFF" << int(B115200) << QSerialPort::EvenParity
+                                       << QSerialPort::SoftwareControl;
+        QTest::newRow("mark") << "1800"
+                              << "6"
+                              << "Mark"
+                              << "2"
+                              << "None" << int(B1800) << QSerialPort::MarkParity
+                              << QSerialPort::NoFlowControl;
+        QTest::newRow("space") << "57600"
+                               << "8"
+                               << "Space"
+                               << "1"
+                               << "None" << int(B57600) << QSerialPort::SpaceParity
+                               << QSerialPort::NoFlowControl;
     }
 
     void settingsReachTheLine()

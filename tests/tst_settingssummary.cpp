@@ -83,15 +83,11 @@ private slots:
     {
         TestSupport::applyTheme();
         QVERIFY(dir.isValid());
-        setSaveFileNameChooser([this](QWidget *, const QString &, const QString &, const QString &) {
-            return chosenName;
-        });
+        setSaveFileNameChooser([this](QWidget *, const QString &, const QString &,
+                                      const QString &) { return chosenName; });
     }
 
-    void cleanupTestCase()
-    {
-        setSaveFileNameChooser({});
-    }
+    void cleanupTestCase() { setSaveFileNameChooser({}); }
 
     void summaryText_data()
     {
@@ -102,86 +98,99 @@ private slots:
 
         const QString tcp = QStringLiteral("TCP, IP address 192.168.1.20, port 9100");
 
-        QTest::newRow("nothing defined") << tcp << QByteArray("UTF-8") << FilterRule()
-                                         << QStringLiteral("Connection: TCP, IP address 192.168.1.20, port 9100\n"
-                                                           "Encoding: UTF-8\n"
-                                                           "Start marker: not used\n"
-                                                           "End marker: not used\n"
-                                                           "Canceled marker: not used\n"
-                                                           "Rules: none\n");
+        QTest::newRow("nothing defined")
+                << tcp << QByteArray("UTF-8") << FilterRule()
+                << QStringLiteral("Connection: TCP, IP address 192.168.1.20, port 9100\n"
+                                  "Encoding: UTF-8\n"
+                                  "Start marker: not used\n"
+                                  "End marker: not used\n"
+                                  "Canceled marker: not used\n"
+                                  "Rules: none\n");
 
         FilterRule receipts;
-        receipts.markers = {marker(Start, QStringLiteral("\x1b@")),
-                            marker(End, QStringLiteral("\x1dVA\x03")),
-                            marker(Canceled, QStringLiteral("*** VOID ***"))};
-        receipts.rules = {rule(Linebreak, QStringLiteral("\r\n")), rule(Ignore, QStringLiteral("\x1b" "a\x01")),
-                          rule(Ignore, QString(QChar(0))), rule(Linebreak, QStringLiteral("\x7f"))};
+        receipts.markers = { marker(Start, QStringLiteral("\x1b@")),
+                             marker(End, QStringLiteral("\x1dVA\x03")),
+                             marker(Canceled, QStringLiteral("*** VOID ***")) };
+        receipts.rules = { rule(Linebreak, QStringLiteral("\r\n")),
+                           rule(Ignore,
+                                QStringLiteral("\x1b"
+                                               "a\x01")),
+                           rule(Ignore, QString(QChar(0))),
+                           rule(Linebreak, QStringLiteral("\x7f")) };
         QTest::newRow("string markers, control characters in notation")
-            << QStringLiteral("Serial port /dev/ttyUSB0, 9600 baud, 8 data bits, parity None, 1 stop bit, "
-                              "flow control None")
-            << QByteArray("BIG5") << receipts
-            << QStringLiteral("Connection: Serial port /dev/ttyUSB0, 9600 baud, 8 data bits, parity None, "
-                              "1 stop bit, flow control None\n"
-                              "Encoding: BIG5\n"
-                              "Start marker: String \"<ESC>@\"\n"
-                              "End marker: String \"<GS>VA<ETX>\"\n"
-                              "Canceled marker: String \"*** VOID ***\"\n"
-                              "Rule 1: \"<CR><LF>\" Mark as linebreak\n"
-                              "Rule 2: \"<ESC>a<SOH>\" Mark as ignored\n"
-                              "Rule 3: \"<NUL>\" Mark as ignored\n"
-                              "Rule 4: \"<DEL>\" Mark as linebreak\n");
+                << QStringLiteral("Serial port /dev/ttyUSB0, 9600 baud, 8 data bits, parity None, "
+                                  "1 stop bit, "
+                                  "flow control None")
+                << QByteArray("BIG5") << receipts
+                << QStringLiteral("Connection: Serial port /dev/ttyUSB0, 9600 baud, 8 data bits, "
+                                  "parity None, "
+                                  "1 stop bit, flow control None\n"
+                                  "Encoding: BIG5\n"
+                                  "Start marker: String \"<ESC>@\"\n"
+                                  "End marker: String \"<GS>VA<ETX>\"\n"
+                                  "Canceled marker: String \"*** VOID ***\"\n"
+                                  "Rule 1: \"<CR><LF>\" Mark as linebreak\n"
+                                  "Rule 2: \"<ESC>a<SOH>\" Mark as ignored\n"
+                                  "Rule 3: \"<NUL>\" Mark as ignored\n"
+                                  "Rule 4: \"<DEL>\" Mark as linebreak\n");
 
         FilterRule patterns;
-        patterns.markers = {marker(Start, QStringLiteral("^\\x1b@|RECEIPT \\d+"), RegularExpression),
-                            marker(End, QStringLiteral("TOTAL.*\r\n"), RegularExpression),
-                            marker(Canceled, QString(), RegularExpression)};
+        patterns.markers = { marker(Start, QStringLiteral("^\\x1b@|RECEIPT \\d+"),
+                                    RegularExpression),
+                             marker(End, QStringLiteral("TOTAL.*\r\n"), RegularExpression),
+                             marker(Canceled, QString(), RegularExpression) };
         QTest::newRow("regular expressions, an unused one")
-            << tcp << QByteArray("SHIFT-JIS") << patterns
-            << QStringLiteral("Connection: TCP, IP address 192.168.1.20, port 9100\n"
-                              "Encoding: SHIFT-JIS\n"
-                              "Start marker: Regular Expression \"^\\x1b@|RECEIPT \\d+\"\n"
-                              "End marker: Regular Expression \"TOTAL.*<CR><LF>\"\n"
-                              "Canceled marker: not used\n"
-                              "Rules: none\n");
+                << tcp << QByteArray("SHIFT-JIS") << patterns
+                << QStringLiteral("Connection: TCP, IP address 192.168.1.20, port 9100\n"
+                                  "Encoding: SHIFT-JIS\n"
+                                  "Start marker: Regular Expression \"^\\x1b@|RECEIPT \\d+\"\n"
+                                  "End marker: Regular Expression \"TOTAL.*<CR><LF>\"\n"
+                                  "Canceled marker: not used\n"
+                                  "Rules: none\n");
 
         // A marker type other than String counts as a pattern, an action other than line break
         // and ignore as text.
         FilterRule replacements;
-        replacements.markers = {marker(Start, QStringLiteral("\"START\""), MatchType(5)),
-                                marker(End, QStringLiteral("<stx> \"end\"")),
-                                marker(Canceled, QString())};
-        replacements.rules = {rule(Text, QStringLiteral("EUR"), QStringLiteral("€")),
-                              rule(Text, QStringLiteral("\x1b" "E\x01"), QStringLiteral("<LF>")),
-                              rule(Text, QStringLiteral("\""), QStringLiteral("say \"hi\"")),
-                              rule(Text, QStringLiteral("VOID"), QString()),
-                              rule(Ignore, QString()),
-                              rule(Text, QStringLiteral("\t"), QStringLiteral("a\tb")),
-                              unknownActionRule(QStringLiteral("x"), QStringLiteral("y")),
-                              rule(Linebreak, QStringLiteral("z"), QStringLiteral("unused"))};
+        replacements.markers = { marker(Start, QStringLiteral("\"START\""), MatchType(5)),
+                                 marker(End, QStringLiteral("<stx> \"end\"")),
+                                 marker(Canceled, QString()) };
+        replacements.rules = { rule(Text, QStringLiteral("EUR"), QStringLiteral("€")),
+                               rule(Text,
+                                    QStringLiteral("\x1b"
+                                                   "E\x01"),
+                                    QStringLiteral("<LF>")),
+                               rule(Text, QStringLiteral("\""), QStringLiteral("say \"hi\"")),
+                               rule(Text, QStringLiteral("VOID"), QString()),
+                               rule(Ignore, QString()),
+                               rule(Text, QStringLiteral("\t"), QStringLiteral("a\tb")),
+                               unknownActionRule(QStringLiteral("x"), QStringLiteral("y")),
+                               rule(Linebreak, QStringLiteral("z"), QStringLiteral("unused")) };
         QTest::newRow("replacements: notation, quotes, empty")
-            << QString() << QByteArray("ISO-8859-1") << replacements
-            << QStringLiteral("Connection: unknown\n"
-                              "Encoding: ISO-8859-1\n"
-                              "Start marker: Regular Expression \"\"START\"\"\n"
-                              "End marker: String \"<stx> \"end\"\"\n"
-                              "Canceled marker: not used\n"
-                              "Rule 1: \"EUR\" Mark as text(\"€\")\n"
-                              "Rule 2: \"<ESC>E<SOH>\" Mark as text(\"<LF>\")\n"
-                              "Rule 3: \"\"\" Mark as text(\"say \"hi\"\")\n"
-                              "Rule 4: \"VOID\" Mark as text(\"\")\n"
-                              "Rule 5: \"<HT>\" Mark as text(\"a<HT>b\")\n"
-                              "Rule 6: \"x\" Mark as text(\"y\")\n"
-                              "Rule 7: \"z\" Mark as linebreak\n");
+                << QString() << QByteArray("ISO-8859-1") << replacements
+                << QStringLiteral("Connection: unknown\n"
+                                  "Encoding: ISO-8859-1\n"
+                                  "Start marker: Regular Expression \"\"START\"\"\n"
+                                  "End marker: String \"<stx> \"end\"\"\n"
+                                  "Canceled marker: not used\n"
+                                  "Rule 1: \"EUR\" Mark as text(\"€\")\n"
+                                  "Rule 2: \"<ESC>E<SOH>\" Mark as text(\"<LF>\")\n"
+                                  "Rule 3: \"\"\" Mark as text(\"say \"hi\"\")\n"
+                                  "Rule 4: \"VOID\" Mark as text(\"\")\n"
+                                  "Rule 5: \"<HT>\" Mark as text(\"a<HT>b\")\n"
+                                  "Rule 6: \"x\" Mark as text(\"y\")\n"
+                                  "Rule 7: \"z\" Mark as linebreak\n");
 
         FilterRule onlyEmptyRules;
-        onlyEmptyRules.rules = {rule(Linebreak, QString()), rule(Text, QString(), QStringLiteral("x"))};
-        QTest::newRow("rules without text") << tcp << QByteArray() << onlyEmptyRules
-                                            << QStringLiteral("Connection: TCP, IP address 192.168.1.20, port 9100\n"
-                                                              "Encoding: none\n"
-                                                              "Start marker: not used\n"
-                                                              "End marker: not used\n"
-                                                              "Canceled marker: not used\n"
-                                                              "Rules: none\n");
+        onlyEmptyRules.rules = { rule(Linebreak, QString()),
+                                 rule(Text, QString(), QStringLiteral("x")) };
+        QTest::newRow("rules without text")
+                << tcp << QByteArray() << onlyEmptyRules
+                << QStringLiteral("Connection: TCP, IP address 192.168.1.20, port 9100\n"
+                                  "Encoding: none\n"
+                                  "Start marker: not used\n"
+                                  "End marker: not used\n"
+                                  "Canceled marker: not used\n"
+                                  "Rules: none\n");
     }
 
     void summaryText()
@@ -193,8 +202,12 @@ private slots:
         const QString summary = settingsSummary(connection, encoding, rules);
         QCOMPARE(summary, expected);
         // One setting per line, whatever the texts hold.
-        const int markerAndRuleLines = 3 + std::max(1, int(std::count_if(rules.rules.cbegin(), rules.rules.cend(),
-                                                                           [](const RuleEntry &r) { return !r.text.isEmpty(); })));
+        const int markerAndRuleLines =
+                3
+                + std::max(
+                        1,
+                        int(std::count_if(rules.rules.cbegin(), rules.rules.cend(),
+                                          [](const RuleEntry &r) { return !r.text.isEmpty(); })));
         QCOMPARE(summary.count(QLatin1Char('\n')), 2 + markerAndRuleLines);
     }
 
@@ -220,22 +233,25 @@ private slots:
         QVERIFY(w.attachedDevice());
 
         FilterRule rules;
-        rules.markers = {marker(Start, QStringLiteral("\x1b@")), marker(End, QStringLiteral("TOTAL \\d+\r\n"), RegularExpression),
-                         marker(Canceled, QString())};
-        rules.rules = {rule(Linebreak, QStringLiteral("\r\n")), rule(Text, QStringLiteral("EUR"), QStringLiteral("€ \"x\""))};
+        rules.markers = { marker(Start, QStringLiteral("\x1b@")),
+                          marker(End, QStringLiteral("TOTAL \\d+\r\n"), RegularExpression),
+                          marker(Canceled, QString()) };
+        rules.rules = { rule(Linebreak, QStringLiteral("\r\n")),
+                        rule(Text, QStringLiteral("EUR"), QStringLiteral("€ \"x\"")) };
         w.model()->setFilterRule(rules);
         w.pageFlow()->goTo(WizardFlow::Congrats);
         auto *page = qobject_cast<CongratsPage *>(w.currentPage());
         QVERIFY(page);
 
-        const QString expected = QStringLiteral("Connection: TCP, IP address 127.0.0.1, port %1\n"
-                                                "Encoding: UTF-8\n"
-                                                "Start marker: String \"<ESC>@\"\n"
-                                                "End marker: Regular Expression \"TOTAL \\d+<CR><LF>\"\n"
-                                                "Canceled marker: not used\n"
-                                                "Rule 1: \"<CR><LF>\" Mark as linebreak\n"
-                                                "Rule 2: \"EUR\" Mark as text(\"€ \"x\"\")\n")
-                                     .arg(device.serverPort());
+        const QString expected =
+                QStringLiteral("Connection: TCP, IP address 127.0.0.1, port %1\n"
+                               "Encoding: UTF-8\n"
+                               "Start marker: String \"<ESC>@\"\n"
+                               "End marker: Regular Expression \"TOTAL \\d+<CR><LF>\"\n"
+                               "Canceled marker: not used\n"
+                               "Rule 1: \"<CR><LF>\" Mark as linebreak\n"
+                               "Rule 2: \"EUR\" Mark as text(\"€ \"x\"\")\n")
+                        .arg(device.serverPort());
         auto *view = page->findChild<QPlainTextEdit *>(QStringLiteral("SettingsSummary"));
         QVERIFY(view);
         QVERIFY(view->isReadOnly());
@@ -262,10 +278,12 @@ private slots:
         w.model()->setFilterRule(rules);
         w.pageFlow()->goTo(WizardFlow::Congrats);
         QVERIFY(!view->toPlainText().contains(QStringLiteral("EUR")));
-        QVERIFY(view->toPlainText().endsWith(QStringLiteral("Rule 1: \"<CR><LF>\" Mark as linebreak")));
+        QVERIFY(view->toPlainText().endsWith(
+                QStringLiteral("Rule 1: \"<CR><LF>\" Mark as linebreak")));
 
         // Everything fits the fixed window, above the button bar.
-        for (QWidget *widget : {static_cast<QWidget *>(view), static_cast<QWidget *>(copy), static_cast<QWidget *>(save)}) {
+        for (QWidget *widget : { static_cast<QWidget *>(view), static_cast<QWidget *>(copy),
+                                 static_cast<QWidget *>(save) }) {
             const QRect inWizard(widget->mapTo(&w, QPoint(0, 0)), widget->size());
             QVERIFY(QRect(0, 0, 800, 600).contains(inWizard));
             QVERIFY(inWizard.bottom() < w.bar()->mapTo(&w, QPoint(0, 0)).y());
@@ -293,7 +311,8 @@ private slots:
             }
         });
         QTest::mouseClick(buttonNamed(page, QStringLiteral("Save…")), Qt::LeftButton);
-        QVERIFY2(said.contains(QStringLiteral("settings.txt")) && said.contains(QStringLiteral("not written")),
+        QVERIFY2(said.contains(QStringLiteral("settings.txt"))
+                         && said.contains(QStringLiteral("not written")),
                  qPrintable(said));
         QVERIFY(!QFile::exists(chosenName));
     }
@@ -330,9 +349,10 @@ private slots:
         auto *page = qobject_cast<CongratsPage *>(w.currentPage());
         QVERIFY(page);
         QCOMPARE(page->summary().section(QLatin1Char('\n'), 0, 0),
-                 QStringLiteral("Connection: Serial port %1, 19200 baud, 7 data bits, parity Even, 2 stop bits, "
+                 QStringLiteral("Connection: Serial port %1, 19200 baud, 7 data bits, parity Even, "
+                                "2 stop bits, "
                                 "flow control RTS/CTS")
-                     .arg(terminal.path));
+                         .arg(terminal.path));
         w.releaseDevice();
     }
 };

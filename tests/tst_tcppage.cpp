@@ -30,12 +30,16 @@ class TestTcpPage : public QObject
 private:
     static QLineEdit *addressEdit(Wizard &w)
     {
-        return w.page(WizardFlow::TcpInfo)->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly).value(0);
+        return w.page(WizardFlow::TcpInfo)
+                ->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly)
+                .value(0);
     }
 
     static QLineEdit *portEdit(Wizard &w)
     {
-        return w.page(WizardFlow::TcpInfo)->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly).value(1);
+        return w.page(WizardFlow::TcpInfo)
+                ->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly)
+                .value(1);
     }
 
     static QTcpSocket *socketOf(Wizard &w)
@@ -47,7 +51,7 @@ private:
     [[nodiscard]] static bool connectTo(Wizard &w, quint16 port)
     {
         return TestSupport::fillTcpPage(w, QStringLiteral("127.0.0.1"), QString::number(port))
-            && press(w, WizardButtonBar::Next);
+                && press(w, WizardButtonBar::Next);
     }
 
 private slots:
@@ -84,39 +88,69 @@ private slots:
 
         const QString c = QStringLiteral("C");
 
-        QTest::newRow("private address") << "192.168.1.20" << "9100" << true << c;
-        QTest::newRow("highest octets, lowest port") << "255.255.255.255" << "1" << true << c;
-        QTest::newRow("zero address") << "0.0.0.0" << "9100" << true << c;
-        QTest::newRow("leading zeros") << "010.001.001.001" << "9100" << true << c;
-        QTest::newRow("highest port") << "192.168.1.20" << "65535" << true << c;
-        QTest::newRow("octet 256") << "192.168.1.256" << "9100" << false << c;
-        QTest::newRow("octet 300") << "300.1.1.1" << "9100" << false << c;
-        QTest::newRow("three octets") << "192.168.1" << "9100" << false << c;
-        QTest::newRow("trailing dot") << "192.168.1." << "9100" << false << c;
-        QTest::newRow("five octets") << "1.2.3.4.5" << "9100" << false << c;
-        QTest::newRow("four-digit octet") << "1.2.3.0004" << "9100" << false << c;
-        QTest::newRow("empty address") << "" << "9100" << false << c;
-        QTest::newRow("host name") << "localhost" << "9100" << false << c;
-        QTest::newRow("IPv6") << "::1" << "9100" << false << c;
-        QTest::newRow("spaces") << " 192.168.1.20" << "9100" << false << c;
-        QTest::newRow("port 0") << "192.168.1.20" << "0" << false << c;
-        QTest::newRow("port 65536") << "192.168.1.20" << "65536" << false << c;
-        QTest::newRow("empty port") << "192.168.1.20" << "" << false << c;
-        QTest::newRow("negative port") << "192.168.1.20" << "-1" << false << c;
-        QTest::newRow("port with letters") << "192.168.1.20" << "91a" << false << c;
+        QTest::newRow("private address") << "192.168.1.20"
+                                         << "9100" << true << c;
+        QTest::newRow("highest octets, lowest port") << "255.255.255.255"
+                                                     << "1" << true << c;
+        QTest::newRow("zero address") << "0.0.0.0"
+                                      << "9100" << true << c;
+        QTest::newRow("leading zeros") << "010.001.001.001"
+                                       << "9100" << true << c;
+        QTest::newRow("highest port") << "192.168.1.20"
+                                      << "65535" << true << c;
+        QTest::newRow("octet 256") << "192.168.1.256"
+                                   << "9100" << false << c;
+        QTest::newRow("octet 300") << "300.1.1.1"
+                                   << "9100" << false << c;
+        QTest::newRow("three octets") << "192.168.1"
+                                      << "9100" << false << c;
+        QTest::newRow("trailing dot") << "192.168.1."
+                                      << "9100" << false << c;
+        QTest::newRow("five octets") << "1.2.3.4.5"
+                                     << "9100" << false << c;
+        QTest::newRow("four-digit octet") << "1.2.3.0004"
+                                          << "9100" << false << c;
+        QTest::newRow("empty address") << ""
+                                       << "9100" << false << c;
+        QTest::newRow("host name") << "localhost"
+                                   << "9100" << false << c;
+        QTest::newRow("IPv6") << "::1"
+                              << "9100" << false << c;
+        QTest::newRow("spaces") << " 192.168.1.20"
+                                << "9100" << false << c;
+        QTest::newRow("port 0") << "192.168.1.20"
+                                << "0" << false << c;
+        QTest::newRow("port 65536") << "192.168.1.20"
+                                    << "65536" << false << c;
+        QTest::newRow("empty port") << "192.168.1.20"
+                                    << "" << false << c;
+        QTest::newRow("negative port") << "192.168.1.20"
+                                       << "-1" << false << c;
+        QTest::newRow("port with letters") << "192.168.1.20"
+                                           << "91a" << false << c;
         // Acceptable text always reads as the port shown: no group separators, native digits
         // or spaces in any locale; a plus sign or leading zeros read fine.
-        QTest::newRow("port with comma, C") << "192.168.1.20" << "9,100" << false << c;
-        QTest::newRow("port with comma, en_US") << "192.168.1.20" << "9,100" << false << "en_US";
-        QTest::newRow("port with dot, de_DE") << "192.168.1.20" << "9.100" << false << "de_DE";
-        QTest::newRow("port with comma, de_DE") << "192.168.1.20" << "9,100" << false << "de_DE";
-        QTest::newRow("port with space, fr_FR") << "192.168.1.20" << "9\u202F100" << false << "fr_FR";
+        QTest::newRow("port with comma, C") << "192.168.1.20"
+                                            << "9,100" << false << c;
+        QTest::newRow("port with comma, en_US") << "192.168.1.20"
+                                                << "9,100" << false << "en_US";
+        QTest::newRow("port with dot, de_DE") << "192.168.1.20"
+                                              << "9.100" << false << "de_DE";
+        QTest::newRow("port with comma, de_DE") << "192.168.1.20"
+                                                << "9,100" << false << "de_DE";
+        QTest::newRow("port with space, fr_FR") << "192.168.1.20"
+                                                << "9\u202F100" << false << "fr_FR";
         QTest::newRow("Arabic-Indic digits, ar_EG")
-            << "192.168.1.20" << "\u0669\u0661\u0660\u0660" << false << "ar_EG";
-        QTest::newRow("plain port, de_DE") << "192.168.1.20" << "9100" << true << "de_DE";
-        QTest::newRow("plain port, en_US") << "192.168.1.20" << "9100" << true << "en_US";
-        QTest::newRow("plus sign") << "192.168.1.20" << "+9100" << true << c;
-        QTest::newRow("leading zero, de_DE") << "192.168.1.20" << "09100" << true << "de_DE";
+                << "192.168.1.20"
+                << "\u0669\u0661\u0660\u0660" << false << "ar_EG";
+        QTest::newRow("plain port, de_DE") << "192.168.1.20"
+                                           << "9100" << true << "de_DE";
+        QTest::newRow("plain port, en_US") << "192.168.1.20"
+                                           << "9100" << true << "en_US";
+        QTest::newRow("plus sign") << "192.168.1.20"
+                                   << "+9100" << true << c;
+        QTest::newRow("leading zero, de_DE") << "192.168.1.20"
+                                             << "09100" << true << "de_DE";
     }
 
     void inputRules()
@@ -135,7 +169,8 @@ private slots:
         QVERIFY(opened);
         addressEdit(w)->setText(address);
         portEdit(w)->setText(port);
-        QCOMPARE(addressEdit(w)->hasAcceptableInput() && portEdit(w)->hasAcceptableInput(), acceptable);
+        QCOMPARE(addressEdit(w)->hasAcceptableInput() && portEdit(w)->hasAcceptableInput(),
+                 acceptable);
         if (acceptable) {
             bool converted = false;
             const int number = portEdit(w)->text().toInt(&converted, 10);
@@ -232,7 +267,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 2, 5000);
-        QCOMPARE(errors.at(0).at(0).value<QAbstractSocket::SocketError>(), QAbstractSocket::ConnectionRefusedError);
+        QCOMPARE(errors.at(0).at(0).value<QAbstractSocket::SocketError>(),
+                 QAbstractSocket::ConnectionRefusedError);
         // Attempts are a second apart, not a busy loop.
         QVERIFY(clock.elapsed() >= 900);
         QVERIFY(errors.count() <= 3);

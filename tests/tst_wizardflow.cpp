@@ -66,15 +66,15 @@ private slots:
         QVERIFY(press(*wizard, Button::Next));
         QCOMPARE(changes.count(), 0);
         QCOMPARE(wizard->currentPage(), welcome);
-        QCOMPARE(history(), History{Page::Welcome});
+        QCOMPARE(history(), History{ Page::Welcome });
     }
 
     void wholeTcpRunWithDetours()
     {
         QVERIFY(chooseConnection(*wizard, Connection::Tcp));
         QVERIFY(press(*wizard, Button::Next));
-        QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo}));
-        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{Button::Previous, Button::Next}));
+        QCOMPARE(history(), (History{ Page::Welcome, Page::TcpInfo }));
+        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{ Button::Previous, Button::Next }));
 
         // Unacceptable input: validatePage says no and nothing moves.
         QSignalSpy changes(wizard->pageFlow(), &WizardFlow::pageChanged);
@@ -87,14 +87,16 @@ private slots:
 
         QVERIFY(fillTcpPage(*wizard, "127.0.0.1", QString::number(server.serverPort())));
         QVERIFY(press(*wizard, Button::Next));
-        QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo, Page::RetrieveData}));
+        QCOMPARE(history(), (History{ Page::Welcome, Page::TcpInfo, Page::RetrieveData }));
         QVERIFY(wizard->attachedDevice());
-        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{Button::Previous, Button::NoData, Button::Next}));
+        QCOMPARE(visibleButtons(*wizard),
+                 (QSet<Button>{ Button::Previous, Button::NoData, Button::Next }));
         WizardPage *retrieve = wizard->currentPage();
 
         QVERIFY(press(*wizard, Button::NoData));
-        QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo, Page::RetrieveData, Page::NoData}));
-        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{Button::Previous, Button::Finish}));
+        QCOMPARE(history(),
+                 (History{ Page::Welcome, Page::TcpInfo, Page::RetrieveData, Page::NoData }));
+        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{ Button::Previous, Button::Finish }));
         // Next or Yes on a page without a successor validates and changes nothing.
         changes.clear();
         emit wizard->next();
@@ -102,15 +104,15 @@ private slots:
         QCOMPARE(changes.count(), 0);
 
         QVERIFY(press(*wizard, Button::Previous));
-        QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo, Page::RetrieveData}));
+        QCOMPARE(history(), (History{ Page::Welcome, Page::TcpInfo, Page::RetrieveData }));
         QCOMPARE(wizard->currentPage(), retrieve);
 
         QVERIFY(press(*wizard, Button::Next));
         QCOMPARE(history().last(), Page::DataDefinition);
-        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{Button::Previous, Button::Next}));
+        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{ Button::Previous, Button::Next }));
         QVERIFY(press(*wizard, Button::Next));
         QCOMPARE(history().last(), Page::Confirm);
-        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{Button::No, Button::Yes}));
+        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{ Button::No, Button::Yes }));
         QVERIFY(press(*wizard, Button::No));
         QCOMPARE(history().last(), Page::DataDefinition);
         QVERIFY(press(*wizard, Button::Next));
@@ -118,9 +120,10 @@ private slots:
         wizard->model()->setFilterRule(TestSupport::stringMarkers(QString(), "E"));
         emit wizard->dataRead("aE");
         QVERIFY(press(*wizard, Button::Yes));
-        QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo, Page::RetrieveData,
-                                     Page::DataDefinition, Page::Confirm, Page::Congrats}));
-        QCOMPARE(visibleButtons(*wizard), QSet<Button>{Button::Finish});
+        QCOMPARE(history(),
+                 (History{ Page::Welcome, Page::TcpInfo, Page::RetrieveData, Page::DataDefinition,
+                           Page::Confirm, Page::Congrats }));
+        QCOMPARE(visibleButtons(*wizard), QSet<Button>{ Button::Finish });
 
         changes.clear();
         emit wizard->next();
@@ -139,30 +142,32 @@ private slots:
         QTest::addColumn<Page>("expected");
         QTest::addColumn<QSet<Button>>("shown");
 
-        const History toConfirm{Page::RetrieveData, Page::DataDefinition, Page::Confirm};
-        QTest::newRow("tcp page, Previous") << History{Page::TcpInfo} << Button::Previous << Page::Welcome
-                                            << QSet<Button>{Button::Next};
-        QTest::newRow("serial page, Previous") << History{Page::SerialInfo} << Button::Previous
-                                               << Page::Welcome << QSet<Button>{Button::Next};
-        QTest::newRow("retrieve data, No Data") << History{Page::RetrieveData} << Button::NoData
-                                                << Page::NoData
-                                                << QSet<Button>{Button::Previous, Button::Finish};
-        QTest::newRow("no data, Previous") << History{Page::RetrieveData, Page::NoData} << Button::Previous
-                                           << Page::RetrieveData
-                                           << QSet<Button>{Button::Previous, Button::NoData, Button::Next};
-        QTest::newRow("retrieve data, Next") << History{Page::RetrieveData} << Button::Next
-                                             << Page::DataDefinition
-                                             << QSet<Button>{Button::Previous, Button::Next};
+        const History toConfirm{ Page::RetrieveData, Page::DataDefinition, Page::Confirm };
+        QTest::newRow("tcp page, Previous") << History{ Page::TcpInfo } << Button::Previous
+                                            << Page::Welcome << QSet<Button>{ Button::Next };
+        QTest::newRow("serial page, Previous") << History{ Page::SerialInfo } << Button::Previous
+                                               << Page::Welcome << QSet<Button>{ Button::Next };
+        QTest::newRow("retrieve data, No Data")
+                << History{ Page::RetrieveData } << Button::NoData << Page::NoData
+                << QSet<Button>{ Button::Previous, Button::Finish };
+        QTest::newRow("no data, Previous")
+                << History{ Page::RetrieveData, Page::NoData } << Button::Previous
+                << Page::RetrieveData
+                << QSet<Button>{ Button::Previous, Button::NoData, Button::Next };
+        QTest::newRow("retrieve data, Next")
+                << History{ Page::RetrieveData } << Button::Next << Page::DataDefinition
+                << QSet<Button>{ Button::Previous, Button::Next };
         QTest::newRow("data definition, Previous")
-            << History{Page::RetrieveData, Page::DataDefinition} << Button::Previous << Page::RetrieveData
-            << QSet<Button>{Button::Previous, Button::NoData, Button::Next};
-        QTest::newRow("data definition, Next") << History{Page::RetrieveData, Page::DataDefinition}
-                                               << Button::Next << Page::Confirm
-                                               << QSet<Button>{Button::No, Button::Yes};
+                << History{ Page::RetrieveData, Page::DataDefinition } << Button::Previous
+                << Page::RetrieveData
+                << QSet<Button>{ Button::Previous, Button::NoData, Button::Next };
+        QTest::newRow("data definition, Next")
+                << History{ Page::RetrieveData, Page::DataDefinition } << Button::Next
+                << Page::Confirm << QSet<Button>{ Button::No, Button::Yes };
         QTest::newRow("confirm, No") << toConfirm << Button::No << Page::DataDefinition
-                                     << QSet<Button>{Button::Previous, Button::Next};
-        QTest::newRow("confirm, Yes") << toConfirm << Button::Yes << Page::Congrats
-                                      << QSet<Button>{Button::Finish};
+                                     << QSet<Button>{ Button::Previous, Button::Next };
+        QTest::newRow("confirm, Yes")
+                << toConfirm << Button::Yes << Page::Congrats << QSet<Button>{ Button::Finish };
     }
 
     void transitions()
@@ -195,7 +200,7 @@ private slots:
         WizardPage *retrieve = wizard->currentPage();
 
         QVERIFY(press(*wizard, Button::Previous));
-        QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo}));
+        QCOMPARE(history(), (History{ Page::Welcome, Page::TcpInfo }));
         // Showing the connection page again lets the device go.
         QVERIFY(!wizard->attachedDevice());
         QTRY_VERIFY(first.isNull());
@@ -203,15 +208,15 @@ private slots:
         QVERIFY(press(*wizard, Button::Next));
         QVERIFY(wizard->attachedDevice());
         QCOMPARE(wizard->currentPage(), retrieve);
-        QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo, Page::RetrieveData}));
+        QCOMPARE(history(), (History{ Page::Welcome, Page::TcpInfo, Page::RetrieveData }));
     }
 
     void comPathAndRefusedPort()
     {
         QVERIFY(chooseConnection(*wizard, Connection::Serial));
         QVERIFY(press(*wizard, Button::Next));
-        QCOMPARE(history(), (History{Page::Welcome, Page::SerialInfo}));
-        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{Button::Previous, Button::Next}));
+        QCOMPARE(history(), (History{ Page::Welcome, Page::SerialInfo }));
+        QCOMPARE(visibleButtons(*wizard), (QSet<Button>{ Button::Previous, Button::Next }));
 
         // A port name the machine does not have: the page refuses, and no port of the machine
         // is ever opened.
@@ -221,18 +226,18 @@ private slots:
         portCombo->setCurrentIndex(portCombo->count() - 1);
         QCOMPARE(portCombo->currentText(), QString("tarnwick-no-such-port"));
         QVERIFY(press(*wizard, Button::Next));
-        QCOMPARE(history(), (History{Page::Welcome, Page::SerialInfo}));
+        QCOMPARE(history(), (History{ Page::Welcome, Page::SerialInfo }));
         QVERIFY(!wizard->attachedDevice());
 
         QVERIFY(press(*wizard, Button::Previous));
-        QCOMPARE(history(), History{Page::Welcome});
-        QCOMPARE(visibleButtons(*wizard), QSet<Button>{Button::Next});
+        QCOMPARE(history(), History{ Page::Welcome });
+        QCOMPARE(visibleButtons(*wizard), QSet<Button>{ Button::Next });
         // The choice survives the way back; switching it leads to the other connection page.
         auto *welcome = qobject_cast<WelcomePage *>(wizard->currentPage());
         QVERIFY(welcome->isComChosen());
         QVERIFY(chooseConnection(*wizard, Connection::Tcp));
         QVERIFY(press(*wizard, Button::Next));
-        QCOMPARE(history(), (History{Page::Welcome, Page::TcpInfo}));
+        QCOMPARE(history(), (History{ Page::Welcome, Page::TcpInfo }));
     }
 
     void backOnFirstPageDoesNothing()
@@ -242,7 +247,7 @@ private slots:
         emit wizard->previous();
         emit wizard->no();
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(history(), History{Page::Welcome});
+        QCOMPARE(history(), History{ Page::Welcome });
         QVERIFY(qobject_cast<WelcomePage *>(wizard->currentPage()));
     }
 

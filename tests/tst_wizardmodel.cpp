@@ -18,7 +18,8 @@ namespace {
 // Start and End markers as plain strings, CR LF as line break.
 FilterRule startEndRule(const QString &start, const QString &end)
 {
-    return TestSupport::stringMarkers(start, end, QString(), {TestSupport::rule(Linebreak, QStringLiteral("\r\n"))});
+    return TestSupport::stringMarkers(start, end, QString(),
+                                      { TestSupport::rule(Linebreak, QStringLiteral("\r\n")) });
 }
 
 QStringList bodies(const QList<TransactionText> &list)
@@ -136,15 +137,15 @@ void TestWizardModel::bytesChain()
 
     pair.send("xSaE");
     QTRY_COMPARE(model->data(), QByteArray("xSaE"));
-    const QStringList first{QStringLiteral("transactions:a"), QStringLiteral("decoded:xSaE"),
-                            QStringLiteral("data:xSaE")};
+    const QStringList first{ QStringLiteral("transactions:a"), QStringLiteral("decoded:xSaE"),
+                             QStringLiteral("data:xSaE") };
     QCOMPARE(recorder.take(), first);
 
     // Each signal carries the whole buffer, not only the new batch.
     pair.send("SbEy");
     QTRY_COMPARE(model->data(), QByteArray("xSaESbEy"));
-    const QStringList second{QStringLiteral("transactions:a,b"), QStringLiteral("decoded:xSaESbEy"),
-                             QStringLiteral("data:xSaESbEy")};
+    const QStringList second{ QStringLiteral("transactions:a,b"),
+                              QStringLiteral("decoded:xSaESbEy"), QStringLiteral("data:xSaESbEy") };
     QCOMPARE(recorder.take(), second);
     QCOMPARE(model->transactionList().last().trailingText, QStringLiteral("y"));
 }
@@ -152,15 +153,16 @@ void TestWizardModel::bytesChain()
 void TestWizardModel::encodingChain()
 {
     model->setFilterRule(startEndRule(QStringLiteral("S"), QStringLiteral("E")));
-    model->appendData("S\xE9" "E");
+    model->appendData("S\xE9"
+                      "E");
     Recorder recorder(model);
     QSignalSpy encodings(model, &WizardModel::encodingChanged);
 
     model->setEncoding("ISO-8859-1");
     const QString text = QStringLiteral("S\u00E9E");
     QCOMPARE(recorder.take(),
-             (QStringList{QStringLiteral("transactions:\u00E9"), QStringLiteral("decoded:") + text,
-                          QStringLiteral("encoding:ISO-8859-1")}));
+             (QStringList{ QStringLiteral("transactions:\u00E9"), QStringLiteral("decoded:") + text,
+                           QStringLiteral("encoding:ISO-8859-1") }));
     QCOMPARE(encodings.count(), 1);
     QCOMPARE(encodings.first().first().toByteArray(), QByteArray("ISO-8859-1"));
     QCOMPARE(model->encoding(), QByteArray("ISO-8859-1"));
@@ -168,7 +170,9 @@ void TestWizardModel::encodingChain()
     // The same bytes read as UTF-8: the lone 0xE9 is no valid sequence.
     model->setEncoding("UTF-8");
     QCOMPARE(model->decodedData(), QStringLiteral("S\uFFFDE"));
-    QCOMPARE(model->data(), QByteArray("S\xE9" "E"));
+    QCOMPARE(model->data(),
+             QByteArray("S\xE9"
+                        "E"));
 }
 
 void TestWizardModel::sameEncodingTwice()
@@ -180,8 +184,8 @@ void TestWizardModel::sameEncodingTwice()
 
     model->setEncoding("UTF-8");
     model->setEncoding("UTF-8");
-    const QStringList once{QStringLiteral("transactions:a"), QStringLiteral("decoded:SaE"),
-                           QStringLiteral("encoding:UTF-8")};
+    const QStringList once{ QStringLiteral("transactions:a"), QStringLiteral("decoded:SaE"),
+                            QStringLiteral("encoding:UTF-8") };
     QCOMPARE(recorder.take(), once + once);
     QCOMPARE(lists.count(), 2);
 }
@@ -195,7 +199,7 @@ void TestWizardModel::ruleSetChain()
 
     const FilterRule rule = startEndRule(QStringLiteral("S"), QStringLiteral("E"));
     model->setFilterRule(rule);
-    QCOMPARE(recorder.take(), QStringList{QStringLiteral("transactions:a,b")});
+    QCOMPARE(recorder.take(), QStringList{ QStringLiteral("transactions:a,b") });
 
     const FilterRule stored = model->filterRule();
     QCOMPARE(stored.markers.size(), 3);
@@ -205,13 +209,13 @@ void TestWizardModel::ruleSetChain()
 
     // The very same rule set again still extracts and announces.
     model->setFilterRule(rule);
-    QCOMPARE(recorder.take(), QStringList{QStringLiteral("transactions:a,b")});
+    QCOMPARE(recorder.take(), QStringList{ QStringLiteral("transactions:a,b") });
 
     // Markers and rules are replaced together.
     FilterRule other = startEndRule(QStringLiteral("a"), QStringLiteral("b"));
     other.rules.clear();
     model->setFilterRule(other);
-    QCOMPARE(recorder.take(), QStringList{QStringLiteral("transactions:ES")});
+    QCOMPARE(recorder.take(), QStringList{ QStringLiteral("transactions:ES") });
     QVERIFY(model->filterRule().rules.isEmpty());
     QCOMPARE(model->filterRule().markers.at(Start).text, QStringLiteral("a"));
 }
@@ -228,8 +232,8 @@ void TestWizardModel::newDevice()
     LoopbackPair pair;
     QVERIFY(pair.open());
     wizard->setDevice(pair.client);
-    const QStringList cleared{QStringLiteral("transactions:"), QStringLiteral("decoded:"),
-                              QStringLiteral("data:")};
+    const QStringList cleared{ QStringLiteral("transactions:"), QStringLiteral("decoded:"),
+                               QStringLiteral("data:") };
     QCOMPARE(recorder.take(), cleared);
     QVERIFY(model->data().isEmpty());
     QVERIFY(model->transactionList().isEmpty());
@@ -238,7 +242,7 @@ void TestWizardModel::newDevice()
 
     // Data from the new device is cut with the rule set that stayed.
     pair.send("SbE");
-    QTRY_COMPARE(bodies(model->transactionList()), QStringList{QStringLiteral("b")});
+    QTRY_COMPARE(bodies(model->transactionList()), QStringList{ QStringLiteral("b") });
 
     // A second device clears again.
     LoopbackPair second;
@@ -300,7 +304,8 @@ void TestWizardModel::unknownEncoding()
     model->appendData("SbE");
     QVERIFY(model->decodedData().isEmpty());
     model->setEncoding("UTF-8");
-    QCOMPARE(bodies(model->transactionList()), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(bodies(model->transactionList()),
+             (QStringList{ QStringLiteral("a"), QStringLiteral("b") }));
 }
 
 void TestWizardModel::unpairedSurrogates_data()
@@ -312,29 +317,47 @@ void TestWizardModel::unpairedSurrogates_data()
     const QString bad(QChar(QChar::ReplacementCharacter));
     // UTF-16 and UTF-32 without a byte order mark are read in this machine's order here, so
     // the byte order marks make the rows the same everywhere.
-    QTest::newRow("UTF-16 lone high surrogate")
-        << QByteArray("UTF-16") << QByteArray("\xff\xfe" "a\0\x00\xd8" "b\0", 8) << "a" + bad + "b";
-    QTest::newRow("UTF-16 lone low surrogate")
-        << QByteArray("UTF-16") << QByteArray("\xff\xfe" "a\0\x00\xdc" "b\0", 8) << "a" + bad + "b";
-    QTest::newRow("UTF-16 low before high")
-        << QByteArray("UTF-16") << QByteArray("\xff\xfe\x00\xdc\x3d\xd8" "c\0", 8)
-        << bad + bad + "c";
+    QTest::newRow("UTF-16 lone high surrogate") << QByteArray("UTF-16")
+                                                << QByteArray("\xff\xfe"
+                                                              "a\0\x00\xd8"
+                                                              "b\0",
+                                                              8)
+                                                << "a" + bad + "b";
+    QTest::newRow("UTF-16 lone low surrogate") << QByteArray("UTF-16")
+                                               << QByteArray("\xff\xfe"
+                                                             "a\0\x00\xdc"
+                                                             "b\0",
+                                                             8)
+                                               << "a" + bad + "b";
+    QTest::newRow("UTF-16 low before high") << QByteArray("UTF-16")
+                                            << QByteArray("\xff\xfe\x00\xdc\x3d\xd8"
+                                                          "c\0",
+                                                          8)
+                                            << bad + bad + "c";
     // A high surrogate at the end waits for the next piece, which may bring its pair.
     QTest::newRow("UTF-16 big endian, high surrogate at the end")
-        << QByteArray("UTF-16") << QByteArray("\xfe\xff\0a\xd8\x3d", 6) << QStringLiteral("a");
+            << QByteArray("UTF-16") << QByteArray("\xfe\xff\0a\xd8\x3d", 6) << QStringLiteral("a");
     QTest::newRow("UTF-16 big endian, high surrogate before another character")
-        << QByteArray("UTF-16") << QByteArray("\xfe\xff\0a\xd8\x3d\0b", 8) << "a" + bad + "b";
-    QTest::newRow("UTF-16 pair kept")
-        << QByteArray("UTF-16") << QByteArray("\xff\xfe\x3d\xd8\x00\xde" "d\0", 8)
-        << QString::fromUtf8("\xF0\x9F\x98\x80" "d");
-    QTest::newRow("UTF-32 surrogate code point")
-        << QByteArray("UTF-32") << QByteArray("\xff\xfe\0\0" "a\0\0\0\x00\xd8\0\0" "b\0\0\0", 16)
-        << "a" + bad + "b";
+            << QByteArray("UTF-16") << QByteArray("\xfe\xff\0a\xd8\x3d\0b", 8) << "a" + bad + "b";
+    QTest::newRow("UTF-16 pair kept") << QByteArray("UTF-16")
+                                      << QByteArray("\xff\xfe\x3d\xd8\x00\xde"
+                                                    "d\0",
+                                                    8)
+                                      << QString::fromUtf8("\xF0\x9F\x98\x80"
+                                                           "d");
+    QTest::newRow("UTF-32 surrogate code point") << QByteArray("UTF-32")
+                                                 << QByteArray("\xff\xfe\0\0"
+                                                               "a\0\0\0\x00\xd8\0\0"
+                                                               "b\0\0\0",
+                                                               16)
+                                                 << "a" + bad + "b";
     QTest::newRow("UTF-32 beyond the last code point")
-        << QByteArray("UTF-32") << QByteArray("\0\0\xfe\xff\0\x11\0\0\0\0\0e", 12)
-        << bad + bad + "e";
-    QTest::newRow("UTF-8 encoded surrogate")
-        << QByteArray("UTF-8") << QByteArray("a\xed\xa0\x80" "b") << "a" + bad + bad + bad + "b";
+            << QByteArray("UTF-32") << QByteArray("\0\0\xfe\xff\0\x11\0\0\0\0\0e", 12)
+            << bad + bad + "e";
+    QTest::newRow("UTF-8 encoded surrogate") << QByteArray("UTF-8")
+                                             << QByteArray("a\xed\xa0\x80"
+                                                           "b")
+                                             << "a" + bad + bad + bad + "b";
 }
 
 // Every decoder gives the model a text without unpaired surrogates.

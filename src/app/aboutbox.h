@@ -5,4 +5,5 @@
 class QWidget;
 
 // Shows the modal About box over the parent and returns when the user closes it.
-void showAboutBox(QWidget *parent, const QString &name, const QString &version, const QString &year);
+void showAboutBox(QWidget *parent, const QString &name, const QString &version,
+                  const QString &year);

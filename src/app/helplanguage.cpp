@@ -11,8 +11,8 @@ const QString fallbackFolder = QStringLiteral("enu");
 const QMap<QString, QString> &languageTable()
 {
     static const QMap<QString, QString> table{
-        {QStringLiteral("zh_TW"), QStringLiteral("cht")},
-        {QStringLiteral("en"), QStringLiteral("enu")},
+        { QStringLiteral("zh_TW"), QStringLiteral("cht") },
+        { QStringLiteral("en"), QStringLiteral("enu") },
     };
     return table;
 }

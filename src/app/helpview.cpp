@@ -5,11 +5,11 @@
 #include <QUrl>
 
 #ifdef TARNWICK_HAVE_WEBKIT
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebSettings>
+#  include <QNetworkAccessManager>
+#  include <QNetworkRequest>
+#  include <QWebFrame>
+#  include <QWebPage>
+#  include <QWebSettings>
 
 namespace {
 
@@ -19,8 +19,7 @@ class HelpNetworkAccess : public QNetworkAccessManager
     Q_OBJECT
 public:
     HelpNetworkAccess(const HelpView *view, QObject *parent)
-        : QNetworkAccessManager(parent)
-        , view(view)
+        : QNetworkAccessManager(parent), view(view)
     {
     }
 
@@ -61,8 +60,7 @@ protected:
 } // namespace
 
 HelpView::HelpView(const QString &folder, QWidget *parent)
-    : HelpViewBase(parent)
-    , folder(QFileInfo(folder).canonicalFilePath())
+    : HelpViewBase(parent), folder(QFileInfo(folder).canonicalFilePath())
 {
     auto *page = new HelpPage(this);
     page->setNetworkAccessManager(new HelpNetworkAccess(this, page));
@@ -93,8 +91,7 @@ void HelpView::showHtml(const QString &html)
 #else
 
 HelpView::HelpView(const QString &folder, QWidget *parent)
-    : HelpViewBase(parent)
-    , folder(QFileInfo(folder).canonicalFilePath())
+    : HelpViewBase(parent), folder(QFileInfo(folder).canonicalFilePath())
 {
     // Links only report their target; nothing is opened, in the view or outside.
     setOpenLinks(false);
@@ -103,7 +100,7 @@ HelpView::HelpView(const QString &folder, QWidget *parent)
 
 void HelpView::showHtml(const QString &html)
 {
-    setHtml(html);  // a fresh document has an empty base URL
+    setHtml(html); // a fresh document has an empty base URL
 }
 
 QVariant HelpView::loadResource(int type, const QUrl &name)
@@ -125,5 +122,5 @@ bool HelpView::mayLoad(const QUrl &url) const
 }
 
 #ifdef TARNWICK_HAVE_WEBKIT
-#include "helpview.moc"
+#  include "helpview.moc"
 #endif

@@ -3,10 +3,10 @@
 #include <QString>
 
 #ifdef TARNWICK_HAVE_WEBKIT
-#include <QWebView>
+#  include <QWebView>
 using HelpViewBase = QWebView;
 #else
-#include <QTextBrowser>
+#  include <QTextBrowser>
 using HelpViewBase = QTextBrowser;
 #endif
 
@@ -33,5 +33,5 @@ protected:
 #endif
 
 private:
-    QString folder;  // canonical path, empty when the folder does not exist
+    QString folder; // canonical path, empty when the folder does not exist
 };

@@ -21,7 +21,7 @@ HelpWindow::HelpWindow(const QString &title, const QString &folder, const QStrin
     // A missing or unreadable file reads as nothing and leaves the page blank.
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
-    const QString html = QString::fromUtf8(bytes.constData());  // stops at the first NUL byte
+    const QString html = QString::fromUtf8(bytes.constData()); // stops at the first NUL byte
     view->showHtml(html);
     resize(700, 500);
 }

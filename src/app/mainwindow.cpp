@@ -2,8 +2,7 @@
 
 #include "wizard/wizard.h"
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     auto *wizard = new Wizard(this);
     setCentralWidget(wizard);

@@ -11,7 +11,7 @@ constexpr int Never = std::numeric_limits<int>::max();
 bool insidePair(const QString &text, int position)
 {
     return position > 0 && position < text.size() && text.at(position).isLowSurrogate()
-           && text.at(position - 1).isHighSurrogate();
+            && text.at(position - 1).isHighSurrogate();
 }
 
 // Where the search goes on after a match: one past a zero-length match, stepping over a
@@ -101,7 +101,7 @@ struct TransactionExtraction::MarkerSearch
         const QRegularExpression plainPattern(marker.text);
         if (!plainPattern.isValid()) {
             problem = plainPattern.errorString() + QStringLiteral(" at offset ")
-                      + QString::number(plainPattern.patternErrorOffset());
+                    + QString::number(plainPattern.patternErrorOffset());
             return;
         }
         kind = Pattern;
@@ -114,11 +114,12 @@ struct TransactionExtraction::MarkerSearch
             expression = plainPattern;
         expression.optimize();
         const QRegularExpressionMatch probe =
-            expression.match(QStringLiteral("\x01\x01"), 1, QRegularExpression::NormalMatch,
-                             QRegularExpression::AnchoredMatchOption);
+                expression.match(QStringLiteral("\x01\x01"), 1, QRegularExpression::NormalMatch,
+                                 QRegularExpression::AnchoredMatchOption);
         if (probe.hasMatch() && probe.capturedLength(0) == 0) {
             limit = EmptyMatchOccurrenceLimit;
-            problem = QStringLiteral("matches the empty string: every position becomes a transaction");
+            problem = QStringLiteral(
+                    "matches the empty string: every position becomes a transaction");
         }
     }
 
@@ -166,7 +167,7 @@ struct TransactionExtraction::MarkerSearch
                 problem = problemForCount();
                 break;
             }
-            settled.append({at, needle.size()});
+            settled.append({ at, needle.size() });
             resume = at + needle.size();
         }
         // No occurrence begins before the last needle-length stretch of the text.
@@ -179,8 +180,8 @@ struct TransactionExtraction::MarkerSearch
         const int size = subject.size();
         while (!done && resume <= size) {
             const QRegularExpressionMatch match =
-                expression.match(subject, resume, QRegularExpression::PartialPreferFirstMatch,
-                                 QRegularExpression::DontCheckSubjectStringMatchOption);
+                    expression.match(subject, resume, QRegularExpression::PartialPreferFirstMatch,
+                                     QRegularExpression::DontCheckSubjectStringMatchOption);
             if (!match.isValid()) {
                 // A failed call fails the same way with more text: the limit was hit before
                 // the end was reached. It is counted once, wherever the search waits.
@@ -190,8 +191,9 @@ struct TransactionExtraction::MarkerSearch
                     failed(problem);
                     if (failures >= FailureLimit) {
                         done = true;
-                        problem = QStringLiteral("hit the matching limit %1 times; the rest are not searched")
-                                      .arg(FailureLimit);
+                        problem = QStringLiteral("hit the matching limit %1 times; the rest are "
+                                                 "not searched")
+                                          .arg(FailureLimit);
                         break;
                     }
                 }
@@ -227,7 +229,7 @@ struct TransactionExtraction::MarkerSearch
                     problem = problemForCount();
                 break;
             }
-            settled.append({start, end - start});
+            settled.append({ start, end - start });
             resume = nextOffset(subject, start, end);
         }
     }
@@ -247,7 +249,7 @@ struct TransactionExtraction::MarkerSearch
                     tentativeProblem = problemForCount();
                     break;
                 }
-                tentative.append({at, needle.size()});
+                tentative.append({ at, needle.size() });
                 from = at + needle.size();
             }
             return;
@@ -258,8 +260,8 @@ struct TransactionExtraction::MarkerSearch
         int offset = resume;
         while (offset <= size) {
             const QRegularExpressionMatch match =
-                expression.match(subject, offset, QRegularExpression::NormalMatch,
-                                 QRegularExpression::DontCheckSubjectStringMatchOption);
+                    expression.match(subject, offset, QRegularExpression::NormalMatch,
+                                     QRegularExpression::DontCheckSubjectStringMatchOption);
             if (!match.isValid()) {
                 failed(tentativeProblem);
                 offset = afterFailure(subject, offset);
@@ -275,7 +277,7 @@ struct TransactionExtraction::MarkerSearch
             }
             const int start = match.capturedStart(0);
             const int end = match.capturedEnd(0);
-            tentative.append({start, end - start});
+            tentative.append({ start, end - start });
             offset = nextOffset(subject, start, end);
         }
     }
@@ -294,10 +296,10 @@ struct TransactionExtraction::MarkerSearch
     QString needle;
     QRegularExpression expression;
     int limit = OccurrenceLimit;
-    QVector<Found> settled;   // no later text changes these
+    QVector<Found> settled; // no later text changes these
     QVector<Found> tentative; // from the frontier to the end of the text as it is now
-    int resume = 0;           // where a change of the occurrences can begin
-    bool done = false;        // no further occurrence is searched
+    int resume = 0; // where a change of the occurrences can begin
+    bool done = false; // no further occurrence is searched
     int failures = 0;
     int failedAt = -1;
     QString problem;
@@ -333,10 +335,7 @@ struct MergeView
         return Head::Unknown;
     }
 
-    const Search::Found &found(int marker) const
-    {
-        return searches[marker]->at(cursors[marker]);
-    }
+    const Search::Found &found(int marker) const { return searches[marker]->at(cursors[marker]); }
 
     // True when marker a's next occurrence should come out after marker b's. Sets inexact
     // when the answer could differ once the unknown occurrences are known.
@@ -536,10 +535,10 @@ void TransactionExtraction::update(const QString &text)
     // Merge and assemble what no later text can change.
     const int markers = searches.size();
     {
-        const MergeView view{searches, settledMerge.cursors, true, frontier};
+        const MergeView view{ searches, settledMerge.cursors, true, frontier };
         if (!initialized) {
             HeapEntries entries;
-            Heap heap{entries, view};
+            Heap heap{ entries, view };
             for (int marker = 0; marker < markers; ++marker)
                 heap.push(marker);
             if (!heap.inexact) {
@@ -557,7 +556,7 @@ void TransactionExtraction::update(const QString &text)
             // step compares them again, with what is known then; where they tie there, they
             // have tied all along, as they did here.
             HeapEntries entries = settledMerge.heap;
-            Heap heap{entries, view};
+            Heap heap{ entries, view };
             heap.pop();
             const bool lockstep = heap.inexact;
             if (lockstep && markers != 3)
@@ -571,7 +570,7 @@ void TransactionExtraction::update(const QString &text)
                 break;
             }
             settledMerge.heap = entries;
-            assemble(settledAssembly, {top, found.start, found.length}, text, transactionList,
+            assemble(settledAssembly, { top, found.start, found.length }, text, transactionList,
                      placeList);
         }
     }
@@ -580,8 +579,8 @@ void TransactionExtraction::update(const QString &text)
     // The rest, from the settled state to the end of the text as it is now.
     MergeState merge = settledMerge;
     AssemblyState assembly = settledAssembly;
-    const MergeView view{searches, merge.cursors, false, Never};
-    Heap heap{merge.heap, view};
+    const MergeView view{ searches, merge.cursors, false, Never };
+    Heap heap{ merge.heap, view };
     if (!initialized) {
         merge.heap.clear();
         merge.cursors.fill(0, markers);
@@ -594,7 +593,7 @@ void TransactionExtraction::update(const QString &text)
         const Search::Found found = view.found(top);
         ++merge.cursors[top];
         heap.push(top);
-        assemble(assembly, {top, found.start, found.length}, text, transactionList, placeList);
+        assemble(assembly, { top, found.start, found.length }, text, transactionList, placeList);
     }
 
     // After a final End this is everything behind it; after a final Start still open, it is

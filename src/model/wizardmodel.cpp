@@ -16,9 +16,7 @@ constexpr qint64 SegmentBytes = 4096;
 
 } // namespace
 
-WizardModel::WizardModel(Wizard *wizard)
-    : QObject(wizard)
-    , wizard(wizard)
+WizardModel::WizardModel(Wizard *wizard) : QObject(wizard), wizard(wizard)
 {
     // Made before any page or panel connects, so the model has recomputed everything by the
     // time an outside receiver of the same signal runs.
@@ -109,7 +107,7 @@ void WizardModel::decodeAll()
     // after another, for valid input. A character not yet complete is left out until it is.
     QTextCodec *codec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
     heldBack.clear();
-    segments = {{0, 0}};
+    segments = { { 0, 0 } };
     if (codec) {
         decoder.reset(codec->makeDecoder());
         decoded = decodeChunk(receivedData);
@@ -127,7 +125,7 @@ void WizardModel::decodeAppended(const QByteArray &bytes)
     decoded.append(decodeChunk(bytes));
     if (heldBack.isEmpty() && !decoder->needsMoreData()
         && receivedData.size() - segments.back().byte >= SegmentBytes)
-        segments.push_back({receivedData.size(), decoded.size()});
+        segments.push_back({ receivedData.size(), decoded.size() });
     textChange.reset = false;
     textChange.removedFront = removedBeforeExtraction;
     textChange.appendedFrom = from;
@@ -149,7 +147,7 @@ qint64 WizardModel::bytesBefore(int character) const
     if (!codec)
         return -1;
     const QTextCodec::ConversionFlags flags =
-        it->byte > 0 ? QTextCodec::IgnoreHeader : QTextCodec::DefaultConversion;
+            it->byte > 0 ? QTextCodec::IgnoreHeader : QTextCodec::DefaultConversion;
     const qint64 end = (it + 1 == segments.end()) ? receivedData.size() : (it + 1)->byte;
     const int wanted = character - it->character;
     const char *bytes = receivedData.constData();
@@ -189,12 +187,12 @@ int WizardModel::characterAtByte(qint64 byte) const
     if (it == segments.begin())
         return 0;
     const Segment &from = *(it - 1);
-    const Segment to = it == segments.end() ? Segment{receivedData.size(), decoded.size()} : *it;
+    const Segment to = it == segments.end() ? Segment{ receivedData.size(), decoded.size() } : *it;
     if (to.byte <= from.byte)
         return from.character;
     return int(from.character
                + (qMin(byte, to.byte) - from.byte) * (to.character - from.character)
-                     / (to.byte - from.byte));
+                       / (to.byte - from.byte));
 }
 
 // Drops the oldest data: enough to reach `wanted` bytes where whole transactions allow it, at
@@ -256,7 +254,7 @@ void WizardModel::dropOldest(qint64 wanted, qint64 needed)
         wholeExtractionNeeded = true;
         receivedData.clear();
         decoded.clear();
-        segments = {{0, 0}};
+        segments = { { 0, 0 } };
         return;
     }
     // At a settled transaction the extraction goes on from what it found; elsewhere what is
@@ -273,10 +271,10 @@ void WizardModel::dropOldest(qint64 wanted, qint64 needed)
     removedBeforeExtraction += cut;
     receivedData.remove(0, int(cutBytes));
     decoded.remove(0, cut);
-    std::vector<Segment> shifted{{0, 0}};
+    std::vector<Segment> shifted{ { 0, 0 } };
     for (const Segment &segment : qAsConst(segments)) {
         if (segment.byte > cutBytes)
-            shifted.push_back({segment.byte - cutBytes, segment.character - cut});
+            shifted.push_back({ segment.byte - cutBytes, segment.character - cut });
     }
     segments = shifted;
 }
@@ -291,7 +289,7 @@ void WizardModel::discardEverything()
         appended = QByteArray();
         appending = false;
         heldBack.clear();
-        segments = {{0, 0}};
+        segments = { { 0, 0 } };
         extraction.reset();
         removedBeforeExtraction = 0;
         emit dataChanged(receivedData);

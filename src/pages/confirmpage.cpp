@@ -8,8 +8,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 
-ConfirmPage::ConfirmPage(Wizard *wizard)
-    : WizardPage(wizard)
+ConfirmPage::ConfirmPage(Wizard *wizard) : WizardPage(wizard)
 {
     setTitle(QStringLiteral("Final Confirmation"));
     addDescription(QStringLiteral("Is this the format you would like to on-screen display?"));
@@ -36,7 +35,7 @@ ConfirmPage::ConfirmPage(Wizard *wizard)
 
 QSet<WizardButtonBar::Button> ConfirmPage::buttons() const
 {
-    return {WizardButtonBar::Yes, WizardButtonBar::No};
+    return { WizardButtonBar::Yes, WizardButtonBar::No };
 }
 
 bool ConfirmPage::validatePage()

@@ -17,8 +17,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-CongratsPage::CongratsPage(Wizard *wizard)
-    : WizardPage(wizard)
+CongratsPage::CongratsPage(Wizard *wizard) : WizardPage(wizard)
 {
     setTitle(QStringLiteral("Congratulations"));
     addDescription(QStringLiteral("Your Transaction Device is compatible with Velmo Kestrix."));
@@ -49,7 +48,7 @@ CongratsPage::CongratsPage(Wizard *wizard)
     formLayout()->addRow(background);
 
     summaryView->setFixedSize(740, 320);
-    for (VelmoButton *button : {copyButton, saveButton})
+    for (VelmoButton *button : { copyButton, saveButton })
         button->setFixedWidth(100);
 
     connect(copyButton, &QPushButton::clicked, this, &CongratsPage::copySummary);
@@ -58,7 +57,7 @@ CongratsPage::CongratsPage(Wizard *wizard)
 
 QSet<WizardButtonBar::Button> CongratsPage::buttons() const
 {
-    return {WizardButtonBar::Finish};
+    return { WizardButtonBar::Finish };
 }
 
 void CongratsPage::initializePage()

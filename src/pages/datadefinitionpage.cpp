@@ -10,8 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 
-DataDefinitionPage::DataDefinitionPage(Wizard *wizard)
-    : WizardPage(wizard)
+DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
 {
     setTitle(QStringLiteral("Data Definition"));
 
@@ -40,11 +39,10 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard)
     // was typed; the mark goes with the next extraction that finds it working.
     WizardModel *model = wizard->model();
     connect(model, &WizardModel::transactionListChanged, table, [this, model] {
-        table->setMarkerProblems({model->markerProblem(Start), model->markerProblem(End),
-                                  model->markerProblem(Canceled)});
+        table->setMarkerProblems({ model->markerProblem(Start), model->markerProblem(End),
+                                   model->markerProblem(Canceled) });
     });
-    connect(filtered, &FilteredDataPanel::currentIndexChanged, raw,
-            &RawDataPanel::setCurrentIndex);
+    connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, &RawDataPanel::setCurrentIndex);
     // After an edit of the rules the raw text shows where the transaction on the right now lies
     // (connected after the model, which has cut the text anew by then).
     connect(table, &FilterRuleTableWidget::ruleChanged, raw,
@@ -53,7 +51,7 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard)
 
 QSet<WizardButtonBar::Button> DataDefinitionPage::buttons() const
 {
-    return {WizardButtonBar::Previous, WizardButtonBar::Next};
+    return { WizardButtonBar::Previous, WizardButtonBar::Next };
 }
 
 void DataDefinitionPage::initializePage()

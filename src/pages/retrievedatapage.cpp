@@ -14,8 +14,7 @@
 #include <QLabel>
 #include <QTextCodec>
 
-RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
-    : WizardPage(wizard)
+RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
 {
     setTitle(QStringLiteral("Receive Raw Data"));
 
@@ -26,7 +25,7 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
     rawDataArea = new ReceivedTextView(wizard->model(), ReceivedTextView::PlainText, content);
     rawDataArea->setReadOnly(true);
     ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] {
-        return ReceivedDataMenu::Capture{model->data(), model->bytesDiscarded()};
+        return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded() };
     });
 
     addDescription(QStringLiteral("Please do at least one transaction on your Transaction Device. "
@@ -63,9 +62,8 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
 
     // The area follows the model's decoded text by itself, as plain text: what the device sent
     // is shown as sent, also where it looks like mark-up.
-    connect(encodingCombo, &QComboBox::currentTextChanged, this, [this](const QString &) {
-        applyEncoding();
-    });
+    connect(encodingCombo, &QComboBox::currentTextChanged, this,
+            [this](const QString &) { applyEncoding(); });
     connect(wizard->connectionStatus(), &ConnectionStatus::changed, this,
             &RetrieveDataPage::showConnectionStatus);
     showConnectionStatus();
@@ -73,18 +71,18 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard)
 
 QSet<WizardButtonBar::Button> RetrieveDataPage::buttons() const
 {
-    return {WizardButtonBar::Previous, WizardButtonBar::NoData, WizardButtonBar::Next};
+    return { WizardButtonBar::Previous, WizardButtonBar::NoData, WizardButtonBar::Next };
 }
 
 QList<QByteArray> RetrieveDataPage::availableEncodings()
 {
-    QList<QByteArray> names = {
-        "UTF-8",       "UTF-16",      "UTF-32",      "ASCII",       "ISO-8859-1",
-        "ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4",  "ISO-8859-5",  "ISO-8859-7",
-        "ISO-8859-9",  "ISO-8859-10", "ISO-8859-13", "ISO-8859-14", "ISO-8859-15",
-        "ISO-8859-16", "KOI8-R",      "KOI8-U",      "KOI8-RU",     "EUC-JP",
-        "SHIFT-JIS",   "EUC-CN",      "GBK",         "BIG5",        "BIG5-HKSCS",
-        "EUC-KR"};
+    QList<QByteArray> names = { "UTF-8",       "UTF-16",      "UTF-32",      "ASCII",
+                                "ISO-8859-1",  "ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4",
+                                "ISO-8859-5",  "ISO-8859-7",  "ISO-8859-9",  "ISO-8859-10",
+                                "ISO-8859-13", "ISO-8859-14", "ISO-8859-15", "ISO-8859-16",
+                                "KOI8-R",      "KOI8-U",      "KOI8-RU",     "EUC-JP",
+                                "SHIFT-JIS",   "EUC-CN",      "GBK",         "BIG5",
+                                "BIG5-HKSCS",  "EUC-KR" };
     for (auto it = names.begin(); it != names.end();) {
         if (QTextCodec::codecForName(*it))
             ++it;
@@ -108,7 +106,8 @@ void RetrieveDataPage::showConnectionStatus()
     else if (status->state() == ConnectionStatus::Connected)
         kind = MessageLabel::Good;
     stateLabel->showMessage(status->stateText(), kind);
-    bytesLabel->showMessage(status->state() == ConnectionStatus::NoDevice ? QString() : status->bytesText());
+    bytesLabel->showMessage(status->state() == ConnectionStatus::NoDevice ? QString()
+                                                                          : status->bytesText());
 }
 
 void RetrieveDataPage::applyEncoding()

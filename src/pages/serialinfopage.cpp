@@ -14,9 +14,9 @@
 #include <QSerialPortInfo>
 
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#  include <fcntl.h>
+#  include <sys/stat.h>
+#  include <unistd.h>
 #endif
 
 namespace {
@@ -89,8 +89,7 @@ QString openProblem(const QSerialPort &port, const QString &location, const QStr
 
 } // namespace
 
-SerialInfoPage::SerialInfoPage(Wizard *wizard)
-    : WizardPage(wizard)
+SerialInfoPage::SerialInfoPage(Wizard *wizard) : WizardPage(wizard)
 {
     setTitle(QStringLiteral("Information"));
 
@@ -119,13 +118,13 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard)
     for (const QSerialPortInfo &port : ports)
         portCombo->appendItem(port.portName(), port.portName());
 
-    const int baudRates[] = {300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    const int baudRates[] = { 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200 };
     for (int rate : baudRates)
         baudRateCombo->appendItem(QString::number(rate, 10), rate);
     selectItemWithData(baudRateCombo, 9600);
 
-    const int dataBits[] = {QSerialPort::Data5, QSerialPort::Data6, QSerialPort::Data7,
-                            QSerialPort::Data8};
+    const int dataBits[] = { QSerialPort::Data5, QSerialPort::Data6, QSerialPort::Data7,
+                             QSerialPort::Data8 };
     for (int bits : dataBits)
         dataBitsCombo->appendItem(QString::number(bits, 10), bits);
     selectItemWithData(dataBitsCombo, QSerialPort::Data8);
@@ -143,8 +142,8 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard)
     flowControlCombo->appendItem(QStringLiteral("RTS/CTS"), int(QSerialPort::HardwareControl));
     flowControlCombo->appendItem(QStringLiteral("XON/XOFF"), int(QSerialPort::SoftwareControl));
 
-    for (VelmoComboBox *combo : {portCombo, baudRateCombo, dataBitsCombo, parityCombo,
-                                 stopBitsCombo, flowControlCombo})
+    for (VelmoComboBox *combo :
+         { portCombo, baudRateCombo, dataBitsCombo, parityCombo, stopBitsCombo, flowControlCombo })
         combo->setFixedWidth(FormFieldWidth);
 
     if (QWidget *label = form->labelForField(portCombo))
@@ -159,7 +158,7 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard)
 
 QSet<WizardButtonBar::Button> SerialInfoPage::buttons() const
 {
-    return {WizardButtonBar::Previous, WizardButtonBar::Next};
+    return { WizardButtonBar::Previous, WizardButtonBar::Next };
 }
 
 void SerialInfoPage::initializePage()
@@ -206,8 +205,8 @@ QString SerialInfoPage::settingsText() const
         break;
     }
     QString text = QStringLiteral("%1 %2-%3-%4")
-                       .arg(baudRateCombo->currentText(), dataBitsCombo->currentText(), parity,
-                            stopBitsCombo->currentText());
+                           .arg(baudRateCombo->currentText(), dataBitsCombo->currentText(), parity,
+                                stopBitsCombo->currentText());
     if (currentValue(flowControlCombo) != QSerialPort::NoFlowControl)
         text += QStringLiteral(", ") + flowControlCombo->currentText();
     return text;
@@ -235,12 +234,11 @@ bool SerialInfoPage::openPort(const QString &portName, const QString &shownName)
 {
     auto *port = new QSerialPort(portName);
 
-    const bool accepted =
-        port->setBaudRate(currentValue(baudRateCombo), QSerialPort::AllDirections)
-        && port->setDataBits(QSerialPort::DataBits(currentValue(dataBitsCombo)))
-        && port->setParity(QSerialPort::Parity(currentValue(parityCombo)))
-        && port->setStopBits(QSerialPort::StopBits(currentValue(stopBitsCombo)))
-        && port->setFlowControl(QSerialPort::FlowControl(currentValue(flowControlCombo)));
+    const bool accepted = port->setBaudRate(currentValue(baudRateCombo), QSerialPort::AllDirections)
+            && port->setDataBits(QSerialPort::DataBits(currentValue(dataBitsCombo)))
+            && port->setParity(QSerialPort::Parity(currentValue(parityCombo)))
+            && port->setStopBits(QSerialPort::StopBits(currentValue(stopBitsCombo)))
+            && port->setFlowControl(QSerialPort::FlowControl(currentValue(flowControlCombo)));
     if (!accepted || !port->open(QIODevice::ReadOnly)) {
         problemLabel->showMessage(openProblem(*port, portName, shownName, settingsText()),
                                   MessageLabel::Problem);
@@ -266,9 +264,9 @@ bool SerialInfoPage::openPort(const QString &portName, const QString &shownName)
 QString SerialInfoPage::connectionSummary() const
 {
     const QString stopBits = currentValue(stopBitsCombo) == QSerialPort::OneStop
-        ? QStringLiteral("1 stop bit")
-        : QStringLiteral("%1 stop bits").arg(stopBitsCombo->currentText());
+            ? QStringLiteral("1 stop bit")
+            : QStringLiteral("%1 stop bits").arg(stopBitsCombo->currentText());
     return QStringLiteral("Serial port %1, %2 baud, %3 data bits, parity %4, %5, flow control %6")
-        .arg(openedPort, baudRateCombo->currentText(), dataBitsCombo->currentText(),
-             parityCombo->currentText(), stopBits, flowControlCombo->currentText());
+            .arg(openedPort, baudRateCombo->currentText(), dataBitsCombo->currentText(),
+                 parityCombo->currentText(), stopBits, flowControlCombo->currentText());
 }

@@ -2,9 +2,7 @@
 
 #include <QSerialPort>
 
-SerialPortKeeper::SerialPortKeeper(QSerialPort *port)
-    : QObject(port)
-    , serialPort(port)
+SerialPortKeeper::SerialPortKeeper(QSerialPort *port) : QObject(port), serialPort(port)
 {
     reopenTimer.setSingleShot(true);
     reopenTimer.setInterval(ReopenInterval);

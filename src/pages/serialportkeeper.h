@@ -15,7 +15,7 @@ class SerialPortKeeper : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int ReopenInterval = 1000;  // milliseconds
+    static constexpr int ReopenInterval = 1000; // milliseconds
 
     explicit SerialPortKeeper(QSerialPort *port);
 
@@ -42,6 +42,6 @@ private:
     QSerialPort *serialPort;
     QTimer reopenTimer;
     bool lost = false;
-    bool ownClose = false;  // closing or opening the port ourselves
-    bool released = false;  // someone else closed the port: it is no longer ours to open
+    bool ownClose = false; // closing or opening the port ourselves
+    bool released = false; // someone else closed the port: it is no longer ours to open
 };

@@ -14,7 +14,7 @@ QString quoted(const QString &text)
 
 QString markerLine(const FilterRule &rule, int usage)
 {
-    static const char *const names[] = {"Start", "End", "Canceled"};
+    static const char *const names[] = { "Start", "End", "Canceled" };
     const QString label = QStringLiteral("%1 marker: ").arg(QLatin1String(names[usage]));
     // The table builds the markers in usage order; a rule set without them uses none.
     for (const TransactionMarker &marker : rule.markers) {
@@ -29,13 +29,15 @@ QString markerLine(const FilterRule &rule, int usage)
 
 } // namespace
 
-QString settingsSummary(const QString &connection, const QByteArray &encoding, const FilterRule &rule)
+QString settingsSummary(const QString &connection, const QByteArray &encoding,
+                        const FilterRule &rule)
 {
     QStringList lines;
-    lines << QStringLiteral("Connection: ") + (connection.isEmpty() ? QStringLiteral("unknown") : connection);
+    lines << QStringLiteral("Connection: ")
+                    + (connection.isEmpty() ? QStringLiteral("unknown") : connection);
     lines << QStringLiteral("Encoding: ")
-            + (encoding.isEmpty() ? QStringLiteral("none") : QString::fromLatin1(encoding));
-    for (int usage : {Start, End, Canceled})
+                    + (encoding.isEmpty() ? QStringLiteral("none") : QString::fromLatin1(encoding));
+    for (int usage : { Start, End, Canceled })
         lines << markerLine(rule, usage);
 
     // A rule without text does nothing, so there is nothing to enter for it.
@@ -47,7 +49,7 @@ QString settingsSummary(const QString &connection, const QByteArray &encoding, c
         // Only a control character pasted into it is written in the notation, so that the rule
         // stays on one line.
         lines << QStringLiteral("Rule %1: ").arg(++number) + quoted(entry.text) + QLatin1Char(' ')
-                + ruleDescription(entry.action, toNotation(entry.replacement));
+                        + ruleDescription(entry.action, toNotation(entry.replacement));
     }
     if (number == 0)
         lines << QStringLiteral("Rules: none");

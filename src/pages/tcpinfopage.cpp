@@ -15,8 +15,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-TcpInfoPage::TcpInfoPage(Wizard *wizard)
-    : WizardPage(wizard)
+TcpInfoPage::TcpInfoPage(Wizard *wizard) : WizardPage(wizard)
 {
     setTitle(QStringLiteral("Information"));
 
@@ -62,7 +61,7 @@ TcpInfoPage::TcpInfoPage(Wizard *wizard)
 
 QSet<WizardButtonBar::Button> TcpInfoPage::buttons() const
 {
-    return {WizardButtonBar::Previous, WizardButtonBar::Next};
+    return { WizardButtonBar::Previous, WizardButtonBar::Next };
 }
 
 void TcpInfoPage::initializePage()
@@ -75,13 +74,15 @@ void TcpInfoPage::initializePage()
 bool TcpInfoPage::validatePage()
 {
     if (!addressEdit->hasAcceptableInput()) {
-        problemLabel->showMessage(QStringLiteral("Enter an IPv4 address of four numbers from 0 to 255"),
-                                  MessageLabel::Problem);
+        problemLabel->showMessage(
+                QStringLiteral("Enter an IPv4 address of four numbers from 0 to 255"),
+                MessageLabel::Problem);
         addressEdit->setFocus(Qt::OtherFocusReason);
         return false;
     }
     if (!portEdit->hasAcceptableInput()) {
-        problemLabel->showMessage(QStringLiteral("Enter a port from 1 to 65535"), MessageLabel::Problem);
+        problemLabel->showMessage(QStringLiteral("Enter a port from 1 to 65535"),
+                                  MessageLabel::Problem);
         portEdit->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -95,11 +96,13 @@ bool TcpInfoPage::validatePage()
     // later on the same socket, so its data keeps reaching the wizard. The socket is the
     // context of both, so the cycle ends when it is deleted. Connected before the first
     // attempt: an address without a route fails inside connectToHost itself.
-    connect(socket, &QAbstractSocket::errorOccurred, socket, [socket, host, port](QAbstractSocket::SocketError) {
-        QTimer::singleShot(1000, socket, [socket, host, port] {
-            socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-        });
-    });
+    connect(socket, &QAbstractSocket::errorOccurred, socket,
+            [socket, host, port](QAbstractSocket::SocketError) {
+                QTimer::singleShot(1000, socket, [socket, host, port] {
+                    socket->connectToHost(host, port, QIODevice::ReadWrite,
+                                          QAbstractSocket::AnyIPProtocol);
+                });
+            });
 
     // So that a device that vanished without closing is noticed and reconnected.
     TcpKeepAlive::enable(socket);

@@ -3,12 +3,12 @@
 #include <QAbstractSocket>
 
 #if defined(Q_OS_UNIX)
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
+#  include <netinet/in.h>
+#  include <netinet/tcp.h>
+#  include <sys/socket.h>
 #elif defined(Q_OS_WIN)
-#include <winsock2.h>
-#include <mstcpip.h>
+#  include <winsock2.h>
+#  include <mstcpip.h>
 #endif
 
 namespace {

@@ -6,8 +6,7 @@
 #include <QButtonGroup>
 #include <QFormLayout>
 
-WelcomePage::WelcomePage(Wizard *wizard)
-    : WizardPage(wizard)
+WelcomePage::WelcomePage(Wizard *wizard) : WizardPage(wizard)
 {
     setTitle(QStringLiteral("Welcome"));
     auto *group = new QButtonGroup(this);
@@ -31,7 +30,8 @@ bool WelcomePage::validatePage()
 {
     if (isTcpChosen() || isComChosen())
         return true;
-    problemLabel->showMessage(QStringLiteral("Choose how the device is connected."), MessageLabel::Problem);
+    problemLabel->showMessage(QStringLiteral("Choose how the device is connected."),
+                              MessageLabel::Problem);
     return false;
 }
 
@@ -47,5 +47,5 @@ bool WelcomePage::isComChosen() const
 
 QSet<WizardButtonBar::Button> WelcomePage::buttons() const
 {
-    return {WizardButtonBar::Next};
+    return { WizardButtonBar::Next };
 }

@@ -12,8 +12,7 @@
 #include <QVBoxLayout>
 
 FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
-    : BgWidget(parent)
-    , wizard(wizard)
+    : BgWidget(parent), wizard(wizard)
 {
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
@@ -54,8 +53,7 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
             &FilteredDataPanel::setTransactionList);
     connect(previousButton, &QPushButton::clicked, this,
             [this] { showTransaction(currentIndex - 1); });
-    connect(nextButton, &QPushButton::clicked, this,
-            [this] { showTransaction(currentIndex + 1); });
+    connect(nextButton, &QPushButton::clicked, this, [this] { showTransaction(currentIndex + 1); });
 }
 
 void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transactionList)
@@ -74,8 +72,9 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
     const qint64 discarded = wizard->model()->bytesDiscarded();
     title->setText(discarded > 0 ? tr("Filtered data (earlier data discarded)")
                                  : QStringLiteral("Filtered data"));
-    title->setToolTip(discarded > 0 ? tr("The oldest %1 bytes received are no longer kept.").arg(discarded)
-                                    : QString());
+    title->setToolTip(
+            discarded > 0 ? tr("The oldest %1 bytes received are no longer kept.").arg(discarded)
+                          : QString());
 
     if (total > 0) {
         showTransaction(currentIndex);
@@ -114,8 +113,7 @@ void FilteredDataPanel::showTransaction(int index)
     // model's first changed one are as they were.
     const WizardModel *model = wizard->model();
     const bool unchanged = listIsModels && currentIndex == renderedIndex
-                           && currentIndex < model->firstChangedTransaction()
-                           && sameRules(rules, renderedRules);
+            && currentIndex < model->firstChangedTransaction() && sameRules(rules, renderedRules);
     if (!unchanged) {
         const QList<TransactionText> list = currentList();
         const TransactionText &shown = list.at(currentIndex);

@@ -10,7 +10,8 @@ const QList<QPair<QChar, QString>> &table()
         static const char *const abbreviations[32] = {
             "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
             "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
-            "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+            "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"
+        };
         QList<QPair<QChar, QString>> list;
         for (int code = 0; code < 32; ++code)
             list.append(qMakePair(QChar(code), QString::fromLatin1(abbreviations[code])));
@@ -50,8 +51,9 @@ QString toHtmlNotation(const QString &text)
     const QList<QPair<QChar, QString>> names = controlCharacterNames();
     QString result = text.toHtmlEscaped();
     for (const auto &entry : names) {
-        result.replace(entry.first, QStringLiteral("<span style=\"color:gray\">&lt;") + entry.second
-                                        + QStringLiteral("&gt;</span>"));
+        result.replace(entry.first,
+                       QStringLiteral("<span style=\"color:gray\">&lt;") + entry.second
+                               + QStringLiteral("&gt;</span>"));
     }
     return result;
 }
@@ -65,10 +67,10 @@ QString transactionHtml(const TransactionText &transaction)
 {
     const QString blue = QStringLiteral("blue");
     return toHtmlNotation(transaction.leadingText)
-           + highlightHtml(toNotation(transaction.startMarker).toHtmlEscaped(), blue)
-           + toHtmlNotation(transaction.body)
-           + highlightHtml(toNotation(transaction.endMarker).toHtmlEscaped(), blue)
-           + toHtmlNotation(transaction.trailingText);
+            + highlightHtml(toNotation(transaction.startMarker).toHtmlEscaped(), blue)
+            + toHtmlNotation(transaction.body)
+            + highlightHtml(toNotation(transaction.endMarker).toHtmlEscaped(), blue)
+            + toHtmlNotation(transaction.trailingText);
 }
 
 int lineEnd(const QString &text, int from)

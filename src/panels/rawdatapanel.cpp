@@ -9,9 +9,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
-    : BgWidget(parent)
-    , wizard(wizard)
+RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent) : BgWidget(parent), wizard(wizard)
 {
     auto *layout = new QVBoxLayout(this);
 
@@ -32,10 +30,10 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
         const TransactionText &t = transactions.at(currentIndex);
         const int start = m->startMarkerPosition(currentIndex);
         if (start >= 0 && !t.startMarker.isEmpty())
-            ranges.append({start, t.startMarker.size()});
+            ranges.append({ start, t.startMarker.size() });
         const int end = m->endMarkerPosition(currentIndex);
         if (end >= 0 && !t.endMarker.isEmpty())
-            ranges.append({end, t.endMarker.size()});
+            ranges.append({ end, t.endMarker.size() });
         return ranges;
     });
 
@@ -44,7 +42,7 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
     layout->addWidget(title, 1);
     layout->addWidget(textView, 0);
     ReceivedDataMenu::attach(textView, [model = wizard->model()] {
-        return ReceivedDataMenu::Capture{model->data(), model->bytesDiscarded()};
+        return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded() };
     });
 
     // New text reaches the view by itself; a new transaction list (new data or a rule change)

@@ -45,8 +45,7 @@ void openListSoon(QWidget *editor, const std::function<void()> &open, int delay 
 } // namespace
 
 FilterRuleDelegate::FilterRuleDelegate(QAbstractItemModel *model, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , model(model)
+    : QStyledItemDelegate(parent), model(model)
 {
 }
 
@@ -82,7 +81,7 @@ void FilterRuleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         return;
     }
     const QString state = option.state.testFlag(QStyle::State_MouseOver) ? QStringLiteral("hover")
-                                                                        : QStringLiteral("normal");
+                                                                         : QStringLiteral("normal");
     const QPixmap icon(QStringLiteral(":/gui/images/icon_btn_cancel_xs_%1.png").arg(state));
     const QRect cell = option.rect;
     painter->drawPixmap(cell.left() + (cell.width() - icon.width()) / 2,
@@ -159,7 +158,8 @@ QWidget *FilterRuleDelegate::createEditor(QWidget *parent, const QStyleOptionVie
         return edit;
     }
     case ActionColumn:
-        return isRuleRow(index) ? createRuleEditor(parent, index) : createMarkerEditor(parent, index);
+        return isRuleRow(index) ? createRuleEditor(parent, index)
+                                : createMarkerEditor(parent, index);
     default:
         return nullptr;
     }
@@ -218,8 +218,9 @@ void FilterRuleDelegate::storeMarkerEditor(QWidget *editor, const QModelIndex &i
     if (!combo)
         return;
     // One write of all roles: one change, one announcement of the rule set.
-    model->setItemData(index, {{Qt::DisplayRole, combo->currentText()},
-                               {ValueRole, combo->currentData(Qt::UserRole)}});
+    model->setItemData(index,
+                       { { Qt::DisplayRole, combo->currentText() },
+                         { ValueRole, combo->currentData(Qt::UserRole) } });
 }
 
 void FilterRuleDelegate::storeRuleEditor(QWidget *editor, const QModelIndex &index) const
@@ -231,7 +232,8 @@ void FilterRuleDelegate::storeRuleEditor(QWidget *editor, const QModelIndex &ind
     const QString text = replaceEditor->text();
     // The replacement is kept for every action, so switching back to "Mark as text" finds it
     // again. One write of all roles: one change, one announcement of the rule set.
-    model->setItemData(index, {{Qt::DisplayRole, ruleDescription(action, text)},
-                               {ValueRole, action},
-                               {ReplacementRole, text}});
+    model->setItemData(index,
+                       { { Qt::DisplayRole, ruleDescription(action, text) },
+                         { ValueRole, action },
+                         { ReplacementRole, text } });
 }

@@ -35,8 +35,8 @@ public:
                    const QModelIndex &index) override;
 
 protected:
-    bool editorEvent(QEvent *event, QAbstractItemModel *eventModel, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *eventModel,
+                     const QStyleOptionViewItem &option, const QModelIndex &index) override;
 
 private:
     QWidget *createMarkerEditor(QWidget *parent, const QModelIndex &index) const;

@@ -5,10 +5,7 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 
-FilterRuleTableView::FilterRuleTableView(QWidget *parent)
-    : QTableView(parent)
-{
-}
+FilterRuleTableView::FilterRuleTableView(QWidget *parent) : QTableView(parent) { }
 
 void FilterRuleTableView::setProblemColor(const QColor &color)
 {
@@ -26,7 +23,9 @@ void FilterRuleTableView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         const QModelIndex index = indexAt(event->localPos().toPoint());
-        if (index.isValid() && (index.column() == RuleTable::TextColumn || index.column() == RuleTable::ActionColumn)) {
+        if (index.isValid()
+            && (index.column() == RuleTable::TextColumn
+                || index.column() == RuleTable::ActionColumn)) {
             // Editing starts without selecting the cell. The cell becomes the current one
             // (which shows nothing): the focus coming back to the view after the edit would
             // otherwise make the first cell current and scroll the table to it, and Tab would
@@ -41,7 +40,8 @@ void FilterRuleTableView::mousePressEvent(QMouseEvent *event)
 
 void FilterRuleTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+    if (hint == QAbstractItemDelegate::EditNextItem
+        || hint == QAbstractItemDelegate::EditPreviousItem) {
         const QModelIndex edited = indexAt(editor->geometry().center());
         if (edited.isValid())
             selectionModel()->setCurrentIndex(edited, QItemSelectionModel::NoUpdate);
@@ -49,7 +49,8 @@ void FilterRuleTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::En
     QTableView::closeEditor(editor, hint);
 }
 
-QModelIndex FilterRuleTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+QModelIndex FilterRuleTableView::moveCursor(CursorAction cursorAction,
+                                            Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex index = QTableView::moveCursor(cursorAction, modifiers);
     if (!index.isValid() || index.column() != RuleTable::DeleteColumn)

@@ -10,8 +10,10 @@ class FilterRuleTableView : public QTableView
 {
     Q_OBJECT
     // The frame of a marker that does not work, set by the style sheet.
-    Q_PROPERTY(QColor problemColor READ problemColor WRITE setProblemColor NOTIFY problemColorsChanged)
-    Q_PROPERTY(QColor problemFadeColor READ problemFadeColor WRITE setProblemFadeColor NOTIFY problemColorsChanged)
+    Q_PROPERTY(
+            QColor problemColor READ problemColor WRITE setProblemColor NOTIFY problemColorsChanged)
+    Q_PROPERTY(QColor problemFadeColor READ problemFadeColor WRITE setProblemFadeColor NOTIFY
+                       problemColorsChanged)
 public:
     explicit FilterRuleTableView(QWidget *parent);
 

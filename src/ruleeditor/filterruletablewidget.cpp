@@ -17,8 +17,7 @@
 
 using namespace RuleTable;
 
-FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent)
-    : BgWidget(parent)
+FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent) : BgWidget(parent)
 {
     addButton = new QPushButton(this);
     addButton->setObjectName(QStringLiteral("AddRule"));
@@ -94,7 +93,7 @@ void FilterRuleTableWidget::addMarkerRow(int usage)
     auto *action = new QStandardItem;
     action->setData(markerDescription(usage, String), Qt::DisplayRole);
     action->setData(int(String), ValueRole);
-    model->appendRow({text, action});
+    model->appendRow({ text, action });
 }
 
 void FilterRuleTableWidget::addRule()
@@ -103,7 +102,7 @@ void FilterRuleTableWidget::addRule()
     auto *action = new QStandardItem;
     action->setData(ruleDescription(Linebreak, QString()), Qt::DisplayRole);
     action->setData(int(Linebreak), ValueRole);
-    model->appendRow({text, action});
+    model->appendRow({ text, action });
     // The new row may be below the visible rows: show it and let the user type its text.
     const QModelIndex index = text->index();
     // The scroll range grows with the deferred layout; lay out now so the row can be reached.

@@ -10,8 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-ReplaceEditor::ReplaceEditor(QWidget *parent)
-    : QWidget(parent)
+ReplaceEditor::ReplaceEditor(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

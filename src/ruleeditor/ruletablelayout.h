@@ -8,7 +8,7 @@
 namespace RuleTable {
 
 enum Column {
-    TextColumn = 0,   // the marker's or rule's text, in the notation
+    TextColumn = 0, // the marker's or rule's text, in the notation
     ActionColumn = 1, // match type or action: description shown, value in ValueRole
     DeleteColumn = 2, // the delete icon of a rule row
     ColumnCount = 3

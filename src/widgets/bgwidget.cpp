@@ -3,10 +3,7 @@
 #include <QPainter>
 #include <QStyleOption>
 
-BgWidget::BgWidget(QWidget *parent)
-    : QWidget(parent)
-{
-}
+BgWidget::BgWidget(QWidget *parent) : QWidget(parent) { }
 
 void BgWidget::paintEvent(QPaintEvent *)
 {

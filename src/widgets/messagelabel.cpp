@@ -2,8 +2,7 @@
 
 #include <QStyle>
 
-MessageLabel::MessageLabel(QWidget *parent)
-    : QLabel(parent)
+MessageLabel::MessageLabel(QWidget *parent) : QLabel(parent)
 {
     setWordWrap(true);
 }

@@ -33,9 +33,7 @@ ReceivedDataMenu *ReceivedDataMenu::attach(QAbstractScrollArea *view, const Capt
 }
 
 ReceivedDataMenu::ReceivedDataMenu(QAbstractScrollArea *view, const CaptureSource &source)
-    : QObject(view)
-    , view(view)
-    , source(source)
+    : QObject(view), view(view), source(source)
 {
     // The editors' own menus offer Cut, Paste and Undo, which mean nothing for received data.
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -55,7 +53,8 @@ QMenu *ReceivedDataMenu::createMenu()
     QAction *copy = menu->addAction(QStringLiteral("Copy"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(hasSelection);
-    connect(copy, &QAction::triggered, view, [this] { withEditor(view, [](auto *edit) { edit->copy(); }); });
+    connect(copy, &QAction::triggered, view,
+            [this] { withEditor(view, [](auto *edit) { edit->copy(); }); });
 
     QAction *selectAll = menu->addAction(QStringLiteral("Select All"));
     selectAll->setShortcut(QKeySequence::SelectAll);
@@ -69,7 +68,8 @@ QMenu *ReceivedDataMenu::createMenu()
     save->setEnabled(!capture.bytes.isEmpty());
     // Queued: the dialogs run their own event loops, which must not delete the menu while its
     // click is still being handled.
-    connect(save, &QAction::triggered, this, [this] { saveReceivedData(); }, Qt::QueuedConnection);
+    connect(
+            save, &QAction::triggered, this, [this] { saveReceivedData(); }, Qt::QueuedConnection);
     return menu;
 }
 
@@ -86,21 +86,25 @@ bool ReceivedDataMenu::saveReceivedData()
     // Taken once, so that bytes arriving while the dialog is open do not change what the
     // message below reports.
     const Capture capture = source();
-    const QString suggested = QStringLiteral("capture-%1.bin")
-                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    const QString fileName = saveToFile(view->window(), SaveCaption, suggested,
-                                        QStringLiteral("Captures (*.bin);;All files (*)"), capture.bytes);
+    const QString suggested =
+            QStringLiteral("capture-%1.bin")
+                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString fileName =
+            saveToFile(view->window(), SaveCaption, suggested,
+                       QStringLiteral("Captures (*.bin);;All files (*)"), capture.bytes);
     if (fileName.isEmpty())
         return false;
 
     if (capture.discarded > 0) {
         const QLocale locale;
         QMessageBox::information(
-            view->window(), SaveCaption,
-            QStringLiteral("%1 holds the last %2 bytes received. The %3 bytes received before them "
-                           "had already been discarded to limit memory use and are not in the file.")
-                .arg(QDir::toNativeSeparators(fileName), locale.toString(capture.bytes.size()),
-                     locale.toString(capture.discarded)));
+                view->window(), SaveCaption,
+                QStringLiteral(
+                        "%1 holds the last %2 bytes received. The %3 bytes received before them "
+                        "had already been discarded to limit memory use and are not in the file.")
+                        .arg(QDir::toNativeSeparators(fileName),
+                             locale.toString(capture.bytes.size()),
+                             locale.toString(capture.discarded)));
     }
     return true;
 }

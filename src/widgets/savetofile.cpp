@@ -46,8 +46,8 @@ QString saveToFile(QWidget *parent, const QString &caption, const QString &sugge
 {
     const QString suggestedPath = QDir::home().filePath(suggestedName);
     QString fileName = chooser()
-        ? chooser()(parent, caption, suggestedPath, filter)
-        : QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+            ? chooser()(parent, caption, suggestedPath, filter)
+            : QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
     if (fileName.isEmpty())
         return QString();
 
@@ -55,7 +55,7 @@ QString saveToFile(QWidget *parent, const QString &caption, const QString &sugge
     if (!writeWholeFile(fileName, bytes, &reason)) {
         QMessageBox::warning(parent, caption,
                              QStringLiteral("Could not save %1:\n%2\n\nThe file was not written.")
-                                 .arg(QDir::toNativeSeparators(fileName), reason));
+                                     .arg(QDir::toNativeSeparators(fileName), reason));
         return QString();
     }
     return fileName;

@@ -20,6 +20,6 @@ bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *r
 // Picks the file name instead of the file dialog (given the parent, caption, suggested path and
 // filter; an empty result cancels). Tests use it; an empty function restores the dialog.
 using SaveFileNameChooser =
-    std::function<QString(QWidget *parent, const QString &caption, const QString &suggestedPath,
-                          const QString &filter)>;
+        std::function<QString(QWidget *parent, const QString &caption, const QString &suggestedPath,
+                              const QString &filter)>;
 void setSaveFileNameChooser(const SaveFileNameChooser &chooser);

@@ -1,6 +1,5 @@
 #include "widgets/velmobluebutton.h"
 
-VelmoBlueButton::VelmoBlueButton(const QString &text, QWidget *parent)
-    : VelmoButton(text, parent)
+VelmoBlueButton::VelmoBlueButton(const QString &text, QWidget *parent) : VelmoButton(text, parent)
 {
 }

@@ -1,7 +1,6 @@
 #include "widgets/velmobutton.h"
 
-VelmoButton::VelmoButton(const QString &text, QWidget *parent)
-    : QPushButton(text, parent)
+VelmoButton::VelmoButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
 {
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
     setFixedHeight(28);

@@ -22,14 +22,14 @@ namespace {
 // Arrow image names by state: normal, hover, list open, disabled.
 const QStringList &arrowStateNames()
 {
-    static const QStringList names = {QStringLiteral("normal"), QStringLiteral("hover"),
-                                      QStringLiteral("pressed"), QStringLiteral("disabled")};
+    static const QStringList names = { QStringLiteral("normal"), QStringLiteral("hover"),
+                                       QStringLiteral("pressed"), QStringLiteral("disabled") };
     return names;
 }
 
 // Runs a QComboBox handler with the list animation switched off, so the list always
 // appears at once; the application's own setting is restored afterwards.
-template <typename Handler>
+template<typename Handler>
 void withoutComboAnimation(Handler handler)
 {
     const bool animated = QApplication::isEffectEnabled(Qt::UI_AnimateCombo);
@@ -40,8 +40,7 @@ void withoutComboAnimation(Handler handler)
 
 } // namespace
 
-VelmoComboBox::VelmoComboBox(QWidget *parent)
-    : QComboBox(parent)
+VelmoComboBox::VelmoComboBox(QWidget *parent) : QComboBox(parent)
 {
     legal = true;
 
@@ -167,7 +166,8 @@ void VelmoComboBox::paintEvent(QPaintEvent *event)
         state = 2;
     else if (testAttribute(Qt::WA_UnderMouse))
         state = 1;
-    const QPixmap arrow(QStringLiteral(":gui/images/cmb_indicator_%1.png").arg(arrowStateNames().at(state)));
+    const QPixmap arrow(
+            QStringLiteral(":gui/images/cmb_indicator_%1.png").arg(arrowStateNames().at(state)));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(width() - arrow.width(), 0, arrow);
 }

@@ -13,10 +13,7 @@ bool isSeparator(const QModelIndex &index)
 
 } // namespace
 
-VelmoComboBoxDelegate::VelmoComboBoxDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
-{
-}
+VelmoComboBoxDelegate::VelmoComboBoxDelegate(QObject *parent) : QStyledItemDelegate(parent) { }
 
 void VelmoComboBoxDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                   const QModelIndex &index) const

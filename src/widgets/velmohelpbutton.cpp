@@ -1,6 +1,3 @@
 #include "widgets/velmohelpbutton.h"
 
-VelmoHelpButton::VelmoHelpButton(QWidget *parent)
-    : VelmoIconButton(parent)
-{
-}
+VelmoHelpButton::VelmoHelpButton(QWidget *parent) : VelmoIconButton(parent) { }

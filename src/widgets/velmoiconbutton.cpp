@@ -1,7 +1,6 @@
 #include "widgets/velmoiconbutton.h"
 
-VelmoIconButton::VelmoIconButton(QWidget *parent)
-    : QPushButton(parent)
+VelmoIconButton::VelmoIconButton(QWidget *parent) : QPushButton(parent)
 {
     setFixedSize(18, 18);
 }

@@ -1,6 +1,3 @@
 #include "widgets/velmoinfobutton.h"
 
-VelmoInfoButton::VelmoInfoButton(QWidget *parent)
-    : VelmoIconButton(parent)
-{
-}
+VelmoInfoButton::VelmoInfoButton(QWidget *parent) : VelmoIconButton(parent) { }

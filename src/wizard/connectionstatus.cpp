@@ -5,8 +5,7 @@
 #include <QIODevice>
 #include <QLocale>
 
-ConnectionStatus::ConnectionStatus(Wizard *wizard)
-    : QObject(wizard)
+ConnectionStatus::ConnectionStatus(Wizard *wizard) : QObject(wizard)
 {
     connect(wizard, &Wizard::dataRead, this, &ConnectionStatus::onData);
 }
@@ -35,7 +34,8 @@ void ConnectionStatus::reset(State state)
     bytes = 0;
 }
 
-void ConnectionStatus::watchSocket(QAbstractSocket *socket, const QString &socketHost, quint16 socketPort)
+void ConnectionStatus::watchSocket(QAbstractSocket *socket, const QString &socketHost,
+                                   quint16 socketPort)
 {
     reset(Connecting);
     watched = socket;
@@ -45,7 +45,7 @@ void ConnectionStatus::watchSocket(QAbstractSocket *socket, const QString &socke
     connect(socket, &QAbstractSocket::errorOccurred, this, &ConnectionStatus::onSocketError);
     // An attempt that failed inside connectToHost has already reported its error.
     const bool failedAlready = socket->state() == QAbstractSocket::UnconnectedState
-                               && socket->error() != QAbstractSocket::UnknownSocketError;
+            && socket->error() != QAbstractSocket::UnknownSocketError;
     if (socket->state() == QAbstractSocket::ConnectedState) {
         onSocketState(QAbstractSocket::ConnectedState);
     } else if (failedAlready) {
@@ -54,7 +54,8 @@ void ConnectionStatus::watchSocket(QAbstractSocket *socket, const QString &socke
     emit changed();
 }
 
-void ConnectionStatus::watchSerialPort(QIODevice *serialPort, const QString &name, const QString &settings)
+void ConnectionStatus::watchSerialPort(QIODevice *serialPort, const QString &name,
+                                       const QString &settings)
 {
     reset(PortOpen);
     watched = serialPort;
@@ -155,7 +156,7 @@ QString ConnectionStatus::stateText() const
         return tr("Connected to %1").arg(endpoint());
     case Retrying:
         return tr("%1; trying again every second (%2)")
-            .arg(failure, countText(failures, tr("try"), tr("tries")));
+                .arg(failure, countText(failures, tr("try"), tr("tries")));
     case Lost:
         return tr("Connection lost; reconnecting");
     case PortOpen:
@@ -186,9 +187,9 @@ QString ConnectionStatus::summary() const
     case Retrying:
         if (lastError == QAbstractSocket::ConnectionRefusedError)
             return tr("Connection to %1 refused %2")
-                .arg(endpoint(), countText(refusalCount, tr("time"), tr("times")));
+                    .arg(endpoint(), countText(refusalCount, tr("time"), tr("times")));
         return tr("Connection to %1 failed %2 (%3)")
-            .arg(endpoint(), countText(failures, tr("time"), tr("times")), failure);
+                .arg(endpoint(), countText(failures, tr("time"), tr("times")), failure);
     case Lost:
         return tr("Connection to %1 lost; reconnecting (%2 received)").arg(endpoint(), received);
     case PortOpen:

@@ -18,12 +18,12 @@ class ConnectionStatus : public QObject
 public:
     enum State {
         NoDevice,
-        Connecting,  // first attempt under way
+        Connecting, // first attempt under way
         Connected,
-        Retrying,    // attempts fail; the socket tries again every second
-        Lost,        // an established connection dropped; reconnecting
+        Retrying, // attempts fail; the socket tries again every second
+        Lost, // an established connection dropped; reconnecting
         PortOpen,
-        PortLost     // the serial line went away; the port is being opened again
+        PortLost // the serial line went away; the port is being opened again
     };
     Q_ENUM(State)
 
@@ -71,10 +71,10 @@ private:
     quint16 port = 0;
     QString portName;
     QString portSettings;
-    QString failure;        // why the last attempt failed, in words
+    QString failure; // why the last attempt failed, in words
     QAbstractSocket::SocketError lastError = QAbstractSocket::UnknownSocketError;
-    int failures = 0;       // failed attempts since the last connection held
-    int refusalCount = 0;   // refused attempts since the device was attached
+    int failures = 0; // failed attempts since the last connection held
+    int refusalCount = 0; // refused attempts since the device was attached
     bool everConnected = false;
     qint64 bytes = 0;
 };

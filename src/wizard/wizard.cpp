@@ -17,8 +17,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-Wizard::Wizard(QWidget *parent)
-    : QWidget(parent)
+Wizard::Wizard(QWidget *parent) : QWidget(parent)
 {
     factory = new WizardPageFactory(this);
     auto *topRow = new QHBoxLayout;
@@ -153,7 +152,7 @@ void Wizard::showHelp()
         return;
     }
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/help/")
-                           + helpLanguageFolder();
+            + helpLanguageFolder();
     helpWindow = new HelpWindow(tr("Help"), folder, QStringLiteral("tarnwick.html"));
     helpWindow->show();
 }

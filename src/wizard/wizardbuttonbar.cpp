@@ -30,19 +30,18 @@ QPushButton *createBlue(const QString &text, QWidget *parent)
 QList<ButtonConfig> ButtonConfigList()
 {
     return {
-        {WizardButtonBar::NoData, QStringLiteral("No Data"), true, createGrey},
-        {WizardButtonBar::Next, QStringLiteral("Next"), true, createBlue},
-        {WizardButtonBar::Previous, QStringLiteral("Previous"), false, createGrey},
-        {WizardButtonBar::Yes, QStringLiteral("Yes"), true, createBlue},
-        {WizardButtonBar::No, QStringLiteral("No"), false, createGrey},
-        {WizardButtonBar::Finish, QStringLiteral("Finish"), true, createBlue},
+        { WizardButtonBar::NoData, QStringLiteral("No Data"), true, createGrey },
+        { WizardButtonBar::Next, QStringLiteral("Next"), true, createBlue },
+        { WizardButtonBar::Previous, QStringLiteral("Previous"), false, createGrey },
+        { WizardButtonBar::Yes, QStringLiteral("Yes"), true, createBlue },
+        { WizardButtonBar::No, QStringLiteral("No"), false, createGrey },
+        { WizardButtonBar::Finish, QStringLiteral("Finish"), true, createBlue },
     };
 }
 
 } // namespace
 
-WizardButtonBar::WizardButtonBar(QWidget *parent)
-    : QWidget(parent)
+WizardButtonBar::WizardButtonBar(QWidget *parent) : QWidget(parent)
 {
     auto *shadow = new QWidget(this);
     auto *outer = new QVBoxLayout(this);

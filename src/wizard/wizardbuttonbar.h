@@ -11,14 +11,7 @@ class WizardButtonBar : public QWidget
 {
     Q_OBJECT
 public:
-    enum Button {
-        Next = 0,
-        Previous = 1,
-        NoData = 2,
-        Yes = 3,
-        No = 4,
-        Finish = 5
-    };
+    enum Button { Next = 0, Previous = 1, NoData = 2, Yes = 3, No = 4, Finish = 5 };
     Q_ENUM(Button)
 
     explicit WizardButtonBar(QWidget *parent);

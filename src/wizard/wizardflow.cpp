@@ -4,9 +4,7 @@
 #include "wizard/wizard.h"
 #include "wizard/wizardpage.h"
 
-WizardFlow::WizardFlow(Wizard *wizard)
-    : QObject(wizard)
-    , wizard(wizard)
+WizardFlow::WizardFlow(Wizard *wizard) : QObject(wizard), wizard(wizard)
 {
     connect(wizard, &Wizard::next, this, &WizardFlow::forward);
     connect(wizard, &Wizard::previous, this, &WizardFlow::back);

@@ -6,9 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-WizardPage::WizardPage(Wizard *wizard)
-    : QWidget(wizard)
-    , wizard(wizard)
+WizardPage::WizardPage(Wizard *wizard) : QWidget(wizard), wizard(wizard)
 {
     pageLayout = new QVBoxLayout(this);
     form = new QFormLayout;
@@ -28,9 +26,7 @@ WizardPage::WizardPage(Wizard *wizard)
     pageLayout->addStretch(1);
 }
 
-void WizardPage::initializePage()
-{
-}
+void WizardPage::initializePage() { }
 
 bool WizardPage::validatePage()
 {

@@ -9,10 +9,7 @@
 #include "pages/tcpinfopage.h"
 #include "pages/welcomepage.h"
 
-WizardPageFactory::WizardPageFactory(QObject *parent)
-    : QObject(parent)
-{
-}
+WizardPageFactory::WizardPageFactory(QObject *parent) : QObject(parent) { }
 
 WizardPage *WizardPageFactory::createPage(Wizard *wizard, WizardFlow::Page page) const
 {

@@ -83,7 +83,7 @@ struct SilentListener
         // The one connection the queue holds; nobody accepts it.
         filler = ::socket(AF_INET, SOCK_STREAM, 0);
         return filler >= 0
-            && ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+                && ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     }
 
     ~SilentListener()

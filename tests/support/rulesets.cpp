@@ -30,7 +30,7 @@ RuleEntry unknownActionRule(const QString &text, const QString &replacement)
 FilterRule ruleSet(const QList<TransactionMarker> &markers, const QList<RuleEntry> &rules)
 {
     FilterRule result;
-    for (const MarkerUsage usage : {Start, End, Canceled}) {
+    for (const MarkerUsage usage : { Start, End, Canceled }) {
         TransactionMarker chosen = marker(usage, QString());
         for (const TransactionMarker &m : markers) {
             if (m.usage == usage)
@@ -45,7 +45,7 @@ FilterRule ruleSet(const QList<TransactionMarker> &markers, const QList<RuleEntr
 FilterRule stringMarkers(const QString &start, const QString &end, const QString &canceled,
                          const QList<RuleEntry> &rules)
 {
-    return ruleSet({marker(Start, start), marker(End, end), marker(Canceled, canceled)}, rules);
+    return ruleSet({ marker(Start, start), marker(End, end), marker(Canceled, canceled) }, rules);
 }
 
 } // namespace TestSupport

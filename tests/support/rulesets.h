@@ -23,7 +23,7 @@ RuleEntry unknownActionRule(const QString &text, const QString &replacement);
 FilterRule ruleSet(const QList<TransactionMarker> &markers, const QList<RuleEntry> &rules = {});
 
 // Start, End and Canceled as plain strings (empty: not used).
-FilterRule stringMarkers(const QString &start, const QString &end, const QString &canceled = QString(),
-                         const QList<RuleEntry> &rules = {});
+FilterRule stringMarkers(const QString &start, const QString &end,
+                         const QString &canceled = QString(), const QList<RuleEntry> &rules = {});
 
 } // namespace TestSupport

@@ -19,7 +19,7 @@ void clickCell(QAbstractItemView *view, int row, int column)
 }
 
 // The open editor of a type: one closed before is hidden and waits to be deleted.
-template <typename Editor>
+template<typename Editor>
 Editor *openEditor(QAbstractItemView *view)
 {
     const QList<Editor *> editors = view->viewport()->findChildren<Editor *>();

@@ -26,9 +26,9 @@ int runTests(int argc, char *argv[])
 
 } // namespace TestSupport
 
-#define TARNWICK_TEST_MAIN(TestObject)                                                            \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return TestSupport::runTests<TestObject>(argc, argv);                                      \
-    }
+#define TARNWICK_TEST_MAIN(TestObject)                                                             \
+  int main(int argc, char *argv[])                                                                 \
+  {                                                                                                \
+    QTEST_SET_MAIN_SOURCE_PATH                                                                     \
+    return TestSupport::runTests<TestObject>(argc, argv);                                          \
+  }

@@ -48,7 +48,7 @@ bool openConnectionPage(Wizard &wizard, Connection connection)
         || !press(wizard, WizardButtonBar::Next))
         return false;
     return currentPageValue(wizard)
-        == (connection == Connection::Tcp ? WizardFlow::TcpInfo : WizardFlow::SerialInfo);
+            == (connection == Connection::Tcp ? WizardFlow::TcpInfo : WizardFlow::SerialInfo);
 }
 
 bool fillTcpPage(Wizard &wizard, const QString &address, const QString &port)
@@ -59,7 +59,7 @@ bool fillTcpPage(Wizard &wizard, const QString &address, const QString &port)
     const QList<QLineEdit *> edits = page->findChildren<QLineEdit *>();
     if (edits.size() != 2)
         return false;
-    const QString texts[2] = {address, port};
+    const QString texts[2] = { address, port };
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(edits.at(i), Qt::LeftButton);
         edits.at(i)->selectAll();

@@ -53,7 +53,7 @@ QImage comboIndicator(const QColor &color)
 {
     return draw(QSize(26, 28), [&](QPainter &p) {
         p.setBrush(color);
-        p.drawPolygon(QPolygonF({QPointF(9, 12), QPointF(17, 12), QPointF(13, 16)}));
+        p.drawPolygon(QPolygonF({ QPointF(9, 12), QPointF(17, 12), QPointF(13, 16) }));
     });
 }
 
@@ -66,10 +66,10 @@ struct ButtonLook
     QColor glyph;
 };
 
-const ButtonLook NormalLook{QColor(0xF5, 0xF6, 0xFA), QColor(0xC6, 0xC6, 0xC6), DarkGrey};
-const ButtonLook HoverLook{QColor(0xF5, 0xF6, 0xFA), Blue, Blue};
-const ButtonLook PressedLook{QColor(0x54, 0x9A, 0xD8), QColor(0x34, 0x82, 0xC8), White};
-const ButtonLook DisabledLook{QColor(0xF5, 0xF6, 0xFA), QColor(0xD6, 0xD7, 0xD9), PaleGrey};
+const ButtonLook NormalLook{ QColor(0xF5, 0xF6, 0xFA), QColor(0xC6, 0xC6, 0xC6), DarkGrey };
+const ButtonLook HoverLook{ QColor(0xF5, 0xF6, 0xFA), Blue, Blue };
+const ButtonLook PressedLook{ QColor(0x54, 0x9A, 0xD8), QColor(0x34, 0x82, 0xC8), White };
+const ButtonLook DisabledLook{ QColor(0xF5, 0xF6, 0xFA), QColor(0xD6, 0xD7, 0xD9), PaleGrey };
 
 void drawButtonFrame(QPainter &p, const ButtonLook &look)
 {
@@ -96,9 +96,9 @@ QImage arrowButton(const ButtonLook &look, bool down)
         drawButtonFrame(p, look);
         p.setBrush(look.glyph);
         if (down)
-            p.drawPolygon(QPolygonF({QPointF(7, 9.5), QPointF(17, 9.5), QPointF(12, 14.5)}));
+            p.drawPolygon(QPolygonF({ QPointF(7, 9.5), QPointF(17, 9.5), QPointF(12, 14.5) }));
         else
-            p.drawPolygon(QPolygonF({QPointF(7, 14.5), QPointF(17, 14.5), QPointF(12, 9.5)}));
+            p.drawPolygon(QPolygonF({ QPointF(7, 14.5), QPointF(17, 14.5), QPointF(12, 9.5) }));
     });
 }
 
@@ -163,7 +163,7 @@ QImage scrollHandle(const QColor &color)
 QImage footbarShadow()
 {
     return draw(QSize(8, 4), [&](QPainter &p) {
-        const int alpha[4] = {46, 24, 11, 4};
+        const int alpha[4] = { 46, 24, 11, 4 };
         for (int row = 0; row < 4; ++row)
             p.fillRect(QRectF(0, row, 8, 1), QColor(0x30, 0x38, 0x40, alpha[row]));
     });
@@ -175,7 +175,7 @@ QList<ThemeImage> themeImages()
 {
     QList<ThemeImage> images;
     auto add = [&](const char *name, const QImage &image, const QColor &backdrop) {
-        images.append({QString::fromLatin1(name) + QStringLiteral(".png"), image, backdrop});
+        images.append({ QString::fromLatin1(name) + QStringLiteral(".png"), image, backdrop });
     };
 
     add("cmb_indicator_normal", comboIndicator(DarkGrey), ComboGrey);
@@ -183,7 +183,8 @@ QList<ThemeImage> themeImages()
     add("cmb_indicator_pressed", comboIndicator(Blue), ComboGrey);
     add("cmb_indicator_disabled", comboIndicator(LightGrey), QColor(0xEB, 0xEE, 0xF0));
 
-    add("icon_btn_add_normal", addButton({NormalLook.fill, NormalLook.border, Grey}), ContentGrey);
+    add("icon_btn_add_normal", addButton({ NormalLook.fill, NormalLook.border, Grey }),
+        ContentGrey);
     add("icon_btn_add_hover", addButton(HoverLook), ContentGrey);
     add("icon_btn_add_pressed", addButton(PressedLook), ContentGrey);
 
@@ -249,7 +250,7 @@ QImage applicationIcon()
         p.setBrush(DarkGrey);
         p.drawRoundedRect(QRectF(38, 19, 36, 6), 2, 2);
         p.setBrush(QColor(0xA8, 0xAB, 0xAD));
-        const qreal itemWidths[4] = {30, 22, 34, 26};
+        const qreal itemWidths[4] = { 30, 22, 34, 26 };
         for (int i = 0; i < 4; ++i) {
             const qreal y = 35 + i * 11;
             p.drawRoundedRect(QRectF(31, y, itemWidths[i], 5), 1.5, 1.5);
@@ -271,6 +272,6 @@ QImage applicationIcon()
         p.drawEllipse(centre, 27, 27);
         p.setPen(QPen(White, 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
-        p.drawPolyline(QPolygonF({QPointF(79, 91), QPointF(88, 100), QPointF(105, 80)}));
+        p.drawPolyline(QPolygonF({ QPointF(79, 91), QPointF(88, 100), QPointF(105, 80) }));
     });
 }

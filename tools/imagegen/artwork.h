@@ -9,8 +9,8 @@
 struct ThemeImage
 {
     QString fileName;
-    QImage image;       // Format_ARGB32
-    QColor backdrop;    // what the image sits on in the running program (for the contact sheet)
+    QImage image; // Format_ARGB32
+    QColor backdrop; // what the image sits on in the running program (for the contact sheet)
 };
 
 // Every image the style sheets and the widgets load from ":/gui/images/", grouped by widget,

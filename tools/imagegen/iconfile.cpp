@@ -44,8 +44,8 @@ namespace {
 
 void measure(Box &box, const QVector<Entry> &entries)
 {
-    int low[3] = {255, 255, 255};
-    int high[3] = {0, 0, 0};
+    int low[3] = { 255, 255, 255 };
+    int high[3] = { 0, 0, 0 };
     box.pixels = 0;
     for (int i = box.begin; i < box.end; ++i) {
         for (int c = 0; c < 3; ++c) {
@@ -65,7 +65,7 @@ void measure(Box &box, const QVector<Entry> &entries)
 
 QRgb average(const Box &box, const QVector<Entry> &entries)
 {
-    qint64 sum[3] = {0, 0, 0};
+    qint64 sum[3] = { 0, 0, 0 };
     for (int i = box.begin; i < box.end; ++i)
         for (int c = 0; c < 3; ++c)
             sum[c] += qint64(channel(entries[i].color, c)) * entries[i].count;
@@ -101,10 +101,10 @@ QVector<QRgb> iconPalette(const QImage &picture)
     QVector<Entry> entries;
     entries.reserve(histogram.size());
     for (auto it = histogram.constBegin(); it != histogram.constEnd(); ++it)
-        entries.append({it.key(), it.value()});
+        entries.append({ it.key(), it.value() });
 
     const int available = 255;
-    QVector<QRgb> palette{qRgba(0, 0, 0, 0)};
+    QVector<QRgb> palette{ qRgba(0, 0, 0, 0) };
     if (entries.size() <= available) {
         for (const Entry &entry : entries)
             palette.append(entry.color);
@@ -113,7 +113,7 @@ QVector<QRgb> iconPalette(const QImage &picture)
 
     // Median cut: split the box whose widest channel spans most, weighted by how many pixels
     // it holds, at the pixel median of that channel.
-    QVector<Box> boxes{Box{0, int(entries.size())}};
+    QVector<Box> boxes{ Box{ 0, int(entries.size()) } };
     measure(boxes[0], entries);
     while (boxes.size() < available) {
         int pick = -1;
@@ -143,8 +143,8 @@ QVector<QRgb> iconPalette(const QImage &picture)
             if (2 * seen >= box.pixels)
                 break;
         }
-        Box low{box.begin, split};
-        Box high{split, box.end};
+        Box low{ box.begin, split };
+        Box high{ split, box.end };
         measure(low, entries);
         measure(high, entries);
         boxes[pick] = low;

@@ -40,7 +40,8 @@ QImage checkerboard(const QSize &size)
     QImage board(size, QImage::Format_ARGB32);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            board.setPixel(x, y, ((x / 8 + y / 8) % 2) ? qRgb(0xB0, 0xB0, 0xB0) : qRgb(0x70, 0x70, 0x70));
+            board.setPixel(x, y,
+                           ((x / 8 + y / 8) % 2) ? qRgb(0xB0, 0xB0, 0xB0) : qRgb(0x70, 0x70, 0x70));
     return board;
 }
 
@@ -107,9 +108,10 @@ QImage contactSheet(const QList<ThemeImage> &images, const QImage &icon, const Q
     p.drawImage(QPoint(x, y), checkerboard(iconBig));
     p.drawImage(QPoint(x, y), indexedIcon.convertToFormat(QImage::Format_ARGB32));
     int sx = x + 128 + gap;
-    for (int size : {48, 32, 16}) {
-        const QImage small = indexedIcon.convertToFormat(QImage::Format_ARGB32)
-                                 .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (int size : { 48, 32, 16 }) {
+        const QImage small =
+                indexedIcon.convertToFormat(QImage::Format_ARGB32)
+                        .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         p.fillRect(QRect(sx, y, size, size), QColor(0x1E, 0x3A, 0x5A));
         p.drawImage(QPoint(sx, y), small);
         p.fillRect(QRect(sx, y + 64, size, size), QColor(0xEE, 0xEE, 0xEE));
@@ -132,19 +134,21 @@ struct Options
 bool parseOptions(const QCoreApplication &app, Options *options)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Draws the theme images and the program icon."));
+    parser.setApplicationDescription(
+            QStringLiteral("Draws the theme images and the program icon."));
     parser.addHelpOption();
     const QCommandLineOption iconOption(QStringLiteral("icon"),
                                         QStringLiteral("Write the Windows icon to <file>."),
                                         QStringLiteral("file"));
-    const QCommandLineOption sheetOption(QStringLiteral("sheet"),
-                                         QStringLiteral("Also write a contact sheet PNG to <file>."),
-                                         QStringLiteral("file"));
+    const QCommandLineOption sheetOption(
+            QStringLiteral("sheet"), QStringLiteral("Also write a contact sheet PNG to <file>."),
+            QStringLiteral("file"));
     parser.addOption(iconOption);
     parser.addOption(sheetOption);
-    parser.addPositionalArgument(QStringLiteral("folder"),
-                                 QStringLiteral("Folder for the PNG images (default: src/resources/gui/images)."),
-                                 QStringLiteral("[folder]"));
+    parser.addPositionalArgument(
+            QStringLiteral("folder"),
+            QStringLiteral("Folder for the PNG images (default: src/resources/gui/images)."),
+            QStringLiteral("[folder]"));
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
@@ -153,8 +157,9 @@ bool parseOptions(const QCoreApplication &app, Options *options)
         return false;
     }
     const QDir source(QString::fromUtf8(sourceDir));
-    options->imagesDir = positional.isEmpty() ? source.filePath(QStringLiteral("src/resources/gui/images"))
-                                              : positional.first();
+    options->imagesDir = positional.isEmpty()
+            ? source.filePath(QStringLiteral("src/resources/gui/images"))
+            : positional.first();
     options->iconPath = parser.value(iconOption);
     if (options->iconPath.isEmpty() && positional.isEmpty())
         options->iconPath = source.filePath(QStringLiteral("src/resources/tarnwick.ico"));
@@ -208,7 +213,8 @@ int main(int argc, char *argv[])
     if (!options.iconPath.isEmpty() && !writeIcon(options.iconPath, indexedIcon))
         return 1;
 
-    if (!options.sheetPath.isEmpty() && !contactSheet(images, icon, indexedIcon).save(options.sheetPath, "PNG")) {
+    if (!options.sheetPath.isEmpty()
+        && !contactSheet(images, icon, indexedIcon).save(options.sheetPath, "PNG")) {
         fail(QStringLiteral("cannot write %1").arg(options.sheetPath));
         return 1;
     }

@@ -81,7 +81,7 @@ bool save(QWidget *window, const QDir &out, const QString &name)
 }
 
 // The rule table's open editor of a type; closed ones are hidden until they are deleted.
-template <typename Editor>
+template<typename Editor>
 Editor *openEditor(QTableView *view)
 {
     const QList<Editor *> editors = view->viewport()->findChildren<Editor *>();
@@ -124,7 +124,9 @@ bool chooseAction(QTableView *view, int row, int item)
 {
     view->edit(view->model()->index(row, RuleTable::ActionColumn));
     QComboBox *combo = nullptr;
-    if (!waitFor([&] { return (combo = openEditor<QComboBox>(view)) && combo->view()->isVisible(); }))
+    if (!waitFor([&] {
+            return (combo = openEditor<QComboBox>(view)) && combo->view()->isVisible();
+        }))
         return false;
     for (int i = combo->currentIndex(); i < item; ++i)
         sendKey(combo->view(), Qt::Key_Down);
@@ -145,22 +147,24 @@ bool fillRuleTable(Wizard *wizard)
         return false;
     }
     bool entered = setCell(table, Start, RuleTable::TextColumn, QStringLiteral("<ESC>@"))
-        && setCell(table, End, RuleTable::TextColumn, QStringLiteral("<GS>VA<ETX>"))
-        && setCell(table, Canceled, RuleTable::TextColumn, QStringLiteral("*** VOID ***"));
-    const QStringList ignored{QStringLiteral("<ESC>a<SOH>"), QStringLiteral("<ESC>a<NUL>"),
-                              QStringLiteral("<ESC>E<SOH>"), QStringLiteral("<ESC>E<NUL>"),
-                              QStringLiteral("<GS>!<DC1>"),  QStringLiteral("<GS>!<SOH>"),
-                              QStringLiteral("<GS>!<NUL>"),  QStringLiteral("<ESC>p<NUL><EM>x"),
-                              QStringLiteral("<ESC>d<ETX>")};
+            && setCell(table, End, RuleTable::TextColumn, QStringLiteral("<GS>VA<ETX>"))
+            && setCell(table, Canceled, RuleTable::TextColumn, QStringLiteral("*** VOID ***"));
+    const QStringList ignored{ QStringLiteral("<ESC>a<SOH>"), QStringLiteral("<ESC>a<NUL>"),
+                               QStringLiteral("<ESC>E<SOH>"), QStringLiteral("<ESC>E<NUL>"),
+                               QStringLiteral("<GS>!<DC1>"),  QStringLiteral("<GS>!<SOH>"),
+                               QStringLiteral("<GS>!<NUL>"),  QStringLiteral("<ESC>p<NUL><EM>x"),
+                               QStringLiteral("<ESC>d<ETX>") };
     auto *addRule = wizard->currentPage()->findChild<QPushButton *>(QStringLiteral("AddRule"));
     if (addRule) {
         click(addRule);
-        entered = entered && setCell(table, RuleTable::MarkerRowCount, RuleTable::TextColumn, QStringLiteral("<CR><LF>"));
+        entered = entered
+                && setCell(table, RuleTable::MarkerRowCount, RuleTable::TextColumn,
+                           QStringLiteral("<CR><LF>"));
         for (int i = 0; i < ignored.size(); ++i) {
             click(addRule);
             const int row = RuleTable::MarkerRowCount + 1 + i;
             entered = entered && setCell(table, row, RuleTable::TextColumn, ignored.at(i))
-                && chooseAction(table, row, int(Ignore));
+                    && chooseAction(table, row, int(Ignore));
         }
     }
     if (!entered)
@@ -244,19 +248,22 @@ int main(int argc, char *argv[])
     const QDir out(options.outputDir);
     QFile sample(options.samplePath);
     if (!sample.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "tarnwick-screenshots: cannot read %s\n", qPrintable(options.samplePath));
+        std::fprintf(stderr, "tarnwick-screenshots: cannot read %s\n",
+                     qPrintable(options.samplePath));
         return 1;
     }
     const QByteArray stream = sample.readAll();
     if (!QDir().mkpath(out.absolutePath())) {
-        std::fprintf(stderr, "tarnwick-screenshots: cannot create %s\n", qPrintable(out.absolutePath()));
+        std::fprintf(stderr, "tarnwick-screenshots: cannot create %s\n",
+                     qPrintable(out.absolutePath()));
         return 1;
     }
 
     // The sample device: every client gets the whole stream.
     QTcpServer device;
     // The port the README tells users to type, unless something else holds it.
-    if (!device.listen(QHostAddress::LocalHost, 9100) && !device.listen(QHostAddress::LocalHost, 0)) {
+    if (!device.listen(QHostAddress::LocalHost, 9100)
+        && !device.listen(QHostAddress::LocalHost, 0)) {
         std::fprintf(stderr, "tarnwick-screenshots: cannot listen on 127.0.0.1\n");
         return 1;
     }

@@ -41,7 +41,10 @@ int intOption(const QCommandLineParser &parser, const QString &name, int min, in
     const int value = text.toInt(&ok);
     if (!ok || value < min || value > max)
         usageError(QStringLiteral("--%1 wants a whole number from %2 to %3, not '%4'.")
-                       .arg(name).arg(min).arg(max).arg(text));
+                           .arg(name)
+                           .arg(min)
+                           .arg(max)
+                           .arg(text));
     return value;
 }
 
@@ -78,7 +81,8 @@ ListenAddress parseListenAddress(const QString &text)
     bool ok = false;
     const uint portNumber = port.toUInt(&ok);
     if (address.host.isNull() || !ok || portNumber > 65535)
-        usageError(QStringLiteral("--listen wants HOST:PORT, such as 127.0.0.1:9100, not '%1'.").arg(text));
+        usageError(QStringLiteral("--listen wants HOST:PORT, such as 127.0.0.1:9100, not '%1'.")
+                           .arg(text));
     address.port = static_cast<quint16>(portNumber);
     return address;
 }
@@ -86,8 +90,8 @@ ListenAddress parseListenAddress(const QString &text)
 QString hostPort(const QHostAddress &host, quint16 port)
 {
     const QString name = host.protocol() == QAbstractSocket::IPv6Protocol
-        ? QStringLiteral("[%1]").arg(host.toString())
-        : host.toString();
+            ? QStringLiteral("[%1]").arg(host.toString())
+            : host.toString();
     return QStringLiteral("%1:%2").arg(name).arg(port);
 }
 
@@ -96,40 +100,50 @@ struct DeviceOptions
 {
     StreamPacer::Settings stream; // everything but the data, which openStream() fills in
     bool usePty = false;
-    ListenAddress address;        // unless usePty
+    ListenAddress address; // unless usePty
     bool fromFile = false;
-    QString path;                 // the file, or the built-in sample's resource path
+    QString path; // the file, or the built-in sample's resource path
 };
 
 DeviceOptions parseOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Sample Transaction Device: sends a stream of receipts to every TCP client that connects,\n"
-        "each client from the start, or writes it into a pseudo-terminal (--pty). Without --file it\n"
-        "sends its built-in sample, the UTF-8 receipts. Runs until stopped (Ctrl+C)."));
+            "Sample Transaction Device: sends a stream of receipts to every TCP client that "
+            "connects,\n"
+            "each client from the start, or writes it into a pseudo-terminal (--pty). Without "
+            "--file it\n"
+            "sends its built-in sample, the UTF-8 receipts. Runs until stopped (Ctrl+C)."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption({QStringLiteral("listen"),
-                      QStringLiteral("Address and port to accept clients on (default: 127.0.0.1:9100; port 0: any free port)."),
-                      QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:9100")});
-    parser.addOption({QStringLiteral("chunk"), QStringLiteral("Bytes sent per step (default: 64)."),
-                      QStringLiteral("BYTES"), QStringLiteral("64")});
-    parser.addOption({QStringLiteral("interval"), QStringLiteral("Milliseconds between steps (default: 200)."),
-                      QStringLiteral("MS"), QStringLiteral("200")});
-    parser.addOption({QStringLiteral("loop"),
-                      QStringLiteral("Send the stream over and over; without it each client gets one copy "
-                                     "and is then disconnected.")});
-    parser.addOption({QStringLiteral("hold"),
-                      QStringLiteral("After the one copy keep the connection open instead of hanging up, so that "
-                                     "a client which reconnects after a hang-up (as the wizard does) gets the "
-                                     "stream only once.")});
-    parser.addOption({QStringLiteral("file"),
-                      QStringLiteral("Send the bytes of this file instead of the built-in sample."),
-                      QStringLiteral("PATH")});
-    parser.addOption({QStringLiteral("pty"),
-                      QStringLiteral("Instead of listening, open a pseudo-terminal, print the path of its "
-                                     "terminal side and write the stream there.")});
+    parser.addOption({ QStringLiteral("listen"),
+                       QStringLiteral("Address and port to accept clients on (default: "
+                                      "127.0.0.1:9100; port 0: any free port)."),
+                       QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:9100") });
+    parser.addOption({ QStringLiteral("chunk"),
+                       QStringLiteral("Bytes sent per step (default: 64)."),
+                       QStringLiteral("BYTES"), QStringLiteral("64") });
+    parser.addOption({ QStringLiteral("interval"),
+                       QStringLiteral("Milliseconds between steps (default: 200)."),
+                       QStringLiteral("MS"), QStringLiteral("200") });
+    parser.addOption(
+            { QStringLiteral("loop"),
+              QStringLiteral("Send the stream over and over; without it each client gets one copy "
+                             "and is then disconnected.") });
+    parser.addOption(
+            { QStringLiteral("hold"),
+              QStringLiteral(
+                      "After the one copy keep the connection open instead of hanging up, so that "
+                      "a client which reconnects after a hang-up (as the wizard does) gets the "
+                      "stream only once.") });
+    parser.addOption(
+            { QStringLiteral("file"),
+              QStringLiteral("Send the bytes of this file instead of the built-in sample."),
+              QStringLiteral("PATH") });
+    parser.addOption(
+            { QStringLiteral("pty"),
+              QStringLiteral("Instead of listening, open a pseudo-terminal, print the path of its "
+                             "terminal side and write the stream there.") });
 
     if (!parser.parse(arguments))
         usageError(parser.errorText());
@@ -138,7 +152,8 @@ DeviceOptions parseOptions(const QStringList &arguments)
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
-        usageError(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+        usageError(QStringLiteral("Unexpected argument '%1'.")
+                           .arg(parser.positionalArguments().constFirst()));
 
     DeviceOptions options;
     options.usePty = parser.isSet(QStringLiteral("pty"));
@@ -151,7 +166,8 @@ DeviceOptions parseOptions(const QStringList &arguments)
     if (!options.usePty)
         options.address = parseListenAddress(parser.value(QStringLiteral("listen")));
     options.fromFile = parser.isSet(QStringLiteral("file"));
-    options.path = options.fromFile ? parser.value(QStringLiteral("file")) : QString::fromLatin1(BuiltInSample);
+    options.path = options.fromFile ? parser.value(QStringLiteral("file"))
+                                    : QString::fromLatin1(BuiltInSample);
     return options;
 }
 
@@ -171,7 +187,8 @@ void openStream(const QString &path, StreamSource &source, StreamPacer::Settings
     if (!source.file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read %1: %2").arg(path, source.file.errorString()));
     const qint64 size = source.file.size();
-    const uchar *mapped = size > 0 && !source.file.isSequential() ? source.file.map(0, size) : nullptr;
+    const uchar *mapped =
+            size > 0 && !source.file.isSequential() ? source.file.map(0, size) : nullptr;
     if (mapped) {
         settings.data = reinterpret_cast<const char *>(mapped);
         settings.size = size;
@@ -203,7 +220,8 @@ int serveTcp(QCoreApplication &app, const DeviceOptions &options)
     QTcpServer server;
     if (!server.listen(options.address.host, options.address.port))
         fail(QStringLiteral("cannot listen on %1: %2")
-                 .arg(hostPort(options.address.host, options.address.port), server.errorString()));
+                     .arg(hostPort(options.address.host, options.address.port),
+                          server.errorString()));
     const StreamPacer::Settings &settings = options.stream;
     QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &settings] {
         while (QTcpSocket *socket = server.nextPendingConnection()) {
@@ -213,11 +231,14 @@ int serveTcp(QCoreApplication &app, const DeviceOptions &options)
     });
 
     const QString source = options.fromFile ? options.path : QStringLiteral("the built-in sample");
-    std::printf("tarnwick-device: listening on %s, sending %s (%lld bytes) in %d-byte chunks every %d ms%s\n",
-                qPrintable(hostPort(server.serverAddress(), server.serverPort())), qPrintable(source),
-                static_cast<long long>(settings.size), settings.chunkSize, settings.intervalMs,
-                settings.loop ? ", looping" : settings.hold ? ", once per client, then holding the line"
-                                                            : ", once per client");
+    std::printf("tarnwick-device: listening on %s, sending %s (%lld bytes) in %d-byte chunks every "
+                "%d ms%s\n",
+                qPrintable(hostPort(server.serverAddress(), server.serverPort())),
+                qPrintable(source), static_cast<long long>(settings.size), settings.chunkSize,
+                settings.intervalMs,
+                settings.loop           ? ", looping"
+                        : settings.hold ? ", once per client, then holding the line"
+                                        : ", once per client");
     std::fflush(stdout);
     return app.exec();
 }

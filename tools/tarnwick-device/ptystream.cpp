@@ -7,10 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-PtyStream::PtyStream(const Settings &settings, QObject *parent)
-    : StreamPacer(settings, parent)
-{
-}
+PtyStream::PtyStream(const Settings &settings, QObject *parent) : StreamPacer(settings, parent) { }
 
 PtyStream::~PtyStream()
 {

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 StreamPacer::StreamPacer(const Settings &settings, QObject *parent)
-    : QObject(parent)
-    , stream(settings)
+    : QObject(parent), stream(settings)
 {
     // Coarse timers may fire up to 5 % early; the pace is part of what this device promises.
     timer.setTimerType(Qt::PreciseTimer);

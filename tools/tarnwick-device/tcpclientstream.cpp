@@ -8,8 +8,7 @@ constexpr qint64 MaxQueuedBytes = qint64(64) * 1024;
 }
 
 TcpClientStream::TcpClientStream(QTcpSocket *socket, const Settings &settings)
-    : StreamPacer(settings, socket)
-    , client(socket)
+    : StreamPacer(settings, socket), client(socket)
 {
     // After one copy the device hangs up, as a register does when its print job is done;
     // disconnectFromHost still delivers what is queued. Held, the line stays open: a client

@@ -40,12 +40,8 @@ void StreamPacer::tick()
     }
 
     const qint64 wanted = std::min<qint64>(stream.chunkSize, total - sent);
-    const char *bytes = stream.data + sent;
-    qint64 size = wanted;
-    if (stream.file) {
-        size = readAt(sent, wanted);
-        bytes = buffer.constData();
-    }
+    const qint64 size = stream.file ? readAt(sent, wanted) : wanted;
+    const char *bytes = stream.file ? buffer.constData() : stream.data + sent;
     const qint64 written = size > 0 ? writeToSink(bytes, size) : 0;
     if (written < 0) {
         stop();

@@ -75,16 +75,13 @@ inline bool hasUnpairedSurrogate(const QString &s)
 // Bytes decoded as they arrive give the text of all bytes decoded at once, with the exceptions
 // of Qt's UTF-8 decoder when it goes on from one arrival to the next: where an invalid sequence
 // is split between two arrivals it judges the carried-over bytes with the next ones, so the
-// count of U+FFFD there (also at the very end) may differ (the model states this); and after
-// an arrival that held only invalid bytes it still takes a byte order mark for a header and
-// drops it, where decoding at once keeps it as U+FEFF. Everything else must be the same.
+// count of U+FFFD there (also at the very end) may differ (the model states this). Everything
+// else must be the same.
 inline QString replacementRunsCollapsed(const QString &s)
 {
     QString out;
     out.reserve(s.size());
     for (const QChar c : s) {
-        if (c.unicode() == 0xFEFF)
-            continue;
         if (c == QChar::ReplacementCharacter && !out.isEmpty()
             && out.back() == QChar::ReplacementCharacter)
             continue;

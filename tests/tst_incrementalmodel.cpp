@@ -262,6 +262,8 @@ private slots:
     void validInputInPieces_data();
     void validInputInPieces();
     void invalidInputSplitAcrossArrivals();
+    void byteOrderMarkInPieces_data();
+    void byteOrderMarkInPieces();
     void hostilePatterns_data();
     void hostilePatterns();
     void cap_data();
@@ -473,6 +475,47 @@ void TestIncrementalModel::invalidInputSplitAcrossArrivals()
         }
         QVERIFY2(other.model()->decodedData() == decodeFromScratch(codec, noise), name);
     }
+}
+
+// A byte order mark is a header only at the very start of the stream; anywhere later it is the
+// character U+FEFF, however the bytes before it arrived (and a mark split from the start still
+// counts as the header).
+void TestIncrementalModel::byteOrderMarkInPieces_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArrayList>("arrivals");
+    const QByteArray bom("\xEF\xBB\xBF");
+    QTest::newRow("invalid arrival, then mark")
+            << QByteArray("UTF-8") << QByteArrayList{ "\xA4\\", bom + "ab" };
+    QTest::newRow("only invalid bytes, then mark")
+            << QByteArray("UTF-8") << QByteArrayList{ "\xA4", "\xFF\xFE", bom + "x" };
+    QTest::newRow("invalid and a held start, mark completed") << QByteArray("UTF-8")
+                                                              << QByteArrayList{ "\xA4\xEF",
+                                                                                 "\xBB\xBF"
+                                                                                 "a" };
+    QTest::newRow("valid arrival, then mark")
+            << QByteArray("UTF-8") << QByteArrayList{ "a", bom + "b" };
+    QTest::newRow("leading mark split") << QByteArray("UTF-8")
+                                        << QByteArrayList{ "\xEF", "\xBB",
+                                                           "\xBF"
+                                                           "ab" };
+    QTest::newRow("UTF-16 leading mark split") << QByteArray("UTF-16")
+                                               << QByteArrayList{ "\xFE",
+                                                                  "\xFF\x00"
+                                                                  "a" };
+}
+
+void TestIncrementalModel::byteOrderMarkInPieces()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArrayList, arrivals);
+    Wizard wizard(nullptr);
+    WizardModel *model = wizard.model();
+    model->setEncoding(encoding);
+    for (const QByteArray &arrival : arrivals)
+        model->appendData(arrival);
+    const QByteArray bytes = arrivals.join();
+    QCOMPARE(model->decodedData(), QTextCodec::codecForName(encoding)->toUnicode(bytes));
 }
 
 namespace {

@@ -106,6 +106,8 @@ private slots:
     void servesAnyFileByteForByte_data();
     void servesAnyFileByteForByte();
     void servesAFileLargerThanOneByteArray();
+    void survivesAFileCutShortWhileServed_data();
+    void survivesAFileCutShortWhileServed();
     void holdKeepsTheLineOpenAfterTheCopy();
     void sendsTheBuiltInSampleByDefault();
     void sendsInChunksOfTheGivenSize();
@@ -300,6 +302,61 @@ void TestSampleDevice::servesAFileLargerThanOneByteArray()
     QCOMPARE(client.received.mid(8, 1024 * 1024 - 8), QByteArray(1024 * 1024 - 8, '\0'));
     client.socket.abort();
     QFile::remove(path);
+}
+
+// A capture truncated while it is being sent must not take the device down: the copy being
+// sent ends where the file now ends, and later clients get what the file still holds.
+void TestSampleDevice::survivesAFileCutShortWhileServed_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("loop");
+    QTest::newRow("cut in the middle") << 1024 * 1024 + 7 << false;
+    QTest::newRow("emptied") << 0 << false;
+    QTest::newRow("looping, cut in the middle") << 300001 << true;
+}
+
+void TestSampleDevice::survivesAFileCutShortWhileServed()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, loop);
+    const QByteArray data = awkwardBytes(4 * 1024 * 1024);
+    const QString path = writeTempFile(QStringLiteral("shrinking.bin"), data);
+    QVERIFY(!path.isEmpty());
+    QStringList arguments{ QStringLiteral("--file"),     path,
+                           QStringLiteral("--chunk"),    QStringLiteral("4096"),
+                           QStringLiteral("--interval"), QStringLiteral("2") };
+    if (loop)
+        arguments << QStringLiteral("--loop");
+    quint16 port = 0;
+    QProcess *device = startListening(arguments, &port);
+    QVERIFY(device);
+
+    Client during(port);
+    QTRY_VERIFY_WITH_TIMEOUT(during.received.size() >= 64 * 1024, 10000);
+    QVERIFY(during.received.size() < cut || cut == 0);
+    QVERIFY(QFile::resize(path, cut));
+    const QByteArray left = data.left(cut);
+
+    Client after(port);
+    if (loop) {
+        // Copy after copy of what is left, for the client that was there (its first copy ends
+        // at the cut) and for a new one.
+        QTRY_VERIFY_WITH_TIMEOUT(during.received.size() >= 2 * cut + 10
+                                         && after.received.size() >= 2 * cut + 10,
+                                 20000);
+        QVERIFY(during.received.left(2 * cut) == left + left);
+        QVERIFY(after.received.left(2 * cut) == left + left);
+        QVERIFY(!during.closed && !after.closed);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(during.closed && after.closed, 20000);
+        QVERIFY(during.received.size() >= 64 * 1024);
+        QVERIFY(during.received.size() < data.size());
+        QVERIFY(during.received == data.left(during.received.size()));
+        QCOMPARE(after.received.size(), cut);
+        QVERIFY(after.received == left);
+    }
+    QCOMPARE(device->state(), QProcess::Running);
+    QCOMPARE(device->readAllStandardError(), QByteArray());
 }
 
 void TestSampleDevice::holdKeepsTheLineOpenAfterTheCopy()

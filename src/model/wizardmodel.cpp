@@ -91,7 +91,16 @@ QString WizardModel::decodeChunk(const QByteArray &bytes)
 {
     // Nothing to decode must not reach the decoder: given no bytes, Qt's UTF-8 decoder turns the
     // start of a character it holds into U+FFFD instead of waiting for the rest.
-    QString chunk = bytes.isEmpty() ? heldBack : heldBack + decoder->toUnicode(bytes);
+    QString chunk = heldBack;
+    if (!bytes.isEmpty()) {
+        chunk += decoderCodec->toUnicode(bytes.constData(), bytes.size(), decoder.get());
+        // A byte order mark counts as a header only at the very start of the stream. Qt's UTF-8
+        // decoder marks the header done only once it has decoded a valid character, so after an
+        // arrival of nothing but invalid bytes it would still drop a mark that comes next. Once
+        // any byte has been consumed rather than held, the start is behind us.
+        if (bytes.size() > decoder->remainingChars)
+            decoder->flags |= QTextCodec::IgnoreHeader;
+    }
     heldBack.clear();
     // A high surrogate at the end may be the first half of a pair still on its way.
     if (!chunk.isEmpty() && chunk.at(chunk.size() - 1).isHighSurrogate()) {
@@ -105,11 +114,11 @@ void WizardModel::decodeAll()
 {
     // From the first byte with a fresh decoder: the same text as the arrivals decoded one
     // after another, for valid input. A character not yet complete is left out until it is.
-    QTextCodec *codec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
+    decoderCodec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
     heldBack.clear();
     segments = { { 0, 0 } };
-    if (codec) {
-        decoder.reset(codec->makeDecoder());
+    if (decoderCodec) {
+        decoder = std::make_unique<QTextCodec::ConverterState>();
         decoded = decodeChunk(receivedData);
     } else {
         decoder.reset();
@@ -123,7 +132,7 @@ void WizardModel::decodeAppended(const QByteArray &bytes)
 {
     const int from = decoded.size();
     decoded.append(decodeChunk(bytes));
-    if (heldBack.isEmpty() && !decoder->needsMoreData()
+    if (heldBack.isEmpty() && decoder->remainingChars == 0
         && receivedData.size() - segments.back().byte >= SegmentBytes)
         segments.push_back({ receivedData.size(), decoded.size() });
     textChange.reset = false;

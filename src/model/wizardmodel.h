@@ -8,12 +8,12 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTextCodec>
 #include <QVector>
 
 #include <memory>
 #include <vector>
 
-class QTextDecoder;
 class Wizard;
 
 // The shared data of the wizard: received bytes, their decoding, the rule set and the
@@ -103,7 +103,9 @@ private:
     QString decoded;
     Wizard *wizard;
 
-    std::unique_ptr<QTextDecoder> decoder;
+    // The codec and its state from one arrival to the next (no codec: nothing is decoded).
+    QTextCodec *decoderCodec = nullptr;
+    std::unique_ptr<QTextCodec::ConverterState> decoder;
     QString heldBack; // a high surrogate waiting for its pair
     QByteArray appended; // the bytes of the arrival being handled, when decoding only those
     bool appending = false;

@@ -178,20 +178,18 @@ struct StreamSource
     QByteArray contents;
 };
 
-// A saved capture may be larger than fits in one byte array; mapped, it is served as it lies on
-// disk, any size, and only the pages being sent are read. A pipe or a resource that cannot be
-// mapped is read whole instead.
+// A saved capture may be larger than fits in one byte array: it is read chunk by chunk as it
+// is sent, any size, and never mapped, so a file cut short while it is served only ends that
+// copy early. A pipe or a resource is read whole instead.
 void openStream(const QString &path, StreamSource &source, StreamPacer::Settings &settings)
 {
     source.file.setFileName(path);
-    if (!source.file.open(QIODevice::ReadOnly))
+    // Unbuffered: each stream reads its chunks at its own position, straight from the file.
+    if (!source.file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         fail(QStringLiteral("cannot read %1: %2").arg(path, source.file.errorString()));
-    const qint64 size = source.file.size();
-    const uchar *mapped =
-            size > 0 && !source.file.isSequential() ? source.file.map(0, size) : nullptr;
-    if (mapped) {
-        settings.data = reinterpret_cast<const char *>(mapped);
-        settings.size = size;
+    if (!source.file.isSequential() && !path.startsWith(QLatin1Char(':'))) {
+        settings.file = &source.file;
+        settings.size = source.file.size();
     } else {
         source.contents = source.file.readAll();
         if (source.file.error() != QFileDevice::NoError)

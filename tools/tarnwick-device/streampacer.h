@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QObject>
 #include <QTimer>
 
@@ -14,9 +15,11 @@ class StreamPacer : public QObject
 public:
     struct Settings
     {
-        // The bytes to send, any number of them; whoever builds the settings keeps them alive
-        // for as long as any stream runs.
+        // The bytes to send, any number of them: held in memory (data), or read from a file as
+        // they are sent (file, positioned by each stream itself). Whoever builds the settings
+        // keeps them alive for as long as any stream runs.
         const char *data = nullptr;
+        QFileDevice *file = nullptr;
         qint64 size = 0;
         int chunkSize = 64;
         int intervalMs = 200;
@@ -35,7 +38,9 @@ public:
     qint64 position() const { return sent; }
 
 signals:
-    // The single copy has been handed to the sink completely (never emitted when looping).
+    // The single copy has been handed to the sink completely, or as much of it as a file that
+    // was cut short while being sent still held (never emitted when looping, unless the file
+    // has nothing left to send).
     void finished();
 
 protected:
@@ -45,8 +50,10 @@ protected:
 
 private:
     void tick();
+    qint64 readAt(qint64 position, qint64 size);
 
     Settings stream;
     QTimer timer;
     qint64 sent = 0;
+    QByteArray buffer; // one chunk read from the file
 };

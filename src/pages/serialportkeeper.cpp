@@ -51,7 +51,7 @@ bool SerialPortKeeper::otherEndClosed() const
     descriptor.events = POLLIN;
     if (descriptor.fd < 0 || ::poll(&descriptor, 1, 0) < 0)
         return true;
-    return descriptor.revents & (POLLHUP | POLLERR | POLLNVAL);
+    return (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void SerialPortKeeper::handleError(int error)

@@ -34,7 +34,8 @@ enum class Scenario {
     Lost, // accepted, 5 bytes, then closed by the device
     PortOpen, // a serial line, nothing sent
     PortLost, // the line went away
-    PortBack // it came back under the same path and sent 3 bytes
+    PortBack, // it came back under the same path and sent 3 bytes
+    PtyClosed // a pseudo-terminal chosen by its own path went away
 };
 
 MessageLabel *labelOf(Wizard &w, WizardFlow::Page page, const char *name)
@@ -142,6 +143,11 @@ private slots:
                                    << ""
                                    << "3 bytes"
                                    << "%1 open at 19200 7-E-2, RTS/CTS; 3 bytes received";
+        QTest::newRow("terminal closed")
+                << Scenario::PtyClosed << "Pseudo-terminal closed; choose the port again"
+                << "problem"
+                << "0 bytes"
+                << "%1 closed; choose the port again";
     }
 
     void whatThePagesSay()
@@ -170,7 +176,10 @@ private slots:
             subject = dir.filePath(
                     QStringLiteral("ttyStateTest%1").arg(QCoreApplication::applicationPid()));
             QVERIFY(pty->open());
-            QVERIFY(QFile::link(pty->path, subject));
+            if (scenario == Scenario::PtyClosed)
+                subject = pty->path;
+            else
+                QVERIFY(QFile::link(pty->path, subject));
             QVERIFY(typePortPath(w, subject));
             WizardPage *page = w.page(WizardFlow::SerialInfo);
             QVERIFY(choose(comboAt(page, 1), QStringLiteral("19200")));
@@ -222,6 +231,10 @@ private slots:
                                           5000);
                 QVERIFY(pty->send("abc"));
             }
+            break;
+        case Scenario::PtyClosed:
+            pty.reset();
+            QTRY_COMPARE(w.connectionStatus()->state(), ConnectionStatus::PortClosed);
             break;
         default:
             break;

@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -447,6 +448,75 @@ private slots:
                      QByteArray("before the cable was pulled\nafter it came back\n"));
         QCOMPARE(lost.count(), 1);
         QCOMPARE(currentPageValue(w), WizardFlow::SerialInfo);
+    }
+
+    // A terminal chosen by its own path (/dev/pts/N) is not opened again once it went away: the
+    // next terminal anyone opens gets its number, and its keystrokes are not ours to read.
+    void closedPseudoTerminalIsNotOpenedAgain()
+    {
+        auto pty = std::make_unique<PseudoTerminal>();
+        QVERIFY(pty->open());
+        const QString path = pty->path;
+        QVERIFY(SerialPortKeeper::namesPseudoTerminal(path));
+        Wizard w(nullptr);
+        SerialInfoPage *page = openSerialPage(w);
+        QVERIFY(page);
+        QVERIFY(page->openPort(path));
+        QPointer<QSerialPort> port = portOf(w);
+        QVERIFY(port);
+        SerialPortKeeper *keeper = SerialPortKeeper::of(port);
+        QVERIFY(keeper);
+        QSignalSpy lost(keeper, &SerialPortKeeper::portLost);
+        QSignalSpy reopened(keeper, &SerialPortKeeper::portReopened);
+        QVERIFY(pty->send("mine\n"));
+        QTRY_COMPARE(w.model()->data(), QByteArray("mine\n"));
+
+        pty.reset();
+        QTRY_COMPARE(lost.count(), 1);
+        QVERIFY(keeper->isGivenUp());
+        QVERIFY(!port->isOpen());
+
+        // Someone opens a terminal window; it gets the freed number (the lowest free one).
+        std::vector<std::unique_ptr<PseudoTerminal>> others;
+        PseudoTerminal *other = nullptr;
+        for (int i = 0; i < 64 && !other; ++i) {
+            others.push_back(std::make_unique<PseudoTerminal>());
+            QVERIFY(others.back()->open());
+            if (others.back()->path == path)
+                other = others.back().get();
+        }
+        if (!other)
+            QSKIP("another program took the freed terminal number");
+        QVERIFY(other->send("password\n"));
+        QTest::qWait(2 * SerialPortKeeper::ReopenInterval + 300);
+        QCOMPARE(reopened.count(), 0);
+        QVERIFY(!port->isOpen());
+        QVERIFY(keeper->isLost());
+        QCOMPARE(w.model()->data(), QByteArray("mine\n"));
+        QCOMPARE(w.attachedDevice(), port.data());
+    }
+
+    // Only the path as chosen counts: a link made by a terminal's creator is followed as any
+    // port name (lostLineIsOpenedAgainWithTheSameSettings gets its line back through one).
+    void pseudoTerminalNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("terminal");
+        QTest::newRow("typed path") << "/dev/pts/3" << true;
+        QTest::newRow("short name") << "pts/12" << true;
+        QTest::newRow("roundabout path") << "/dev/./pts//7" << true;
+        QTest::newRow("multiplexer") << "/dev/pts/ptmx" << false;
+        QTest::newRow("adapter") << "ttyUSB0" << false;
+        QTest::newRow("modem") << "/dev/ttyACM0" << false;
+        QTest::newRow("windows name") << "COM3" << false;
+        QTest::newRow("socat link") << "/tmp/ttyDevice" << false;
+    }
+
+    void pseudoTerminalNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, terminal);
+        QCOMPARE(SerialPortKeeper::namesPseudoTerminal(name), terminal);
     }
 
     // QtSerialPort takes a read notification with nothing to read (EAGAIN) for a vanished

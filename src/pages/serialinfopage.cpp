@@ -256,7 +256,12 @@ bool SerialInfoPage::openPort(const QString &portName, const QString &shownName)
     // data page says so meanwhile.
     auto *keeper = new SerialPortKeeper(port);
     ConnectionStatus *status = wizard->connectionStatus();
-    connect(keeper, &SerialPortKeeper::portLost, status, [status] { status->setPortLost(); });
+    const auto reportLoss = [status, keeper] { status->setPortLost(!keeper->isGivenUp()); };
+    connect(keeper, &SerialPortKeeper::portLost, status, reportLoss);
+    connect(keeper, &SerialPortKeeper::reopenFailed, status, [keeper, reportLoss] {
+        if (keeper->isGivenUp())
+            reportLoss();
+    });
     connect(keeper, &SerialPortKeeper::portReopened, status, &ConnectionStatus::setPortReopened);
     return true;
 }

@@ -1,8 +1,13 @@
 #include "pages/serialportkeeper.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QSerialPort>
 
-SerialPortKeeper::SerialPortKeeper(QSerialPort *port) : QObject(port), serialPort(port)
+#include <poll.h>
+
+SerialPortKeeper::SerialPortKeeper(QSerialPort *port)
+    : QObject(port), serialPort(port), pseudoTerminal(namesPseudoTerminal(port->portName()))
 {
     reopenTimer.setSingleShot(true);
     reopenTimer.setInterval(ReopenInterval);
@@ -25,6 +30,30 @@ SerialPortKeeper *SerialPortKeeper::of(const QObject *device)
                   : nullptr;
 }
 
+bool SerialPortKeeper::namesPseudoTerminal(const QString &portName)
+{
+    // A name without a directory is looked for in /dev, as the serial port does. Links are
+    // deliberately not resolved: the path as chosen decides.
+    QString location = portName;
+    if (!location.startsWith(QLatin1Char('/')) && !location.startsWith(QLatin1Char('.')))
+        location.prepend(QStringLiteral("/dev/"));
+    location = QDir::cleanPath(location);
+    static const QRegularExpression slave(QStringLiteral("^/dev/pts/[0-9]+$"));
+    return slave.match(location).hasMatch();
+}
+
+bool SerialPortKeeper::otherEndClosed() const
+{
+    // A terminal whose master side was closed reports a hang-up; one that merely reported a
+    // spurious error does not, and while its master is open its number cannot pass to another.
+    pollfd descriptor{};
+    descriptor.fd = int(serialPort->handle());
+    descriptor.events = POLLIN;
+    if (descriptor.fd < 0 || ::poll(&descriptor, 1, 0) < 0)
+        return true;
+    return (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void SerialPortKeeper::handleError(int error)
 {
     // Only a read failure of an open port means the line is gone. Errors of our own opening
@@ -41,18 +70,26 @@ void SerialPortKeeper::loseLine()
     // loop, and after a resource error the port reads nothing any more: close it at the first
     // report and start over.
     const QString reason = serialPort->errorString();
+    const bool gone = pseudoTerminal && otherEndClosed();
     ownClose = true;
     serialPort->close();
     ownClose = false;
     lost = true;
+    givenUp = gone;
     emit portLost(reason);
-    if (!released)
+    if (released || givenUp)
+        return;
+    // A live pseudo-terminal is opened again at once, before its other end can go away and
+    // its number pass to another terminal.
+    if (pseudoTerminal)
+        QTimer::singleShot(0, this, &SerialPortKeeper::reopen);
+    else
         reopenTimer.start();
 }
 
 void SerialPortKeeper::reopen()
 {
-    if (released || serialPort->isOpen())
+    if (released || givenUp || serialPort->isOpen())
         return;
     // The port object keeps the settings it was given and applies them on every opening.
     ownClose = true;
@@ -66,6 +103,10 @@ void SerialPortKeeper::reopen()
         emit portReopened();
         return;
     }
+    // A pseudo-terminal that cannot be opened at once is not tried again later, when its
+    // number may belong to someone else.
+    givenUp = pseudoTerminal;
     emit reopenFailed(serialPort->errorString());
-    reopenTimer.start();
+    if (!givenUp)
+        reopenTimer.start();
 }

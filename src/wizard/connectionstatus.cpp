@@ -64,11 +64,11 @@ void ConnectionStatus::watchSerialPort(QIODevice *serialPort, const QString &nam
     emit changed();
 }
 
-void ConnectionStatus::setPortLost()
+void ConnectionStatus::setPortLost(bool reopening)
 {
     if (portName.isEmpty())
         return;
-    current = PortLost;
+    current = reopening ? PortLost : PortClosed;
     emit changed();
 }
 
@@ -163,6 +163,8 @@ QString ConnectionStatus::stateText() const
         return portName + QStringLiteral(", ") + portSettings;
     case PortLost:
         return tr("Port lost; trying to open it again");
+    case PortClosed:
+        return tr("Pseudo-terminal closed; choose the port again");
     }
     return QString();
 }
@@ -198,11 +200,13 @@ QString ConnectionStatus::summary() const
         return tr("%1 open at %2; %3 received").arg(portName, portSettings, received);
     case PortLost:
         return tr("%1 lost; trying to open it again").arg(portName);
+    case PortClosed:
+        return tr("%1 closed; choose the port again").arg(portName);
     }
     return QString();
 }
 
 bool ConnectionStatus::isProblem() const
 {
-    return current == Retrying || current == Lost || current == PortLost;
+    return current == Retrying || current == Lost || current == PortLost || current == PortClosed;
 }

@@ -23,7 +23,8 @@ public:
         Retrying, // attempts fail; the socket tries again every second
         Lost, // an established connection dropped; reconnecting
         PortOpen,
-        PortLost // the serial line went away; the port is being opened again
+        PortLost, // the serial line went away; the port is being opened again
+        PortClosed // a pseudo-terminal went away; it is not opened again
     };
     Q_ENUM(State)
 
@@ -33,7 +34,8 @@ public:
     void watchSocket(QAbstractSocket *socket, const QString &host, quint16 port);
     // A serial port that was opened and attached; settings as in "9600 8-N-1".
     void watchSerialPort(QIODevice *port, const QString &name, const QString &settings);
-    void setPortLost();
+    // The line went away; reopening says whether the port is being opened again.
+    void setPortLost(bool reopening = true);
     void setPortReopened();
     // The device was released: nothing is attached any more.
     void forget();

@@ -21,9 +21,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPlainTextEdit>
 #include <QTextStream>
 #include <QTimer>
 
@@ -199,6 +201,10 @@ bool saveEveryPage(MainWindow &window, const QDir &out, quint16 port, qint64 str
         std::fprintf(stderr, "tarnwick-screenshots: the sample stream did not arrive\n");
         return false;
     }
+    // The raw area follows the end of the stream; the picture shows its start, the first
+    // receipt with its CJK text, as the user sees it after scrolling up.
+    if (auto *raw = wizard->currentPage()->findChild<QPlainTextEdit *>())
+        raw->verticalScrollBar()->setValue(0);
     ok = save(&window, out, QStringLiteral("3-receive-raw-data")) && ok;
 
     press(wizard, WizardButtonBar::NoData);

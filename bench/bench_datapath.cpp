@@ -3,6 +3,7 @@
 // decoded and cut, and every page that shows the data renders it again.
 
 #include "model/wizardmodel.h"
+#include "support/rulesets.h"
 #include "wizard/wizard.h"
 
 #include <QApplication>
@@ -24,15 +25,6 @@ QByteArray sampleStream(int targetSize)
     return stream;
 }
 
-TransactionMarker marker(int usage, const QString &text)
-{
-    TransactionMarker result;
-    result.usage = usage;
-    result.matchType = String;
-    result.text = text;
-    return result;
-}
-
 // pagesShown: 0 = none built, 1 = on the retrieve data page, 2 = on the data definition page,
 // 3 = on the confirmation page, with the data definition page behind it.
 void arrival(benchmark::State &state)
@@ -49,11 +41,8 @@ void arrival(benchmark::State &state)
         wizard.pageFlow()->goTo(WizardFlow::Confirm);
     WizardModel *model = wizard.model();
     model->setEncoding("UTF-8");
-    FilterRule rule;
-    rule.markers = { marker(Start, QStringLiteral("\x1b@")),
-                     marker(End, QStringLiteral("\x1dVA\x03")),
-                     marker(Canceled, QStringLiteral("*** VOID ***")) };
-    model->setFilterRule(rule);
+    model->setFilterRule(TestSupport::stringMarkers(
+            QStringLiteral("\x1b@"), QStringLiteral("\x1dVA\x03"), QStringLiteral("*** VOID ***")));
     emit wizard.dataRead(sampleStream(captured));
     const QByteArray chunk(64, 'x');
     for (auto _ : state) {

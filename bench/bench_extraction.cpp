@@ -4,6 +4,7 @@
 
 #include "model/transactionextraction.h"
 #include "model/wizardmodel.h"
+#include "support/rulesets.h"
 #include "wizard/wizard.h"
 
 #include <QApplication>
@@ -11,6 +12,10 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+using TestSupport::marker;
+using TestSupport::ruleSet;
+using TestSupport::stringMarkers;
 
 QByteArray receipts(int targetSize)
 {
@@ -33,13 +38,25 @@ QByteArray receipts(int targetSize)
     return text;
 }
 
-TransactionMarker marker(int usage, const char *text, int matchType)
+// The receipts' own markers as plain strings.
+FilterRule plainMarkers()
 {
-    TransactionMarker result;
-    result.usage = usage;
-    result.matchType = matchType;
-    result.text = QString::fromLatin1(text);
-    return result;
+    return stringMarkers(QStringLiteral("\x1b@"), QStringLiteral("THANK YOU\r\n"),
+                         QStringLiteral("VOID\r\n"));
+}
+
+// The same transactions found by patterns.
+FilterRule regexMarkers()
+{
+    return ruleSet({ marker(Start, QStringLiteral("STORE \\d+ REG \\d+"), RegularExpression),
+                     marker(End, QStringLiteral("TOTAL\\s+\\d+\\.\\d\\d\\r\\n"), RegularExpression),
+                     marker(Canceled, QStringLiteral("VOID\\r\\n"), RegularExpression) });
+}
+
+// An End pattern alone, no Start or Canceled marker.
+FilterRule endPattern(const char *pattern)
+{
+    return ruleSet({ marker(End, QString::fromLatin1(pattern), RegularExpression) });
 }
 
 void run(benchmark::State &state, const FilterRule &rule)
@@ -58,42 +75,26 @@ void run(benchmark::State &state, const FilterRule &rule)
     state.counters["transactions"] = model->transactionList().size();
 }
 
-FilterRule rule(TransactionMarker start, TransactionMarker end, TransactionMarker canceled)
-{
-    FilterRule result;
-    result.markers << start << end << canceled;
-    return result;
-}
-
 void BM_PlainMarkers(benchmark::State &state)
 {
-    run(state,
-        rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
-             marker(Canceled, "VOID\r\n", String)));
+    run(state, plainMarkers());
 }
 
 void BM_RegexMarkers(benchmark::State &state)
 {
-    run(state,
-        rule(marker(Start, "STORE \\d+ REG \\d+", RegularExpression),
-             marker(End, "TOTAL\\s+\\d+\\.\\d\\d\\r\\n", RegularExpression),
-             marker(Canceled, "VOID\\r\\n", RegularExpression)));
+    run(state, regexMarkers());
 }
 
 // Many short matches: every number in the text.
 void BM_RegexDigits(benchmark::State &state)
 {
-    run(state,
-        rule(marker(Start, "", String), marker(End, "\\d+", RegularExpression),
-             marker(Canceled, "", String)));
+    run(state, endPattern("\\d+"));
 }
 
 // "Every line a transaction": identical Start and End.
 void BM_IdenticalLineMarkers(benchmark::State &state)
 {
-    run(state,
-        rule(marker(Start, "\r\n", String), marker(End, "\r\n", String),
-             marker(Canceled, "", String)));
+    run(state, stringMarkers(QStringLiteral("\r\n"), QStringLiteral("\r\n")));
 }
 
 // One whole arrival: append a line, decode the whole buffer again and extract.
@@ -102,8 +103,7 @@ void BM_ArrivalWithPlainMarkers(benchmark::State &state)
     Wizard wizard(nullptr);
     WizardModel *model = wizard.model();
     model->setEncoding("UTF-8");
-    model->setFilterRule(rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
-                              marker(Canceled, "VOID\r\n", String)));
+    model->setFilterRule(plainMarkers());
     model->appendData(receipts(1000 * 1000));
     const QByteArray line("  ITEM 0001 WIDGET QTY 1   1.00\r\n");
     for (auto _ : state)
@@ -128,9 +128,7 @@ QString hostileText(int receiptsCount, const QString &trap, int trapEvery)
 
 void runHostile(benchmark::State &state, const QString &text, const char *pattern)
 {
-    QList<TransactionMarker> markers;
-    markers << marker(Start, "", String) << marker(End, pattern, RegularExpression)
-            << marker(Canceled, "", String);
+    const QList<TransactionMarker> markers = endPattern(pattern).markers;
     ExtractionResult result;
     for (auto _ : state) {
         result = extractTransactions(text, markers);
@@ -193,36 +191,25 @@ void runArrivals(benchmark::State &state, const FilterRule &rule,
 
 void BM_ArrivalPlain(benchmark::State &state)
 {
-    runArrivals(state,
-                rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
-                     marker(Canceled, "VOID\r\n", String)));
+    runArrivals(state, plainMarkers());
 }
 
 void BM_ArrivalPlainListKept(benchmark::State &state)
 {
-    runArrivals(state,
-                rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
-                     marker(Canceled, "VOID\r\n", String)),
-                receipts, true);
+    runArrivals(state, plainMarkers(), receipts, true);
 }
 
 void BM_ArrivalRegex(benchmark::State &state)
 {
-    runArrivals(state,
-                rule(marker(Start, "STORE \\d+ REG \\d+", RegularExpression),
-                     marker(End, "TOTAL\\s+\\d+\\.\\d\\d\\r\\n", RegularExpression),
-                     marker(Canceled, "VOID\\r\\n", RegularExpression)));
+    runArrivals(state, regexMarkers());
 }
 
 // A hostile End pattern with a trap in every receipt, at 8 MB received.
 void BM_ArrivalHostile(benchmark::State &state)
 {
-    runArrivals(state,
-                rule(marker(Start, "", String), marker(End, "(a+)+!END|END", RegularExpression),
-                     marker(Canceled, "", String)),
-                [](int size) {
-                    return hostileText(size / 90, QString(22, QLatin1Char('a')), 1).toUtf8();
-                });
+    runArrivals(state, endPattern("(a+)+!END|END"), [](int size) {
+        return hostileText(size / 90, QString(22, QLatin1Char('a')), 1).toUtf8();
+    });
 }
 
 // The arrival that passes the memory cap: the oldest quarter goes, in whole transactions, and
@@ -232,8 +219,7 @@ void BM_ArrivalPastTheCap(benchmark::State &state)
     Wizard wizard(nullptr);
     WizardModel *model = wizard.model();
     model->setEncoding("UTF-8");
-    model->setFilterRule(rule(marker(Start, "\x1b@", String), marker(End, "THANK YOU\r\n", String),
-                              marker(Canceled, "VOID\r\n", String)));
+    model->setFilterRule(plainMarkers());
     const QByteArray more = receipts(8 * 1000 * 1000);
     for (auto _ : state) {
         state.PauseTiming();

@@ -19,6 +19,7 @@
 #include "model/filterrule.h"
 #include "model/wizardmodel.h"
 #include "ruleeditor/filterruletablewidget.h"
+#include "support/rulesets.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardflow.h"
 #include "wizard/wizardpage.h"
@@ -93,29 +94,14 @@ private:
     int at = 0;
 };
 
-TransactionMarker marker(int usage, const QString &text)
-{
-    TransactionMarker result;
-    result.usage = usage;
-    result.matchType = String;
-    result.text = text;
-    return result;
-}
-
 FilterRule suggestedRule(const QString &end = QStringLiteral("\x1dVA\x03"))
 {
-    FilterRule rule;
-    rule.markers = { marker(Start, QStringLiteral("\x1b@")), marker(End, end),
-                     marker(Canceled, QStringLiteral("*** VOID ***")) };
-    RuleEntry lineBreak;
-    lineBreak.text = QStringLiteral("\r\n");
-    lineBreak.action = Linebreak;
-    RuleEntry cut;
-    cut.text = QStringLiteral("\x1b"
-                              "d\x03");
-    cut.action = Ignore;
-    rule.rules = { lineBreak, cut };
-    return rule;
+    using namespace TestSupport;
+    return stringMarkers(QStringLiteral("\x1b@"), end, QStringLiteral("*** VOID ***"),
+                         { rule(Linebreak, QStringLiteral("\r\n")),
+                           rule(Ignore,
+                                QStringLiteral("\x1b"
+                                               "d\x03")) });
 }
 
 // Runs the event loop until nothing is left to do: no event, no due timer, no rendering
@@ -410,9 +396,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QFont platformDefault = QApplication::font();
-    app.setStyleSheet(applicationStyleSheet());
-    installApplicationFont(platformDefault);
+    installApplicationTheme();
 
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/stylesheet.h"
 #include "pages/confirmpage.h"
 #include "pages/congratspage.h"
 #include "pages/datadefinitionpage.h"
@@ -13,7 +14,6 @@
 #include "support/loopback.h"
 #include "support/ruletabledriver.h"
 #include "support/testmain.h"
-#include "support/theme.h"
 #include "support/wizarddriver.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
@@ -94,14 +94,19 @@ class TestEndToEnd : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase()
+private:
+    // Shows the main window, active, as the program does and gives its wizard (null if not).
+    static Wizard *showWizard(MainWindow &window)
     {
-        TestSupport::applyTheme();
-        QFont font = qApp->font();
-        font.setFamily(QStringLiteral("Verdana"));
-        qApp->setFont(font);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return nullptr;
+        return qobject_cast<Wizard *>(window.centralWidget());
     }
+
+private slots:
+    void initTestCase() { installApplicationTheme(); }
 
     void wholeWizardAgainstATcpDevice()
     {
@@ -113,10 +118,7 @@ private slots:
         });
 
         MainWindow window;
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        auto *wizard = qobject_cast<Wizard *>(window.centralWidget());
+        Wizard *wizard = showWizard(window);
         QVERIFY(wizard);
 
         // Welcome: choose TCP.
@@ -247,10 +249,7 @@ private slots:
         const quint16 port = unusedLoopbackPort();
         QVERIFY(port != 0);
         MainWindow window;
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        auto *wizard = qobject_cast<Wizard *>(window.centralWidget());
+        Wizard *wizard = showWizard(window);
         QVERIFY(wizard);
 
         QVERIFY(chooseConnection(*wizard, Connection::Tcp));

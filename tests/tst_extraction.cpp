@@ -1,6 +1,7 @@
 #include "model/wizardmodel.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
+#include "support/transactions.h"
 #include "wizard/wizard.h"
 
 #include <QRandomGenerator>
@@ -13,6 +14,7 @@ Q_DECLARE_METATYPE(TransactionText)
 
 namespace {
 
+using TestSupport::joinedPieces;
 using TestSupport::marker;
 using TestSupport::stringMarkers;
 
@@ -39,14 +41,6 @@ QString describe(const QList<TransactionText> &list)
                          .join(QLatin1Char('|'));
     }
     return parts.join(QLatin1Char(';'));
-}
-
-QString joined(const QList<TransactionText> &list)
-{
-    QString all;
-    for (const TransactionText &t : list)
-        all += t.leadingText + t.startMarker + t.body + t.endMarker + t.trailingText;
-    return all;
 }
 
 } // namespace
@@ -299,7 +293,7 @@ void TestExtraction::piecesCoverTextWithoutOverlaps()
             ++withTransactions;
         // A text without transactions has no pieces at all.
         const QString expected = list.isEmpty() ? QString() : text;
-        if (joined(list) != expected) {
+        if (joinedPieces(list) != expected) {
             QFAIL(qPrintable(
                     QStringLiteral(
                             "seed %1 round %2: text \"%3\", markers \"%4\" \"%5\" \"%6\", got %7")

@@ -78,6 +78,15 @@ private:
         return page.toUtf8();
     }
 
+    // Shows the help window and gives its view (null if it never shows).
+    static HelpView *showHelp(HelpWindow &window)
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return nullptr;
+        return window.findChild<HelpView *>();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -133,9 +142,7 @@ private slots:
     {
         remoteConnections = 0;
         HelpWindow window(QStringLiteral("Help"), help, QStringLiteral("tarnwick.html"));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *view = window.findChild<HelpView *>();
+        HelpView *view = showHelp(window);
         QVERIFY(view);
         QWebFrame *frame = view->page()->mainFrame();
 
@@ -173,9 +180,7 @@ private slots:
     {
         remoteConnections = 0;
         HelpWindow window(QStringLiteral("Help"), help, QStringLiteral("tarnwick.html"));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *view = window.findChild<HelpView *>();
+        HelpView *view = showHelp(window);
         QVERIFY(view);
         QTextDocument *document = view->document();
         QVERIFY(view->toPlainText().contains(QStringLiteral("FIRST PAGE")));

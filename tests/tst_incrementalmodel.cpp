@@ -3,7 +3,9 @@
 #include "wizard/wizard.h"
 
 #include "support/paths.h"
+#include "support/rulesets.h"
 #include "support/testmain.h"
+#include "support/transactions.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -17,24 +19,18 @@
 
 namespace {
 
-TransactionMarker marker(int usage, const QString &text, int matchType)
-{
-    TransactionMarker result;
-    result.usage = usage;
-    result.matchType = matchType;
-    result.text = text;
-    return result;
-}
+using TestSupport::joinedPieces;
+using TestSupport::marker;
 
 struct MarkerSet
 {
     const char *name;
     const char *start;
-    int startType;
+    MatchType startType;
     const char *end;
-    int endType;
+    MatchType endType;
     const char *canceled;
-    int canceledType;
+    MatchType canceledType;
     bool hostile = false; // only run over the stream with traps, the failing calls are slow
 
     FilterRule rule() const
@@ -47,8 +43,8 @@ struct MarkerSet
     }
 };
 
-constexpr int S = String;
-constexpr int R = RegularExpression;
+constexpr MatchType S = String;
+constexpr MatchType R = RegularExpression;
 
 // Plain and pattern markers, among them patterns whose result depends on what follows the
 // end of the text, identical and overlapping markers.
@@ -532,20 +528,12 @@ QString receiptsText(int count, const QString &trap, bool trapEach)
     return text;
 }
 
-QList<TransactionMarker> endOnly(const QString &end, int type)
+QList<TransactionMarker> endOnly(const QString &end, MatchType type)
 {
     QList<TransactionMarker> markers;
     markers << marker(Start, QString(), String) << marker(End, end, type)
             << marker(Canceled, QString(), String);
     return markers;
-}
-
-QString joinedPieces(const QList<TransactionText> &list)
-{
-    QString all;
-    for (const TransactionText &t : list)
-        all += t.leadingText + t.startMarker + t.body + t.endMarker + t.trailingText;
-    return all;
 }
 
 } // namespace

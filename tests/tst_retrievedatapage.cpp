@@ -18,18 +18,6 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-namespace {
-
-const QList<QByteArray> offeredNames = { "UTF-8",       "UTF-16",      "UTF-32",      "ASCII",
-                                         "ISO-8859-1",  "ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4",
-                                         "ISO-8859-5",  "ISO-8859-7",  "ISO-8859-9",  "ISO-8859-10",
-                                         "ISO-8859-13", "ISO-8859-14", "ISO-8859-15", "ISO-8859-16",
-                                         "KOI8-R",      "KOI8-U",      "KOI8-RU",     "EUC-JP",
-                                         "SHIFT-JIS",   "EUC-CN",      "GBK",         "BIG5",
-                                         "BIG5-HKSCS",  "EUC-KR" };
-
-} // namespace
-
 class TestRetrieveDataPage : public QObject
 {
     Q_OBJECT
@@ -92,6 +80,10 @@ private slots:
 
     void encodingsAreThoseTheRunningQtKnows()
     {
+        const QList<QByteArray> offeredNames = RetrieveDataPage::offeredEncodings();
+        QCOMPARE(offeredNames.size(), 26);
+        QCOMPARE(offeredNames.first(), QByteArray("UTF-8"));
+        QCOMPARE(offeredNames.last(), QByteArray("EUC-KR"));
         const QList<QByteArray> available = RetrieveDataPage::availableEncodings();
         QVERIFY(!available.isEmpty());
         // The fixed order, with every name that has a codec and none that has not.

@@ -133,6 +133,8 @@ private:
     QProcess *startDevice(const QStringList &arguments);
     QProcess *startListening(const QStringList &arguments, quint16 *port);
     QString writeTempFile(const QString &name, const QByteArray &data);
+    QProcess *serveFile(const QString &name, const QByteArray &data, int chunk, int interval,
+                        quint16 *port, const QStringList &more = {});
     static void sampleFiles();
 
     QTemporaryDir m_dir;
@@ -204,6 +206,21 @@ QString TestSampleDevice::writeTempFile(const QString &name, const QByteArray &d
     return path;
 }
 
+// Writes the data to a file of that name and serves it on a free loopback port, in chunks of
+// the given size that many milliseconds apart.
+QProcess *TestSampleDevice::serveFile(const QString &name, const QByteArray &data, int chunk,
+                                      int interval, quint16 *port, const QStringList &more)
+{
+    const QString path = writeTempFile(name, data);
+    if (path.isEmpty())
+        return nullptr;
+    return startListening(QStringList{ QStringLiteral("--file"), path, QStringLiteral("--chunk"),
+                                       QString::number(chunk), QStringLiteral("--interval"),
+                                       QString::number(interval) }
+                                  + more,
+                          port);
+}
+
 void TestSampleDevice::helpListsTheOptions()
 {
     QProcess *process = startDevice({ QStringLiteral("--help") });
@@ -219,12 +236,8 @@ void TestSampleDevice::helpListsTheOptions()
 void TestSampleDevice::sendsTheFileExactlyOnceThenHangsUp()
 {
     const QByteArray data = awkwardBytes(1000);
-    const QString path = writeTempFile(QStringLiteral("stream.bin"), data);
     quint16 port = 0;
-    QProcess *device = startListening({ QStringLiteral("--file"), path, QStringLiteral("--chunk"),
-                                        QStringLiteral("100"), QStringLiteral("--interval"),
-                                        QStringLiteral("5") },
-                                      &port);
+    QProcess *device = serveFile(QStringLiteral("stream.bin"), data, 100, 5, &port);
     QVERIFY(device);
 
     Client client(port);
@@ -255,13 +268,9 @@ void TestSampleDevice::servesAnyFileByteForByte()
         state = state * 1103515245u + 12345u;
         byte = char(state >> 23);
     }
-    const QString path = writeTempFile(QStringLiteral("capture-%1.bin").arg(size), data);
-    QVERIFY(!path.isEmpty());
+    const QString name = QStringLiteral("capture-%1.bin").arg(size);
     quint16 port = 0;
-    QVERIFY(startListening({ QStringLiteral("--file"), path, QStringLiteral("--chunk"),
-                             QString::number(chunk), QStringLiteral("--interval"),
-                             QStringLiteral("0") },
-                           &port));
+    QVERIFY(serveFile(name, data, chunk, 0, &port));
 
     Client first(port);
     Client second(port);
@@ -269,7 +278,7 @@ void TestSampleDevice::servesAnyFileByteForByte()
     QCOMPARE(first.received.size(), data.size());
     QVERIFY(first.received == data);
     QVERIFY(second.received == data);
-    QFile::remove(path);
+    QFile::remove(m_dir.filePath(name));
 }
 
 // More than a byte array holds: the device starts, announces the whole size and serves from the
@@ -362,12 +371,9 @@ void TestSampleDevice::survivesAFileCutShortWhileServed()
 void TestSampleDevice::holdKeepsTheLineOpenAfterTheCopy()
 {
     const QByteArray data = awkwardBytes(500);
-    const QString path = writeTempFile(QStringLiteral("held.bin"), data);
     quint16 port = 0;
-    QVERIFY(startListening({ QStringLiteral("--file"), path, QStringLiteral("--hold"),
-                             QStringLiteral("--chunk"), QStringLiteral("100"),
-                             QStringLiteral("--interval"), QStringLiteral("5") },
-                           &port));
+    QVERIFY(serveFile(QStringLiteral("held.bin"), data, 100, 5, &port,
+                      { QStringLiteral("--hold") }));
     Client client(port);
     QTRY_COMPARE_WITH_TIMEOUT(client.received.size(), data.size(), 10000);
     QTest::qWait(500);
@@ -394,12 +400,8 @@ void TestSampleDevice::sendsInChunksOfTheGivenSize()
     // Reads may join chunks that arrived together, but one written chunk is never split on
     // loopback; so every read ends on a chunk boundary or at the end of the stream.
     const QByteArray data = awkwardBytes(50);
-    const QString path = writeTempFile(QStringLiteral("chunks.bin"), data);
     quint16 port = 0;
-    QVERIFY(startListening({ QStringLiteral("--file"), path, QStringLiteral("--chunk"),
-                             QStringLiteral("7"), QStringLiteral("--interval"),
-                             QStringLiteral("40") },
-                           &port));
+    QVERIFY(serveFile(QStringLiteral("chunks.bin"), data, 7, 40, &port));
 
     Client client(port);
     QTRY_VERIFY_WITH_TIMEOUT(client.closed, 10000);
@@ -426,12 +428,8 @@ void TestSampleDevice::pacesTheChunks()
     QFETCH(int, interval);
     QFETCH(int, size);
 
-    const QString path = writeTempFile(QStringLiteral("paced.bin"), awkwardBytes(size));
     quint16 port = 0;
-    QVERIFY(startListening({ QStringLiteral("--file"), path, QStringLiteral("--chunk"),
-                             QString::number(chunk), QStringLiteral("--interval"),
-                             QString::number(interval) },
-                           &port));
+    QVERIFY(serveFile(QStringLiteral("paced.bin"), awkwardBytes(size), chunk, interval, &port));
 
     Client client(port);
     QTRY_VERIFY_WITH_TIMEOUT(client.closed, 10000);
@@ -446,12 +444,9 @@ void TestSampleDevice::pacesTheChunks()
 void TestSampleDevice::loopSendsCopyAfterCopy()
 {
     const QByteArray data = awkwardBytes(50);
-    const QString path = writeTempFile(QStringLiteral("loop.bin"), data);
     quint16 port = 0;
-    QVERIFY(startListening({ QStringLiteral("--file"), path, QStringLiteral("--loop"),
-                             QStringLiteral("--chunk"), QStringLiteral("25"),
-                             QStringLiteral("--interval"), QStringLiteral("2") },
-                           &port));
+    QVERIFY(serveFile(QStringLiteral("loop.bin"), data, 25, 2, &port,
+                      { QStringLiteral("--loop") }));
 
     Client client(port);
     QTRY_VERIFY_WITH_TIMEOUT(client.received.size() >= 3 * data.size() + 10, 10000);
@@ -466,12 +461,8 @@ void TestSampleDevice::loopSendsCopyAfterCopy()
 void TestSampleDevice::clientsHaveTheirOwnStreams()
 {
     const QByteArray data = awkwardBytes(300);
-    const QString path = writeTempFile(QStringLiteral("clients.bin"), data);
     quint16 port = 0;
-    QProcess *device = startListening({ QStringLiteral("--file"), path, QStringLiteral("--chunk"),
-                                        QStringLiteral("10"), QStringLiteral("--interval"),
-                                        QStringLiteral("10") },
-                                      &port);
+    QProcess *device = serveFile(QStringLiteral("clients.bin"), data, 10, 10, &port);
     QVERIFY(device);
 
     // The first client goes away in the middle of its stream.

@@ -1,6 +1,7 @@
 #include "model/wizardmodel.h"
 #include "pages/serialinfopage.h"
 #include "pages/serialportkeeper.h"
+#include "support/pseudoterminal.h"
 #include "support/testmain.h"
 #include "support/wizarddriver.h"
 #include "widgets/velmocombobox.h"
@@ -24,56 +25,20 @@
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
-#include <pty.h>
 #include <termios.h>
-#include <unistd.h>
 
 namespace {
 
-// A pseudo-terminal: the test plays the device on the master side, the page opens the
-// terminal side by its path. Never one of the machine's own ports.
-struct PseudoTerminal
+// One row of the line settings table: what is chosen on the page, then what the port and the
+// line must have been given.
+void addSettingsRow(const char *name, const char *baud, const char *dataBits, const char *parity,
+                    const char *stopBits, const char *flow, int speed,
+                    QSerialPort::Parity parityValue, QSerialPort::FlowControl flowValue)
 {
-    int master = -1;
-    int slave = -1;
-    QString path;
-
-    bool open()
-    {
-        char name[256] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
-            return false;
-        path = QString::fromLocal8Bit(name);
-        return true;
-    }
-
-    bool send(const QByteArray &bytes) const
-    {
-        return ::write(master, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    }
-
-    void closeMaster()
-    {
-        if (master >= 0)
-            ::close(master);
-        master = -1;
-    }
-
-    termios attributes() const
-    {
-        termios tio{};
-        ::tcgetattr(slave, &tio);
-        return tio;
-    }
-
-    ~PseudoTerminal()
-    {
-        closeMaster();
-        if (slave >= 0)
-            ::close(slave);
-    }
-};
+    QTest::newRow(name) << QString::fromLatin1(baud) << QString::fromLatin1(dataBits)
+                        << QString::fromLatin1(parity) << QString::fromLatin1(stopBits)
+                        << QString::fromLatin1(flow) << speed << parityValue << flowValue;
+}
 
 } // namespace
 
@@ -276,36 +241,16 @@ private slots:
         QTest::addColumn<QSerialPort::Parity>("parityValue");
         QTest::addColumn<QSerialPort::FlowControl>("flowValue");
 
-        QTest::newRow("defaults") << "9600"
-                                  << "8"
-                                  << "None"
-                                  << "1"
-                                  << "None" << int(B9600) << QSerialPort::NoParity
-                                  << QSerialPort::NoFlowControl;
-        QTest::newRow("slowest, odd")
-                << "300"
-                << "7"
-                << "Odd"
-                << "2"
-                << "RTS/CTS" << int(B300) << QSerialPort::OddParity << QSerialPort::HardwareControl;
-        QTest::newRow("fastest, even") << "115200"
-                                       << "5"
-                                       << "Even"
-                                       << "1"
-                                       << "XON/XOFF" << int(B115200) << QSerialPort::EvenParity
-                                       << QSerialPort::SoftwareControl;
-        QTest::newRow("mark") << "1800"
-                              << "6"
-                              << "Mark"
-                              << "2"
-                              << "None" << int(B1800) << QSerialPort::MarkParity
-                              << QSerialPort::NoFlowControl;
-        QTest::newRow("space") << "57600"
-                               << "8"
-                               << "Space"
-                               << "1"
-                               << "None" << int(B57600) << QSerialPort::SpaceParity
-                               << QSerialPort::NoFlowControl;
+        addSettingsRow("defaults", "9600", "8", "None", "1", "None", int(B9600),
+                       QSerialPort::NoParity, QSerialPort::NoFlowControl);
+        addSettingsRow("slowest, odd", "300", "7", "Odd", "2", "RTS/CTS", int(B300),
+                       QSerialPort::OddParity, QSerialPort::HardwareControl);
+        addSettingsRow("fastest, even", "115200", "5", "Even", "1", "XON/XOFF", int(B115200),
+                       QSerialPort::EvenParity, QSerialPort::SoftwareControl);
+        addSettingsRow("mark", "1800", "6", "Mark", "2", "None", int(B1800),
+                       QSerialPort::MarkParity, QSerialPort::NoFlowControl);
+        addSettingsRow("space", "57600", "8", "Space", "1", "None", int(B57600),
+                       QSerialPort::SpaceParity, QSerialPort::NoFlowControl);
     }
 
     void settingsReachTheLine()

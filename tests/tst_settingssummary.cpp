@@ -7,6 +7,7 @@
 #include "pages/serialinfopage.h"
 #include "pages/settingssummary.h"
 #include "pages/tcpinfopage.h"
+#include "support/pseudoterminal.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
 #include "support/theme.h"
@@ -27,10 +28,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 Q_DECLARE_METATYPE(FilterRule)
 
 using namespace TestSupport;
@@ -45,28 +42,6 @@ VelmoButton *buttonNamed(QWidget *page, const QString &text)
     }
     return nullptr;
 }
-
-// A pseudo-terminal standing in for the device's serial port.
-struct PseudoTerminal
-{
-    int master = -1;
-    QString path;
-
-    bool open()
-    {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-            return false;
-        path = QString::fromLocal8Bit(::ptsname(master));
-        return !path.isEmpty();
-    }
-
-    ~PseudoTerminal()
-    {
-        if (master >= 0)
-            ::close(master);
-    }
-};
 
 } // namespace
 

@@ -2,14 +2,11 @@
 #include "app/stylesheet.h"
 
 #include <QApplication>
-#include <QFont>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QFont platformDefault = QApplication::font();
-    app.setStyleSheet(applicationStyleSheet());
-    installApplicationFont(platformDefault);
+    installApplicationTheme();
 
     MainWindow window;
     window.show();

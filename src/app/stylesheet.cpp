@@ -31,3 +31,10 @@ void installApplicationFont(const QFont &platformDefault)
     font.setFamily(QStringLiteral("Verdana"));
     QApplication::setFont(font);
 }
+
+void installApplicationTheme()
+{
+    const QFont platformDefault = QApplication::font();
+    qApp->setStyleSheet(applicationStyleSheet());
+    installApplicationFont(platformDefault);
+}

@@ -19,6 +19,8 @@ public:
     QSet<WizardButtonBar::Button> buttons() const override;
     void initializePage() override;
 
+    // Every encoding name the page may offer, in its fixed order.
+    static QList<QByteArray> offeredEncodings();
     // The offered encoding names that the running Qt has a codec for, in their fixed order.
     static QList<QByteArray> availableEncodings();
 

@@ -37,7 +37,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QFont>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -358,9 +357,7 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QFont platformDefault = QApplication::font();
-    app.setStyleSheet(applicationStyleSheet());
-    installApplicationFont(platformDefault);
+    installApplicationTheme();
 
     MainWindow window;
     window.show();

@@ -246,9 +246,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QFont platformDefault = QApplication::font();
-    app.setStyleSheet(applicationStyleSheet());
-    installApplicationFont(platformDefault);
+    installApplicationTheme();
 
     const Options options = parseOptions(app.arguments());
     const QDir out(options.outputDir);

@@ -55,12 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString text = whole->decodedData();
         // The whole decode: the codec over every byte, unpaired surrogates replaced; a decoder
         // that waits for the rest of an unfinished last character may leave up to three bytes
-        // out for now.
+        // out for now, and a last high surrogate waits for the low one that may follow.
         QTextCodec *codec = QTextCodec::codecForName(encoding);
         bool asTheCodec = !codec && text.isEmpty();
-        for (int held = 0; codec && !asTheCodec && held <= qMin(3, all.size()); ++held)
-            asTheCodec = text
-                    == replaceUnpairedSurrogates(codec->toUnicode(all.left(all.size() - held)));
+        for (int held = 0; codec && !asTheCodec && held <= qMin(3, all.size()); ++held) {
+            const QString decoded = codec->toUnicode(all.left(all.size() - held));
+            asTheCodec = text == replaceUnpairedSurrogates(decoded)
+                    || (!decoded.isEmpty() && decoded.back().isHighSurrogate()
+                        && text == replaceUnpairedSurrogates(decoded.chopped(1)));
+        }
         check(asTheCodec, "model decodes as the codec does", QString::fromLatin1(encoding));
         check(FuzzSupport::decodesAlike(pieces->decodedData(), text, encoding),
               "pieces decode as the whole", QString::fromLatin1(encoding));

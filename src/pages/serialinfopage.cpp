@@ -114,9 +114,7 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard) : WizardPage(wizard)
     portCombo->setEditable(true);
     portCombo->setCompleter(nullptr);
     portCombo->lineEdit()->setPlaceholderText(QStringLiteral("--"));
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &port : ports)
-        portCombo->appendItem(port.portName(), port.portName());
+    // The ports are listed by initializePage(), on every visit including the first.
 
     const int baudRates[] = { 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200 };
     for (int rate : baudRates)

@@ -30,7 +30,6 @@ void ConnectionStatus::reset(State state)
     lastError = QAbstractSocket::UnknownSocketError;
     failures = 0;
     refusalCount = 0;
-    everConnected = false;
     bytes = 0;
 }
 
@@ -99,7 +98,6 @@ void ConnectionStatus::onSocketState(QAbstractSocket::SocketState socketState)
     current = Connected;
     failures = 0;
     failure.clear();
-    everConnected = true;
     emit changed();
 }
 
@@ -176,7 +174,7 @@ QString ConnectionStatus::bytesText() const
 
 QString ConnectionStatus::summary() const
 {
-    const QString received = countText(bytes, tr("byte"), tr("bytes"));
+    const QString received = bytesText();
     switch (current) {
     case NoDevice:
         return QString();

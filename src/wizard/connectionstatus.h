@@ -77,6 +77,5 @@ private:
     QAbstractSocket::SocketError lastError = QAbstractSocket::UnknownSocketError;
     int failures = 0; // failed attempts since the last connection held
     int refusalCount = 0; // refused attempts since the device was attached
-    bool everConnected = false;
     qint64 bytes = 0;
 };

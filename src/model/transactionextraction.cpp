@@ -506,12 +506,8 @@ void TransactionExtraction::update(const QString &text)
 {
     const int size = text.size();
     // Until the text needs repair, the engine searches the text itself.
-    if (!subject.isEmpty() || hasUnpairedSurrogate(text, textSize - 1)) {
-        if (subject.isEmpty())
-            appendRepaired(subject, text, 0);
-        else
-            appendRepaired(subject, text, qMax(0, subject.size()));
-    }
+    if (!subject.isEmpty() || hasUnpairedSurrogate(text, textSize - 1))
+        appendRepaired(subject, text, subject.size());
     const QString &searched = subject.isEmpty() ? text : subject;
     textSize = size;
 

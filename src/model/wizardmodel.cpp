@@ -152,7 +152,7 @@ qint64 WizardModel::bytesBefore(int character) const
     --it;
     if (it->character == character)
         return it->byte;
-    QTextCodec *codec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
+    QTextCodec *codec = decoderCodec;
     if (!codec)
         return -1;
     const QTextCodec::ConversionFlags flags =

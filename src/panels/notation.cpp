@@ -125,12 +125,10 @@ QString applyRules(const QString &text, const QList<RuleEntry> &rules)
     for (const RuleEntry &rule : rules) {
         if (rule.text.isEmpty())
             continue;
-        if (rule.action == Ignore)
-            result.replace(rule.text, QString(), Qt::CaseSensitive);
-        else if (rule.action == Linebreak)
-            result.replace(rule.text, QStringLiteral("\n"), Qt::CaseSensitive);
-        else
-            result.replace(rule.text, rule.replacement, Qt::CaseSensitive);
+        const QString with = rule.action == Ignore ? QString()
+                : rule.action == Linebreak         ? QStringLiteral("\n")
+                                                   : rule.replacement;
+        result.replace(rule.text, with, Qt::CaseSensitive);
     }
     return result;
 }

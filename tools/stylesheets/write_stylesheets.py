@@ -40,16 +40,24 @@ GUI = [
     ("VelmoComboBox QLabel", ["color: #F2F2F2", "font-size: 16px", "padding-left: 4px",
                               "background-color: #282B2C"]),
     ("VelmoComboBox QLabel:disabled", ["color: #666666", "background-color: #343738"]),
-    (".QLineEdit, QTextEdit, QPlainTextEdit", ["font-size: 12px", "text-align: left", "height: 24px", "padding-left: 6px",
+    (".QLineEdit, QTextEdit", ["font-size: 12px", "text-align: left", "height: 24px", "padding-left: 6px",
                                "padding-top: 1px", "padding-right: 3px", "padding-bottom: 0px",
                                "color: #575757", "background-color: #E9EEF2", "border: 1px solid #BFBFBF",
                                G("#BFBFBF", "#D8DCE0"), "lineedit-password-character: 8226"]),
-    (".QLineEdit:hover, QTextEdit:hover, QPlainTextEdit:hover", ["border-color: #A6A6A6", G("#A6A6A6", "#D8DCE0")]),
-    (".QLineEdit:focus, .QLineEdit:pressed, QTextEdit:focus, QTextEdit:pressed, QPlainTextEdit:focus,"
-     " QPlainTextEdit:pressed",
+    # The received-text views are plain-text edits; each gets the text edit's look right after it.
+    ("QPlainTextEdit", ["font-size: 12px", "text-align: left", "height: 24px", "padding-left: 6px",
+                        "padding-top: 1px", "padding-right: 3px", "padding-bottom: 0px",
+                        "color: #575757", "background-color: #E9EEF2", "border: 1px solid #BFBFBF",
+                        G("#BFBFBF", "#D8DCE0"), "lineedit-password-character: 8226"]),
+    (".QLineEdit:hover, QTextEdit:hover", ["border-color: #A6A6A6", G("#A6A6A6", "#D8DCE0")]),
+    ("QPlainTextEdit:hover", ["border-color: #A6A6A6", G("#A6A6A6", "#D8DCE0")]),
+    (".QLineEdit:focus, .QLineEdit:pressed, QTextEdit:focus, QTextEdit:pressed",
      ["border-color: #0079BC", G("#0079BC", "#D8DCE0")]),
-    (".QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled", ["color: #A8ABAD", "border-color: #D2D2D2",
+    ("QPlainTextEdit:focus, QPlainTextEdit:pressed", ["border-color: #0079BC", G("#0079BC", "#D8DCE0")]),
+    (".QLineEdit:disabled, QTextEdit:disabled", ["color: #A8ABAD", "border-color: #D2D2D2",
                                                  "background-color: #EBEEF0", G("#D2D2D2", "#DCDFE1")]),
+    ("QPlainTextEdit:disabled", ["color: #A8ABAD", "border-color: #D2D2D2",
+                                 "background-color: #EBEEF0", G("#D2D2D2", "#DCDFE1")]),
     # The line edit of an editable VelmoComboBox: the box draws the frame.
     ("VelmoComboBox .QLineEdit, VelmoComboBox .QLineEdit:hover, VelmoComboBox .QLineEdit:focus",
      ["border: 0px", "padding: 0px", "background-color: transparent", "color: #36434D"]),
@@ -124,9 +132,10 @@ GUI = [
 
 STYLE = [
     (".FilteredDataPanel, .RawDataPanel", ["background-color: #D9DBDB"]),
-    ("DataDefinitionPage > BgWidget, ConfirmPage > BgWidget, RetrieveDataPage > BgWidget,"
-     " CongratsPage > BgWidget",
+    ("DataDefinitionPage > BgWidget, ConfirmPage > BgWidget, RetrieveDataPage > BgWidget",
      ["background-color: #E3E6E8"]),
+    # The congratulation page's settings summary sits on the same content background.
+    ("CongratsPage > BgWidget", ["background-color: #E3E6E8"]),
 ]
 
 def render(rules):

@@ -11,4 +11,10 @@ struct RuleEntry
     QString text;
     int action = Linebreak;
     QString replacement;
+
+    bool operator==(const RuleEntry &other) const
+    {
+        return text == other.text && action == other.action && replacement == other.replacement;
+    }
+    bool operator!=(const RuleEntry &other) const { return !(*this == other); }
 };

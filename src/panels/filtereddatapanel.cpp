@@ -98,22 +98,11 @@ void FilteredDataPanel::showTransaction(int index)
     currentIndex = qBound(0, index, total - 1);
 
     const QList<RuleEntry> rules = wizard->model()->filterRule().rules;
-    const auto sameRules = [](const QList<RuleEntry> &a, const QList<RuleEntry> &b) {
-        if (a.size() != b.size())
-            return false;
-        for (int i = 0; i < a.size(); ++i) {
-            if (a.at(i).text != b.at(i).text || a.at(i).action != b.at(i).action
-                || a.at(i).replacement != b.at(i).replacement)
-                return false;
-        }
-        return true;
-    };
-
     // Rendered only when the shown transaction or the rules changed: transactions before the
     // model's first changed one are as they were.
     const WizardModel *model = wizard->model();
     const bool unchanged = listIsModels && currentIndex == renderedIndex
-            && currentIndex < model->firstChangedTransaction() && sameRules(rules, renderedRules);
+            && currentIndex < model->firstChangedTransaction() && rules == renderedRules;
     if (!unchanged) {
         const QList<TransactionText> list = currentList();
         const TransactionText &shown = list.at(currentIndex);

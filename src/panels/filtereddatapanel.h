@@ -5,7 +5,6 @@
 #include "widgets/bgwidget.h"
 
 #include <QList>
-#include <QPair>
 #include <QString>
 
 class QLabel;

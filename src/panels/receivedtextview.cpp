@@ -195,7 +195,7 @@ void ReceivedTextView::render()
         if (frontPending > 0)
             removeFront(text, frontPending);
         if (validEnd < renderedEnd - origin)
-            truncate(text, validEnd);
+            truncate(validEnd);
         append(text);
     }
     updateNote();
@@ -303,9 +303,8 @@ void ReceivedTextView::removeFront(const QString &text, qint64 count)
         bar->setValue(qMax(0, place - removedLines));
 }
 
-void ReceivedTextView::truncate(const QString &text, qint64 to)
+void ReceivedTextView::truncate(qint64 to)
 {
-    Q_UNUSED(text)
     const qint64 cut = origin + to;
     if (cut >= blockStarts.back())
         return; // only the open line, which the append renders again anyway
@@ -444,7 +443,7 @@ void ReceivedTextView::colourNames()
                 flush();
             else if (runStart < 0)
                 runStart = position;
-            position += name ? controlNotation(c).size() : 1;
+            position += shownLength(c);
         }
         flush();
         block.setUserState(ColouredBlock);
@@ -461,14 +460,17 @@ int ReceivedTextView::documentPosition(const QString &text, qint64 offset) const
     const int from = int(blockStarts[b] - origin);
     const int to = qMin(int(offset - origin), text.size());
     const QChar *data = text.constData();
-    for (int i = from; i < to; ++i) {
-        const QChar c = data[i];
-        if (notation == PlainText)
-            position += (c == QLatin1Char('\r') || c == QLatin1Char('\n')) ? 0 : 1;
-        else
-            position += isNamedControl(c) ? controlNotation(c).size() : 1;
-    }
+    for (int i = from; i < to; ++i)
+        position += shownLength(data[i]);
     return position;
+}
+
+int ReceivedTextView::shownLength(QChar c) const
+{
+    // Plain text shows a line's own end as the block's end, not as a character.
+    if (notation == PlainText)
+        return (c == QLatin1Char('\r') || c == QLatin1Char('\n')) ? 0 : 1;
+    return isNamedControl(c) ? controlNotation(c).size() : 1;
 }
 
 void ReceivedTextView::updateNote()
@@ -544,12 +546,12 @@ void ReceivedTextView::restyle(QTextCursor &cursor, const QString &text, const R
     int k = blockIndex(origin + from);
     int position = documentPosition(text, origin + from);
     int runStart = position;
-    int runKind = -1; // 0 plain, 1 gray name, 2 blue
+    const QTextCharFormat &format = highlight ? blueFormat : plainFormat;
     const auto flush = [&] {
-        if (runKind >= 0 && position > runStart) {
+        if (position > runStart) {
             cursor.setPosition(runStart);
             cursor.setPosition(position, QTextCursor::KeepAnchor);
-            cursor.setCharFormat(runKind == 2 ? blueFormat : plainFormat);
+            cursor.setCharFormat(format);
         }
         runStart = position;
     };
@@ -567,20 +569,7 @@ void ReceivedTextView::restyle(QTextCursor &cursor, const QString &text, const R
             runStart = position;
             ++k;
         }
-        const QChar c = data[i];
-        const bool name = isNamedControl(c);
-        int length = 1;
-        if (notation == PlainText)
-            length = (c == QLatin1Char('\r') || c == QLatin1Char('\n')) ? 0 : 1;
-        else if (name)
-            length = controlNotation(c).size();
-        Q_UNUSED(name)
-        const int kind = highlight ? 2 : 0;
-        if (kind != runKind) {
-            flush();
-            runKind = kind;
-        }
-        position += length;
+        position += shownLength(data[i]);
     }
     flush();
 }

@@ -64,7 +64,7 @@ private:
     void render();
     void renderAll(const QString &text);
     void removeFront(const QString &text, qint64 count);
-    void truncate(const QString &text, qint64 to);
+    void truncate(qint64 to);
     void append(const QString &text);
     void updateNote();
     void applyHighlight(const QString &text);
@@ -75,7 +75,8 @@ private:
     static constexpr int ColouredBlock = 1;
     int documentPosition(const QString &text, qint64 offset) const;
     int blockIndex(qint64 offset) const;
-    void keepPlace();
+    // How many characters of the document one character of the text takes.
+    int shownLength(QChar c) const;
 
     WizardModel *model;
     Notation notation;

@@ -34,6 +34,8 @@ public:
     bool start();
     void stop();
     QString error() const { return failure; }
+    QString displayName() const { return display; }
+    qint64 wizardProcessId() const { return probe.processId(); }
     quint16 devicePort() const { return port; }
 
     // One query to the probe; an empty object when it does not answer.

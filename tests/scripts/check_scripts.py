@@ -12,7 +12,9 @@
     check_scripts.py run-targets SOURCE_DIR
         scripts/run, with and without --demo, asks CMake to build the wizard and the sample
         device only, and starts them; CMake finds what it needs, so no package is installed
-        (the package tools report none installed). CMake, the package tools and the programs
+        (the package tools report none installed). When CMake does not find what it needs,
+        scripts/run names the packages and, with no terminal to ask and no CI, stops without
+        installing; with CI=true it installs them. CMake, the package tools and the programs
         are stand-ins that record how they were called, so nothing is built or installed here.
 
     check_scripts.py bench-setup SOURCE_DIR
@@ -257,6 +259,39 @@ def check_run_targets(source):
                 fail("%s started the device as %s" % (name, lines("device")))
 
 
+def check_install_fallback(source):
+    for ci in (False, True):
+        with tempfile.TemporaryDirectory() as work:
+            tools = os.path.join(work, "tools")
+            apt_log = os.path.join(work, "apt-get.log")
+            # CMake fails to configure: something the build needs is missing.
+            write_stub(os.path.join(tools, "cmake"), os.devnull,
+                       'case "$1" in --preset) echo "Could NOT find Qt5" >&2; exit 1;; esac')
+            write_stub(os.path.join(tools, "apt-get"), apt_log)
+            write_stub(os.path.join(tools, "sudo"), os.devnull, 'exec "$@"')
+            write_stub(os.path.join(tools, "dpkg-query"), os.devnull, "exit 1")
+            environment = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"],
+                               TARNWICK_BUILD=os.path.join(work, "build"))
+            environment.pop("CI", None)
+            environment.pop("TARNWICK_YES", None)
+            if ci:
+                environment["CI"] = "true"
+            run = subprocess.run(["bash", os.path.join(source, "scripts", "run")],
+                                 env=environment, timeout=60, capture_output=True, text=True,
+                                 stdin=subprocess.DEVNULL)
+            installed = os.path.exists(apt_log) and any(
+                line.startswith("install") for line in open(apt_log))
+            name = "scripts/run with CMake missing something%s" % (" and CI=true" if ci else "")
+            if "qtbase5-dev" not in run.stdout + run.stderr:
+                fail("%s did not name the packages it needs" % name)
+            if run.returncode == 0:
+                fail("%s succeeded" % name)
+            if ci and not installed:
+                fail("%s installed nothing" % name)
+            if not ci and installed:
+                fail("%s installed without asking" % name)
+
+
 def check_bench_setup(source):
     with tempfile.TemporaryDirectory() as work:
         environment = dict(os.environ, TARNWICK_BUILD=work)
@@ -275,6 +310,7 @@ def main():
         check_readme(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 3 and sys.argv[1] == "run-targets":
         check_run_targets(sys.argv[2])
+        check_install_fallback(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "bench-setup":
         check_bench_setup(sys.argv[2])
     else:

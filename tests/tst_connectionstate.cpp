@@ -322,11 +322,13 @@ private slots:
         server.close();
         peer->disconnectFromHost();
         QTRY_COMPARE(status->state(), ConnectionStatus::Lost);
-        QTRY_COMPARE_WITH_TIMEOUT(status->state(), ConnectionStatus::Retrying, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(status->state(), ConnectionStatus::Retrying,
+                                  TestSupport::Patience);
         QCOMPARE(status->failedAttempts(), 1);
 
         QVERIFY(server.listen(QHostAddress::LocalHost, port));
-        QTRY_COMPARE_WITH_TIMEOUT(status->state(), ConnectionStatus::Connected, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(status->state(), ConnectionStatus::Connected,
+                                  TestSupport::Patience);
         QCOMPARE(status->failedAttempts(), 0);
         // The refusals since the attachment stay known.
         QVERIFY(status->refusals() >= 1);

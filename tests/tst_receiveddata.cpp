@@ -527,7 +527,7 @@ private slots:
                        QStringLiteral("--chunk"), QStringLiteral("7"), QStringLiteral("--interval"),
                        QStringLiteral("0") });
         QVERIFY(device.waitForStarted(10000));
-        QVERIFY(QTest::qWaitFor([&] { return device.canReadLine(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return device.canReadLine(); }, TestSupport::Patience));
         const QString line = QString::fromLocal8Bit(device.readLine());
         const QRegularExpressionMatch listening =
                 QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))
@@ -540,7 +540,7 @@ private slots:
         QVERIFY(TestSupport::fillTcpPage(desk, QStringLiteral("127.0.0.1"), listening.captured(1)));
         QVERIFY(TestSupport::press(desk, WizardButtonBar::Next));
         QVERIFY(qobject_cast<RetrieveDataPage *>(desk.currentPage()));
-        QTRY_COMPARE_WITH_TIMEOUT(desk.model()->data().size(), sent.size(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(desk.model()->data().size(), sent.size(), TestSupport::Patience);
         QCOMPARE(desk.model()->data(), sent);
         // The held line is not closed, so the wizard does not reconnect and get it all again.
         QTest::qWait(1500);

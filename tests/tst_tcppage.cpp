@@ -267,7 +267,7 @@ private slots:
         QSignalSpy errors(socket, &QAbstractSocket::errorOccurred);
         QElapsedTimer clock;
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 2, TestSupport::Patience);
         QCOMPARE(errors.at(0).at(0).value<QAbstractSocket::SocketError>(),
                  QAbstractSocket::ConnectionRefusedError);
         // Attempts are a second apart, not a busy loop.
@@ -276,7 +276,7 @@ private slots:
 
         QTcpServer server;
         QVERIFY(reserved.listen(server));
-        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), TestSupport::Patience);
         QTRY_COMPARE(socket->state(), QAbstractSocket::ConnectedState);
         QCOMPARE(socketOf(w), socket);
         server.nextPendingConnection()->write("late device");
@@ -301,7 +301,7 @@ private slots:
         QElapsedTimer clock;
         first->disconnectFromHost();
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), TestSupport::Patience);
         QVERIFY(clock.elapsed() >= 900);
         QTcpSocket *second = server.nextPendingConnection();
         second->write("second receipt\n");

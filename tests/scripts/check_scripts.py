@@ -11,8 +11,15 @@
 
     check_scripts.py run-targets SOURCE_DIR
         scripts/run, with and without --demo, asks CMake to build the wizard and the sample
-        device only, and starts them. CMake, the package tools and the programs are stand-ins
-        that record how they were called, so nothing is built or installed here.
+        device only, and starts them; CMake finds what it needs, so no package is installed
+        (the package tools report none installed). When CMake does not find what it needs,
+        scripts/run names the packages and, with no terminal to ask and no CI, stops without
+        installing; with CI=true it installs them. CMake, the package tools and the programs
+        are stand-ins that record how they were called, so nothing is built or installed here.
+
+    check_scripts.py bench-setup SOURCE_DIR
+        scripts/bench --dry-run sets up the reference tree in a folder of its own and the
+        benchmark compiles against it.
 """
 import os
 import re
@@ -211,8 +218,7 @@ def check_run_targets(source):
                     for name in ("cmake", "apt-get", "wizard", "device")}
             write_stub(os.path.join(tools, "cmake"), logs["cmake"])
             write_stub(os.path.join(tools, "apt-get"), logs["apt-get"])
-            write_stub(os.path.join(tools, "dpkg-query"), os.devnull,
-                       "printf 'install ok installed'")
+            write_stub(os.path.join(tools, "dpkg-query"), os.devnull, "exit 1")
             write_stub(os.path.join(build, "tarnwick"), logs["wizard"])
             write_stub(os.path.join(build, "tools", "tarnwick-device", "tarnwick-device"),
                        logs["device"], "exec sleep 30")
@@ -245,7 +251,7 @@ def check_run_targets(source):
                     fail("%s builds %s, not the wizard and the sample device"
                          % (name, " ".join(sorted(targets))))
             if lines("apt-get"):
-                fail("%s ran apt-get with every package installed" % name)
+                fail("%s ran apt-get though CMake found what the build needs" % name)
             if lines("wizard") != ["--style fusion"]:
                 fail("%s started the wizard as %s" % (name, lines("wizard")))
             expected_device = ["--listen 127.0.0.1:%d --loop" % DEMO_PORT] if arguments else []
@@ -253,11 +259,60 @@ def check_run_targets(source):
                 fail("%s started the device as %s" % (name, lines("device")))
 
 
+def check_install_fallback(source):
+    for ci in (False, True):
+        with tempfile.TemporaryDirectory() as work:
+            tools = os.path.join(work, "tools")
+            apt_log = os.path.join(work, "apt-get.log")
+            # CMake fails to configure: something the build needs is missing.
+            write_stub(os.path.join(tools, "cmake"), os.devnull,
+                       'case "$1" in --preset) echo "Could NOT find Qt5" >&2; exit 1;; esac')
+            write_stub(os.path.join(tools, "apt-get"), apt_log)
+            write_stub(os.path.join(tools, "sudo"), os.devnull, 'exec "$@"')
+            write_stub(os.path.join(tools, "dpkg-query"), os.devnull, "exit 1")
+            environment = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"],
+                               TARNWICK_BUILD=os.path.join(work, "build"))
+            environment.pop("CI", None)
+            environment.pop("TARNWICK_YES", None)
+            if ci:
+                environment["CI"] = "true"
+            run = subprocess.run(["bash", os.path.join(source, "scripts", "run")],
+                                 env=environment, timeout=60, capture_output=True, text=True,
+                                 stdin=subprocess.DEVNULL)
+            installed = os.path.exists(apt_log) and any(
+                line.startswith("install") for line in open(apt_log))
+            name = "scripts/run with CMake missing something%s" % (" and CI=true" if ci else "")
+            if "qtbase5-dev" not in run.stdout + run.stderr:
+                fail("%s did not name the packages it needs" % name)
+            if run.returncode == 0:
+                fail("%s succeeded" % name)
+            if ci and not installed:
+                fail("%s installed nothing" % name)
+            if not ci and installed:
+                fail("%s installed without asking" % name)
+
+
+def check_bench_setup(source):
+    with tempfile.TemporaryDirectory() as work:
+        environment = dict(os.environ, TARNWICK_BUILD=work)
+        run = subprocess.run(["bash", os.path.join(source, "scripts", "bench"), "--dry-run"],
+                             env=environment, timeout=600, capture_output=True, text=True)
+        print(run.stdout + run.stderr)
+        if run.returncode != 0:
+            fail("scripts/bench --dry-run exited with %d" % run.returncode)
+        elif "not in this clone" not in run.stderr and not os.path.exists(
+                os.path.join(work, "bench-reference", "build", "compile_commands.json")):
+            fail("scripts/bench --dry-run set up no reference build")
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "readme":
         check_readme(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 3 and sys.argv[1] == "run-targets":
         check_run_targets(sys.argv[2])
+        check_install_fallback(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "bench-setup":
+        check_bench_setup(sys.argv[2])
     else:
         print(__doc__)
         return 2

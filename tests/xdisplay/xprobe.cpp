@@ -3,7 +3,8 @@
 // line of JSON on stdout: where widgets are on the screen and what the wizard holds. It only
 // looks: every change comes from the display's own input (xdotool).
 //
-//   state               page, focus, open popup and editor, table cells, rule set, counters
+//   state               page, focus, open popup and editor, table cells, rule set, counters,
+//                       the program's visible windows and its modal dialog (class and title)
 //                       (rule set announcements, the data definition page's transaction),
 //                       the page's message lines by object name, the markers' problems and
 //                       the tool tip on show
@@ -11,6 +12,8 @@
 //     window            the main window's contents
 //     button=TEXT       the visible button with that caption
 //     object=NAME       the visible widget with that object name
+//     class=NAME        the first visible widget of that class (or a subclass)
+//     viewportof=NAME   the viewport of the first visible scroll area of that class
 //     lineedit=N        the current page's N-th visible line edit (outside the rule table)
 //     combo=N           the current page's N-th visible combo box (outside the rule table)
 //     cell=ROW,COLUMN   a rule table cell
@@ -36,6 +39,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -197,6 +201,18 @@ private:
             }
             return {};
         }
+        if (name == QLatin1String("class") || name == QLatin1String("viewportof")) {
+            const QByteArray className = arg.toLatin1();
+            for (QWidget *widget : window->findChildren<QWidget *>()) {
+                if (!widget->isVisible() || !widget->inherits(className.constData()))
+                    continue;
+                if (name == QLatin1String("class"))
+                    return globalRect(widget);
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+                    return globalRect(area->viewport());
+            }
+            return {};
+        }
         if (name == QLatin1String("lineedit"))
             return globalRect(pageWidgets<QLineEdit>().value(arg.toInt()));
         if (name == QLatin1String("combo"))
@@ -338,6 +354,18 @@ private:
         for (int usage = Start; usage <= Canceled; ++usage)
             problems.append(model->markerProblem(MarkerUsage(usage)));
         answer.insert(QStringLiteral("markerProblems"), problems);
+        QJsonArray windows;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = top->windowType();
+            if (top->isVisible() && type != Qt::Popup && type != Qt::ToolTip)
+                windows.append(QJsonObject{ { "class", describe(top) },
+                                            { "title", top->windowTitle() },
+                                            { "rect", globalRect(top) } });
+        }
+        answer.insert(QStringLiteral("windows"), windows);
+        QWidget *modal = QApplication::activeModalWidget();
+        answer.insert(QStringLiteral("modal"), describe(modal));
+        answer.insert(QStringLiteral("modalTitle"), modal ? modal->windowTitle() : QString());
         answer.insert(QStringLiteral("tooltip"),
                       QToolTip::isVisible() ? QToolTip::text() : QString());
         return answer;

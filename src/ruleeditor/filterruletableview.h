@@ -27,6 +27,9 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // The second click of a double click on a delete icon does nothing: the first one deleted
+    // its row, and the next row, slid under the pointer, must not go too.
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Tab and Backtab step over the delete column, which has no editor.
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 

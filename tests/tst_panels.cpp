@@ -224,6 +224,31 @@ private slots:
         QCOMPARE(announced.at(2).at(0).toInt(), 0);
     }
 
+    // A voided receipt reads like a sale until its last line: the counter says it was canceled,
+    // for the transaction on show only, also after a rule change and when more arrives.
+    void canceledTransactionMarkedInTheCounter()
+    {
+        Fixture f;
+        f.model()->setFilterRule(stringMarkers("[", "]", "}"));
+        f.feed("[sale 1][void 2}[sale 3]");
+        FilteredDataPanel panel(&f.wizard, nullptr);
+        QLabel *counter = counterOf(&panel);
+        QVERIFY(counter);
+        QCOMPARE(counter->text(), QStringLiteral("1/3"));
+        panel.showTransaction(1);
+        QCOMPARE(counter->text(), QStringLiteral("2/3 canceled"));
+        QCOMPARE(textViewOf(&panel)->toPlainText(), QStringLiteral("[void 2}"));
+        f.feed("[void 4}");
+        QCOMPARE(counter->text(), QStringLiteral("2/4 canceled"));
+        panel.showTransaction(2);
+        QCOMPARE(counter->text(), QStringLiteral("3/4"));
+        panel.showTransaction(3);
+        QCOMPARE(counter->text(), QStringLiteral("4/4 canceled"));
+        // Without a Canceled marker nothing is canceled.
+        f.model()->setFilterRule(stringMarkers("[", "]"));
+        QCOMPARE(counter->text(), QStringLiteral("3/3"));
+    }
+
     void rulesAppliedInOrder_data()
     {
         QTest::addColumn<QString>("body");

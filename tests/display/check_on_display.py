@@ -38,7 +38,7 @@ HELP_BUTTON = (778, 13)
 RAW_DATA_AREA = (300, 240)  # inside the retrieve page's raw data area
 # A point of the right-hand bar button's face, clear of its caption and its borders.
 RIGHT_BUTTON_FACE = (783, 577)
-DISABLED_BLUE_FACE = "5CA9ED"
+DISABLED_BLUE_FACE = "DDE3E9"
 ENABLED_BLUE_FACE = "4BAEFA"
 
 

@@ -475,6 +475,48 @@ private slots:
         QCOMPARE(table.view->horizontalScrollBar()->value(), 0);
     }
 
+    // Scrolled anywhere, at the end too, the top row is never partly under the header, whatever
+    // height the table gets: the viewport shows whole rows.
+    void topRowNeverUnderTheHeader_data()
+    {
+        QTest::addColumn<int>("height");
+        for (int height : { 180, 190, 200, 214, 230, 251 })
+            QTest::addRow("%d pixels high", height) << height;
+    }
+
+    void topRowNeverUnderTheHeader()
+    {
+        QFETCH(int, height);
+        Table table;
+        table.widget.resize(760, height);
+        QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
+        QVERIFY(table.addRules(7));
+        QScrollBar *bar = table.view->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const QRect viewport = table.view->viewport()->rect();
+        for (int value = bar->maximum(); value >= 0; --value) {
+            bar->setValue(value);
+            for (int row = 0; row < table.model->rowCount(); ++row) {
+                const QRect cell = table.view->visualRect(table.index(row, 0));
+                // The bottom row may be cut by the viewport's end, as in any list.
+                if (cell.intersects(viewport))
+                    QVERIFY2(cell.top() >= 0,
+                             qPrintable(QStringLiteral("row %1 at %2..%3 in a viewport of %4, "
+                                                       "scrolled to %5 of %6")
+                                                .arg(row)
+                                                .arg(cell.top())
+                                                .arg(cell.bottom())
+                                                .arg(viewport.height())
+                                                .arg(value)
+                                                .arg(bar->maximum())));
+            }
+        }
+        // At the end the last row is on show.
+        bar->setValue(bar->maximum());
+        QVERIFY(viewport.contains(
+                table.view->visualRect(table.index(table.model->rowCount() - 1, 0))));
+    }
+
     void addingRules()
     {
         Table table;

@@ -243,8 +243,8 @@ void TestSampleDevice::fifoSaysWhatItWaitsFor()
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     const quint16 port = unusedLoopbackPort();
     const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
-    QProcess *device = startDevice(
-            { QStringLiteral("--listen"), address, QStringLiteral("--file"), fifo });
+    QProcess *device =
+            startDevice({ QStringLiteral("--listen"), address, QStringLiteral("--file"), fifo });
     QByteArray said;
     QTRY_VERIFY_WITH_TIMEOUT((said += device->readAllStandardError()).contains(fifo.toLocal8Bit()),
                              10000);

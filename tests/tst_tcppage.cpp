@@ -233,7 +233,9 @@ private slots:
         const QString rangeMessage = QStringLiteral("Each of the four numbers is from 0 to 255");
         QCOMPARE(problem->text(), outOfRange ? rangeMessage : QString());
 
+        // Typing the port leaves the message in place.
         QTest::keyClicks(portEdit(w), QStringLiteral("9100"));
+        QCOMPARE(problem->text(), outOfRange ? rangeMessage : QString());
         QVERIFY(press(w, WizardButtonBar::Next));
         QCOMPARE(currentPageValue(w), WizardFlow::TcpInfo);
         QCOMPARE(w.attachedDevice(), nullptr);

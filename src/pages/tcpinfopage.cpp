@@ -47,15 +47,17 @@ TcpInfoPage::TcpInfoPage(Wizard *wizard) : WizardPage(wizard)
     problemLabel = new MessageLabel(this);
     problemLabel->setObjectName(QStringLiteral("InputProblem"));
     form->addRow(problemLabel);
-    // A number above 255 is said at once: the box keeps what was typed, so the user sees
-    // what is wrong instead of a keystroke that vanished.
-    connect(addressEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (Ipv4AddressValidator::hasNumberOutOfRange(text))
+    // A number above 255 is said at once, and stays said until it is fixed: the box keeps what
+    // was typed, so the user sees what is wrong instead of a keystroke that vanished. Any
+    // other message goes as soon as the input changes.
+    const auto refresh = [this] {
+        if (Ipv4AddressValidator::hasNumberOutOfRange(addressEdit->text()))
             problemLabel->showMessage(numbersOutOfRange(), MessageLabel::Problem);
         else
             problemLabel->clearMessage();
-    });
-    connect(portEdit, &QLineEdit::textChanged, problemLabel, &MessageLabel::clearMessage);
+    };
+    connect(addressEdit, &QLineEdit::textChanged, this, refresh);
+    connect(portEdit, &QLineEdit::textChanged, this, refresh);
 }
 
 QSet<WizardButtonBar::Button> TcpInfoPage::buttons() const

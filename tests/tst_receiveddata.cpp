@@ -415,6 +415,45 @@ private slots:
         QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{ "capture.bin" });
     }
 
+    // A disk that fills up during the save: a small file system of its own (a tmpfs mounted
+    // for the test, which needs root), so the real disk is never filled. Small captures fill
+    // it in the buffer flushed by the commit, large ones in the write itself.
+    void fullDiskSaysNoSpace_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("larger than the disk") << 1024 * 1024;
+        QTest::newRow("the disk's last bytes") << 70 * 1024;
+    }
+
+    void fullDiskSaysNoSpace()
+    {
+        QFETCH(int, size);
+        const QString mountPoint = dir.filePath(QStringLiteral("small-disk"));
+        QVERIFY(QDir().mkpath(mountPoint));
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                      QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint });
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit
+            || mount.exitCode() != 0)
+            QSKIP("a small tmpfs cannot be mounted here (needs root)");
+        struct Unmount
+        {
+            QString path;
+            ~Unmount() { QProcess::execute(QStringLiteral("umount"), { path }); }
+        } unmount{ mountPoint };
+
+        const QString target = mountPoint + QStringLiteral("/capture.bin");
+        QString why;
+        QVERIFY(!writeWholeFile(target, QByteArray(size, 'x'), &why));
+        QVERIFY2(why.contains(QStringLiteral("No space left on device")), qPrintable(why));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QDir(mountPoint)
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                    | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
     void cancelledDialogWritesNothing()
     {
         Fixture f;

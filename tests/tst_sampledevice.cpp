@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +110,7 @@ private slots:
     void survivesAFileCutShortWhileServed_data();
     void survivesAFileCutShortWhileServed();
     void holdKeepsTheLineOpenAfterTheCopy();
+    void fifoSaysWhatItWaitsFor();
     void sendsTheBuiltInSampleByDefault();
     void sendsInChunksOfTheGivenSize();
     void pacesTheChunks_data();
@@ -231,6 +233,35 @@ void TestSampleDevice::helpListsTheOptions()
     for (const char *option :
          { "--listen", "--chunk", "--interval", "--loop", "--hold", "--file", "--pty" })
         QVERIFY2(help.contains(QLatin1String(option)), option);
+}
+
+// A FIFO without a writer: the device says what it waits for at once, instead of hanging
+// silently before it listens; once written and closed, its bytes are served.
+void TestSampleDevice::fifoSaysWhatItWaitsFor()
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("capture.fifo"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const quint16 port = unusedLoopbackPort();
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+    QProcess *device =
+            startDevice({ QStringLiteral("--listen"), address, QStringLiteral("--file"), fifo });
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += device->readAllStandardError()).contains(fifo.toLocal8Bit()),
+                             10000);
+    QVERIFY2(said.contains("waiting for a program to write into it"), said.constData());
+    QCOMPARE(device->state(), QProcess::Running);
+
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+    QVERIFY(writer >= 0);
+    const QByteArray data("from the fifo\r\n");
+    QCOMPARE(::write(writer, data.constData(), size_t(data.size())), ssize_t(data.size()));
+    ::close(writer);
+    while (!device->canReadLine())
+        QVERIFY(device->waitForReadyRead(10000));
+    QVERIFY(QString::fromLocal8Bit(device->readLine()).contains(address));
+    Client client(port);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed, 10000);
+    QCOMPARE(client.received, data);
 }
 
 void TestSampleDevice::sendsTheFileExactlyOnceThenHangsUp()

@@ -11,7 +11,8 @@
 
     check_scripts.py run-targets SOURCE_DIR
         scripts/run, with and without --demo, asks CMake to build the wizard and the sample
-        device only, and starts them; CMake finds what it needs, so no package is installed
+        device only, and starts them; with port 9100 taken the demo's device takes a free port,
+        which the script prints. CMake finds what it needs, so no package is installed
         (the package tools report none installed). When CMake does not find what it needs,
         scripts/run names the packages and, with no terminal to ask and no CI, stops without
         installing; with CI=true it installs them. CMake, the package tools and the programs
@@ -209,8 +210,24 @@ def write_stub(path, log, body=""):
     os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
 
 
+# The device stand-in says it listens, as the device does; with DEMO_PORT_TAKEN set it cannot
+# have port 9100 and fails as the device does, and port 0 gets FREE_PORT.
+FREE_PORT = 45678
+DEVICE_BODY = """case "$*" in
+  *127.0.0.1:%d*)
+    if [ -n "$DEMO_PORT_TAKEN" ]; then
+      echo "tarnwick-device: cannot listen on 127.0.0.1:%d: The bound address is already in use" >&2
+      exit 1
+    fi
+    echo "tarnwick-device: listening on 127.0.0.1:%d, sending the built-in sample" ;;
+  *127.0.0.1:0*)
+    echo "tarnwick-device: listening on 127.0.0.1:%d, sending the built-in sample" ;;
+esac
+exec sleep 30""" % (DEMO_PORT, DEMO_PORT, DEMO_PORT, FREE_PORT)
+
+
 def check_run_targets(source):
-    for arguments in ([], ["--demo"]):
+    for arguments, taken in (([], False), (["--demo"], False), (["--demo"], True)):
         with tempfile.TemporaryDirectory() as work:
             tools = os.path.join(work, "tools")
             build = os.path.join(work, "build")
@@ -221,13 +238,18 @@ def check_run_targets(source):
             write_stub(os.path.join(tools, "dpkg-query"), os.devnull, "exit 1")
             write_stub(os.path.join(build, "tarnwick"), logs["wizard"])
             write_stub(os.path.join(build, "tools", "tarnwick-device", "tarnwick-device"),
-                       logs["device"], "exec sleep 30")
+                       logs["device"], DEVICE_BODY)
             environment = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"],
                                TARNWICK_BUILD=build)
+            environment.pop("DEMO_PORT_TAKEN", None)
+            if taken:
+                environment["DEMO_PORT_TAKEN"] = "1"
             run = subprocess.run(["bash", os.path.join(source, "scripts", "run")]
                                  + arguments + ["--style", "fusion"],
                                  env=environment, timeout=60, capture_output=True, text=True)
             name = "scripts/run " + " ".join(arguments + ["--style", "fusion"])
+            if taken:
+                name += " (port %d taken)" % DEMO_PORT
             if run.returncode != 0:
                 fail("%s exited with %d: %s" % (name, run.returncode, run.stderr))
                 continue
@@ -255,8 +277,16 @@ def check_run_targets(source):
             if lines("wizard") != ["--style fusion"]:
                 fail("%s started the wizard as %s" % (name, lines("wizard")))
             expected_device = ["--listen 127.0.0.1:%d --loop" % DEMO_PORT] if arguments else []
+            if taken:
+                expected_device.append("--listen 127.0.0.1:0 --loop")
             if lines("device") != expected_device:
                 fail("%s started the device as %s" % (name, lines("device")))
+            # The port to type is said, the free one where 9100 was taken.
+            if arguments:
+                port = FREE_PORT if taken else DEMO_PORT
+                said = "IP address 127.0.0.1, port %d" % port
+                if said not in run.stdout:
+                    fail("%s did not print the port to type (%r): %s" % (name, said, run.stdout))
 
 
 def check_install_fallback(source):

@@ -189,9 +189,9 @@ bool hasWindowTitled(const QJsonObject &state, const QString &title)
 
 // The theme's faces of the bar's right-hand button (Next, Yes, Finish). Xvfb at 24 bits shows
 // the style sheet's flat fills as they are; 4 units per channel leave room for a server that
-// rounds, and stay far below the 17 units between the two faces.
+// rounds, and stay far below the difference between the two faces.
 const QRgb EnabledFace = 0x4BAEFA;
-const QRgb DisabledFace = 0x5CA9ED;
+const QRgb DisabledFace = 0xDDE3E9;
 const int FaceTolerance = 4;
 
 // A capture as a counter's printer might send it: NUL bytes, invalid UTF-8, every byte value.
@@ -930,6 +930,144 @@ private slots:
             }
         }
         QCOMPARE(framePixels, 0);
+    }
+
+    // Five rules make the table scroll: at the end and anywhere on the way up the top row is
+    // whole below the header. A double click on a delete icon deletes one rule, not the next one
+    // that slides under the pointer; Undo and Ctrl+Z bring a deleted rule back.
+    void ruleRemoval()
+    {
+        QVERIFY(reachDataDefinition());
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(addRule(QStringLiteral("rule%1").arg(i)));
+        QVERIFY(x->query(QStringLiteral("table")).value("vscrollVisible").toBool());
+
+        // The top row on show, from the end of the table back to its start by the wheel.
+        auto topRowWhole = [this](QString *why) {
+            const QRect viewport = x->geometry(QStringLiteral("viewport"));
+            for (int row = 0; row < 8; ++row) {
+                const QRect cell = x->geometry(QStringLiteral("cell=%1,0").arg(row));
+                if (cell.intersects(viewport)) {
+                    *why = QStringLiteral("row %1 at %2, viewport at %3")
+                                   .arg(row)
+                                   .arg(cell.top())
+                                   .arg(viewport.top());
+                    return cell.top() >= viewport.top();
+                }
+            }
+            *why = QStringLiteral("no row on show");
+            return false;
+        };
+        QString why;
+        QRect last;
+        QVERIFY(cellInView(7, 0, &last));
+        QTest::qWait(100);
+        QVERIFY2(topRowWhole(&why), qPrintable(why));
+        const QRect viewport = x->geometry(QStringLiteral("viewport"));
+        for (int turn = 0; turn < 6; ++turn) {
+            QVERIFY(x->xdotool({ QStringLiteral("mousemove"),
+                                 QString::number(viewport.center().x()),
+                                 QString::number(viewport.center().y()) }));
+            QVERIFY(x->xdotool({ QStringLiteral("click"), QStringLiteral("4") }));
+            QTest::qWait(60);
+            QVERIFY2(topRowWhole(&why), qPrintable(why));
+        }
+
+        // A double click on rule1's delete icon: rule1 goes, rule2 stays.
+        QRect icon;
+        QVERIFY(cellInView(4, 2, &icon));
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(icon.center().x()),
+                             QString::number(icon.center().y()) }));
+        QVERIFY(x->xdotool({ QStringLiteral("click"), QStringLiteral("--repeat"),
+                             QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
+                             QStringLiteral("1") }));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return rowCount(s) == 7; }));
+        QTest::qWait(300);
+        QJsonObject s = x->state();
+        QCOMPARE(rowCount(s), 7);
+        QCOMPARE(cell(s, 4, 0), QStringLiteral("rule2"));
+        QCOMPARE(s.value("rules").toArray().size(), 4);
+
+        // Undo, on show for a while after the deletion, brings rule1 back in its place.
+        const QRect undo = x->waitForGeometry(QStringLiteral("object=UndoRemoval"));
+        QVERIFY(!undo.isEmpty());
+        QVERIFY(x->click(undo));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return rowCount(s) == 8 && cell(s, 4, 0) == QLatin1String("rule1");
+        }));
+        QCOMPARE(rule(x->state(), 1).value("text").toString(), QStringLiteral("rule1"));
+        QVERIFY(x->waitFor([this](const QJsonObject &) {
+            return x->geometry(QStringLiteral("object=UndoRemoval")).isEmpty();
+        }));
+
+        // One click on rule3's icon, then Ctrl+Z in the table.
+        QVERIFY(cellInView(6, 2, &icon));
+        QVERIFY(x->click(icon));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return rowCount(s) == 7; }));
+        QVERIFY(x->key(QStringLiteral("ctrl+z")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return rowCount(s) == 8 && cell(s, 6, 0) == QLatin1String("rule3");
+        }));
+    }
+
+    // "?" brings the help window to the front also when it is open behind the wizard.
+    void helpToFront()
+    {
+        QVERIFY(waitForPage(Welcome));
+        const QRect help = x->waitForGeometry(QStringLiteral("helpbutton"));
+        QVERIFY(!help.isEmpty());
+        QVERIFY(x->click(help));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("activeWindow").toString() == QLatin1String("Help");
+        }));
+        // The user goes back to the wizard; the help window stays open behind it.
+        QVERIFY(x->activateWizard());
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("activeWindow").toString() != QLatin1String("Help");
+        }));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("helpbutton"))));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("activeWindow").toString() == QLatin1String("Help");
+        }));
+        QString active;
+        QVERIFY(x->xdotool({ QStringLiteral("getactivewindow"), QStringLiteral("getwindowname") },
+                           &active));
+        QCOMPARE(active.trimmed(), QStringLiteral("Help"));
+    }
+
+    // Scrolled up on the retrieve page, then a new connection (back and Next again): the
+    // area follows the new device's data instead of staying on its first receipt.
+    void followAfterReconnect()
+    {
+        QVERIFY(reachRetrieveData());
+        auto following = [](const QJsonObject &s) {
+            const QJsonObject bar = s.value("rawScroll").toObject();
+            return bar.value("maximum").toInt() > 0
+                    && bar.value("value").toInt() == bar.value("maximum").toInt();
+        };
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) {
+                    return s.value("rawScroll").toObject().value("maximum").toInt() > 20;
+                },
+                10000));
+        const QRect area = x->waitForGeometry(QStringLiteral("textarea"));
+        QVERIFY(!area.isEmpty());
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()),
+                             QString::number(area.center().y()) }));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(x->xdotool({ QStringLiteral("click"), QStringLiteral("4") }));
+        QVERIFY(x->waitFor([following](const QJsonObject &s) { return !following(s); }));
+
+        QVERIFY(clickButton(QStringLiteral("Previous")));
+        QVERIFY(waitForPage(TcpInfo));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(RetrieveData));
+        QVERIFY(x->waitFor(
+                [following](const QJsonObject &s) {
+                    return following(s)
+                            && s.value("rawScroll").toObject().value("maximum").toInt() > 20;
+                },
+                10000));
     }
 
     // The lists open beside their boxes, the same way whatever their current item.

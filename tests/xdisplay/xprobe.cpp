@@ -6,8 +6,9 @@
 //   state               page, focus, open popup and editor, table cells, rule set, counters,
 //                       the program's visible windows and its modal dialog (class and title)
 //                       (rule set announcements, the data definition page's transaction),
-//                       the page's message lines by object name, the markers' problems and
-//                       the tool tip on show
+//                       the page's message lines by object name, the markers' problems,
+//                       the tool tip on show, the active window's title and the scroll bar
+//                       of the page's text area (rawScroll: value and maximum)
 //   geom KEY            {"x","y","w","h"} on the screen, or {} when there is no such widget:
 //     window            the main window's contents
 //     button=TEXT       the visible button with that caption
@@ -20,6 +21,8 @@
 //     viewport          the rule table's viewport
 //     editor            the rule table's open editor; editorcombo, editortext: its parts
 //     rawview           the raw data panel's text area
+//     textarea          the current page's first visible text area (retrieve page, raw panel)
+//     helpbutton        the "?" button
 //   popup               the open list: its rectangle, its items' and its box's
 //   table               the rule table's viewport, column widths and scroll bars
 
@@ -33,6 +36,7 @@
 #include "ruleeditor/replaceeditor.h"
 #include "widgets/messagelabel.h"
 #include "widgets/velmocombobox.h"
+#include "widgets/velmohelpbutton.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardflow.h"
 #include "wizard/wizardpage.h"
@@ -150,6 +154,18 @@ private:
         return page ? page->findChild<QTableView *>() : nullptr;
     }
 
+    QPlainTextEdit *textArea() const
+    {
+        WizardPage *page = wizard->currentPage();
+        if (!page)
+            return nullptr;
+        for (QPlainTextEdit *area : page->findChildren<QPlainTextEdit *>()) {
+            if (area->isVisible())
+                return area;
+        }
+        return nullptr;
+    }
+
     // The rule table's open editor: a direct, visible child of the viewport.
     QWidget *openEditor() const
     {
@@ -223,6 +239,12 @@ private:
             auto *view = panel ? panel->findChild<QPlainTextEdit *>() : nullptr;
             return globalRect(view ? view->viewport() : nullptr);
         }
+        if (name == QLatin1String("textarea")) {
+            QPlainTextEdit *area = textArea();
+            return globalRect(area ? area->viewport() : nullptr);
+        }
+        if (name == QLatin1String("helpbutton"))
+            return globalRect(window->findChild<VelmoHelpButton *>());
         QTableView *view = tableView();
         if (!view)
             return {};
@@ -368,6 +390,13 @@ private:
         answer.insert(QStringLiteral("modalTitle"), modal ? modal->windowTitle() : QString());
         answer.insert(QStringLiteral("tooltip"),
                       QToolTip::isVisible() ? QToolTip::text() : QString());
+        QWidget *active = QApplication::activeWindow();
+        answer.insert(QStringLiteral("activeWindow"), active ? active->windowTitle() : QString());
+        if (QPlainTextEdit *area = textArea()) {
+            const QScrollBar *bar = area->verticalScrollBar();
+            answer.insert(QStringLiteral("rawScroll"),
+                          QJsonObject{ { "value", bar->value() }, { "maximum", bar->maximum() } });
+        }
         return answer;
     }
 

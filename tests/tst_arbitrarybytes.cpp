@@ -128,7 +128,9 @@ private slots:
             if (list.isEmpty()) {
                 QCOMPARE(counter->text(), QStringLiteral("--/--"));
             } else {
-                QVERIFY2(counter->text().endsWith(QStringLiteral("/%1").arg(list.size())),
+                // Position and total first; a note on newer transactions may follow.
+                QVERIFY2(counter->text().section(QLatin1Char(' '), 0, 0).endsWith(
+                                 QStringLiteral("/%1").arg(list.size())),
                          qPrintable(counter->text()));
             }
         }

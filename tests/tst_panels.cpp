@@ -165,7 +165,8 @@ private slots:
 
         f.feed("[1][2]");
         f.feed("[3]");
-        QCOMPARE(state(), QStringLiteral("1/3 [1] prev=0 next=1"));
+        // The first one stays on show; the counter tells of the one that came after.
+        QCOMPARE(state(), QStringLiteral("1/3 (1 newer) [1] prev=0 next=1"));
         QCOMPARE(announced.last().at(0).toInt(), 0);
 
         QTest::mouseClick(next, Qt::LeftButton);
@@ -178,9 +179,10 @@ private slots:
         QTest::mouseClick(previous, Qt::LeftButton);
         QCOMPARE(state(), QStringLiteral("2/3 [2] prev=1 next=1"));
 
-        // More transactions arrive: the position and the shown transaction stay.
+        // More transactions arrive: the position and the shown transaction stay, and the
+        // counter says that newer ones came.
         f.feed("[4][5]");
-        QCOMPARE(state(), QStringLiteral("2/5 [2] prev=1 next=1"));
+        QCOMPARE(state(), QStringLiteral("2/5 (2 newer) [2] prev=1 next=1"));
         QCOMPARE(announced.last().at(0).toInt(), 1);
 
         for (int i = 0; i < 3; ++i)
@@ -595,7 +597,7 @@ private slots:
         QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/3"));
         QCOMPARE(textViewOf(panel)->toPlainText(), QStringLiteral("[1]"));
         f.feed("[4]");
-        QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/4"));
+        QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/4 (1 newer)"));
     }
 };
 

@@ -42,7 +42,14 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
         table->setMarkerProblems({ model->markerProblem(Start), model->markerProblem(End),
                                    model->markerProblem(Canceled) });
     });
-    connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, &RawDataPanel::setCurrentIndex);
+    connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, [this](int index) {
+        if (filtered->isFollowingNewest())
+            raw->followCurrentIndex(index);
+        else
+            raw->setCurrentIndex(index);
+    });
+    // The raw text steps by transaction too: its highlight is the filtered panel's transaction.
+    filtered->addStepKeys(raw);
     // After an edit of the rules the raw text shows where the transaction on the right now lies
     // (connected after the model, which has cut the text anew by then).
     connect(table, &FilterRuleTableWidget::ruleChanged, raw,

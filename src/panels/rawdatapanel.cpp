@@ -71,6 +71,14 @@ void RawDataPanel::setCurrentIndex(int index)
         refresh();
 }
 
+void RawDataPanel::followCurrentIndex(int index)
+{
+    // The newest transaction, taken up as it arrives: the view follows the end by itself, or
+    // stays where the reader scrolled.
+    currentIndex = index;
+    refresh();
+}
+
 void RawDataPanel::revealCurrentTransaction()
 {
     const WizardModel *model = wizard->model();

@@ -34,6 +34,10 @@ public:
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
+signals:
+    // A click on a rule row's delete icon; the table removes the row.
+    void removeRequested(int row);
+
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *eventModel,
                      const QStyleOptionViewItem &option, const QModelIndex &index) override;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QTableView>
 
+class QKeyEvent;
 class QMouseEvent;
 
 // The rule table: one left click on a Text or Action cell opens its editor at once.
@@ -24,9 +25,13 @@ public:
 
 signals:
     void problemColorsChanged();
+    // Delete on a rule row, outside an editor.
+    void removeRequested(int row);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // Return edits the current cell; Delete asks to remove the current rule row.
+    void keyPressEvent(QKeyEvent *event) override;
     // Tab and Backtab step over the delete column, which has no editor.
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 

@@ -4,6 +4,7 @@
 #include "ruleeditor/filterruledelegate.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/ruletablelayout.h"
+#include "widgets/messagelabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -42,10 +44,35 @@ FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent) : BgWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(new QLabel(tr("Please set up rules to filter raw data."), this));
+    auto *caption = new QLabel(tr("Please set up rules to filter raw data."), this);
+    // Why a marker does not work, in words under the table (not only as the Text cell's tool
+    // tip); shown while it fails.
+    problemLine = new MessageLabel(this);
+    problemLine->setObjectName(QStringLiteral("MarkerProblem"));
+    problemLine->hide();
+    titleRow->addWidget(caption);
     titleRow->addWidget(addButton);
     layout->addLayout(titleRow);
     layout->addWidget(view);
+    layout->addWidget(problemLine);
+
+    // By keys: Insert or Ctrl+N adds a rule and opens its text, Delete on a rule row removes
+    // it, Return or F2 edits the current cell.
+    for (const QKeySequence &key : addKeys()) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &FilterRuleTableWidget::addRule);
+    }
+    addButton->setAutoDefault(true);
+    addButton->setToolTip(tr("Add a rule (%1)").arg(keyNames(addKeys())));
+    addButton->setAccessibleName(tr("Add rule"));
+    addButton->setAccessibleDescription(addButton->toolTip());
+    view->setAccessibleName(tr("Rules"));
+    view->setAccessibleDescription(
+            tr("The Start, End and Canceled markers and the filter rules. Return or F2 edits a "
+               "cell, Tab goes on, %1 adds a rule, Delete removes the rule of the current row.")
+                    .arg(keyNames(addKeys())));
+    caption->setBuddy(view);
 
     setupModel();
     updateColumnWidths();
@@ -53,6 +80,9 @@ FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent) : BgWidget(parent)
     view->viewport()->installEventFilter(this);
 
     connect(addButton, &QPushButton::clicked, this, &FilterRuleTableWidget::addRule);
+    connect(delegate, &FilterRuleDelegate::removeRequested, this,
+            &FilterRuleTableWidget::removeRule);
+    connect(view, &FilterRuleTableView::removeRequested, this, &FilterRuleTableWidget::removeRule);
     connect(model, &QAbstractItemModel::dataChanged, this, &FilterRuleTableWidget::rebuildRule);
     // A deleted rule must stop acting at once, not only with the next edit.
     connect(model, &QAbstractItemModel::rowsRemoved, this, &FilterRuleTableWidget::rebuildRule);
@@ -65,9 +95,40 @@ FilterRuleTableWidget::~FilterRuleTableWidget()
     disconnect(model, nullptr, this, nullptr);
 }
 
+QList<QKeySequence> FilterRuleTableWidget::addKeys()
+{
+    return { QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N) };
+}
+
+QString FilterRuleTableWidget::keyNames(const QList<QKeySequence> &keys)
+{
+    QStringList names;
+    for (const QKeySequence &key : keys)
+        names << key.toString(QKeySequence::NativeText);
+    return names.join(tr(" or "));
+}
+
 void FilterRuleTableWidget::setMarkerProblems(const QStringList &problems)
 {
     delegate->setMarkerProblems(problems);
+    const QString words[] = { tr("Start marker: %1"), tr("End marker: %1"),
+                              tr("Canceled marker: %1") };
+    QStringList lines;
+    for (int usage = Start; usage <= Canceled; ++usage) {
+        const QString problem = problems.value(usage);
+        if (!problem.isEmpty())
+            lines << words[usage].arg(problem);
+    }
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (text == problemLine->text() && problemLine->isVisibleTo(this) == !text.isEmpty())
+        return;
+    problemLine->showMessage(text, text.isEmpty() ? MessageLabel::Plain : MessageLabel::Problem);
+    problemLine->setVisible(!text.isEmpty());
+}
+
+QString FilterRuleTableWidget::problemText() const
+{
+    return problemLine->text();
 }
 
 QString FilterRuleTableWidget::markerProblem(int usage) const
@@ -110,6 +171,20 @@ void FilterRuleTableWidget::addRule()
     view->scrollTo(index);
     view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     view->edit(index);
+}
+
+void FilterRuleTableWidget::removeRule(int row)
+{
+    if (!isRuleRow(row) || row >= model->rowCount())
+        return;
+    const bool hadFocus = view->hasFocus();
+    model->removeRows(row, 1);
+    // By keys the user goes on from the same place: the rule that took the row, or the one
+    // above when the last went.
+    const QModelIndex next = model->index(qMin(row, model->rowCount() - 1), TextColumn);
+    view->selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+    if (hadFocus)
+        view->setFocus(Qt::OtherFocusReason);
 }
 
 void FilterRuleTableWidget::updateColumnWidths()

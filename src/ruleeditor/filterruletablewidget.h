@@ -5,6 +5,8 @@
 
 class FilterRuleDelegate;
 class FilterRuleTableView;
+class MessageLabel;
+class QKeySequence;
 class QPushButton;
 class QResizeEvent;
 class QStandardItemModel;
@@ -21,6 +23,11 @@ public:
     // Why each marker does not work fully (by usage; empty where it works), shown on its Text cell.
     void setMarkerProblems(const QStringList &problems);
     QString markerProblem(int usage) const;
+    // The same reasons as the line under the table says them; empty while all markers work.
+    QString problemText() const;
+
+    // The keys that add a rule.
+    static QList<QKeySequence> addKeys();
 
 signals:
     void ruleChanged(FilterRule rule);
@@ -29,6 +36,8 @@ public slots:
     // Appends a rule row ("Mark as linebreak", no text yet), scrolls to it and opens its
     // Text cell's editor.
     void addRule();
+    // Removes a rule row (marker rows stay): the delete icon and the Delete key come here.
+    void removeRule(int row);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -43,10 +52,12 @@ private:
     void updateColumnWidths();
     TransactionMarker markerAt(int row) const;
     RuleEntry ruleAt(int row) const;
+    static QString keyNames(const QList<QKeySequence> &keys);
 
     FilterRule currentRule;
     QPushButton *addButton;
     FilterRuleTableView *view;
     QStandardItemModel *model;
     FilterRuleDelegate *delegate;
+    MessageLabel *problemLine;
 };

@@ -1,5 +1,6 @@
 #include "widgets/messagelabel.h"
 
+#include <QAccessible>
 #include <QStyle>
 
 MessageLabel::MessageLabel(QWidget *parent) : QLabel(parent)
@@ -9,7 +10,13 @@ MessageLabel::MessageLabel(QWidget *parent) : QLabel(parent)
 
 void MessageLabel::showMessage(const QString &text, Kind kind)
 {
+    const bool changed = text != this->text();
     setText(text);
+    // A screen reader says a problem at once, as a sighted user sees the red line appear.
+    if (changed && kind == Problem && !text.isEmpty()) {
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
     if (kind == current)
         return;
     current = kind;

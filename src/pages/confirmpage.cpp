@@ -16,7 +16,7 @@ ConfirmPage::ConfirmPage(Wizard *wizard) : WizardPage(wizard)
     auto *background = new BgWidget(this);
     auto *layout = new QHBoxLayout(background);
 
-    auto *panel = new FilteredDataPanel(wizard, background);
+    panel = new FilteredDataPanel(wizard, background);
 
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(panel, 0);
@@ -31,6 +31,12 @@ ConfirmPage::ConfirmPage(Wizard *wizard) : WizardPage(wizard)
     enableYes(!model->transactionList().isEmpty());
     connect(model, &WizardModel::transactionListChanged, this,
             [this](const QList<TransactionText> &list) { enableYes(!list.isEmpty()); });
+}
+
+bool ConfirmPage::focusOnArrival()
+{
+    panel->focusText();
+    return true;
 }
 
 QSet<WizardButtonBar::Button> ConfirmPage::buttons() const

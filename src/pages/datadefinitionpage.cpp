@@ -48,8 +48,6 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
         else
             raw->setCurrentIndex(index);
     });
-    // The raw text steps by transaction too: its highlight is the filtered panel's transaction.
-    filtered->addStepKeys(raw);
     // After an edit of the rules the raw text shows where the transaction on the right now lies
     // (connected after the model, which has cut the text anew by then).
     connect(table, &FilterRuleTableWidget::ruleChanged, raw,
@@ -59,6 +57,12 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
 QSet<WizardButtonBar::Button> DataDefinitionPage::buttons() const
 {
     return { WizardButtonBar::Previous, WizardButtonBar::Next };
+}
+
+bool DataDefinitionPage::focusOnArrival()
+{
+    table->focusTable();
+    return true;
 }
 
 void DataDefinitionPage::initializePage()

@@ -24,6 +24,8 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     encodingCombo = new VelmoComboBox(content);
     rawDataArea = new ReceivedTextView(wizard->model(), ReceivedTextView::PlainText, content);
     rawDataArea->setReadOnly(true);
+    rawDataArea->setAccessibleName(tr("Raw data"));
+    rawDataArea->setAccessibleDescription(tr("The text received from the device, as decoded"));
     ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] {
         return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded() };
     });

@@ -105,6 +105,11 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
         button->setAutoDefault(true);
 }
 
+void FilteredDataPanel::focusText()
+{
+    textView->setFocus(Qt::TabFocusReason);
+}
+
 void FilteredDataPanel::addStepKeys(QWidget *area)
 {
     // Page Up and Page Down step, Home and End go to the ends, while the focus is in the area.

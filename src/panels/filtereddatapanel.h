@@ -26,9 +26,8 @@ public:
     void setTransactionList(const QList<TransactionText> &transactionList);
     void showTransaction(int index);
     void setTextViewFixedSize(const QSize &size);
-    // Page Up, Page Down, Home and End step through the transactions while the focus is in
-    // the area (the panel itself, or a panel beside it).
-    void addStepKeys(QWidget *area);
+    // Puts the focus on the transaction's text.
+    void focusText();
     // The counter's text: "3/17", with the number of newer transactions that arrived while an
     // older one is on show, or "--/--".
     QString counterText() const;
@@ -42,6 +41,8 @@ signals:
 private:
     enum { First = -1000000, Last = 1000000 };
     QList<TransactionText> currentList() const;
+    // Page Up, Page Down, Home and End step while the focus is in the area.
+    void addStepKeys(QWidget *area);
     // One step back (-1) or on (1), or to the First or Last transaction.
     void stepBy(int step);
 

@@ -173,6 +173,14 @@ void FilterRuleTableWidget::addRule()
     view->edit(index);
 }
 
+void FilterRuleTableWidget::focusTable()
+{
+    if (!view->currentIndex().isValid())
+        view->selectionModel()->setCurrentIndex(model->index(Start, TextColumn),
+                                                QItemSelectionModel::NoUpdate);
+    view->setFocus(Qt::TabFocusReason);
+}
+
 void FilterRuleTableWidget::removeRule(int row)
 {
     if (!isRuleRow(row) || row >= model->rowCount())

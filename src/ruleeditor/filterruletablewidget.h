@@ -26,6 +26,9 @@ public:
     // The same reasons as the line under the table says them; empty while all markers work.
     QString problemText() const;
 
+    // Gives the table the focus, on its current cell (the Start marker's text at first).
+    void focusTable();
+
     // The keys that add a rule.
     static QList<QKeySequence> addKeys();
 

@@ -12,7 +12,9 @@ void MessageLabel::showMessage(const QString &text, Kind kind)
 {
     const bool changed = text != this->text();
     setText(text);
-    // A screen reader says a problem at once, as a sighted user sees the red line appear.
+    // A screen reader says a problem at once, as a sighted user sees the red line appear; the
+    // description keeps it for a reader who comes to the line later.
+    setAccessibleDescription(kind == Problem ? text : QString());
     if (changed && kind == Problem && !text.isEmpty()) {
         QAccessibleEvent alert(this, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);

@@ -122,8 +122,20 @@ void FilterRuleTableWidget::setMarkerProblems(const QStringList &problems)
     const QString text = lines.join(QLatin1Char('\n'));
     if (text == problemLine->text() && problemLine->isVisibleTo(this) == !text.isEmpty())
         return;
+    if (!problemLine->isVisibleTo(this))
+        fullViewHeight = view->isVisible() ? view->height() : view->sizeHint().height();
     problemLine->showMessage(text, text.isEmpty() ? MessageLabel::Plain : MessageLabel::Problem);
     problemLine->setVisible(!text.isEmpty());
+    // The page has no room to spare: the line takes its height from the table's rows, which
+    // scroll, instead of pushing the data panels off the page.
+    int room = QWIDGETSIZE_MAX;
+    if (!text.isEmpty()) {
+        const int lineHeight = problemLine->heightForWidth(view->width()) > 0
+                ? problemLine->heightForWidth(view->width())
+                : problemLine->sizeHint().height();
+        room = fullViewHeight - lineHeight - layout()->spacing();
+    }
+    view->setMaximumHeight(room);
 }
 
 QString FilterRuleTableWidget::problemText() const

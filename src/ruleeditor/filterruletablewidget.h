@@ -63,4 +63,5 @@ private:
     QStandardItemModel *model;
     FilterRuleDelegate *delegate;
     MessageLabel *problemLine;
+    int fullViewHeight = 0; // the view's height without the problem line
 };

@@ -129,8 +129,9 @@ private slots:
                 QCOMPARE(counter->text(), QStringLiteral("--/--"));
             } else {
                 // Position and total first; a note on newer transactions may follow.
-                QVERIFY2(counter->text().section(QLatin1Char(' '), 0, 0).endsWith(
-                                 QStringLiteral("/%1").arg(list.size())),
+                QVERIFY2(counter->text()
+                                 .section(QLatin1Char(' '), 0, 0)
+                                 .endsWith(QStringLiteral("/%1").arg(list.size())),
                          qPrintable(counter->text()));
             }
         }

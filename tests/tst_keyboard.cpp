@@ -142,8 +142,8 @@ struct Shown
 
 QList<Page> allPages()
 {
-    return { WizardFlow::Welcome,      WizardFlow::TcpInfo,        WizardFlow::SerialInfo,
-             WizardFlow::RetrieveData, WizardFlow::NoData,         WizardFlow::DataDefinition,
+    return { WizardFlow::Welcome,      WizardFlow::TcpInfo, WizardFlow::SerialInfo,
+             WizardFlow::RetrieveData, WizardFlow::NoData,  WizardFlow::DataDefinition,
              WizardFlow::Confirm,      WizardFlow::Congrats };
 }
 
@@ -513,7 +513,8 @@ private slots:
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTRY_VERIFY(QApplication::focusWidget() && !table->isAncestorOf(QApplication::focusWidget()));
+        QTRY_VERIFY(QApplication::focusWidget()
+                    && !table->isAncestorOf(QApplication::focusWidget()));
         QVERIFY(view->findChildren<QLineEdit *>().isEmpty()
                 || !view->findChildren<QLineEdit *>().first()->isVisible());
     }
@@ -552,7 +553,8 @@ private slots:
         QVERIFY(shown.open(WizardFlow::TcpInfo));
         accessibleEvents().clear();
         press(WizardButtonBar::key(WizardButtonBar::Next));
-        auto *problem = shown.wizard.currentPage()->findChild<QLabel *>(QStringLiteral("InputProblem"));
+        auto *problem =
+                shown.wizard.currentPage()->findChild<QLabel *>(QStringLiteral("InputProblem"));
         QVERIFY(problem);
         QTRY_VERIFY(!problem->text().isEmpty());
         QVERIFY(announced(problem));
@@ -587,8 +589,8 @@ private slots:
         focus->setFocus();
         QCOMPARE(QApplication::focusWidget(), focus);
         // In the raw text and the table the keys keep their own meaning; with Alt they step.
-        const Qt::KeyboardModifiers alt = area == QLatin1String("filtered") ? Qt::NoModifier
-                                                                             : Qt::AltModifier;
+        const Qt::KeyboardModifiers alt =
+                area == QLatin1String("filtered") ? Qt::NoModifier : Qt::AltModifier;
         auto step = [&](Qt::Key key) {
             if (alt && key == Qt::Key_PageDown)
                 key = Qt::Key_Down;

@@ -58,7 +58,7 @@ CongratsPage::CongratsPage(Wizard *wizard) : WizardPage(wizard)
         button->setFocusPolicy(Qt::StrongFocus);
         button->setAutoDefault(true);
     }
-    copyButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+    copyButton->setShortcut(QKeySequence(int(Qt::ALT) | int(Qt::Key_C)));
     saveButton->setShortcut(QKeySequence::Save);
     copyButton->setToolTip(tr("Copy the settings to the clipboard (%1)")
                                    .arg(copyButton->shortcut().toString(QKeySequence::NativeText)));

@@ -79,10 +79,10 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     {
         QKeySequence key;
         int step;
-    } pageKeys[] = { { QKeySequence(Qt::ALT | Qt::Key_Up), -1 },
-                     { QKeySequence(Qt::ALT | Qt::Key_Down), 1 },
-                     { QKeySequence(Qt::ALT | Qt::Key_Home), First },
-                     { QKeySequence(Qt::ALT | Qt::Key_End), Last } };
+    } pageKeys[] = { { QKeySequence(int(Qt::ALT) | int(Qt::Key_Up)), -1 },
+                     { QKeySequence(int(Qt::ALT) | int(Qt::Key_Down)), 1 },
+                     { QKeySequence(int(Qt::ALT) | int(Qt::Key_Home)), First },
+                     { QKeySequence(int(Qt::ALT) | int(Qt::Key_End)), Last } };
     for (const auto &pageKey : pageKeys) {
         auto *shortcut = new QShortcut(pageKey.key, this);
         const int step = pageKey.step;

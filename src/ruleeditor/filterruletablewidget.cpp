@@ -58,7 +58,8 @@ FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent) : BgWidget(parent)
 
     // By keys: Insert or Ctrl+N adds a rule and opens its text, Delete on a rule row removes
     // it, Return or F2 edits the current cell.
-    for (const QKeySequence &key : addKeys()) {
+    const QList<QKeySequence> keys = addKeys();
+    for (const QKeySequence &key : keys) {
         auto *shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, &FilterRuleTableWidget::addRule);
@@ -97,7 +98,7 @@ FilterRuleTableWidget::~FilterRuleTableWidget()
 
 QList<QKeySequence> FilterRuleTableWidget::addKeys()
 {
-    return { QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N) };
+    return { QKeySequence(Qt::Key_Insert), QKeySequence(int(Qt::CTRL) | int(Qt::Key_N)) };
 }
 
 QString FilterRuleTableWidget::keyNames(const QList<QKeySequence> &keys)

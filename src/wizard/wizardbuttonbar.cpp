@@ -37,19 +37,21 @@ QList<ButtonConfig> ButtonConfigList()
     // No two buttons shown together share a key; Return also presses the blue one on show.
     return {
         { WizardButtonBar::NoData, QStringLiteral("No Data"), true, createGrey,
-          QKeySequence(Qt::ALT | Qt::Key_D),
+          QKeySequence(int(Qt::ALT) | int(Qt::Key_D)),
           WizardButtonBar::tr("Nothing arrives: see what to check") },
         { WizardButtonBar::Next, QStringLiteral("Next"), true, createBlue,
-          QKeySequence(Qt::ALT | Qt::Key_N), WizardButtonBar::tr("Go on to the next page") },
+          QKeySequence(int(Qt::ALT) | int(Qt::Key_N)),
+          WizardButtonBar::tr("Go on to the next page") },
         { WizardButtonBar::Previous, QStringLiteral("Previous"), false, createGrey,
-          QKeySequence(Qt::ALT | Qt::Key_P), WizardButtonBar::tr("Back to the previous page") },
+          QKeySequence(int(Qt::ALT) | int(Qt::Key_P)),
+          WizardButtonBar::tr("Back to the previous page") },
         { WizardButtonBar::Yes, QStringLiteral("Yes"), true, createBlue,
-          QKeySequence(Qt::ALT | Qt::Key_Y), WizardButtonBar::tr("Confirm this format") },
+          QKeySequence(int(Qt::ALT) | int(Qt::Key_Y)), WizardButtonBar::tr("Confirm this format") },
         { WizardButtonBar::No, QStringLiteral("No"), false, createGrey,
-          QKeySequence(Qt::ALT | Qt::Key_O),
+          QKeySequence(int(Qt::ALT) | int(Qt::Key_O)),
           WizardButtonBar::tr("Not this format: back to the data definition") },
         { WizardButtonBar::Finish, QStringLiteral("Finish"), true, createBlue,
-          QKeySequence(Qt::ALT | Qt::Key_F), WizardButtonBar::tr("Close the wizard") },
+          QKeySequence(int(Qt::ALT) | int(Qt::Key_F)), WizardButtonBar::tr("Close the wizard") },
     };
 }
 

@@ -234,9 +234,8 @@ private:
 
     bool focusIs(const QString &widget)
     {
-        XSTEP(x->waitFor([widget](const QJsonObject &s) {
-            return s.value("focus").toString() == widget;
-        }));
+        XSTEP(x->waitFor(
+                [widget](const QJsonObject &s) { return s.value("focus").toString() == widget; }));
         return true;
     }
 
@@ -411,11 +410,17 @@ private:
         } else if (way == QLatin1String("Enter")) {
             XSTEP(x->key(QStringLiteral("KP_Enter")));
         } else if (way == QLatin1String("Tab")) {
-            // Tab goes on to the next cell with an editor: the next row's text.
+            // Tab goes on to the next cell with an editor, the next row's text; after the last
+            // row, out of the table.
             XSTEP(x->key(QStringLiteral("Tab")));
-            XSTEP(x->waitFor(
-                    [](const QJsonObject &s) { return editor(s) == QLatin1String("QLineEdit"); }));
-            XSTEP(x->key(QStringLiteral("Escape")));
+            XSTEP(x->waitFor([](const QJsonObject &s) {
+                const QString focus = s.value("focus").toString();
+                return editor(s) == QLatin1String("QLineEdit")
+                        || (editor(s).isEmpty() && !focus.isEmpty()
+                            && focus != QLatin1String("FilterRuleTableView"));
+            }));
+            if (editor(x->state()) == QLatin1String("QLineEdit"))
+                XSTEP(x->key(QStringLiteral("Escape")));
         } else if (way == QLatin1String("click another cell")) {
             const QRect other = x->geometry(QStringLiteral("cell=0,0"));
             const QRect viewport = x->geometry(QStringLiteral("viewport"));
@@ -742,8 +747,7 @@ private slots:
         QVERIFY(x->waitFor([](const QJsonObject &s) {
             const int total = s.value("transactions").toInt();
             return s.value("currentTransaction").toInt() == total - 1
-                    && s.value("counter").toString()
-                    == QStringLiteral("%1/%1").arg(total);
+                    && s.value("counter").toString() == QStringLiteral("%1/%1").arg(total);
         }));
         QVERIFY(x->key(QStringLiteral("Page_Up")));
         QVERIFY(x->waitFor([](const QJsonObject &s) {

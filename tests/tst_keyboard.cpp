@@ -440,6 +440,14 @@ private slots:
                                         .arg(QLatin1String(widget->metaObject()->className()),
                                              accessibleName(widget))));
         }
+        // The connection state line is read as it changes, and Tab reaches it.
+        if (page == WizardFlow::RetrieveData) {
+            auto *state = shown.wizard.currentPage()->findChild<QLabel *>(
+                    QStringLiteral("ConnectionState"));
+            QVERIFY(state);
+            QVERIFY(reached.contains(state));
+            QCOMPARE(accessibleName(state), state->text());
+        }
     }
 
     // Insert and Ctrl+N add a rule and open its text; Delete removes the rule of the current

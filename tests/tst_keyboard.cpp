@@ -3,6 +3,7 @@
 // and the transaction panels work without a mouse, and problems are announced.
 
 #include "model/wizardmodel.h"
+#include "pages/congratspage.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
@@ -384,6 +386,30 @@ private slots:
         QCOMPARE(tips, QStringList({ "About", "Help (F1)" }));
     }
 
+    // On the last page Alt+C copies the settings, from wherever the focus is; Copy and Save
+    // take the focus and name their keys.
+    void copyByKey()
+    {
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::Congrats));
+        auto *page = qobject_cast<CongratsPage *>(shown.wizard.currentPage());
+        QVERIFY(page && !page->summary().isEmpty());
+        QApplication::clipboard()->clear();
+        press(QKeySequence(int(Qt::ALT) | int(Qt::Key_C)));
+        QTRY_COMPARE(QApplication::clipboard()->text(), page->summary());
+        QStringList tips;
+        for (VelmoButton *button : page->findChildren<VelmoButton *>()) {
+            QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
+            tips << button->toolTip();
+        }
+        tips.sort();
+        QCOMPARE(tips,
+                 QStringList({ QStringLiteral("Copy the settings to the clipboard (Alt+C)"),
+                               QStringLiteral("Save the settings to a file (%1)")
+                                       .arg(QKeySequence(QKeySequence::Save)
+                                                    .toString(QKeySequence::NativeText)) }));
+    }
+
     void serialPortBoxTakesTheFocus()
     {
         Shown shown;
@@ -476,6 +502,23 @@ private slots:
         QCOMPARE(model->index(3, 0).data().toString(), QStringLiteral("rule3"));
         QCOMPARE(model->index(4, 0).data().toString(), QStringLiteral("rule4"));
         QCOMPARE(shown.wizard.model()->filterRule().rules.size(), 2);
+
+        // Adding while a rule's text is open keeps what was typed and opens the new one.
+        press(QKeySequence(Qt::Key_Insert));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        press(QKeySequence(int(Qt::CTRL) | int(Qt::Key_N)));
+        QCOMPARE(model->rowCount(), 7);
+        QCOMPARE(model->index(5, 0).data().toString(), QStringLiteral("typed"));
+        auto *newest = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(newest);
+        QCOMPARE(view->indexAt(newest->geometry().center()).row(), 6);
+        QTest::keyClick(newest, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        view->setCurrentIndex(model->index(6, 0));
+        QTest::keyClick(view, Qt::Key_Delete);
+        view->setCurrentIndex(model->index(5, 0));
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(model->rowCount(), 5);
 
         // Delete on a marker row does nothing; on a rule row it removes that rule at once.
         view->setCurrentIndex(model->index(1, 0));

@@ -37,6 +37,7 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
 
     title = new QLabel(QStringLiteral("Filtered data"), this);
     counter = new QLabel(QStringLiteral("--/--"), this);
+    counter->setObjectName(QStringLiteral("TransactionCounter"));
 
     previousButton = new QPushButton(this);
     previousButton->setObjectName(QStringLiteral("PrevTrans"));

@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -327,8 +328,10 @@ private:
         answer.insert(QStringLiteral("currentTransaction"), currentTransaction);
         // The counter of the filtered panel on show, as it reads.
         FilteredDataPanel *panel = current ? current->findChild<FilteredDataPanel *>() : nullptr;
+        auto *counter =
+                panel ? panel->findChild<QLabel *>(QStringLiteral("TransactionCounter")) : nullptr;
         answer.insert(QStringLiteral("counter"),
-                      panel && panel->isVisible() ? panel->counterText() : QString());
+                      counter && counter->isVisible() ? counter->text() : QString());
 
         QJsonObject messages;
         if (current) {

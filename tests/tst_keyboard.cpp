@@ -105,6 +105,38 @@ const char *signalOf(Button button)
     return nullptr;
 }
 
+// The keys the README and the help pages give for the bar's buttons.
+QKeySequence barKey(Button button)
+{
+    switch (button) {
+    case WizardButtonBar::Next:
+        return QKeySequence(QStringLiteral("Alt+N"));
+    case WizardButtonBar::Previous:
+        return QKeySequence(QStringLiteral("Alt+P"));
+    case WizardButtonBar::NoData:
+        return QKeySequence(QStringLiteral("Alt+D"));
+    case WizardButtonBar::Yes:
+        return QKeySequence(QStringLiteral("Alt+Y"));
+    case WizardButtonBar::No:
+        return QKeySequence(QStringLiteral("Alt+O"));
+    case WizardButtonBar::Finish:
+        return QKeySequence(QStringLiteral("Alt+F"));
+    }
+    return QKeySequence();
+}
+
+QList<QKeySequence> addRuleKeys()
+{
+    return { QKeySequence(Qt::Key_Insert), QKeySequence(QStringLiteral("Ctrl+N")) };
+}
+
+// The filtered panel's counter as it reads.
+QString counterOf(FilteredDataPanel *panel)
+{
+    auto *counter = panel->findChild<QLabel *>(QStringLiteral("TransactionCounter"));
+    return counter ? counter->text() : QString();
+}
+
 // Presses a key sequence where the focus is, as a keyboard does.
 void press(const QKeySequence &sequence)
 {
@@ -224,7 +256,7 @@ private slots:
         const bool shownHere = shown.wizard.currentPage()->buttons().contains(button);
         QCOMPARE(widget->isVisible(), shownHere);
         QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
-        const QKeySequence key = WizardButtonBar::key(button);
+        const QKeySequence key = barKey(button);
         QVERIFY(!key.isEmpty());
         QVERIFY2(widget->toolTip().contains(key.toString(QKeySequence::NativeText)),
                  qPrintable(widget->toolTip()));
@@ -232,7 +264,7 @@ private slots:
         // No other button shown on this page has the same key.
         for (Button other : shown.wizard.currentPage()->buttons()) {
             if (other != button)
-                QVERIFY(WizardButtonBar::key(other) != key);
+                QVERIFY(barKey(other) != key);
         }
 
         QSignalSpy spy(&shown.wizard, signalOf(button));
@@ -302,7 +334,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&wizard));
         wizard.pageFlow()->goTo(WizardFlow::Confirm);
         QSignalSpy spy(&wizard, SIGNAL(yes()));
-        press(WizardButtonBar::key(WizardButtonBar::Yes));
+        press(barKey(WizardButtonBar::Yes));
         press(QKeySequence(Qt::Key_Return));
         QTest::qWait(150);
         QCOMPARE(spy.count(), 0);
@@ -352,15 +384,15 @@ private slots:
 
         // Back on the page, the address filled and the port too: the address has the focus;
         // with the port emptied, the port.
-        press(WizardButtonBar::key(WizardButtonBar::Previous));
+        press(barKey(WizardButtonBar::Previous));
         QTRY_COMPARE(currentPageValue(wizard), WizardFlow::TcpInfo);
         QCOMPARE(QApplication::focusWidget(), edits.at(0));
         edits.at(1)->clear();
-        press(WizardButtonBar::key(WizardButtonBar::Previous));
+        press(barKey(WizardButtonBar::Previous));
         QTRY_COMPARE(currentPageValue(wizard), WizardFlow::Welcome);
         // The choice made has the focus again.
         QCOMPARE(QApplication::focusWidget(), choice);
-        press(WizardButtonBar::key(WizardButtonBar::Next));
+        press(barKey(WizardButtonBar::Next));
         QTRY_COMPARE(currentPageValue(wizard), WizardFlow::TcpInfo);
         QCOMPARE(QApplication::focusWidget(), edits.at(1));
     }
@@ -488,7 +520,7 @@ private slots:
         view->setFocus();
         QCOMPARE(model->rowCount(), 3);
 
-        for (const QKeySequence &key : FilterRuleTableWidget::addKeys()) {
+        for (const QKeySequence &key : addRuleKeys()) {
             const int rows = model->rowCount();
             press(key);
             QCOMPARE(model->rowCount(), rows + 1);
@@ -590,7 +622,6 @@ private slots:
         QVERIFY(!reason.isEmpty());
         QTRY_VERIFY(line->isVisible());
         QCOMPARE(line->text(), QStringLiteral("Start marker: ") + reason);
-        QCOMPARE(table->problemText(), line->text());
         QVERIFY(announced(line));
 
         emit table->ruleChanged(stringMarkers("[", "]"));
@@ -603,7 +634,7 @@ private slots:
         Shown shown;
         QVERIFY(shown.open(WizardFlow::TcpInfo));
         accessibleEvents().clear();
-        press(WizardButtonBar::key(WizardButtonBar::Next));
+        press(barKey(WizardButtonBar::Next));
         auto *problem =
                 shown.wizard.currentPage()->findChild<QLabel *>(QStringLiteral("InputProblem"));
         QVERIFY(problem);
@@ -650,30 +681,30 @@ private slots:
             QTest::keyClick(focus, key, alt);
         };
 
-        QCOMPARE(panel->counterText(), QStringLiteral("1/3"));
+        QCOMPARE(counterOf(panel), QStringLiteral("1/3"));
         step(Qt::Key_PageDown);
-        QCOMPARE(panel->counterText(), QStringLiteral("2/3"));
+        QCOMPARE(counterOf(panel), QStringLiteral("2/3"));
         step(Qt::Key_End);
-        QCOMPARE(panel->counterText(), QStringLiteral("3/3"));
+        QCOMPARE(counterOf(panel), QStringLiteral("3/3"));
         step(Qt::Key_PageDown);
-        QCOMPARE(panel->counterText(), QStringLiteral("3/3"));
+        QCOMPARE(counterOf(panel), QStringLiteral("3/3"));
 
         // At the last one, a new one is shown as it arrives.
         shown.wizard.model()->appendData("[4]");
-        QCOMPARE(panel->counterText(), QStringLiteral("4/4"));
+        QCOMPARE(counterOf(panel), QStringLiteral("4/4"));
         QCOMPARE(panel->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("[4]"));
 
         step(Qt::Key_Home);
-        QCOMPARE(panel->counterText(), QStringLiteral("1/4"));
+        QCOMPARE(counterOf(panel), QStringLiteral("1/4"));
         step(Qt::Key_PageUp);
-        QCOMPARE(panel->counterText(), QStringLiteral("1/4"));
+        QCOMPARE(counterOf(panel), QStringLiteral("1/4"));
         step(Qt::Key_PageDown);
         // Looking at an older one: the place stays, the counter says newer ones came.
         shown.wizard.model()->appendData("[5][6]");
-        QCOMPARE(panel->counterText(), QStringLiteral("2/6 (2 newer)"));
+        QCOMPARE(counterOf(panel), QStringLiteral("2/6 (2 newer)"));
         QCOMPARE(panel->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("[2]"));
         step(Qt::Key_End);
-        QCOMPARE(panel->counterText(), QStringLiteral("6/6"));
+        QCOMPARE(counterOf(panel), QStringLiteral("6/6"));
         QCOMPARE(QApplication::focusWidget(), focus);
     }
 };

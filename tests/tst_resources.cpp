@@ -184,7 +184,8 @@ void TestResources::styleSheetUrls_data()
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<int>("expectedUrls");
     // The first sheet names every image the style sheets use; the second none.
-    QTest::newRow("gui") << QStringLiteral(":/gui/style.qss") << 21;
+    // 21, and five focus looks that reuse hover images.
+    QTest::newRow("gui") << QStringLiteral(":/gui/style.qss") << 26;
     QTest::newRow("style") << QStringLiteral(":/style/style.qss") << 0;
 }
 

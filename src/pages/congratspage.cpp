@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -32,6 +33,9 @@ CongratsPage::CongratsPage(Wizard *wizard) : WizardPage(wizard)
     summaryView->setReadOnly(true);
     // Long patterns scroll sideways rather than wrap, so each line stays one setting.
     summaryView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    summaryView->setAccessibleName(tr("Settings summary"));
+    summaryView->setAccessibleDescription(
+            tr("The confirmed connection, encoding, markers and rules, one per line"));
 
     auto *buttonRow = new QHBoxLayout;
     copyButton = new VelmoButton(QStringLiteral("Copy"), background);
@@ -48,8 +52,20 @@ CongratsPage::CongratsPage(Wizard *wizard) : WizardPage(wizard)
     formLayout()->addRow(background);
 
     summaryView->setFixedSize(740, 320);
-    for (VelmoButton *button : { copyButton, saveButton })
+    for (VelmoButton *button : { copyButton, saveButton }) {
         button->setFixedWidth(100);
+        // Unlike the bar's buttons these take the focus; Return or Space presses them.
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAutoDefault(true);
+    }
+    copyButton->setShortcut(QKeySequence(int(Qt::ALT) | int(Qt::Key_C)));
+    saveButton->setShortcut(QKeySequence::Save);
+    copyButton->setToolTip(tr("Copy the settings to the clipboard (%1)")
+                                   .arg(copyButton->shortcut().toString(QKeySequence::NativeText)));
+    saveButton->setToolTip(tr("Save the settings to a file (%1)")
+                                   .arg(saveButton->shortcut().toString(QKeySequence::NativeText)));
+    copyButton->setAccessibleDescription(copyButton->toolTip());
+    saveButton->setAccessibleDescription(saveButton->toolTip());
 
     connect(copyButton, &QPushButton::clicked, this, &CongratsPage::copySummary);
     connect(saveButton, &QPushButton::clicked, this, &CongratsPage::saveSummary);

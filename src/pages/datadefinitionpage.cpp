@@ -48,7 +48,12 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
         table->setMarkerProblems({ model->markerProblem(Start), model->markerProblem(End),
                                    model->markerProblem(Canceled) });
     });
-    connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, &RawDataPanel::setCurrentIndex);
+    connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, [this](int index) {
+        if (filtered->isFollowingNewest())
+            raw->followCurrentIndex(index);
+        else
+            raw->setCurrentIndex(index);
+    });
     // After an edit of the rules the raw text shows where the transaction on the right now lies
     // (connected after the model, which has cut the text anew by then).
     connect(table, &FilterRuleTableWidget::ruleChanged, raw,
@@ -58,6 +63,12 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
 QSet<WizardButtonBar::Button> DataDefinitionPage::buttons() const
 {
     return { WizardButtonBar::Previous, WizardButtonBar::Next };
+}
+
+bool DataDefinitionPage::focusOnArrival()
+{
+    table->focusTable();
+    return true;
 }
 
 void DataDefinitionPage::initializePage()

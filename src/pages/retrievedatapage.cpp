@@ -24,6 +24,8 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     encodingCombo = new VelmoComboBox(content);
     rawDataArea = new ReceivedTextView(wizard->model(), ReceivedTextView::PlainText, content);
     rawDataArea->setReadOnly(true);
+    rawDataArea->setAccessibleName(tr("Raw data"));
+    rawDataArea->setAccessibleDescription(tr("The text received from the device, as decoded"));
     ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] {
         return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded() };
     });
@@ -35,6 +37,8 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     contentLayout->setContentsMargins(10, 10, 10, 10);
     contentLayout->addRow(QStringLiteral("Encoding:"), encodingCombo);
     encodingCombo->setFixedWidth(FormFieldWidth);
+    encodingCombo->setAccessibleDescription(
+            tr("How the received bytes are decoded; the raw data follow the choice at once"));
     if (QWidget *label = contentLayout->labelForField(encodingCombo))
         label->setMinimumWidth(FormLabelWidth);
     contentLayout->addRow(rawDataArea);
@@ -44,6 +48,10 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     // connection or a silent device does not look like an empty page.
     stateLabel = new MessageLabel(content);
     stateLabel->setObjectName(QStringLiteral("ConnectionState"));
+    // A screen reader user reaches the state with Tab and hears it change.
+    stateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    stateLabel->setFocusPolicy(Qt::StrongFocus);
+    stateLabel->setUsualDescription(tr("The state of the connection to the device"));
     bytesLabel = new MessageLabel(content);
     bytesLabel->setObjectName(QStringLiteral("BytesReceived"));
     bytesLabel->setWordWrap(false);

@@ -113,6 +113,10 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard) : WizardPage(wizard)
     // into one of the machine's own ports.
     portCombo->setEditable(true);
     portCombo->setCompleter(nullptr);
+    // Return goes on with the typed port; it does not add the name to the list.
+    portCombo->setInsertPolicy(QComboBox::NoInsert);
+    portCombo->setAccessibleDescription(
+            tr("A listed port or a typed device path. Return goes on and opens it."));
     portCombo->lineEdit()->setPlaceholderText(QStringLiteral("--"));
     // The ports are listed by initializePage(), on every visit including the first.
 
@@ -152,6 +156,12 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard) : WizardPage(wizard)
     problemLabel->setObjectName(QStringLiteral("InputProblem"));
     form->addRow(problemLabel);
     connect(portCombo, &QComboBox::editTextChanged, problemLabel, &MessageLabel::clearMessage);
+}
+
+bool SerialInfoPage::focusOnArrival()
+{
+    portCombo->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 QSet<WizardButtonBar::Button> SerialInfoPage::buttons() const

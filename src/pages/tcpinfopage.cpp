@@ -40,6 +40,10 @@ TcpInfoPage::TcpInfoPage(Wizard *wizard) : WizardPage(wizard)
     if (QWidget *label = form->labelForField(addressEdit))
         label->setMinimumWidth(FormLabelWidth);
 
+    addressEdit->setAccessibleDescription(
+            tr("The IPv4 address of the Transaction Device, four numbers from 0 to 255"));
+    portEdit->setAccessibleDescription(
+            tr("The TCP port the Transaction Device serves, from 1 to 65535. Return goes on."));
     addressEdit->setPlaceholderText(QStringLiteral("e.g. 192.168.1.20"));
     portEdit->setPlaceholderText(QStringLiteral("e.g. 9100"));
 
@@ -63,6 +67,14 @@ TcpInfoPage::TcpInfoPage(Wizard *wizard) : WizardPage(wizard)
 QSet<WizardButtonBar::Button> TcpInfoPage::buttons() const
 {
     return { WizardButtonBar::Previous, WizardButtonBar::Next };
+}
+
+bool TcpInfoPage::focusOnArrival()
+{
+    // The first field still to fill; both filled, the address, to check or change it.
+    (addressEdit->text().isEmpty() || !portEdit->text().isEmpty() ? addressEdit : portEdit)
+            ->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void TcpInfoPage::initializePage()

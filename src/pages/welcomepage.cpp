@@ -4,7 +4,9 @@
 #include "widgets/velmobutton.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFormLayout>
+#include <QKeyEvent>
 
 WelcomePage::WelcomePage(Wizard *wizard) : WizardPage(wizard)
 {
@@ -16,6 +18,16 @@ WelcomePage::WelcomePage(Wizard *wizard) : WizardPage(wizard)
     comButton->setCheckable(true);
     group->addButton(tcpButton, -1);
     group->addButton(comButton, -1);
+    // Unlike the bar's buttons the two choices take the focus: the arrow keys move between
+    // them, Space chooses, Return chooses and goes on.
+    for (VelmoButton *choice : { tcpButton, comButton }) {
+        choice->setFocusPolicy(Qt::StrongFocus);
+        choice->installEventFilter(this);
+    }
+    tcpButton->setAccessibleDescription(
+            tr("The device is reached over the network. Arrow keys choose, Return goes on."));
+    comButton->setAccessibleDescription(
+            tr("The device is on a serial port. Arrow keys choose, Return goes on."));
     formLayout()->addRow(tcpButton);
     formLayout()->addRow(comButton);
 
@@ -24,6 +36,43 @@ WelcomePage::WelcomePage(Wizard *wizard) : WizardPage(wizard)
     formLayout()->addRow(problemLabel);
     connect(group, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), problemLabel,
             &MessageLabel::clearMessage);
+}
+
+bool WelcomePage::focusOnArrival()
+{
+    (comButton->isChecked() ? comButton : tcpButton)->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool WelcomePage::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *choice = qobject_cast<VelmoButton *>(watched);
+    if (choice && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            // As radio buttons: the arrow moves the choice, and it shows at once.
+            const bool up = key->key() == Qt::Key_Up || key->key() == Qt::Key_Left;
+            VelmoButton *target = up ? tcpButton : comButton;
+            target->click();
+            target->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The focused choice is the one meant; the key goes on to the wizard, which
+            // presses Next.
+            if (!choice->isChecked())
+                choice->click();
+            break;
+        default:
+            break;
+        }
+    }
+    return WizardPage::eventFilter(watched, event);
 }
 
 bool WelcomePage::validatePage()

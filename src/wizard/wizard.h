@@ -11,6 +11,7 @@
 class ConnectionStatus;
 class HelpWindow;
 class QIODevice;
+class QKeyEvent;
 class QStackedWidget;
 class WizardModel;
 class WizardPage;
@@ -44,6 +45,9 @@ signals:
     void no();
     void finish();
     void dataRead(QByteArray data);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void onButtonClicked(WizardButtonBar::Button button);

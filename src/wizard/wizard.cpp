@@ -151,8 +151,6 @@ void Wizard::showHelp()
         helpWindow->show();
         return;
     }
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/help/")
-            + helpLanguageFolder();
-    helpWindow = new HelpWindow(tr("Help"), folder, QStringLiteral("tarnwick.html"));
+    helpWindow = new HelpWindow(tr("Help"), helpFolder(), QStringLiteral("tarnwick.html"));
     helpWindow->show();
 }

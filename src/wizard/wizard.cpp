@@ -118,6 +118,8 @@ void Wizard::setDevice(QIODevice *newDevice)
     }
     // Data shown always comes from the latest device.
     wizardModel->clearData();
+    if (device)
+        emit deviceAttached();
 }
 
 void Wizard::relayData()

@@ -44,6 +44,8 @@ signals:
     void no();
     void finish();
     void dataRead(QByteArray data);
+    // A device was attached: a new connection starts, with no bytes received yet.
+    void deviceAttached();
 
 private:
     void onButtonClicked(WizardButtonBar::Button button);

@@ -15,6 +15,10 @@ Scenarios:
                      invalid UTF-8; a right click on the raw data area, the menu's "Save Received
                      Data…" and the real file dialog save it byte for byte; a folder that refuses
                      the file (sysfs, refused to root too) brings a message box and no file.
+    capture-file     A loopback sender streams numbered lines; "Keep a capture file" is ticked on
+                     the retrieve page and the program is killed (SIGKILL) mid-stream: the file
+                     in the documents folder holds exactly the start of what was sent, at least
+                     everything sent up to a second before the kill.
     views-keep-place The sample receipts stream in fast: the retrieve data area and the raw data
                      panel follow the newest data while at the end; scrolled up with the wheel
                      (and, in the raw panel, with text selected by dragging) they stay on the
@@ -36,6 +40,7 @@ ADDRESS_EDIT = (362, 96)
 PORT_EDIT = (362, 130)
 HELP_BUTTON = (778, 13)
 RAW_DATA_AREA = (300, 240)  # inside the retrieve page's raw data area
+KEEP_CAPTURE = (40, 369)     # the retrieve page's "Keep a capture file" box
 # A point of the right-hand bar button's face, clear of its caption and its borders.
 RIGHT_BUTTON_FACE = (783, 577)
 DISABLED_BLUE_FACE = "5CA9ED"
@@ -298,6 +303,90 @@ def save_capture(display, program, device_program):
             stop(device)
 
 
+class NumberedSender:
+    """A device on a free loopback port that sends numbered lines, 740 bytes every 200 ms (slow
+    enough that a write buffer left unflushed would hold seconds of them), and notes when each
+    byte went out."""
+
+    def __init__(self):
+        self.server = socket.socket()
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(1)
+        self.port = self.server.getsockname()[1]
+        self.sent = bytearray()
+        self.marks = []  # (monotonic time after a send, bytes sent by then)
+        self.running = True
+        self.lock = threading.Lock()
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        self.server.settimeout(30)
+        try:
+            client = self.server.accept()[0]
+        except OSError:
+            return
+        line = 0
+        with client:
+            while self.running:
+                piece = b"".join(b"LINE %08d \x1b\x00\xff payload\r\n" % (line + i) for i in range(20))
+                line += 20
+                try:
+                    client.sendall(piece)
+                except OSError:
+                    return
+                with self.lock:
+                    self.sent += piece
+                    self.marks.append((time.monotonic(), len(self.sent)))
+                time.sleep(0.2)
+
+    def sent_by(self, moment):
+        with self.lock:
+            return max([count for at, count in self.marks if at <= moment] or [0])
+
+    def close(self):
+        self.running = False
+        self.server.close()
+
+
+def capture_file(display, program):
+    sender = NumberedSender()
+    with tempfile.TemporaryDirectory() as work:
+        wizard, window = start_wizard(display, program,
+                                      {"HOME": work, "XDG_CONFIG_HOME": os.path.join(work, ".config")})
+        try:
+            to_tcp_page(display, window, str(sender.port))
+            display.click(window, NEXT)
+            time.sleep(1.0)
+            display.click(window, KEEP_CAPTURE)
+            time.sleep(4.0)
+            wizard.kill()
+            killed_at = time.monotonic()
+            wizard.wait()
+            sender.close()
+            folder = os.path.join(work, "Documents", "Tarnwick")
+            files = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+            if len(files) != 1 or not files[0].startswith("capture-") \
+                    or not files[0].endswith(".bin"):
+                return "expected one capture file in %s, found %s" % (folder, files)
+            with open(os.path.join(folder, files[0]), "rb") as f:
+                kept = f.read()
+            with sender.lock:
+                sent = bytes(sender.sent)
+            if not sent.startswith(kept):
+                return "the capture file is not the start of what was sent"
+            wanted = sender.sent_by(killed_at - 1.0)
+            if wanted < 8000:
+                return "the sender sent too little to judge (%d bytes)" % wanted
+            if len(kept) < wanted:
+                return "the capture file holds %d bytes; %d were sent a second before the kill" \
+                    % (len(kept), wanted)
+            return None
+        finally:
+            stop(wizard)
+            sender.close()
+
+
 RECEIVED_AREA = (35, 150, 715, 170)  # x, y, width, height: text of the retrieve data area
 RAW_PANEL_TEXT = (35, 345, 320, 170)  # text of the raw data panel on the data definition page
 SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples",
@@ -410,6 +499,7 @@ SCENARIOS = {
     "port-separators": port_separators,
     "confirm-empty": confirm_empty,
     "save-capture": save_capture,
+    "capture-file": capture_file,
     "views-keep-place": views_keep_place,
 }
 

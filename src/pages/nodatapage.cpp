@@ -8,7 +8,7 @@
 
 NoDataPage::NoDataPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Receive No Data"));
+    setTitle(tr("Receive No Data"));
 
     // What the program itself saw of the device comes before the general reasons.
     knownLabel = new MessageLabel(this);
@@ -16,7 +16,7 @@ NoDataPage::NoDataPage(Wizard *wizard) : WizardPage(wizard)
     formLayout()->addRow(knownLabel);
 
     addDescription(
-            QStringLiteral("There are few possible reasons that may cause receiving no raw data.\n"
+            tr("There are few possible reasons that may cause receiving no raw data.\n"
                            "\n"
                            "COM port:\n"
                            "\n"

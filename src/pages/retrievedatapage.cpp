@@ -21,7 +21,7 @@
 
 RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Receive Raw Data"));
+    setTitle(tr("Receive Raw Data"));
 
     auto *content = new BgWidget(this);
     auto *contentLayout = new QFormLayout(content);
@@ -33,12 +33,12 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
         return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded() };
     });
 
-    addDescription(QStringLiteral("Please do at least one transaction on your Transaction Device. "
+    addDescription(tr("Please do at least one transaction on your Transaction Device. "
                                   "The transaction data will be display in the Raw data area."));
     formLayout()->addRow(content);
 
     contentLayout->setContentsMargins(10, 10, 10, 10);
-    contentLayout->addRow(QStringLiteral("Encoding:"), encodingCombo);
+    contentLayout->addRow(tr("Encoding:"), encodingCombo);
     encodingCombo->setFixedWidth(FormFieldWidth);
     if (QWidget *label = contentLayout->labelForField(encodingCombo))
         label->setMinimumWidth(FormLabelWidth);

@@ -17,14 +17,14 @@
 
 TcpInfoPage::TcpInfoPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Information"));
+    setTitle(tr("Information"));
 
     addressEdit = new QLineEdit(QString(), this);
     portEdit = new QLineEdit(QString(), this);
 
     QFormLayout *form = formLayout();
-    form->addRow(QStringLiteral("IP address:"), addressEdit);
-    form->addRow(QStringLiteral("Port:"), portEdit);
+    form->addRow(tr("IP address:"), addressEdit);
+    form->addRow(tr("Port:"), portEdit);
 
     // A dotted IPv4 address; each octet 0 to 255, leading zeros allowed.
     const QString octet = QStringLiteral("([0-1]?\\d?\\d|2[0-4]\\d|25[0-5])");
@@ -48,8 +48,8 @@ TcpInfoPage::TcpInfoPage(Wizard *wizard) : WizardPage(wizard)
     if (QWidget *label = form->labelForField(addressEdit))
         label->setMinimumWidth(FormLabelWidth);
 
-    addressEdit->setPlaceholderText(QStringLiteral("e.g. 192.168.1.20"));
-    portEdit->setPlaceholderText(QStringLiteral("e.g. 9100"));
+    addressEdit->setPlaceholderText(tr("e.g. 192.168.1.20"));
+    portEdit->setPlaceholderText(tr("e.g. 9100"));
 
     // Why Next did not go on; gone as soon as the user changes the input.
     problemLabel = new MessageLabel(this);
@@ -75,13 +75,13 @@ bool TcpInfoPage::validatePage()
 {
     if (!addressEdit->hasAcceptableInput()) {
         problemLabel->showMessage(
-                QStringLiteral("Enter an IPv4 address of four numbers from 0 to 255"),
+                tr("Enter an IPv4 address of four numbers from 0 to 255"),
                 MessageLabel::Problem);
         addressEdit->setFocus(Qt::OtherFocusReason);
         return false;
     }
     if (!portEdit->hasAcceptableInput()) {
-        problemLabel->showMessage(QStringLiteral("Enter a port from 1 to 65535"),
+        problemLabel->showMessage(tr("Enter a port from 1 to 65535"),
                                   MessageLabel::Problem);
         portEdit->setFocus(Qt::OtherFocusReason);
         return false;

@@ -1,5 +1,6 @@
 #include "widgets/savetofile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -54,7 +55,7 @@ QString saveToFile(QWidget *parent, const QString &caption, const QString &sugge
     QString reason;
     if (!writeWholeFile(fileName, bytes, &reason)) {
         QMessageBox::warning(parent, caption,
-                             QStringLiteral("Could not save %1:\n%2\n\nThe file was not written.")
+                             QCoreApplication::translate("SaveToFile", "Could not save %1:\n%2\n\nThe file was not written.")
                                      .arg(QDir::toNativeSeparators(fileName), reason));
         return QString();
     }

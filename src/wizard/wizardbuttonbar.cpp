@@ -12,7 +12,7 @@ namespace {
 struct ButtonConfig
 {
     WizardButtonBar::Button button;
-    QString text;
+    const char *text; // translated when the button is made
     bool alignRight;
     std::function<QPushButton *(const QString &, QWidget *)> create;
 };
@@ -30,12 +30,12 @@ QPushButton *createBlue(const QString &text, QWidget *parent)
 QList<ButtonConfig> ButtonConfigList()
 {
     return {
-        { WizardButtonBar::NoData, QStringLiteral("No Data"), true, createGrey },
-        { WizardButtonBar::Next, QStringLiteral("Next"), true, createBlue },
-        { WizardButtonBar::Previous, QStringLiteral("Previous"), false, createGrey },
-        { WizardButtonBar::Yes, QStringLiteral("Yes"), true, createBlue },
-        { WizardButtonBar::No, QStringLiteral("No"), false, createGrey },
-        { WizardButtonBar::Finish, QStringLiteral("Finish"), true, createBlue },
+        { WizardButtonBar::NoData, QT_TRANSLATE_NOOP("WizardButtonBar", "No Data"), true, createGrey },
+        { WizardButtonBar::Next, QT_TRANSLATE_NOOP("WizardButtonBar", "Next"), true, createBlue },
+        { WizardButtonBar::Previous, QT_TRANSLATE_NOOP("WizardButtonBar", "Previous"), false, createGrey },
+        { WizardButtonBar::Yes, QT_TRANSLATE_NOOP("WizardButtonBar", "Yes"), true, createBlue },
+        { WizardButtonBar::No, QT_TRANSLATE_NOOP("WizardButtonBar", "No"), false, createGrey },
+        { WizardButtonBar::Finish, QT_TRANSLATE_NOOP("WizardButtonBar", "Finish"), true, createBlue },
     };
 }
 
@@ -56,7 +56,7 @@ WizardButtonBar::WizardButtonBar(QWidget *parent) : QWidget(parent)
     buttonLayout->setSpacing(10);
     buttonLayout->setContentsMargins(0, 8, 0, 8);
     for (const ButtonConfig &config : configs) {
-        QPushButton *widget = config.create(config.text, this);
+        QPushButton *widget = config.create(tr(config.text), this);
         if (config.alignRight)
             buttonLayout->addWidget(widget);
         else

@@ -8,6 +8,7 @@
 #include "model/filterrule.h"
 #include "model/wizardmodel.h"
 #include "support/testmain.h"
+#include "support/wizarddriver.h"
 #include "support/theme.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
@@ -108,6 +109,7 @@ private:
         for (QWidget *w : widgets) {
             if (!w->isVisible())
                 continue;
+            geometryNote = QStringLiteral("in %1 x %2").arg(w->width()).arg(w->height());
             const QString where = page + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className())
                     + (w->objectName().isEmpty() ? QString() : QLatin1Char('#') + w->objectName());
             if (auto *label = qobject_cast<QLabel *>(w)) {
@@ -116,7 +118,6 @@ private:
                         ? label->heightForWidth(label->width()) <= label->height()
                         : label->sizeHint().width() <= label->width() + 1
                                 && label->fontMetrics().height() <= box.height() + 1;
-                geometryNote = QStringLiteral("hint %1x%2 in %3x%4 wrap %5 hfw %6").arg(label->sizeHint().width()).arg(label->sizeHint().height()).arg(label->width()).arg(label->height()).arg(label->wordWrap()).arg(label->heightForWidth(label->width()));
                 check(where, label->text(), fits);
             } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
                 if (!button->text().isEmpty())
@@ -187,7 +188,15 @@ private slots:
         checkShown(&w, QStringLiteral("Welcome (no choice)"));
 
         visit(w, WizardFlow::SerialInfo, QStringLiteral("SerialInfo"));
+        // Next with no port chosen, so that no port of this machine is ever opened.
+        for (QComboBox *combo : w.currentPage()->findChildren<QComboBox *>()) {
+            if (combo->isEditable()) {
+                combo->setCurrentIndex(-1);
+                combo->setEditText(QString());
+            }
+        }
         QTest::mouseClick(w.bar()->button(WizardButtonBar::Next), Qt::LeftButton);
+        QCOMPARE(TestSupport::currentPageValue(w), WizardFlow::SerialInfo);
         checkShown(&w, QStringLiteral("SerialInfo (no port)"));
 
         visit(w, WizardFlow::TcpInfo, QStringLiteral("TcpInfo"));

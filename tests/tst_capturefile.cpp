@@ -22,8 +22,8 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
+#  include <csignal>
+#  include <sys/resource.h>
 #endif
 
 using namespace TestSupport;

@@ -69,20 +69,20 @@ private slots:
         QTest::newRow("help after a Qt option")
                 << QStringList{ "-style", "fusion", "--help" } << int(CommandLine::ShowHelp) << "";
         QTest::newRow("Qt options")
-                << QStringList{ "-platform", "offscreen", "-reverse", "--style=fusion",
-                                "-qwindowgeometry", "800x600+0+0" }
+                << QStringList{ "-platform",      "offscreen",        "-reverse",
+                                "--style=fusion", "-qwindowgeometry", "800x600+0+0" }
                 << int(CommandLine::Run) << "";
-        QTest::newRow("unknown long") << QStringList{ "--bogus" } << int(CommandLine::Refuse)
-                                      << "--bogus";
+        QTest::newRow("unknown long")
+                << QStringList{ "--bogus" } << int(CommandLine::Refuse) << "--bogus";
         QTest::newRow("unknown short") << QStringList{ "-x" } << int(CommandLine::Refuse) << "-x";
-        QTest::newRow("value on a flag") << QStringList{ "--reverse=1" }
-                                         << int(CommandLine::Refuse) << "--reverse=1";
-        QTest::newRow("stray argument") << QStringList{ "capture.bin" }
-                                        << int(CommandLine::Refuse) << "capture.bin";
-        QTest::newRow("missing value") << QStringList{ "-platform" } << int(CommandLine::Refuse)
-                                       << "-platform";
-        QTest::newRow("unknown before help") << QStringList{ "--bogus", "--help" }
-                                             << int(CommandLine::Refuse) << "--bogus";
+        QTest::newRow("value on a flag")
+                << QStringList{ "--reverse=1" } << int(CommandLine::Refuse) << "--reverse=1";
+        QTest::newRow("stray argument")
+                << QStringList{ "capture.bin" } << int(CommandLine::Refuse) << "capture.bin";
+        QTest::newRow("missing value")
+                << QStringList{ "-platform" } << int(CommandLine::Refuse) << "-platform";
+        QTest::newRow("unknown before help")
+                << QStringList{ "--bogus", "--help" } << int(CommandLine::Refuse) << "--bogus";
     }
 
     void parsing()
@@ -159,8 +159,8 @@ private slots:
         QDir dir(root.path());
         QVERIFY(dir.mkpath(QStringLiteral("usr/bin")));
         const QString bin = dir.filePath(QStringLiteral("usr/bin"));
-        const QString installed = QDir::cleanPath(bin + QLatin1Char('/')
-                                                  + QStringLiteral(TARNWICK_HELP_FROM_BINDIR));
+        const QString installed =
+                QDir::cleanPath(bin + QLatin1Char('/') + QStringLiteral(TARNWICK_HELP_FROM_BINDIR));
         QVERIFY(installed.startsWith(dir.filePath(QStringLiteral("usr/share/"))));
 
         // Nothing anywhere: the place beside the program, which gives a blank page.

@@ -359,8 +359,9 @@ void TestResources::desktopIconsAreTheGeneratorsOwn()
     QVERIFY(out.isValid());
     const QString desktopDir = out.filePath(QStringLiteral("desktop"));
     QProcess generator;
-    generator.start(program, { QStringLiteral("--desktop-icons"), desktopDir,
-                               out.filePath(QStringLiteral("images")) });
+    generator.start(program,
+                    { QStringLiteral("--desktop-icons"), desktopDir,
+                      out.filePath(QStringLiteral("images")) });
     QVERIFY(generator.waitForFinished(60000));
     QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
     QVERIFY2(generator.exitCode() == 0, generator.readAllStandardError().constData());

@@ -98,7 +98,8 @@ private:
         if (looksEnglish(shown))
             problems << QStringLiteral("%1: not translated: \"%2\"").arg(where, shown);
         if (!fits)
-            problems << QStringLiteral("%1: does not fit: \"%2\" %3").arg(where, shown, geometryNote);
+            problems << QStringLiteral("%1: does not fit: \"%2\" %3")
+                                .arg(where, shown, geometryNote);
     }
 
     // Every text the page shows: labels, buttons, placeholders, list items, table cells.
@@ -110,7 +111,8 @@ private:
             if (!w->isVisible())
                 continue;
             geometryNote = QStringLiteral("in %1 x %2").arg(w->width()).arg(w->height());
-            const QString where = page + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className())
+            const QString where = page + QLatin1Char('/')
+                    + QString::fromLatin1(w->metaObject()->className())
                     + (w->objectName().isEmpty() ? QString() : QLatin1Char('#') + w->objectName());
             if (auto *label = qobject_cast<QLabel *>(w)) {
                 const QRect box = label->contentsRect();
@@ -232,7 +234,8 @@ private slots:
         QStringList misses = recorder.misses.values();
         misses.sort();
         QVERIFY2(misses.isEmpty(),
-                 qPrintable(QStringLiteral("without a translation:\n") + misses.join(QLatin1Char('\n'))));
+                 qPrintable(QStringLiteral("without a translation:\n")
+                            + misses.join(QLatin1Char('\n'))));
     }
 
     // Marker and rule descriptions in the interface follow the language; the settings written
@@ -240,10 +243,12 @@ private slots:
     void descriptionsAndSummary()
     {
         QCOMPARE(ruleDescription(Ignore, QString()), QStringLiteral("標記為忽略"));
-        QCOMPARE(ruleDescription(Text, QStringLiteral("%1 €")), QStringLiteral("標記為文字(\"%1 €\")"));
+        QCOMPARE(ruleDescription(Text, QStringLiteral("%1 €")),
+                 QStringLiteral("標記為文字(\"%1 €\")"));
         QCOMPARE(untranslatedRuleDescription(Text, QStringLiteral("%1 €")),
                  QStringLiteral("Mark as text(\"%1 €\")"));
-        QCOMPARE(markerDescription(End, RegularExpression), QStringLiteral("正規表示式作為交易結束"));
+        QCOMPARE(markerDescription(End, RegularExpression),
+                 QStringLiteral("正規表示式作為交易結束"));
     }
 
     void englishStaysAsWritten_data()

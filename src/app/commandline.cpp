@@ -10,14 +10,22 @@ namespace {
 const QStringList &qtOptionsWithValue()
 {
     static const QStringList options{
-        QStringLiteral("platform"),      QStringLiteral("platformpluginpath"),
-        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
-        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-        QStringLiteral("qwindowtitle"),  QStringLiteral("style"),
-        QStringLiteral("stylesheet"),    QStringLiteral("session"),
-        QStringLiteral("display"),       QStringLiteral("geometry"),
-        QStringLiteral("name"),          QStringLiteral("title"),
-        QStringLiteral("qmljsdebugger"), QStringLiteral("visual"),
+        QStringLiteral("platform"),
+        QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"),
+        QStringLiteral("style"),
+        QStringLiteral("stylesheet"),
+        QStringLiteral("session"),
+        QStringLiteral("display"),
+        QStringLiteral("geometry"),
+        QStringLiteral("name"),
+        QStringLiteral("title"),
+        QStringLiteral("qmljsdebugger"),
+        QStringLiteral("visual"),
     };
     return options;
 }
@@ -67,9 +75,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
                 continue;
             }
             result.action = CommandLine::Refuse;
-            result.error =
-                    QCoreApplication::translate("CommandLine", "option '%1' needs a value")
-                            .arg(argument);
+            result.error = QCoreApplication::translate("CommandLine", "option '%1' needs a value")
+                                   .arg(argument);
             return result;
         }
         result.action = CommandLine::Refuse;

@@ -47,8 +47,8 @@ QString helpFolderFor(const QString &applicationDir, const QString &languageFold
     const QString beside = applicationDir + QStringLiteral("/help");
     if (QFileInfo(beside).isDir())
         return beside + QLatin1Char('/') + languageFolder;
-    const QString installed = QDir::cleanPath(
-            applicationDir + QLatin1Char('/') + QStringLiteral(TARNWICK_HELP_FROM_BINDIR));
+    const QString installed = QDir::cleanPath(applicationDir + QLatin1Char('/')
+                                              + QStringLiteral(TARNWICK_HELP_FROM_BINDIR));
     if (QFileInfo(installed).isDir())
         return installed + QLatin1Char('/') + languageFolder;
     return beside + QLatin1Char('/') + languageFolder;

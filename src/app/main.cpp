@@ -48,12 +48,10 @@ void passOnHeldMessages()
 {
     qInstallMessageHandler(previousHandler);
     for (const HeldMessage &held : qAsConst(heldMessages)) {
-        const QMessageLogContext context(held.file.isNull() ? nullptr : held.file.constData(),
-                                         held.line,
-                                         held.function.isNull() ? nullptr
-                                                                : held.function.constData(),
-                                         held.category.isNull() ? nullptr
-                                                                : held.category.constData());
+        const QMessageLogContext context(
+                held.file.isNull() ? nullptr : held.file.constData(), held.line,
+                held.function.isNull() ? nullptr : held.function.constData(),
+                held.category.isNull() ? nullptr : held.category.constData());
         qt_message_output(held.type, context, held.text);
     }
     heldMessages.clear();

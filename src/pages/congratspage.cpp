@@ -22,7 +22,7 @@ CongratsPage::CongratsPage(Wizard *wizard) : WizardPage(wizard)
     setTitle(tr("Congratulations"));
     addDescription(tr("Your Transaction Device is compatible with Velmo Kestrix."));
     addDescription(tr("Enter these settings on the Velmo Kestrix server. "
-                                  "Copy them or save them to a file to take them along."));
+                      "Copy them or save them to a file to take them along."));
 
     auto *background = new BgWidget(this);
     auto *layout = new QVBoxLayout(background);

@@ -34,7 +34,7 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     });
 
     addDescription(tr("Please do at least one transaction on your Transaction Device. "
-                                  "The transaction data will be display in the Raw data area."));
+                      "The transaction data will be display in the Raw data area."));
     formLayout()->addRow(content);
 
     contentLayout->setContentsMargins(10, 10, 10, 10);
@@ -189,9 +189,10 @@ void RetrieveDataPage::showCaptureState()
 {
     const QString shownPath = QDir::toNativeSeparators(capture->filePath());
     if (!capture->errorText().isEmpty()) {
-        captureLabel->showMessage(tr("The capture file %1 cannot be written: %2. Receiving goes on.")
-                                          .arg(shownPath, capture->errorText()),
-                                  MessageLabel::Problem);
+        captureLabel->showMessage(
+                tr("The capture file %1 cannot be written: %2. Receiving goes on.")
+                        .arg(shownPath, capture->errorText()),
+                MessageLabel::Problem);
     } else if (capture->isWriting()) {
         captureLabel->showMessage(tr("Capturing to %1").arg(shownPath), MessageLabel::Good);
     } else if (keepCapture->isChecked()) {
@@ -200,7 +201,7 @@ void RetrieveDataPage::showCaptureState()
     } else if (!capture->filePath().isEmpty()) {
         captureLabel->showMessage(tr("Capture kept in %1").arg(shownPath));
     } else {
-        captureLabel->showMessage(tr("Capture files go to %1")
-                                          .arg(QDir::toNativeSeparators(capture->folder())));
+        captureLabel->showMessage(
+                tr("Capture files go to %1").arg(QDir::toNativeSeparators(capture->folder())));
     }
 }

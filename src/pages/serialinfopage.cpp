@@ -70,21 +70,26 @@ QString openProblem(const QSerialPort &port, const QString &location, const QStr
 #ifdef Q_OS_UNIX
         // Busy and forbidden both come as a permission error; the file's access tells them apart.
         if (!QFileInfo(deviceFile(location)).isReadable())
-            return QCoreApplication::translate("SerialInfoPage", "No permission to open %1").arg(shownName);
+            return QCoreApplication::translate("SerialInfoPage", "No permission to open %1")
+                    .arg(shownName);
 #else
         Q_UNUSED(location)
 #endif
-        return QCoreApplication::translate("SerialInfoPage", "%1 is in use by another program").arg(shownName);
+        return QCoreApplication::translate("SerialInfoPage", "%1 is in use by another program")
+                .arg(shownName);
     case QSerialPort::UnsupportedOperationError:
 #ifdef Q_OS_UNIX
         if (!QFileInfo::exists(deviceFile(location)))
             return QCoreApplication::translate("SerialInfoPage", "%1 was not found").arg(shownName);
         if (!isTerminal(deviceFile(location)))
-            return QCoreApplication::translate("SerialInfoPage", "%1 is not a serial port").arg(shownName);
+            return QCoreApplication::translate("SerialInfoPage", "%1 is not a serial port")
+                    .arg(shownName);
 #endif
-        return QCoreApplication::translate("SerialInfoPage", "%1 does not accept the settings %2").arg(shownName, settings);
+        return QCoreApplication::translate("SerialInfoPage", "%1 does not accept the settings %2")
+                .arg(shownName, settings);
     default:
-        return QCoreApplication::translate("SerialInfoPage", "%1 did not open: %2").arg(shownName, port.errorString());
+        return QCoreApplication::translate("SerialInfoPage", "%1 did not open: %2")
+                .arg(shownName, port.errorString());
     }
 }
 
@@ -289,6 +294,6 @@ QString SerialInfoPage::connectionSummary() const
             ? QStringLiteral("1 stop bit")
             : QStringLiteral("%1 stop bits").arg(stopBitsCombo->currentText());
     return QStringLiteral("Serial port %1, %2 baud, %3 data bits, parity %4, %5, flow control %6")
-            .arg(openedPort, baudRateCombo->currentText(), dataBitsCombo->currentText(),
-                 parity, stopBits, flowControl);
+            .arg(openedPort, baudRateCombo->currentText(), dataBitsCombo->currentText(), parity,
+                 stopBits, flowControl);
 }

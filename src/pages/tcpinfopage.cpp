@@ -74,15 +74,13 @@ void TcpInfoPage::initializePage()
 bool TcpInfoPage::validatePage()
 {
     if (!addressEdit->hasAcceptableInput()) {
-        problemLabel->showMessage(
-                tr("Enter an IPv4 address of four numbers from 0 to 255"),
-                MessageLabel::Problem);
+        problemLabel->showMessage(tr("Enter an IPv4 address of four numbers from 0 to 255"),
+                                  MessageLabel::Problem);
         addressEdit->setFocus(Qt::OtherFocusReason);
         return false;
     }
     if (!portEdit->hasAcceptableInput()) {
-        problemLabel->showMessage(tr("Enter a port from 1 to 65535"),
-                                  MessageLabel::Problem);
+        problemLabel->showMessage(tr("Enter a port from 1 to 65535"), MessageLabel::Problem);
         portEdit->setFocus(Qt::OtherFocusReason);
         return false;
     }

@@ -30,8 +30,7 @@ bool WelcomePage::validatePage()
 {
     if (isTcpChosen() || isComChosen())
         return true;
-    problemLabel->showMessage(tr("Choose how the device is connected."),
-                              MessageLabel::Problem);
+    problemLabel->showMessage(tr("Choose how the device is connected."), MessageLabel::Problem);
     return false;
 }
 

@@ -6,9 +6,9 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
+#  include <cerrno>
+#  include <cstring>
+#  include <unistd.h>
 #endif
 
 CaptureFile::CaptureFile(QObject *parent) : QObject(parent), targetFolder(defaultFolder())
@@ -59,7 +59,8 @@ bool CaptureFile::start(const QByteArray &alreadyReceived, const QDateTime &when
     const QString name = fileNameFor(when);
     QString candidate = dir.filePath(name);
     for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = dir.filePath(QString(name).insert(name.size() - 4, QStringLiteral("-%1").arg(n)));
+        candidate =
+                dir.filePath(QString(name).insert(name.size() - 4, QStringLiteral("-%1").arg(n)));
     path = candidate;
     file.setFileName(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {

@@ -92,9 +92,8 @@ bool ReceivedDataMenu::saveReceivedData()
     const QString suggested =
             QStringLiteral("capture-%1.bin")
                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    const QString fileName =
-            saveToFile(view->window(), saveCaption(), suggested,
-                       tr("Captures (*.bin);;All files (*)"), capture.bytes);
+    const QString fileName = saveToFile(view->window(), saveCaption(), suggested,
+                                        tr("Captures (*.bin);;All files (*)"), capture.bytes);
     if (fileName.isEmpty())
         return false;
 
@@ -103,7 +102,7 @@ bool ReceivedDataMenu::saveReceivedData()
         QMessageBox::information(
                 view->window(), saveCaption(),
                 tr("%1 holds the last %2 bytes received. The %3 bytes received before them "
-                        "had already been discarded to limit memory use and are not in the file.")
+                   "had already been discarded to limit memory use and are not in the file.")
                         .arg(QDir::toNativeSeparators(fileName),
                              locale.toString(capture.bytes.size()),
                              locale.toString(capture.discarded)));

@@ -2,9 +2,9 @@
 //   tarnwick-imagegen [--icon FILE] [--desktop-icons FOLDER] [--sheet FILE] [IMAGES_FOLDER]
 // Without IMAGES_FOLDER the images go to src/resources/gui/images, the icon to
 // src/resources/tarnwick.ico and the desktop icons to data/icons below the source tree; with
-// it, the icon and the desktop icons are written only when their option names a place. --sheet also writes a contact sheet of everything, enlarged, for
-// looking at the artwork. The output depends on nothing but this program: running it again
-// gives the same bytes.
+// it, the icon and the desktop icons are written only when their option names a place. --sheet also
+// writes a contact sheet of everything, enlarged, for looking at the artwork. The output depends on
+// nothing but this program: running it again gives the same bytes.
 
 #include "imagegen/artwork.h"
 #include "imagegen/iconfile.h"
@@ -206,8 +206,7 @@ bool writeIcon(const QString &path, const QImage &indexedIcon)
 bool writeDesktopIcons(const QString &folder)
 {
     for (int size : desktopIconSizes()) {
-        const QString dir = QDir(folder).filePath(
-                QStringLiteral("hicolor/%1x%1/apps").arg(size));
+        const QString dir = QDir(folder).filePath(QStringLiteral("hicolor/%1x%1/apps").arg(size));
         const QString path = QDir(dir).filePath(QStringLiteral("org.tarnwick.Tarnwick.png"));
         if (!QDir().mkpath(dir) || !applicationIcon(size).save(path, "PNG")) {
             fail(QStringLiteral("cannot write %1").arg(path));

@@ -18,9 +18,9 @@ QString markerText(int usage, int matchType, bool translated)
 {
     const int type = matchType != String ? 1 : 0;
     if (usage < Start || usage > Canceled) {
-        const QString text = type ? QStringLiteral("Regular Expression used as  of transaction")
-                                  : QStringLiteral("String used as  of transaction");
-        return text;
+        if (type)
+            return QStringLiteral("Regular Expression used as  of transaction");
+        return QStringLiteral("String used as  of transaction");
     }
     const char *source = markerTexts[type][usage];
     return translated ? QCoreApplication::translate("FilterRule", source)

@@ -205,7 +205,8 @@ bool writeIcon(const QString &path, const QImage &indexedIcon)
 // The icon theme's layout: hicolor/<N>x<N>/apps/<name>.png, one file per size.
 bool writeDesktopIcons(const QString &folder)
 {
-    for (int size : desktopIconSizes()) {
+    const QList<int> sizes = desktopIconSizes();
+    for (int size : sizes) {
         const QString dir = QDir(folder).filePath(QStringLiteral("hicolor/%1x%1/apps").arg(size));
         const QString path = QDir(dir).filePath(QStringLiteral("org.tarnwick.Tarnwick.png"));
         if (!QDir().mkpath(dir) || !applicationIcon(size).save(path, "PNG")) {

@@ -4,11 +4,13 @@
 // translation. A failure names each text. The English texts stay as written when the locale is
 // any other.
 
+#include "app/helpwindow.h"
 #include "app/translation.h"
 #include "model/filterrule.h"
 #include "model/wizardmodel.h"
 #include "support/testmain.h"
 #include "support/wizarddriver.h"
+#include "widgets/velmohelpbutton.h"
 #include "support/theme.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
@@ -16,6 +18,7 @@
 #include "wizard/wizardpage.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
@@ -229,6 +232,19 @@ private slots:
         checkShown(&w, QStringLiteral("DataDefinition (a rule)"));
         visit(w, WizardFlow::Confirm, QStringLiteral("Confirm"));
         visit(w, WizardFlow::Congrats, QStringLiteral("Congrats"));
+
+        // The help window's title.
+        auto *help = w.findChild<VelmoHelpButton *>();
+        QVERIFY(help);
+        QTest::mouseClick(help, Qt::LeftButton);
+        HelpWindow *helpWindow = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<HelpWindow *>(top))
+                helpWindow = found;
+        }
+        QVERIFY(helpWindow);
+        check(QStringLiteral("HelpWindow"), helpWindow->windowTitle(), true);
+        delete helpWindow;
 
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         QStringList misses = recorder.misses.values();

@@ -121,7 +121,7 @@ def start_wizard(display, program, extra_environment=None):
     environment = dict(display.environment, **(extra_environment or {}))
     wizard = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
-    # The main window has no title of its own; it is the program's first window.
+    # The main window is the first window of the program's class.
     window = display.window("^tarnwick$", field="--class")
     if window is None:
         wizard.kill()

@@ -1,5 +1,6 @@
 #include "model/transactionextraction.h"
 
+#include <QCoreApplication>
 #include <QRegularExpressionMatch>
 
 #include <limits>
@@ -100,8 +101,9 @@ struct TransactionExtraction::MarkerSearch
         }
         const QRegularExpression plainPattern(marker.text);
         if (!plainPattern.isValid()) {
-            problem = plainPattern.errorString() + QStringLiteral(" at offset ")
-                    + QString::number(plainPattern.patternErrorOffset());
+            problem = QCoreApplication::translate("TransactionExtraction", "%1 at offset %2")
+                              .arg(plainPattern.errorString(),
+                                   QString::number(plainPattern.patternErrorOffset()));
             return;
         }
         kind = Pattern;
@@ -118,7 +120,8 @@ struct TransactionExtraction::MarkerSearch
                                  QRegularExpression::AnchoredMatchOption);
         if (probe.hasMatch() && probe.capturedLength(0) == 0) {
             limit = EmptyMatchOccurrenceLimit;
-            problem = QStringLiteral(
+            problem = QCoreApplication::translate(
+                    "TransactionExtraction",
                     "matches the empty string: every position becomes a transaction");
         }
     }
@@ -137,11 +140,14 @@ struct TransactionExtraction::MarkerSearch
     }
     static QString problemForLimit()
     {
-        return QStringLiteral("hit the matching limit; some occurrences may be missing");
+        return QCoreApplication::translate(
+                "TransactionExtraction", "hit the matching limit; some occurrences may be missing");
     }
     QString problemForCount() const
     {
-        return QStringLiteral("more than %1 occurrences; the rest are not searched").arg(limit);
+        return QCoreApplication::translate("TransactionExtraction",
+                                           "more than %1 occurrences; the rest are not searched")
+                .arg(limit);
     }
 
     // Extends the occurrences that no later text can change, up to where a change can begin.
@@ -191,8 +197,10 @@ struct TransactionExtraction::MarkerSearch
                     failed(problem);
                     if (failures >= FailureLimit) {
                         done = true;
-                        problem = QStringLiteral("hit the matching limit %1 times; the rest are "
-                                                 "not searched")
+                        problem = QCoreApplication::translate(
+                                          "TransactionExtraction",
+                                          "hit the matching limit %1 times; the rest are "
+                                          "not searched")
                                           .arg(FailureLimit);
                         break;
                     }

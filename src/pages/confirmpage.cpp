@@ -12,8 +12,8 @@
 
 ConfirmPage::ConfirmPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Final Confirmation"));
-    addDescription(QStringLiteral("Is this the format you would like to on-screen display?"));
+    setTitle(tr("Final Confirmation"));
+    addDescription(tr("Is this the format you would like to on-screen display?"));
 
     auto *background = new BgWidget(this);
     auto *layout = new QHBoxLayout(background);

@@ -20,10 +20,10 @@
 
 CongratsPage::CongratsPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Congratulations"));
-    addDescription(QStringLiteral("Your Transaction Device is compatible with Velmo Kestrix."));
-    addDescription(QStringLiteral("Enter these settings on the Velmo Kestrix server. "
-                                  "Copy them or save them to a file to take them along."));
+    setTitle(tr("Congratulations"));
+    addDescription(tr("Your Transaction Device is compatible with Velmo Kestrix."));
+    addDescription(tr("Enter these settings on the Velmo Kestrix server. "
+                      "Copy them or save them to a file to take them along."));
 
     auto *background = new BgWidget(this);
     auto *layout = new QVBoxLayout(background);
@@ -38,8 +38,8 @@ CongratsPage::CongratsPage(Wizard *wizard) : WizardPage(wizard)
             tr("The confirmed connection, encoding, markers and rules, one per line"));
 
     auto *buttonRow = new QHBoxLayout;
-    copyButton = new VelmoButton(QStringLiteral("Copy"), background);
-    saveButton = new VelmoButton(QStringLiteral("Save…"), background);
+    copyButton = new VelmoButton(tr("Copy"), background);
+    saveButton = new VelmoButton(tr("Save…"), background);
     buttonRow->addStretch(1);
     buttonRow->addWidget(copyButton);
     buttonRow->addSpacing(10);
@@ -113,6 +113,6 @@ void CongratsPage::copySummary()
 
 void CongratsPage::saveSummary()
 {
-    saveToFile(window(), QStringLiteral("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
-               QStringLiteral("Text files (*.txt);;All files (*)"), summary().toUtf8());
+    saveToFile(window(), tr("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
+               tr("Text files (*.txt);;All files (*)"), summary().toUtf8());
 }

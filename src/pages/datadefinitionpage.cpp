@@ -13,7 +13,7 @@
 
 DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Data Definition"));
+    setTitle(tr("Data Definition"));
 
     auto *background = new BgWidget(this);
     table = new FilterRuleTableWidget(this);

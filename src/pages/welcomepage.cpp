@@ -10,10 +10,10 @@
 
 WelcomePage::WelcomePage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Welcome"));
+    setTitle(tr("Welcome"));
     auto *group = new QButtonGroup(this);
-    tcpButton = new VelmoButton(QStringLiteral("TCP Connection"), this);
-    comButton = new VelmoButton(QStringLiteral("COM Port"), this);
+    tcpButton = new VelmoButton(tr("TCP Connection"), this);
+    comButton = new VelmoButton(tr("COM Port"), this);
     tcpButton->setCheckable(true);
     comButton->setCheckable(true);
     group->addButton(tcpButton, -1);
@@ -79,8 +79,7 @@ bool WelcomePage::validatePage()
 {
     if (isTcpChosen() || isComChosen())
         return true;
-    problemLabel->showMessage(QStringLiteral("Choose how the device is connected."),
-                              MessageLabel::Problem);
+    problemLabel->showMessage(tr("Choose how the device is connected."), MessageLabel::Problem);
     return false;
 }
 

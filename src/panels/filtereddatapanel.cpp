@@ -35,7 +35,7 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
 
-    title = new QLabel(QStringLiteral("Filtered data"), this);
+    title = new QLabel(tr("Filtered data"), this);
     counter = new QLabel(QStringLiteral("--/--"), this);
     counter->setObjectName(QStringLiteral("TransactionCounter"));
 
@@ -49,7 +49,7 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     textView = new QTextEdit(this);
     textView->setReadOnly(true);
     // Shown while the list is empty, so an empty view is not taken for an empty transaction.
-    textView->setPlaceholderText(QStringLiteral("No transaction has been cut yet."));
+    textView->setPlaceholderText(tr("No transaction has been cut yet."));
 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -192,7 +192,7 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
     // Past the memory cap the oldest transactions are gone; the counter counts those kept.
     const qint64 discarded = wizard->model()->bytesDiscarded();
     title->setText(discarded > 0 ? tr("Filtered data (earlier data discarded)")
-                                 : QStringLiteral("Filtered data"));
+                                 : tr("Filtered data"));
     title->setToolTip(
             discarded > 0 ? tr("The oldest %1 bytes received are no longer kept.").arg(discarded)
                           : QString());

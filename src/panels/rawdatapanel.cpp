@@ -13,7 +13,7 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent) : BgWidget(parent), 
 {
     auto *layout = new QVBoxLayout(this);
 
-    title = new QLabel(QStringLiteral("Raw data"), this);
+    title = new QLabel(tr("Raw data"), this);
     title->setContentsMargins(8, 0, 5, 0);
 
     // Deliberately editable: the user may mark up the view while reading; the next refresh

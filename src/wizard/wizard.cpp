@@ -153,6 +153,8 @@ void Wizard::setDevice(QIODevice *newDevice)
     }
     // Data shown always comes from the latest device.
     wizardModel->clearData();
+    if (device)
+        emit deviceAttached();
 }
 
 void Wizard::relayData()
@@ -184,9 +186,7 @@ void Wizard::showHelp()
     // The window is made once; later clicks show it as it was, without reloading the page,
     // and in front: a help window left behind the wizard would look as if "?" did nothing.
     if (!helpWindow) {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/help/")
-                + helpLanguageFolder();
-        helpWindow = new HelpWindow(tr("Help"), folder, QStringLiteral("tarnwick.html"));
+        helpWindow = new HelpWindow(tr("Help"), helpFolder(), QStringLiteral("tarnwick.html"));
     }
     helpWindow->setWindowState(helpWindow->windowState() & ~Qt::WindowMinimized);
     helpWindow->show();

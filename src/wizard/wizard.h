@@ -45,6 +45,8 @@ signals:
     void no();
     void finish();
     void dataRead(QByteArray data);
+    // A device was attached: a new connection starts, with no bytes received yet.
+    void deviceAttached();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -13,7 +13,7 @@ namespace {
 struct ButtonConfig
 {
     WizardButtonBar::Button button;
-    QString text;
+    const char *text; // translated when the button is made
     bool alignRight;
     std::function<QPushButton *(const QString &, QWidget *)> create;
     // The key that presses it, whether or not it has the focus (the bar's buttons never do).
@@ -36,21 +36,21 @@ QList<ButtonConfig> ButtonConfigList()
 {
     // No two buttons shown together share a key; Return also presses the blue one on show.
     return {
-        { WizardButtonBar::NoData, QStringLiteral("No Data"), true, createGrey,
+        { WizardButtonBar::NoData, QT_TRANSLATE_NOOP("WizardButtonBar", "No Data"), true, createGrey,
           QKeySequence(int(Qt::ALT) | int(Qt::Key_D)),
           WizardButtonBar::tr("Nothing arrives: see what to check") },
-        { WizardButtonBar::Next, QStringLiteral("Next"), true, createBlue,
+        { WizardButtonBar::Next, QT_TRANSLATE_NOOP("WizardButtonBar", "Next"), true, createBlue,
           QKeySequence(int(Qt::ALT) | int(Qt::Key_N)),
           WizardButtonBar::tr("Go on to the next page") },
-        { WizardButtonBar::Previous, QStringLiteral("Previous"), false, createGrey,
+        { WizardButtonBar::Previous, QT_TRANSLATE_NOOP("WizardButtonBar", "Previous"), false, createGrey,
           QKeySequence(int(Qt::ALT) | int(Qt::Key_P)),
           WizardButtonBar::tr("Back to the previous page") },
-        { WizardButtonBar::Yes, QStringLiteral("Yes"), true, createBlue,
+        { WizardButtonBar::Yes, QT_TRANSLATE_NOOP("WizardButtonBar", "Yes"), true, createBlue,
           QKeySequence(int(Qt::ALT) | int(Qt::Key_Y)), WizardButtonBar::tr("Confirm this format") },
-        { WizardButtonBar::No, QStringLiteral("No"), false, createGrey,
+        { WizardButtonBar::No, QT_TRANSLATE_NOOP("WizardButtonBar", "No"), false, createGrey,
           QKeySequence(int(Qt::ALT) | int(Qt::Key_O)),
           WizardButtonBar::tr("Not this format: back to the data definition") },
-        { WizardButtonBar::Finish, QStringLiteral("Finish"), true, createBlue,
+        { WizardButtonBar::Finish, QT_TRANSLATE_NOOP("WizardButtonBar", "Finish"), true, createBlue,
           QKeySequence(int(Qt::ALT) | int(Qt::Key_F)), WizardButtonBar::tr("Close the wizard") },
     };
 }
@@ -72,7 +72,7 @@ WizardButtonBar::WizardButtonBar(QWidget *parent) : QWidget(parent)
     buttonLayout->setSpacing(10);
     buttonLayout->setContentsMargins(0, 8, 0, 8);
     for (const ButtonConfig &config : configs) {
-        QPushButton *widget = config.create(config.text, this);
+        QPushButton *widget = config.create(tr(config.text), this);
         if (config.alignRight)
             buttonLayout->addWidget(widget);
         else

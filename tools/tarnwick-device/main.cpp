@@ -6,6 +6,7 @@
 #include "tarnwick-device/tcpclientstream.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
@@ -95,6 +96,16 @@ QString hostPort(const QHostAddress &host, quint16 port)
     return QStringLiteral("%1:%2").arg(name).arg(port);
 }
 
+// The printer streams built in besides the default sample, by the names --sample takes.
+QStringList builtInSampleNames()
+{
+    QStringList names;
+    const QStringList files = QDir(QStringLiteral(":/tarnwick-device")).entryList({ QStringLiteral("*.bin") });
+    for (const QString &file : files)
+        names << file.chopped(4);
+    return names;
+}
+
 // What the command line asks for.
 struct DeviceOptions
 {
@@ -141,6 +152,11 @@ DeviceOptions parseOptions(const QStringList &arguments)
               QStringLiteral("Send the bytes of this file instead of the built-in sample."),
               QStringLiteral("PATH") });
     parser.addOption(
+            { QStringLiteral("sample"),
+              QStringLiteral("Send one of the built-in printer streams: %1.")
+                      .arg(builtInSampleNames().join(QStringLiteral(", "))),
+              QStringLiteral("NAME") });
+    parser.addOption(
             { QStringLiteral("pty"),
               QStringLiteral("Instead of listening, open a pseudo-terminal, print the path of its "
                              "terminal side and write the stream there.") });
@@ -168,6 +184,16 @@ DeviceOptions parseOptions(const QStringList &arguments)
     options.fromFile = parser.isSet(QStringLiteral("file"));
     options.path = options.fromFile ? parser.value(QStringLiteral("file"))
                                     : QString::fromLatin1(BuiltInSample);
+    if (parser.isSet(QStringLiteral("sample"))) {
+        if (options.fromFile)
+            usageError(QStringLiteral("--sample and --file cannot be used together."));
+        const QString name = parser.value(QStringLiteral("sample"));
+        if (!builtInSampleNames().contains(name))
+            usageError(QStringLiteral("Unknown sample '%1'; the samples are: %2.")
+                               .arg(name, builtInSampleNames().join(QStringLiteral(", "))));
+        options.fromFile = true;
+        options.path = QStringLiteral(":/tarnwick-device/") + name + QStringLiteral(".bin");
+    }
     return options;
 }
 

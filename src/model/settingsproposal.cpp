@@ -243,8 +243,8 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
         e.score = scoreOf(decoded, name, codec);
         // Valid multi-byte UTF-8 is strong evidence: text in another encoding is hardly ever
         // valid UTF-8, so it leads whatever the other scores.
-        if (name == "UTF-8" && hasHighBytes && !decoded.contains(QChar::ReplacementCharacter))
-            e.score = 1.0 + e.score;
+        e.validUtf8 =
+                name == "UTF-8" && hasHighBytes && !decoded.contains(QChar::ReplacementCharacter);
         // Wide encodings turn 8-bit text into nonsense that still decodes.
         if (name == "UTF-16" || name == "UTF-32")
             e.score *= 0.5;
@@ -252,7 +252,9 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
         ranked.append(e);
     }
     std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const Encoding &a, const Encoding &b) { return a.score > b.score; });
+                     [](const Encoding &a, const Encoding &b) {
+                         return a.score + a.validUtf8 > b.score + b.validUtf8;
+                     });
     p.encodings = ranked;
     if (ranked.isEmpty())
         return p;

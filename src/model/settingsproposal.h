@@ -17,7 +17,8 @@ struct SettingsProposal
     struct Encoding
     {
         QByteArray name;
-        double score = 0; // 1 is a clean decoding, lower is worse; valid multi-byte UTF-8 adds 1
+        double score = 0; // 1 is a clean decoding, lower is worse
+        bool validUtf8 = false; // multi-byte UTF-8 without a fault: it leads whatever the scores
         QString sample; // a line of the text decoded with it
     };
     struct Markers

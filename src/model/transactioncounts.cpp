@@ -34,6 +34,15 @@ bool hasOccurrenceIn(const QString &text, const TransactionMarker &marker)
 
 } // namespace
 
+bool TransactionCounts::isCanceled(const TransactionText &t,
+                                   const QList<TransactionMarker> &markers)
+{
+    const TransactionMarker *end = markerOf(markers, End);
+    const TransactionMarker *canceled = markerOf(markers, Canceled);
+    return !t.endMarker.isEmpty() && canceled && isOccurrenceOf(t.endMarker, *canceled)
+            && !(end && isOccurrenceOf(t.endMarker, *end));
+}
+
 TransactionCounts TransactionCounts::of(const QString &text,
                                         const QList<TransactionMarker> &markers)
 {
@@ -46,15 +55,12 @@ TransactionCounts TransactionCounts::of(const QString &text,
 {
     TransactionCounts counts;
     const TransactionMarker *start = markerOf(markers, Start);
-    const TransactionMarker *end = markerOf(markers, End);
-    const TransactionMarker *canceled = markerOf(markers, Canceled);
     for (const TransactionText &t : extraction.transactions) {
         if (t.body.isEmpty())
             ++counts.empty;
         else if (t.endMarker.isEmpty())
             ++counts.open; // a Start closed it before any End did
-        else if (canceled && isOccurrenceOf(t.endMarker, *canceled)
-                 && !(end && isOccurrenceOf(t.endMarker, *end)))
+        else if (isCanceled(t, markers))
             ++counts.canceled;
         else if (start && t.startMarker.isEmpty())
             ++counts.withoutStart;

@@ -24,6 +24,10 @@ struct TransactionCounts
                                 const ExtractionResult &extraction);
     static TransactionCounts of(const QString &text, const QList<TransactionMarker> &markers);
 
+    // Whether the Canceled marker (and not the End marker) closed the transaction.
+    static bool isCanceled(const TransactionText &transaction,
+                           const QList<TransactionMarker> &markers);
+
     int total() const { return complete + canceled + withoutStart + open + empty; }
     bool operator==(const TransactionCounts &o) const
     {

@@ -94,10 +94,15 @@ QByteArray SettingsFile::write(const QString &summary, const QByteArray &encodin
 SettingsFile::Contents SettingsFile::read(const QByteArray &bytes)
 {
     Contents contents;
+    // The last introduction on a line of its own: the summary before it may quote one, and
+    // the JSON after it is one line in which a text's line break is escaped.
     QByteArray json = bytes;
-    const int introduction = bytes.indexOf(Introduction);
+    const QByteArray line = QByteArray(Introduction) + '\n';
+    int introduction = bytes.lastIndexOf(line);
+    while (introduction > 0 && bytes.at(introduction - 1) != '\n')
+        introduction = bytes.lastIndexOf(line, introduction - 1);
     if (introduction >= 0)
-        json = bytes.mid(bytes.indexOf('\n', introduction) + 1);
+        json = bytes.mid(introduction + line.size());
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {

@@ -18,7 +18,7 @@ QString tr(const char *text)
 
 // The text between the commands is what the encodings are judged by; this much of it is
 // enough to tell them apart and keeps the ranking fast on large captures.
-constexpr int RankingSampleBytes = 256 * 1024;
+constexpr int RankingSampleBytes = 64 * 1024;
 
 // Code pages printers use that the wizard does not offer, with the names Qt knows them by.
 const char *const unofferedCodePages[][2] = { { "IBM437", "CP437" },

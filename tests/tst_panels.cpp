@@ -207,6 +207,31 @@ private slots:
         QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
     }
 
+    // The counts beside the counter follow every arrival and rule change, incrementally as
+    // well as from scratch.
+    void countsFollowTheList()
+    {
+        Fixture f;
+        f.model()->setFilterRule(stringMarkers("[", "]", "X"));
+        FilteredDataPanel panel(&f.wizard, nullptr);
+        auto *counts = panel.findChild<QLabel *>(QStringLiteral("TransactionCounts"));
+        QVERIFY(counts);
+        QCOMPARE(counts->text(), QString());
+        f.feed("[a]");
+        QCOMPARE(counts->text(), QStringLiteral("1 complete"));
+        f.feed("b][c");
+        QCOMPARE(counts->text(), QStringLiteral("1 complete, 1 without Start, 1 open"));
+        f.feed("X[][d]");
+        QCOMPARE(counts->text(),
+                 QStringLiteral("2 complete, 1 canceled, 1 without Start, 1 empty"));
+        QVERIFY(counts->toolTip().contains(QStringLiteral("Canceled (closed by the Canceled marker): 1")));
+        // Without a Start marker nothing lacks one.
+        f.model()->setFilterRule(stringMarkers("", "]", "X"));
+        QCOMPARE(counts->text(), QStringLiteral("4 complete, 1 canceled"));
+        f.model()->setFilterRule(stringMarkers("", "", ""));
+        QCOMPARE(counts->text(), QString());
+    }
+
     void showTransactionClamps()
     {
         Fixture f;

@@ -24,6 +24,17 @@ struct TransactionCounts
                                 const ExtractionResult &extraction);
     static TransactionCounts of(const QString &text, const QList<TransactionMarker> &markers);
 
+    enum Kind { Complete, CanceledKind, WithoutStart, Open, Empty };
+    static Kind kindOf(const TransactionText &transaction, const QList<TransactionMarker> &markers);
+    void add(Kind kind);
+    // Whether a Start occurrence lies in the text from `from` on: a transaction still open.
+    static bool openStartFrom(const QString &text, int from,
+                              const QList<TransactionMarker> &markers);
+    // "5 complete, 1 open": the kinds that occur, complete always.
+    QString summary() const;
+    // Every kind with its count, one per line.
+    QString details() const;
+
     // Whether the Canceled marker (and not the End marker) closed the transaction.
     static bool isCanceled(const TransactionText &transaction,
                            const QList<TransactionMarker> &markers);

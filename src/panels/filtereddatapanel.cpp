@@ -1,6 +1,7 @@
 #include "panels/filtereddatapanel.h"
 
 #include "model/filterrule.h"
+#include "model/transactioncounts.h"
 #include "model/wizardmodel.h"
 #include "panels/notation.h"
 #include "wizard/wizard.h"
@@ -19,6 +20,8 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
 
     title = new QLabel(QStringLiteral("Filtered data"), this);
     counter = new QLabel(QStringLiteral("--/--"), this);
+    countsLabel = new QLabel(this);
+    countsLabel->setObjectName(QStringLiteral("TransactionCounts"));
 
     previousButton = new QPushButton(this);
     previousButton->setObjectName(QStringLiteral("PrevTrans"));
@@ -42,6 +45,7 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     header->setSpacing(4);
     header->setContentsMargins(8, 0, 5, 0);
     header->addWidget(title, 1);
+    header->addWidget(countsLabel, 0);
     header->addWidget(counter, 0);
     header->addWidget(previousButton, 0);
     header->addWidget(nextButton, 0);
@@ -67,6 +71,7 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
         renderedIndex = -1; // no change record for a foreign list
     }
     total = transactionList.size();
+    updateCounts(transactionList);
 
     // Past the memory cap the oldest transactions are gone; the counter counts those kept.
     const qint64 discarded = wizard->model()->bytesDiscarded();
@@ -121,6 +126,40 @@ void FilteredDataPanel::showTransaction(int index)
     nextButton->setEnabled(currentIndex + 1 < total);
 
     emit currentIndexChanged(currentIndex);
+}
+
+void FilteredDataPanel::updateCounts(const QList<TransactionText> &transactionList)
+{
+    const WizardModel *model = wizard->model();
+    const QList<TransactionMarker> markers = model->filterRule().markers;
+    // Transactions before the model's first changed one are as they were when counted.
+    int from = listIsModels ? qMin(model->firstChangedTransaction(), kinds.size()) : 0;
+    if (!markers.isSharedWith(countedMarkers)) {
+        from = 0;
+        countedMarkers = markers;
+    }
+    kinds.resize(from);
+    for (int i = from; i < transactionList.size(); ++i)
+        kinds.append(quint8(TransactionCounts::kindOf(transactionList.at(i), markers)));
+    TransactionCounts counts;
+    for (const quint8 kind : qAsConst(kinds))
+        counts.add(TransactionCounts::Kind(kind));
+    if (listIsModels) {
+        int after = 0;
+        if (!transactionList.isEmpty()) {
+            const int last = transactionList.size() - 1;
+            const TransactionText &t = transactionList.at(last);
+            after = model->endMarkerPosition(last) >= 0
+                    ? model->endMarkerPosition(last) + t.endMarker.size()
+                    : model->startMarkerPosition(last) + t.startMarker.size() + t.body.size();
+        }
+        if (TransactionCounts::openStartFrom(model->decodedData(), after, markers))
+            ++counts.open;
+    }
+    countsLabel->setText(counts.total() > 0 ? counts.summary() : QString());
+    countsLabel->setToolTip(counts.details());
+    countsLabel->setAccessibleName(tr("Transaction counts"));
+    countsLabel->setAccessibleDescription(counts.details());
 }
 
 QList<TransactionText> FilteredDataPanel::currentList() const

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/ruleentry.h"
+#include "model/transactionmarker.h"
 #include "model/transactiontext.h"
 #include "widgets/bgwidget.h"
 
 #include <QList>
 #include <QString>
+#include <QVector>
 
 class QLabel;
 class QPushButton;
@@ -30,6 +32,7 @@ signals:
 
 private:
     QList<TransactionText> currentList() const;
+    void updateCounts(const QList<TransactionText> &transactionList);
 
     int currentIndex = 0;
     // A list given from elsewhere than the model; the model's own list is read from the model
@@ -45,6 +48,11 @@ private:
     Wizard *wizard;
     QLabel *title;
     QLabel *counter;
+    // How many transactions are complete, canceled, without Start, open or empty; the kinds of
+    // the transactions counted so far, kept while the list only grows at its end.
+    QLabel *countsLabel;
+    QVector<quint8> kinds;
+    QList<TransactionMarker> countedMarkers;
     QPushButton *previousButton;
     QPushButton *nextButton;
     QTextEdit *textView;

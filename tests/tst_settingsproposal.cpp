@@ -23,6 +23,7 @@ private slots:
     void unofferedCodePageIsNamed();
     void doubleEncodingIsHinted();
     void payloadsThatDifferAreListedApart();
+    void aStreamSentTwiceWhileASlipPrints();
 };
 
 namespace {
@@ -257,6 +258,24 @@ void TestSettingsProposal::payloadsThatDifferAreListedApart()
     QVERIFY(logoRule);
     QVERIFY(printModeHigh); // ESC ! 0x88: a byte that cannot be typed in the notation
     QCOMPARE(p.markerChoices.first().markers.at(Start).text, QStringLiteral("(?:\x1b@)+"));
+}
+
+void TestSettingsProposal::aStreamSentTwiceWhileASlipPrints()
+{
+    // A device that repeats its receipts, caught in the middle of a slip: the QR codes and bar
+    // codes still count as data per receipt, and the open slip does not cost the Start marker.
+    const QByteArray one = readSample(QStringLiteral("printer-bakery-latin1.bin"));
+    const QByteArray bytes = one + one + one.left(400);
+    const SettingsProposal p =
+            SettingsProposal::propose(bytes, RetrieveDataPage::availableEncodings());
+    QStringList remaining;
+    for (const SettingsProposal::Remaining &r : p.remaining)
+        remaining << r.name;
+    QVERIFY(remaining.join(QLatin1Char('|')).contains(QStringLiteral("2D code data")));
+    QVERIFY(remaining.join(QLatin1Char('|')).contains(QStringLiteral("bar code")));
+    QVERIFY(!p.markerChoices.first().markers.at(Start).text.isEmpty());
+    QCOMPARE(p.counts().complete, 10);
+    QCOMPARE(p.counts().open, 1);
 }
 
 TARNWICK_TEST_MAIN(TestSettingsProposal)

@@ -391,8 +391,10 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
                          : tr("Start at the printer's initialisation, no End");
         p.markerChoices.append(choice);
     }
+    // The transaction being printed while the data arrive is open by right.
     auto merit = [](const Markers &m) {
-        return 2 * m.counts.complete - m.counts.withoutStart - m.counts.empty - m.counts.open;
+        return 2 * m.counts.complete - m.counts.withoutStart - m.counts.empty
+                - qMax(0, m.counts.open - 1);
     };
     std::stable_sort(p.markerChoices.begin(), p.markerChoices.end(),
                      [&](const Markers &a, const Markers &b) { return merit(a) > merit(b); });
@@ -446,10 +448,19 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const QByteArray &a, const QByteArray &b) { return a.size() > b.size(); });
+    // A kind of payload seen with one content only is fixed (a logo); seen with several, its
+    // data differ per receipt (QR codes, bar codes), even where a receipt was sent twice.
+    QHash<int, int> contentsPerCommand;
+    for (const QByteArray &key : qAsConst(order)) {
+        const Sequence &s = sequences.value(key);
+        if (s.first.kind == PrinterCommand::Payload)
+            ++contentsPerCommand[s.first.id];
+    }
     for (const QByteArray &key : order) {
         const Sequence &s = sequences.value(key);
         const QString name = PrinterCommands::describe(s.first, bytes);
-        const bool perReceipt = s.first.kind == PrinterCommand::Payload && s.occurrences < 2;
+        const bool perReceipt = s.first.kind == PrinterCommand::Payload
+                && (s.occurrences < 2 || contentsPerCommand.value(s.first.id) > 1);
         const QString ruleText = decode(codec, key);
         // A rule works only where the decoded stream holds the command's own decoding; where a
         // multi-byte encoding joined its last byte with the text after it, it does not.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/filterrule.h"
 #include "wizard/wizardpage.h"
 
 class FilterRuleTableWidget;
@@ -16,6 +17,9 @@ public:
 
     QSet<WizardButtonBar::Button> buttons() const override;
     void initializePage() override;
+
+    // Shows a whole rule set in the table, which hands it to the model.
+    void showFilterRule(const FilterRule &rule);
 
 private:
     FilterRuleTableWidget *table;

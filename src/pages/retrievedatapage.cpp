@@ -1,10 +1,12 @@
 #include "pages/retrievedatapage.h"
 
 #include "model/wizardmodel.h"
+#include "pages/suggestsettingsdialog.h"
 #include "panels/receivedtextview.h"
 #include "widgets/bgwidget.h"
 #include "widgets/messagelabel.h"
 #include "widgets/receiveddatamenu.h"
+#include "widgets/velmobutton.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
@@ -57,8 +59,29 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     for (const QByteArray &name : encodings)
         encodingCombo->appendItem(QString::fromLatin1(name.constData()), QVariant(name));
 
-    // The model decodes with the first encoding at once, whether or not the user touches the box.
+    // The model decodes with the first encoding at once, whether or not the user touches the
+    // box; an encoding put into the model before the page was built (loaded settings) stays.
+    const int chosen = encodingCombo->findData(QVariant(wizard->model()->encoding()));
+    if (chosen > 0)
+        encodingCombo->setCurrentIndex(chosen);
     applyEncoding();
+
+    // What the bytes suggest, also by keys (Alt+S).
+    auto *suggest = new VelmoButton(tr("&Suggest settings…"), content);
+    suggest->setObjectName(QStringLiteral("SuggestSettings"));
+    suggest->setToolTip(tr("Propose the encoding, markers and rules from the bytes received"));
+    if (auto *row = qobject_cast<QFormLayout *>(contentLayout)) {
+        int rowIndex = -1;
+        QFormLayout::ItemRole role;
+        row->getWidgetPosition(encodingCombo, &rowIndex, &role);
+        auto *field = new QHBoxLayout;
+        row->removeWidget(encodingCombo);
+        field->addWidget(encodingCombo);
+        field->addStretch(1);
+        field->addWidget(suggest);
+        row->setLayout(rowIndex, QFormLayout::FieldRole, field);
+    }
+    connect(suggest, &QPushButton::clicked, this, &RetrieveDataPage::openSuggestions);
 
     // The area follows the model's decoded text by itself, as plain text: what the device sent
     // is shown as sent, also where it looks like mark-up.
@@ -94,6 +117,22 @@ QList<QByteArray> RetrieveDataPage::availableEncodings()
             it = names.erase(it);
     }
     return names;
+}
+
+void RetrieveDataPage::showEncoding(const QByteArray &name)
+{
+    const int index = encodingCombo->findData(QVariant(name));
+    if (index < 0)
+        return;
+    if (index == encodingCombo->currentIndex())
+        applyEncoding();
+    else
+        encodingCombo->setCurrentIndex(index); // applied by the box's own change signal
+}
+
+void RetrieveDataPage::openSuggestions()
+{
+    SuggestSettingsDialog::open(wizard, this);
 }
 
 void RetrieveDataPage::initializePage()

@@ -22,4 +22,5 @@ private:
     VelmoButton *tcpButton;
     VelmoButton *comButton;
     MessageLabel *problemLabel;
+    MessageLabel *loadedLabel;
 };

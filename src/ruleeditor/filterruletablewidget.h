@@ -22,6 +22,12 @@ public:
     void setMarkerProblems(const QStringList &problems);
     QString markerProblem(int usage) const;
 
+    // Puts a whole rule set into the table (as proposed or loaded; the user can still edit it)
+    // and announces it once.
+    void setFilterRule(const FilterRule &rule);
+    // A widget (a button) in the title row, before the add button.
+    void addTitleWidget(QWidget *widget);
+
 signals:
     void ruleChanged(FilterRule rule);
 
@@ -45,6 +51,8 @@ private:
     RuleEntry ruleAt(int row) const;
 
     FilterRule currentRule;
+    bool filling = false; // setFilterRule() is changing the table: announce at its end only
+    class QHBoxLayout *titleRow = nullptr;
     QPushButton *addButton;
     FilterRuleTableView *view;
     QStandardItemModel *model;

@@ -50,9 +50,17 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     bytesLabel->setObjectName(QStringLiteral("BytesReceived"));
     bytesLabel->setWordWrap(false);
     bytesLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // What the bytes suggest, beside what has arrived, also by keys (Alt+S).
+    auto *suggest = new VelmoButton(tr("&Suggest settings…"), content);
+    suggest->setObjectName(QStringLiteral("SuggestSettings"));
+    suggest->setToolTip(tr("Propose the encoding, markers and rules from the bytes received"));
+    suggest->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    suggest->setFixedHeight(24);
+    connect(suggest, &QPushButton::clicked, this, &RetrieveDataPage::openSuggestions);
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(stateLabel, 1);
     statusRow->addWidget(bytesLabel, 0);
+    statusRow->addWidget(suggest, 0);
     contentLayout->addRow(statusRow);
 
     const QList<QByteArray> encodings = availableEncodings();
@@ -66,22 +74,7 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
         encodingCombo->setCurrentIndex(chosen);
     applyEncoding();
 
-    // What the bytes suggest, also by keys (Alt+S).
-    auto *suggest = new VelmoButton(tr("&Suggest settings…"), content);
-    suggest->setObjectName(QStringLiteral("SuggestSettings"));
-    suggest->setToolTip(tr("Propose the encoding, markers and rules from the bytes received"));
-    if (auto *row = qobject_cast<QFormLayout *>(contentLayout)) {
-        int rowIndex = -1;
-        QFormLayout::ItemRole role;
-        row->getWidgetPosition(encodingCombo, &rowIndex, &role);
-        auto *field = new QHBoxLayout;
-        row->removeWidget(encodingCombo);
-        field->addWidget(encodingCombo);
-        field->addStretch(1);
-        field->addWidget(suggest);
-        row->setLayout(rowIndex, QFormLayout::FieldRole, field);
-    }
-    connect(suggest, &QPushButton::clicked, this, &RetrieveDataPage::openSuggestions);
+
 
     // The area follows the model's decoded text by itself, as plain text: what the device sent
     // is shown as sent, also where it looks like mark-up.

@@ -5,8 +5,8 @@
 //
 //   state               page, focus, open popup and editor, table cells, rule set, counters
 //                       (rule set announcements, the data definition page's transaction),
-//                       the page's message lines by object name, the markers' problems and
-//                       the tool tip on show
+//                       the page's message lines by object name, the markers' problems,
+//                       the tool tip on show and the model's encoding
 //   geom KEY            {"x","y","w","h"} on the screen, or {} when there is no such widget:
 //     window            the main window's contents
 //     button=TEXT       the visible button with that caption
@@ -323,6 +323,7 @@ private:
         answer.insert(QStringLiteral("rules"), rules);
         answer.insert(QStringLiteral("announcements"), announcements);
         answer.insert(QStringLiteral("received"), model->data().size());
+        answer.insert(QStringLiteral("encoding"), QString::fromLatin1(model->encoding()));
         answer.insert(QStringLiteral("transactions"), model->transactionList().size());
         answer.insert(QStringLiteral("currentTransaction"), currentTransaction);
 

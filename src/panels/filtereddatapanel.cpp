@@ -6,7 +6,9 @@
 #include "panels/notation.h"
 #include "wizard/wizard.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -22,6 +24,12 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     counter = new QLabel(QStringLiteral("--/--"), this);
     countsLabel = new QLabel(this);
     countsLabel->setObjectName(QStringLiteral("TransactionCounts"));
+    timesLabel = new QLabel(this);
+    timesLabel->setObjectName(QStringLiteral("TransactionTimes"));
+    timesLabel->setContentsMargins(8, 0, 5, 0);
+    QFont small = timesLabel->font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    timesLabel->setFont(small);
 
     previousButton = new QPushButton(this);
     previousButton->setObjectName(QStringLiteral("PrevTrans"));
@@ -39,6 +47,7 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     layout->setSpacing(0);
     layout->addStretch(1);
     layout->addLayout(header);
+    layout->addWidget(timesLabel);
     layout->addStretch(1);
     layout->addWidget(textView);
 
@@ -90,6 +99,7 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
     renderedIndex = -1;
     renderedText.clear();
     textView->setPlainText(QString());
+    timesLabel->clear();
     counter->setText(QString::asprintf("--/--"));
     previousButton->setEnabled(false);
     nextButton->setEnabled(false);
@@ -121,11 +131,33 @@ void FilteredDataPanel::showTransaction(int index)
         renderedIndex = listIsModels ? currentIndex : -1;
         renderedRules = rules;
     }
+    showTimes();
     counter->setText(QString::asprintf("%d/%d", currentIndex + 1, total));
     previousButton->setEnabled(currentIndex > 0);
     nextButton->setEnabled(currentIndex + 1 < total);
 
     emit currentIndexChanged(currentIndex);
+}
+
+void FilteredDataPanel::showTimes()
+{
+    const QPair<qint64, qint64> arrival =
+            listIsModels ? wizard->model()->transactionArrival(currentIndex) : qMakePair(-1LL, -1LL);
+    if (arrival.first < 0 || arrival.second < 0) {
+        timesLabel->clear();
+        timesLabel->setToolTip(QString());
+        return;
+    }
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(arrival.first);
+    const QDateTime last = QDateTime::fromMSecsSinceEpoch(arrival.second);
+    const QString format = QStringLiteral("HH:mm:ss.zzz");
+    timesLabel->setText(tr("Arrived %1 to %2 (%3 s)")
+                                .arg(first.toString(format), last.toString(format),
+                                     QLocale().toString((arrival.second - arrival.first) / 1000.0,
+                                                        'f', 3)));
+    timesLabel->setToolTip(tr("First byte: %1\nLast byte: %2")
+                                   .arg(first.toString(Qt::ISODateWithMs),
+                                        last.toString(Qt::ISODateWithMs)));
 }
 
 void FilteredDataPanel::updateCounts(const QList<TransactionText> &transactionList)

@@ -51,6 +51,9 @@ private:
     // How many transactions are complete, canceled, without Start, open or empty; the kinds of
     // the transactions counted so far, kept while the list only grows at its end.
     QLabel *countsLabel;
+    // When the shown transaction's first and last bytes arrived.
+    QLabel *timesLabel;
+    void showTimes();
     QVector<quint8> kinds;
     QList<TransactionMarker> countedMarkers;
     QPushButton *previousButton;

@@ -27,7 +27,8 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     rawDataArea = new ReceivedTextView(wizard->model(), ReceivedTextView::PlainText, content);
     rawDataArea->setReadOnly(true);
     ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] {
-        return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded() };
+        return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded(),
+                                         model->arrivalTimesFile() };
     });
 
     addDescription(QStringLiteral("Please do at least one transaction on your Transaction Device. "

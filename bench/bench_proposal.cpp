@@ -39,13 +39,21 @@ void proposal(benchmark::State &state, const char *sample)
 } // namespace
 
 BENCHMARK_CAPTURE(proposal, latin1, "printer-bakery-latin1.bin")
-        ->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+        ->Arg(1)
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(proposal, utf8, "printer-kiosk-utf8.bin")
-        ->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+        ->Arg(1)
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(proposal, shiftJis, "printer-ramen-shift_jis.bin")
-        ->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+        ->Arg(1)
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(proposal, star, "printer-deli-star-latin1.bin")
-        ->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+        ->Arg(1)
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -225,7 +225,8 @@ private slots:
         f.feed("X[][d]");
         QCOMPARE(counts->text(),
                  QStringLiteral("2 complete, 1 canceled, 1 without Start, 1 empty"));
-        QVERIFY(counts->toolTip().contains(QStringLiteral("Canceled (closed by the Canceled marker): 1")));
+        QVERIFY(counts->toolTip().contains(
+                QStringLiteral("Canceled (closed by the Canceled marker): 1")));
         // Without a Start marker nothing lacks one.
         f.model()->setFilterRule(stringMarkers("", "]", "X"));
         QCOMPARE(counts->text(), QStringLiteral("4 complete, 1 canceled"));
@@ -246,14 +247,16 @@ private slots:
         QCOMPARE(times->text(), QString());
         QTest::qWait(150);
         f.feed("b]");
-        const QRegularExpression form(QStringLiteral(
-                "^Arrived (\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) to (\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) \\((\\d+\\.\\d{3}) s\\)$"));
+        const QRegularExpression form(
+                QStringLiteral("^Arrived (\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) to "
+                               "(\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) \\((\\d+\\.\\d{3}) s\\)$"));
         const QRegularExpressionMatch match = form.match(times->text());
         QVERIFY2(match.hasMatch(), qPrintable(times->text()));
         QVERIFY(match.captured(3).toDouble() >= 0.14);
         QVERIFY(match.captured(3).toDouble() < 5);
         const QPair<qint64, qint64> arrival = f.model()->transactionArrival(0);
-        QCOMPARE(arrival.second - arrival.first, qint64(qRound(match.captured(3).toDouble() * 1000)));
+        QCOMPARE(arrival.second - arrival.first,
+                 qint64(qRound(match.captured(3).toDouble() * 1000)));
 
         const QList<QByteArray> lines = f.model()->arrivalTimesFile().split('\n');
         QCOMPARE(lines.size(), 3); // two arrivals and the final line end

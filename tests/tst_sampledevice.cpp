@@ -795,8 +795,9 @@ void TestSampleDevice::replaysTheSavedPacing()
 
     // A timing file that goes backwards is refused with its line.
     const QString bad = writeTempFile(QStringLiteral("bad.times"), "0 0\n10 50\n5 60\n");
-    QProcess *device = startDevice({ QStringLiteral("--file"), writeTempFile(QStringLiteral("b.bin"), data),
-                                     QStringLiteral("--timing"), bad });
+    QProcess *device =
+            startDevice({ QStringLiteral("--file"), writeTempFile(QStringLiteral("b.bin"), data),
+                          QStringLiteral("--timing"), bad });
     QVERIFY(device->waitForFinished(10000));
     QVERIFY(device->exitCode() != 0);
     QVERIFY(device->readAllStandardError().contains("line 3"));
@@ -810,7 +811,8 @@ void TestSampleDevice::servesThePrinterSamplesByName()
                              QStringLiteral("--interval"), QStringLiteral("0") },
                            &port));
     Client client(port);
-    const QByteArray expected = readAllOf(samplesDir() + QStringLiteral("/printer-deli-star-latin1.bin"));
+    const QByteArray expected =
+            readAllOf(samplesDir() + QStringLiteral("/printer-deli-star-latin1.bin"));
     QVERIFY(!expected.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(client.closed, 5000);
     QCOMPARE(client.received, expected);

@@ -43,13 +43,12 @@ void TestSettingsFile::roundTrip_data()
     QTest::newRow("plain") << QStringLiteral("TOTAL");
     QTest::newRow("quotes and backslashes") << QStringLiteral("\"a\" \\\" \\\\n '");
     QTest::newRow("line breaks") << QStringLiteral("a\r\nb\nc\r");
-    QTest::newRow("every control character")
-            << [] {
-                   QString s;
-                   for (int c = 0; c < 32; ++c)
-                       s += QChar(c);
-                   return s + QChar(127) + QChar(0x85) + QChar(0x9f);
-               }();
+    QTest::newRow("every control character") << [] {
+        QString s;
+        for (int c = 0; c < 32; ++c)
+            s += QChar(c);
+        return s + QChar(127) + QChar(0x85) + QChar(0x9f);
+    }();
     QTest::newRow("NUL alone") << QString(QChar(0));
     QTest::newRow("any Unicode") << QStringLiteral("€ 茶 ラーメン \U0001F9FE \u202e\u05d0 \ufeff");
     QTest::newRow("the introduction line itself")
@@ -61,7 +60,8 @@ void TestSettingsFile::roundTrip()
 {
     QFETCH(QString, text);
     FilterRule written;
-    written.markers = { marker(Start, text), marker(End, text + QStringLiteral("x"), RegularExpression),
+    written.markers = { marker(Start, text),
+                        marker(End, text + QStringLiteral("x"), RegularExpression),
                         marker(Canceled, QString()) };
     written.rules = { rule(Linebreak, text), rule(Ignore, text + QStringLiteral("1")),
                       rule(Text, QStringLiteral("y") + text, text) };
@@ -94,9 +94,9 @@ void TestSettingsFile::unreadableFiles_data()
     QTest::newRow("empty") << QByteArray() << "not a Tarnwick settings file";
     QTest::newRow("cut short") << QByteArray(SettingsFile::Introduction) + "\n{\"encoding\": \"UT"
                                << "damaged";
-    QTest::newRow("unknown action")
-            << QByteArray("{\"encoding\":\"UTF-8\",\"rules\":[{\"text\":\"a\",\"action\":\"drop\"}]}")
-            << "unknown action \"drop\"";
+    QTest::newRow("unknown action") << QByteArray(
+            "{\"encoding\":\"UTF-8\",\"rules\":[{\"text\":\"a\",\"action\":\"drop\"}]}")
+                                    << "unknown action \"drop\"";
     QTest::newRow("unknown marker type")
             << QByteArray("{\"markers\":{\"start\":{\"text\":\"a\",\"type\":\"glob\"}}}")
             << "unknown type \"glob\"";

@@ -53,9 +53,10 @@ QString applyInOrder(QString text, const QList<RuleEntry> &rules)
     for (const RuleEntry &r : rules) {
         if (r.text.isEmpty())
             continue;
-        text.replace(r.text, r.action == Ignore ? QString()
-                                     : r.action == Linebreak ? QStringLiteral("\n")
-                                                            : r.replacement);
+        text.replace(r.text,
+                     r.action == Ignore              ? QString()
+                             : r.action == Linebreak ? QStringLiteral("\n")
+                                                     : r.replacement);
     }
     return text;
 }
@@ -161,8 +162,8 @@ void TestSettingsProposal::receiptEncodings()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, encoding);
-    const SettingsProposal p = SettingsProposal::propose(readSample(file),
-                                                         RetrieveDataPage::availableEncodings());
+    const SettingsProposal p =
+            SettingsProposal::propose(readSample(file), RetrieveDataPage::availableEncodings());
     QCOMPARE(p.encoding(), encoding);
     // Fifteen or five receipts, each begun by ESC @ and ended by one of two cuts.
     QCOMPARE(p.counts().complete, encoding == "UTF-8" ? 15 : 5);
@@ -177,17 +178,38 @@ void TestSettingsProposal::counts_data()
     QTest::addColumn<QString>("canceled");
     QTest::addColumn<QList<int>>("expected"); // complete, canceled, without Start, open, empty
 
-    QTest::newRow("two complete") << "SaESbE" << "S" << "E" << "" << QList<int> { 2, 0, 0, 0, 0 };
-    QTest::newRow("doubled Start gives an empty one")
-            << "SSaEsSbE" << "S" << "E" << "" << QList<int> { 2, 0, 0, 0, 1 };
-    QTest::newRow("without Start") << "aESbEcE" << "S" << "E" << ""
-                                   << QList<int> { 1, 0, 2, 0, 0 };
-    QTest::newRow("canceled") << "SaESbXSc" << "S" << "E" << "X" << QList<int> { 1, 1, 0, 1, 0 };
-    QTest::newRow("End only") << "aEbEc" << "" << "E" << "" << QList<int> { 2, 0, 0, 0, 0 };
-    QTest::newRow("Start closes an open one") << "SaSbE" << "S" << "E" << ""
-                                              << QList<int> { 1, 0, 0, 1, 0 };
-    QTest::newRow("never closed") << "xxSab" << "S" << "E" << "" << QList<int> { 0, 0, 0, 1, 0 };
-    QTest::newRow("nothing") << "" << "S" << "E" << "" << QList<int> { 0, 0, 0, 0, 0 };
+    QTest::newRow("two complete") << "SaESbE"
+                                  << "S"
+                                  << "E"
+                                  << "" << QList<int>{ 2, 0, 0, 0, 0 };
+    QTest::newRow("doubled Start gives an empty one") << "SSaEsSbE"
+                                                      << "S"
+                                                      << "E"
+                                                      << "" << QList<int>{ 2, 0, 0, 0, 1 };
+    QTest::newRow("without Start") << "aESbEcE"
+                                   << "S"
+                                   << "E"
+                                   << "" << QList<int>{ 1, 0, 2, 0, 0 };
+    QTest::newRow("canceled") << "SaESbXSc"
+                              << "S"
+                              << "E"
+                              << "X" << QList<int>{ 1, 1, 0, 1, 0 };
+    QTest::newRow("End only") << "aEbEc"
+                              << ""
+                              << "E"
+                              << "" << QList<int>{ 2, 0, 0, 0, 0 };
+    QTest::newRow("Start closes an open one") << "SaSbE"
+                                              << "S"
+                                              << "E"
+                                              << "" << QList<int>{ 1, 0, 0, 1, 0 };
+    QTest::newRow("never closed") << "xxSab"
+                                  << "S"
+                                  << "E"
+                                  << "" << QList<int>{ 0, 0, 0, 1, 0 };
+    QTest::newRow("nothing") << ""
+                             << "S"
+                             << "E"
+                             << "" << QList<int>{ 0, 0, 0, 0, 0 };
 }
 
 void TestSettingsProposal::counts()
@@ -197,10 +219,11 @@ void TestSettingsProposal::counts()
     QFETCH(QString, end);
     QFETCH(QString, canceled);
     QFETCH(QList<int>, expected);
-    const TransactionCounts c = TransactionCounts::of(
-            text, { marker(Start, String, start), marker(End, String, end),
-                    marker(Canceled, String, canceled) });
-    QCOMPARE((QList<int> { c.complete, c.canceled, c.withoutStart, c.open, c.empty }), expected);
+    const TransactionCounts c =
+            TransactionCounts::of(text,
+                                  { marker(Start, String, start), marker(End, String, end),
+                                    marker(Canceled, String, canceled) });
+    QCOMPARE((QList<int>{ c.complete, c.canceled, c.withoutStart, c.open, c.empty }), expected);
 }
 
 void TestSettingsProposal::unofferedCodePageIsNamed()
@@ -214,9 +237,10 @@ void TestSettingsProposal::unofferedCodePageIsNamed()
     QVERIFY(p.codePageWarning.contains(QStringLiteral("\u00e6")));
     QVERIFY(p.codePageWarning.contains(QStringLiteral("\u00e4")));
     // Plain Latin-1 text raises no warning.
-    const SettingsProposal latin = SettingsProposal::propose(
-            "\x1b@Jordb\xe6r 12,00\r\nSm\xf8rrebr\xf8" "d\r\n\x1dVA\x03",
-            RetrieveDataPage::availableEncodings());
+    const SettingsProposal latin =
+            SettingsProposal::propose("\x1b@Jordb\xe6r 12,00\r\nSm\xf8rrebr\xf8"
+                                      "d\r\n\x1dVA\x03",
+                                      RetrieveDataPage::availableEncodings());
     QCOMPARE(latin.encoding(), QByteArray("ISO-8859-1"));
     QVERIFY(latin.codePageWarning.isEmpty());
 }
@@ -228,8 +252,8 @@ void TestSettingsProposal::doubleEncodingIsHinted()
     const QByteArray once = euc->fromUnicode(QStringLiteral("\uac10\uc0ac\ud569\ub2c8\ub2e4 "
                                                             "\uc601\uc218\uc99d \ud569\uacc4"));
     const QByteArray twice = QString::fromLatin1(once).toUtf8();
-    const SettingsProposal p = SettingsProposal::propose(
-            "\x1b@" + twice + "\r\n\x1dVA\x03", RetrieveDataPage::availableEncodings());
+    const SettingsProposal p = SettingsProposal::propose("\x1b@" + twice + "\r\n\x1dVA\x03",
+                                                         RetrieveDataPage::availableEncodings());
     QCOMPARE(p.encoding(), QByteArray("UTF-8"));
     QVERIFY2(p.doubleEncodingHint.contains(QStringLiteral("EUC-KR")),
              qPrintable(p.doubleEncodingHint));
@@ -237,9 +261,9 @@ void TestSettingsProposal::doubleEncodingIsHinted()
 
 void TestSettingsProposal::payloadsThatDifferAreListedApart()
 {
-    const SettingsProposal p = SettingsProposal::propose(
-            readSample(QStringLiteral("printer-bakery-latin1.bin")),
-            RetrieveDataPage::availableEncodings());
+    const SettingsProposal p =
+            SettingsProposal::propose(readSample(QStringLiteral("printer-bakery-latin1.bin")),
+                                      RetrieveDataPage::availableEncodings());
     QStringList names;
     for (const SettingsProposal::Remaining &r : p.remaining) {
         names << r.name;

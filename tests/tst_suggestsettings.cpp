@@ -45,8 +45,8 @@ namespace {
 
 QByteArray sample(const char *name)
 {
-    return TestSupport::readAllOf(TestSupport::sourcePath(QStringLiteral("samples/")
-                                                          + QLatin1String(name)));
+    return TestSupport::readAllOf(
+            TestSupport::sourcePath(QStringLiteral("samples/") + QLatin1String(name)));
 }
 
 SuggestSettingsDialog *openDialog(Wizard &w)
@@ -158,7 +158,8 @@ void TestSuggestSettings::followsArrivingData()
     w.pageFlow()->goTo(WizardFlow::RetrieveData);
     SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
     auto *markers = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedMarkers"));
-    QVERIFY(dialog->findChild<QLabel *>()->text().contains(QStringLiteral("Nothing has been received")));
+    QVERIFY(dialog->findChild<QLabel *>()->text().contains(
+            QStringLiteral("Nothing has been received")));
     QCOMPARE(dialog->proposal().counts().complete, 0);
     // Opening it again brings the same one forward.
     QCOMPARE(SuggestSettingsDialog::open(&w, w.currentPage()), dialog);
@@ -239,7 +240,8 @@ void TestSuggestSettings::loadOnTheWelcomePage()
     start.text = QStringLiteral("\x1b@");
     end.usage = End;
     end.matchType = RegularExpression;
-    end.text = QStringLiteral("\x1b" "d[\\x00-\\x03]");
+    end.text = QStringLiteral("\x1b"
+                              "d[\\x00-\\x03]");
     canceled.usage = Canceled;
     rule.markers = { start, end, canceled };
     RuleEntry crlf;
@@ -262,8 +264,9 @@ void TestSuggestSettings::loadOnTheWelcomePage()
     QVERIFY(button(welcome, "LoadSettings"));
     QTest::mouseClick(button(welcome, "LoadSettings"), Qt::LeftButton);
     WizardSettings::setOpenFileNameChooser({});
-    QVERIFY(welcome->findChild<QLabel *>(QStringLiteral("SettingsLoaded"))->text().contains(
-            QStringLiteral("Settings loaded")));
+    QVERIFY(welcome->findChild<QLabel *>(QStringLiteral("SettingsLoaded"))
+                    ->text()
+                    .contains(QStringLiteral("Settings loaded")));
     QCOMPARE(w.model()->encoding(), QByteArray("ISO-8859-1"));
     QCOMPARE(w.model()->filterRule().rules, rule.rules);
 
@@ -275,9 +278,8 @@ void TestSuggestSettings::loadOnTheWelcomePage()
     w.pageFlow()->goTo(WizardFlow::DataDefinition);
     auto *definition = qobject_cast<DataDefinitionPage *>(w.currentPage());
     QCOMPARE(tableTexts(definition),
-             (QStringList { QStringLiteral("<ESC>@"), QStringLiteral("<ESC>d[\\x00-\\x03]"),
-                            QString(), QStringLiteral("<CR><LF>"),
-                            QStringLiteral("\"\u00e4\"") }));
+             (QStringList{ QStringLiteral("<ESC>@"), QStringLiteral("<ESC>d[\\x00-\\x03]"),
+                           QString(), QStringLiteral("<CR><LF>"), QStringLiteral("\"\u00e4\"") }));
     QCOMPARE(w.model()->filterRule().rules, rule.rules);
     QCOMPARE(w.model()->filterRule().markers.at(End).matchType, int(RegularExpression));
 }
@@ -299,7 +301,10 @@ void TestSuggestSettings::loadRefusesABadFile()
     WizardSettings::setOpenFileNameChooser({});
     QVERIFY2(message.contains(QStringLiteral("not a Tarnwick settings file")), qPrintable(message));
     QVERIFY(w.model()->filterRule().rules == before.rules);
-    QVERIFY(w.currentPage()->findChild<QLabel *>(QStringLiteral("SettingsLoaded"))->text().isEmpty());
+    QVERIFY(w.currentPage()
+                    ->findChild<QLabel *>(QStringLiteral("SettingsLoaded"))
+                    ->text()
+                    .isEmpty());
 }
 
 TARNWICK_TEST_MAIN(TestSuggestSettings)

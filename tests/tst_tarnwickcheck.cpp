@@ -83,33 +83,32 @@ void TestTarnwickCheck::exitCodes_data()
     const QString summaryOnly =
             writeFile(dir, QStringLiteral("summary.txt"), "Encoding: UTF-8\nRule 1: x\n");
     QTest::newRow("cuts transactions")
-            << QStringList { sample("printer-bakery-latin1.bin"), QStringLiteral("--suggest") } << 0
+            << QStringList{ sample("printer-bakery-latin1.bin"), QStringLiteral("--suggest") } << 0
             << QString();
     QTest::newRow("nothing to cut")
-            << QStringList { plain, QStringLiteral("--suggest") } << 2 << QString();
+            << QStringList{ plain, QStringLiteral("--suggest") } << 2 << QString();
     QTest::newRow("missing capture")
-            << QStringList { dir.filePath(QStringLiteral("none.bin")), QStringLiteral("--suggest") }
+            << QStringList{ dir.filePath(QStringLiteral("none.bin")), QStringLiteral("--suggest") }
             << 1 << QStringLiteral("cannot read");
-    QTest::newRow("no mode") << QStringList { plain } << 1 << QStringLiteral("--suggest");
-    QTest::newRow("both modes")
-            << QStringList { plain, QStringLiteral("--suggest"), QStringLiteral("--settings"),
-                             summaryOnly }
-            << 1 << QStringLiteral("either");
-    QTest::newRow("no capture") << QStringList { QStringLiteral("--suggest") } << 1
+    QTest::newRow("no mode") << QStringList{ plain } << 1 << QStringLiteral("--suggest");
+    QTest::newRow("both modes") << QStringList{ plain, QStringLiteral("--suggest"),
+                                                QStringLiteral("--settings"), summaryOnly }
+                                << 1 << QStringLiteral("either");
+    QTest::newRow("no capture") << QStringList{ QStringLiteral("--suggest") } << 1
                                 << QStringLiteral("exactly one capture");
     QTest::newRow("unknown option")
-            << QStringList { plain, QStringLiteral("--suggest"), QStringLiteral("--fast") } << 1
+            << QStringList{ plain, QStringLiteral("--suggest"), QStringLiteral("--fast") } << 1
             << QStringLiteral("fast");
     QTest::newRow("unknown encoding")
-            << QStringList { plain, QStringLiteral("--suggest"), QStringLiteral("--encoding"),
-                             QStringLiteral("EBCDIC-XYZ") }
+            << QStringList{ plain, QStringLiteral("--suggest"), QStringLiteral("--encoding"),
+                            QStringLiteral("EBCDIC-XYZ") }
             << 1 << QStringLiteral("unknown encoding");
     QTest::newRow("not a settings file")
-            << QStringList { plain, QStringLiteral("--settings"), summaryOnly } << 1
+            << QStringList{ plain, QStringLiteral("--settings"), summaryOnly } << 1
             << QStringLiteral("not a Tarnwick settings file");
     QTest::newRow("missing settings file")
-            << QStringList { plain, QStringLiteral("--settings"),
-                             dir.filePath(QStringLiteral("none.txt")) }
+            << QStringList{ plain, QStringLiteral("--settings"),
+                            dir.filePath(QStringLiteral("none.txt")) }
             << 1 << QStringLiteral("cannot read");
 }
 
@@ -142,11 +141,20 @@ void TestTarnwickCheck::suggestJson()
     QVERIFY(encodings.at(0).toObject().value(QStringLiteral("score")).isDouble());
 
     const QJsonObject markers = o.value(QStringLiteral("markers")).toObject();
-    QCOMPARE(markers.value(QStringLiteral("start")).toObject().value(QStringLiteral("text")).toString(),
+    QCOMPARE(markers.value(QStringLiteral("start"))
+                     .toObject()
+                     .value(QStringLiteral("text"))
+                     .toString(),
              QStringLiteral("<ESC>@"));
-    QCOMPARE(markers.value(QStringLiteral("start")).toObject().value(QStringLiteral("type")).toString(),
+    QCOMPARE(markers.value(QStringLiteral("start"))
+                     .toObject()
+                     .value(QStringLiteral("type"))
+                     .toString(),
              QStringLiteral("string"));
-    QCOMPARE(markers.value(QStringLiteral("end")).toObject().value(QStringLiteral("text")).toString(),
+    QCOMPARE(markers.value(QStringLiteral("end"))
+                     .toObject()
+                     .value(QStringLiteral("text"))
+                     .toString(),
              QStringLiteral("<GS>VA"));
     QVERIFY(markers.contains(QStringLiteral("canceled")));
     QVERIFY(markers.value(QStringLiteral("canceled")).isNull());
@@ -193,7 +201,8 @@ void TestTarnwickCheck::suggestText()
     const QString out = QString::fromUtf8(run.out);
     QVERIFY(out.contains(QStringLiteral("Encodings, best first:\n  ISO-8859-1")));
     QVERIFY(out.contains(QStringLiteral("End: \"<ESC>d<ETX>\" (string)")));
-    QVERIFY(out.contains(QStringLiteral("complete 4, canceled 0, without Start 0, open 0, empty 0")));
+    QVERIFY(out.contains(
+            QStringLiteral("complete 4, canceled 0, without Start 0, open 0, empty 0")));
     QVERIFY(out.contains(QStringLiteral("ESC GS a n \u2014 alignment")));
     QVERIFY(out.contains(QStringLiteral("What the rules cannot clean:")));
     QVERIFY(out.contains(QStringLiteral("QR code data")));
@@ -208,8 +217,9 @@ void TestTarnwickCheck::settingsSavedByTheWizard()
 
     // The wizard holds the proposal; its congratulation page saves it.
     const QString saved = dir.filePath(QStringLiteral("saved-settings.txt"));
-    setSaveFileNameChooser([&saved](QWidget *, const QString &, const QString &,
-                                    const QString &) { return saved; });
+    setSaveFileNameChooser([&saved](QWidget *, const QString &, const QString &, const QString &) {
+        return saved;
+    });
     {
         Wizard w(nullptr);
         w.start();
@@ -229,7 +239,8 @@ void TestTarnwickCheck::settingsSavedByTheWizard()
     setSaveFileNameChooser({});
     QVERIFY(QFile::exists(saved));
 
-    const Run run = check({ capture, QStringLiteral("--settings"), saved, QStringLiteral("--json") });
+    const Run run =
+            check({ capture, QStringLiteral("--settings"), saved, QStringLiteral("--json") });
     QCOMPARE(run.code, 0);
     const QJsonObject o = QJsonDocument::fromJson(run.out).object();
     QCOMPARE(o.value(QStringLiteral("encoding")).toString(), QStringLiteral("ISO-8859-1"));

@@ -31,6 +31,8 @@ struct PrinterCommand
     bool complete = true;
 };
 
+Q_DECLARE_TYPEINFO(PrinterCommand, Q_PRIMITIVE_TYPE);
+
 // Recognises the commands of ESC/POS and of Star Line mode in a stream of bytes, independently
 // of the text encoding: every ESC, GS and FS sequence with its argument bytes, length-prefixed
 // and NUL-terminated data, and the control bytes between the text. Pure functions of the bytes.

@@ -21,9 +21,12 @@ QString exact(const QString &text)
 QString actionName(int action)
 {
     switch (action) {
-    case Linebreak: return QStringLiteral("linebreak");
-    case Ignore: return QStringLiteral("ignore");
-    default: return QStringLiteral("text");
+    case Linebreak:
+        return QStringLiteral("linebreak");
+    case Ignore:
+        return QStringLiteral("ignore");
+    default:
+        return QStringLiteral("text");
     }
 }
 
@@ -44,9 +47,9 @@ QJsonObject SettingsFile::markersObject(const QList<TransactionMarker> &markers,
             if (m.usage == usage && !m.text.isEmpty()) {
                 QJsonObject marker;
                 marker.insert(QStringLiteral("text"), textForm(m.text));
-                marker.insert(QStringLiteral("type"), m.matchType == String
-                                      ? QStringLiteral("string")
-                                      : QStringLiteral("regex"));
+                marker.insert(QStringLiteral("type"),
+                              m.matchType == String ? QStringLiteral("string")
+                                                    : QStringLiteral("regex"));
                 value = marker;
             }
         }
@@ -66,7 +69,8 @@ QJsonArray SettingsFile::rulesArray(const QList<RuleEntry> &rules,
         rule.insert(QStringLiteral("text"), textForm(r.text));
         rule.insert(QStringLiteral("action"), actionName(r.action));
         rule.insert(QStringLiteral("replacement"),
-                    r.action == Linebreak || r.action == Ignore ? QString() : textForm(r.replacement));
+                    r.action == Linebreak || r.action == Ignore ? QString()
+                                                                : textForm(r.replacement));
         array.append(rule);
     }
     return array;
@@ -135,7 +139,8 @@ SettingsFile::Contents SettingsFile::read(const QByteArray &bytes)
         }
         contents.rule.markers.append(m);
     }
-    for (const QJsonValue &value : object.value(QStringLiteral("rules")).toArray()) {
+    const QJsonArray rules = object.value(QStringLiteral("rules")).toArray();
+    for (const QJsonValue &value : rules) {
         const QJsonObject rule = value.toObject();
         RuleEntry entry;
         entry.text = rule.value(QStringLiteral("text")).toString();

@@ -226,13 +226,13 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
     p.dialect = PrinterCommands::detectDialect(bytes);
     const QVector<PrinterCommand> commands = PrinterCommands::scan(bytes, p.dialect);
     const QByteArray text = textBetween(bytes, commands, RankingSampleBytes);
-    const bool hasHighBytes = std::any_of(text.cbegin(), text.cend(),
-                                          [](char c) { return uchar(c) >= 0x80; });
+    const bool hasHighBytes =
+            std::any_of(text.cbegin(), text.cend(), [](char c) { return uchar(c) >= 0x80; });
 
     // Encodings.
     QList<Encoding> ranked;
     const QList<QByteArray> candidates =
-            forcedEncoding.isEmpty() ? offered : QList<QByteArray> { forcedEncoding };
+            forcedEncoding.isEmpty() ? offered : QList<QByteArray>{ forcedEncoding };
     for (const QByteArray &name : candidates) {
         QTextCodec *codec = QTextCodec::codecForName(name);
         if (!codec)
@@ -251,10 +251,9 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
         e.sample = sampleLine(decoded);
         ranked.append(e);
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const Encoding &a, const Encoding &b) {
-                         return a.score + a.validUtf8 > b.score + b.validUtf8;
-                     });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Encoding &a, const Encoding &b) {
+        return a.score + a.validUtf8 > b.score + b.validUtf8;
+    });
     p.encodings = ranked;
     if (ranked.isEmpty())
         return p;
@@ -360,13 +359,14 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
         if (escCut)
             forms << latin1("\x1b[im]");
         if (starCut)
-            forms << latin1("\x1b" "d[\\x00-\\x03\\x30-\\x33]");
+            forms << latin1("\x1b"
+                            "d[\\x00-\\x03\\x30-\\x33]");
         end = forms.join(QLatin1Char('|'));
         endType = RegularExpression;
     }
     const QString start = initRuns == 0 ? QString()
-            : doubledInit                ? latin1("(?:\x1b@)+")
-                                         : latin1("\x1b@");
+            : doubledInit               ? latin1("(?:\x1b@)+")
+                                        : latin1("\x1b@");
     const int startType = doubledInit ? RegularExpression : String;
 
     QList<QList<TransactionMarker>> choices;
@@ -415,7 +415,8 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
         if (c.kind == PrinterCommand::Control) {
             const char b = bytes.at(int(c.offset));
             if (b == '\r') {
-                const bool pair = i + 1 < commands.size() && commands.at(i + 1).offset == c.offset + 1
+                const bool pair = i + 1 < commands.size()
+                        && commands.at(i + 1).offset == c.offset + 1
                         && bytes.at(int(c.offset + 1)) == '\n';
                 if (pair) {
                     ++crlf;
@@ -441,7 +442,7 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
         const QByteArray key = bytes.mid(c.offset, c.length);
         auto it = sequences.find(key);
         if (it == sequences.end()) {
-            it = sequences.insert(key, Sequence { c, 0 });
+            it = sequences.insert(key, Sequence{ c, 0 });
             order.append(key);
         }
         ++it->occurrences;
@@ -456,7 +457,7 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
         if (s.first.kind == PrinterCommand::Payload)
             ++contentsPerCommand[s.first.id];
     }
-    for (const QByteArray &key : order) {
+    for (const QByteArray &key : qAsConst(order)) {
         const Sequence &s = sequences.value(key);
         const QString name = PrinterCommands::describe(s.first, bytes);
         const bool perReceipt = s.first.kind == PrinterCommand::Payload

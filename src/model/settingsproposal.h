@@ -48,7 +48,10 @@ struct SettingsProposal
     QList<Rule> rules; // in the order they are to be applied
     QList<Remaining> remaining;
 
-    QByteArray encoding() const { return encodings.isEmpty() ? QByteArray() : encodings.first().name; }
+    QByteArray encoding() const
+    {
+        return encodings.isEmpty() ? QByteArray() : encodings.first().name;
+    }
     FilterRule filterRule() const;
     // The counts the proposed encoding, markers and rules give.
     TransactionCounts counts() const;

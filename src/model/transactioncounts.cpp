@@ -60,11 +60,21 @@ TransactionCounts::Kind TransactionCounts::kindOf(const TransactionText &t,
 void TransactionCounts::add(Kind kind)
 {
     switch (kind) {
-    case Complete: ++complete; break;
-    case CanceledKind: ++canceled; break;
-    case WithoutStart: ++withoutStart; break;
-    case Open: ++open; break;
-    case Empty: ++empty; break;
+    case Complete:
+        ++complete;
+        break;
+    case CanceledKind:
+        ++canceled;
+        break;
+    case WithoutStart:
+        ++withoutStart;
+        break;
+    case Open:
+        ++open;
+        break;
+    case Empty:
+        ++empty;
+        break;
     }
 }
 
@@ -83,8 +93,8 @@ bool TransactionCounts::openStartFrom(const QString &text, int from,
 
 QString TransactionCounts::summary() const
 {
-    QStringList parts { QCoreApplication::translate("TransactionCounts", "%n complete", nullptr,
-                                                    complete) };
+    QStringList parts{ QCoreApplication::translate("TransactionCounts", "%n complete", nullptr,
+                                                   complete) };
     if (canceled)
         parts << QCoreApplication::translate("TransactionCounts", "%n canceled", nullptr, canceled);
     if (withoutStart)

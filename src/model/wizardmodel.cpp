@@ -170,8 +170,8 @@ QPair<qint64, qint64> WizardModel::transactionArrival(int index) const
         return { -1, -1 };
     const TransactionText &t = list.at(index);
     const int startMarker = startMarkerPosition(index);
-    const int first = startMarker >= 0 ? startMarker
-                                       : transactionPosition(index) + t.leadingText.size();
+    const int first =
+            startMarker >= 0 ? startMarker : transactionPosition(index) + t.leadingText.size();
     const int endMarker = endMarkerPosition(index);
     const int end = endMarker >= 0 ? endMarker + t.endMarker.size()
                                    : first + t.startMarker.size() + t.body.size();

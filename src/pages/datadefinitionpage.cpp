@@ -39,7 +39,8 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
     connect(table, &FilterRuleTableWidget::ruleChanged, wizard->model(),
             &WizardModel::setFilterRule);
     // Settings put into the wizard before this page was built (loaded or proposed) show here.
-    if (!wizard->model()->filterRule().markers.isEmpty() || !wizard->model()->filterRule().rules.isEmpty())
+    if (!wizard->model()->filterRule().markers.isEmpty()
+        || !wizard->model()->filterRule().rules.isEmpty())
         table->setFilterRule(wizard->model()->filterRule());
 
     // Proposals and saved settings, also by keys (Alt+S, Alt+L).

@@ -28,7 +28,7 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     rawDataArea->setReadOnly(true);
     ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] {
         return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded(),
-                                         model->arrivalTimesFile() };
+                                          model->arrivalTimesFile() };
     });
 
     addDescription(QStringLiteral("Please do at least one transaction on your Transaction Device. "
@@ -74,8 +74,6 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     if (chosen > 0)
         encodingCombo->setCurrentIndex(chosen);
     applyEncoding();
-
-
 
     // The area follows the model's decoded text by itself, as plain text: what the device sent
     // is shown as sent, also where it looks like mark-up.

@@ -25,7 +25,8 @@ constexpr int RefreshDelayMs = 500;
 QString shown(const QString &text)
 {
     QString out;
-    for (const QChar c : toNotation(text)) {
+    const QString notation = toNotation(text);
+    for (const QChar c : notation) {
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
             out += QStringLiteral("<U+%1>").arg(QString::number(c.unicode(), 16).toUpper());
         else
@@ -46,9 +47,12 @@ QString markerText(const TransactionMarker &m)
 QString actionText(const RuleEntry &r)
 {
     switch (r.action) {
-    case Linebreak: return SuggestSettingsDialog::tr("line break");
-    case Ignore: return SuggestSettingsDialog::tr("ignore");
-    default: return SuggestSettingsDialog::tr("as \"%1\"").arg(r.replacement);
+    case Linebreak:
+        return SuggestSettingsDialog::tr("line break");
+    case Ignore:
+        return SuggestSettingsDialog::tr("ignore");
+    default:
+        return SuggestSettingsDialog::tr("as \"%1\"").arg(r.replacement);
     }
 }
 
@@ -192,12 +196,11 @@ void SuggestSettingsDialog::refresh()
     encodingList->clear();
     for (int i = 0; i < current.encodings.size() && i < 3; ++i) {
         const SettingsProposal::Encoding &e = current.encodings.at(i);
-        auto *item = new QListWidgetItem(
-                tr("%1 (%2%)  %3")
-                        .arg(QString::fromLatin1(e.name))
-                        .arg(qRound(e.score * 100))
-                        .arg(shown(e.sample)),
-                encodingList);
+        auto *item = new QListWidgetItem(tr("%1 (%2%)  %3")
+                                                 .arg(QString::fromLatin1(e.name))
+                                                 .arg(qRound(e.score * 100))
+                                                 .arg(shown(e.sample)),
+                                         encodingList);
         item->setData(Qt::UserRole, e.name);
     }
     int encodingRow = 0;
@@ -215,7 +218,7 @@ void SuggestSettingsDialog::refresh()
     warningLabel->setVisible(!warnings.isEmpty());
 
     markerList->clear();
-    for (const SettingsProposal::Markers &m : current.markerChoices) {
+    for (const SettingsProposal::Markers &m : qAsConst(current.markerChoices)) {
         new QListWidgetItem(tr("Start %1, End %2: %3")
                                     .arg(markerText(m.markers.value(Start)),
                                          markerText(m.markers.value(End)), m.counts.summary()),
@@ -226,20 +229,21 @@ void SuggestSettingsDialog::refresh()
     markerList->setCurrentRow(qMin(markerRow, markerList->count() - 1));
 
     ruleTree->clear();
-    for (const SettingsProposal::Rule &r : current.rules) {
+    for (const SettingsProposal::Rule &r : qAsConst(current.rules)) {
         auto *item = new QTreeWidgetItem(ruleTree);
         item->setText(0, r.name);
         item->setData(0, Qt::UserRole, QString(r.name + QLatin1Char('\n') + r.entry.text));
-        item->setCheckState(0, unchecked.contains(item->data(0, Qt::UserRole).toString())
-                                       ? Qt::Unchecked
-                                       : Qt::Checked);
+        item->setCheckState(0,
+                            unchecked.contains(item->data(0, Qt::UserRole).toString())
+                                    ? Qt::Unchecked
+                                    : Qt::Checked);
         item->setText(1, shown(r.entry.text));
         item->setText(2, actionText(r.entry));
         item->setText(3, QLocale().toString(r.occurrences));
     }
 
     remainingList->clear();
-    for (const SettingsProposal::Remaining &r : current.remaining) {
+    for (const SettingsProposal::Remaining &r : qAsConst(current.remaining)) {
         new QListWidgetItem(tr("%1: %2 bytes in %3 commands")
                                     .arg(r.name, QLocale().toString(qlonglong(r.bytes)),
                                          QLocale().toString(r.occurrences)),

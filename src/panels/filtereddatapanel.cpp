@@ -141,8 +141,9 @@ void FilteredDataPanel::showTransaction(int index)
 
 void FilteredDataPanel::showTimes()
 {
-    const QPair<qint64, qint64> arrival =
-            listIsModels ? wizard->model()->transactionArrival(currentIndex) : qMakePair(-1LL, -1LL);
+    const QPair<qint64, qint64> arrival = listIsModels
+            ? wizard->model()->transactionArrival(currentIndex)
+            : qMakePair(-1LL, -1LL);
     if (arrival.first < 0 || arrival.second < 0) {
         timesLabel->clear();
         timesLabel->setToolTip(QString());
@@ -151,13 +152,13 @@ void FilteredDataPanel::showTimes()
     const QDateTime first = QDateTime::fromMSecsSinceEpoch(arrival.first);
     const QDateTime last = QDateTime::fromMSecsSinceEpoch(arrival.second);
     const QString format = QStringLiteral("HH:mm:ss.zzz");
-    timesLabel->setText(tr("Arrived %1 to %2 (%3 s)")
-                                .arg(first.toString(format), last.toString(format),
-                                     QLocale().toString((arrival.second - arrival.first) / 1000.0,
-                                                        'f', 3)));
-    timesLabel->setToolTip(tr("First byte: %1\nLast byte: %2")
-                                   .arg(first.toString(Qt::ISODateWithMs),
-                                        last.toString(Qt::ISODateWithMs)));
+    timesLabel->setText(
+            tr("Arrived %1 to %2 (%3 s)")
+                    .arg(first.toString(format), last.toString(format),
+                         QLocale().toString((arrival.second - arrival.first) / 1000.0, 'f', 3)));
+    timesLabel->setToolTip(
+            tr("First byte: %1\nLast byte: %2")
+                    .arg(first.toString(Qt::ISODateWithMs), last.toString(Qt::ISODateWithMs)));
 }
 
 void FilteredDataPanel::updateCounts(const QList<TransactionText> &transactionList)

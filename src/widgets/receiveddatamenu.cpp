@@ -97,9 +97,9 @@ bool ReceivedDataMenu::saveReceivedData()
     if (!capture.times.isEmpty()) {
         QString reason;
         if (!writeWholeFile(fileName + QStringLiteral(".times"), capture.times, &reason))
-            QMessageBox::warning(view->window(), SaveCaption,
-                                 tr("The arrival times could not be saved beside the capture: %1")
-                                         .arg(reason));
+            QMessageBox::warning(
+                    view->window(), SaveCaption,
+                    tr("The arrival times could not be saved beside the capture: %1").arg(reason));
     }
 
     if (capture.discarded > 0) {

@@ -11,7 +11,8 @@ class QPoint;
 
 // The context menu of a view that shows received data: "Copy", "Select All" and
 // "Save Received Data…", which writes the received bytes themselves (not the text shown) to a
-// file (and beside it their arrival times). Attaches to a QTextEdit or a QPlainTextEdit and lives as the view's child.
+// file (and beside it their arrival times). Attaches to a QTextEdit or a QPlainTextEdit and lives
+// as the view's child.
 class ReceivedDataMenu : public QObject
 {
     Q_OBJECT

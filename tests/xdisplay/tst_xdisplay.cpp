@@ -671,7 +671,8 @@ private slots:
         QVERIFY(x->click(x->waitForGeometry(QStringLiteral("object=SuggestSettings"))));
         QVERIFY(!x->waitForGeometry(QStringLiteral("object=SuggestedMarkers")).isEmpty());
         QVERIFY(x->key(QStringLiteral("Escape")));
-        QVERIFY(x->waitFor([](const QJsonObject &s) { return s.value("editor").toString().isEmpty(); }));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("editor").toString().isEmpty(); }));
         QTest::qWait(200);
         QVERIFY(x->geometry(QStringLiteral("object=SuggestedMarkers")).isEmpty());
         QCOMPARE(x->state().value("rules").toArray().size(), rules);
@@ -687,7 +688,8 @@ private slots:
         QVERIFY(x->key(QStringLiteral("alt+u")));
         QVERIFY(x->waitFor([](const QJsonObject &s) {
             const QJsonArray markers = s.value("markers").toArray();
-            return markers.size() == 3 && markers.at(0).toObject().value("text").toString().isEmpty()
+            return markers.size() == 3
+                    && markers.at(0).toObject().value("text").toString().isEmpty()
                     && !markers.at(1).toObject().value("text").toString().isEmpty();
         }));
         QCOMPARE(cell(x->state(), 0, 0), QString());

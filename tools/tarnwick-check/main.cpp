@@ -78,7 +78,8 @@ QString countsLine(const TransactionCounts &c)
 QString readable(const QString &text)
 {
     QString out;
-    for (const QChar c : toNotation(text)) {
+    const QString notation = toNotation(text);
+    for (const QChar c : notation) {
         const QChar::Category category = c.category();
         if (category == QChar::Other_Control || category == QChar::Other_Format)
             out += QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
@@ -101,9 +102,12 @@ QString ruleLine(const RuleEntry &r)
 {
     const QString text = readable(r.text);
     switch (r.action) {
-    case Linebreak: return tr("\"%1\" as a line break").arg(text);
-    case Ignore: return tr("\"%1\" ignored").arg(text);
-    default: return tr("\"%1\" as \"%2\"").arg(text, readable(r.replacement));
+    case Linebreak:
+        return tr("\"%1\" as a line break").arg(text);
+    case Ignore:
+        return tr("\"%1\" ignored").arg(text);
+    default:
+        return tr("\"%1\" as \"%2\"").arg(text, readable(r.replacement));
     }
 }
 
@@ -160,7 +164,9 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
         print(tr("Encodings, best first:"));
         for (int i = 0; i < p.encodings.size(); ++i) {
             const SettingsProposal::Encoding &e = p.encodings.at(i);
-            QString line = QStringLiteral("  %1  %2").arg(QString::fromLatin1(e.name), -12).arg(e.score, 0, 'f', 4);
+            QString line = QStringLiteral("  %1  %2")
+                                   .arg(QString::fromLatin1(e.name), -12)
+                                   .arg(e.score, 0, 'f', 4);
             if (i < 3 && !e.sample.isEmpty())
                 line += QStringLiteral("  ") + readable(e.sample);
             print(line);
@@ -208,7 +214,8 @@ int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encod
         o.insert(QStringLiteral("encoding"), QString::fromLatin1(encoding));
         o.insert(QStringLiteral("markers"),
                  SettingsFile::markersObject(settings.rule.markers, toNotation));
-        o.insert(QStringLiteral("rules"), SettingsFile::rulesArray(settings.rule.rules, toNotation));
+        o.insert(QStringLiteral("rules"),
+                 SettingsFile::rulesArray(settings.rule.rules, toNotation));
         o.insert(QStringLiteral("counts"), countsObject(counts));
         QJsonArray transactions;
         for (const TransactionText &t : extraction.transactions) {
@@ -232,7 +239,8 @@ int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encod
                           : tr("Transaction %1:").arg(i + 1));
             const QString shown =
                     applyRulesTo(t.startMarker + t.body + t.endMarker, settings.rule.rules);
-            for (const QString &line : shown.split(QLatin1Char('\n')))
+            const QStringList lines = shown.split(QLatin1Char('\n'));
+            for (const QString &line : lines)
                 print(QStringLiteral("  ") + readable(line));
         }
     }

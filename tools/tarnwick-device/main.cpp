@@ -100,7 +100,8 @@ QString hostPort(const QHostAddress &host, quint16 port)
 QStringList builtInSampleNames()
 {
     QStringList names;
-    const QStringList files = QDir(QStringLiteral(":/tarnwick-device")).entryList({ QStringLiteral("*.bin") });
+    const QStringList files =
+            QDir(QStringLiteral(":/tarnwick-device")).entryList({ QStringLiteral("*.bin") });
     for (const QString &file : files)
         names << file.chopped(4);
     return names;
@@ -191,11 +192,10 @@ DeviceOptions parseOptions(const QStringList &arguments)
                              "the wizard saved beside it (CAPTURE.times; lines \"OFFSET "
                              "MILLISECONDS\"). Replaces --chunk and --interval."),
               QStringLiteral("TIMES") });
-    parser.addOption(
-            { QStringLiteral("sample"),
-              QStringLiteral("Send one of the built-in printer streams: %1.")
-                      .arg(builtInSampleNames().join(QStringLiteral(", "))),
-              QStringLiteral("NAME") });
+    parser.addOption({ QStringLiteral("sample"),
+                       QStringLiteral("Send one of the built-in printer streams: %1.")
+                               .arg(builtInSampleNames().join(QStringLiteral(", "))),
+                       QStringLiteral("NAME") });
     parser.addOption(
             { QStringLiteral("pty"),
               QStringLiteral("Instead of listening, open a pseudo-terminal, print the path of its "

@@ -41,8 +41,8 @@ void StreamPacer::scheduledTick()
     const QVector<QPair<qint64, qint64>> &schedule = stream.schedule;
     while (arrival + 1 < schedule.size() && schedule.at(arrival + 1).first <= sent)
         ++arrival;
-    const qint64 end = arrival + 1 < schedule.size() ? qMin(total, schedule.at(arrival + 1).first)
-                                                     : total;
+    const qint64 end =
+            arrival + 1 < schedule.size() ? qMin(total, schedule.at(arrival + 1).first) : total;
     // Large arrivals go out in pieces of a few chunks, so that reading a file stays bounded.
     const qint64 wanted = std::min<qint64>(end - sent, qMax(stream.chunkSize, 64 * 1024));
     const qint64 size = stream.file ? readAt(sent, wanted) : wanted;

@@ -207,7 +207,10 @@ public:
         }
         return -1;
     }
-    qint64 word(qint64 i) const { return qint64(qMax(byte(i), 0)) + 256 * qMax(byte(i + 1), 0); }
+    qint64 word(qint64 i) const
+    {
+        return qint64(qMax(byte(i), 0)) + 256 * qint64(qMax(byte(i + 1), 0));
+    }
 
 private:
     const char *data;

@@ -86,10 +86,10 @@ double scoreOf(const QString &text, const QByteArray &encoding, QTextCodec *code
             previousWasLetter = false;
             continue;
         }
-        if (u < 32 && u != '\r' && u != '\n' && u != '\t') {
-            bad += 2;
-        } else if ((u >= 0x7f && u < 0xa0) || c.category() == QChar::Other_NotAssigned
-                   || c.category() == QChar::Other_PrivateUse) {
+        const bool control =
+                (u < 32 && u != '\r' && u != '\n' && u != '\t') || (u >= 0x7f && u < 0xa0);
+        if (control || c.category() == QChar::Other_NotAssigned
+            || c.category() == QChar::Other_PrivateUse) {
             bad += 2;
         } else if (u == 0xa4 || u == 0xa6 || u == 0xa8 || u == 0xaf || u == 0xb4 || u == 0xb8
                    || u == 0xac || u == 0xad || u == 0xb1 || u == 0xb5 || u == 0xb6) {
@@ -97,7 +97,7 @@ double scoreOf(const QString &text, const QByteArray &encoding, QTextCodec *code
         } else if (u >= 0x2500 && u <= 0x259f) {
             bad += 1; // box drawing and blocks: what high bytes become in the DOS code pages
         } else if (u >= 0x100 && c.category() == QChar::Symbol_Other) {
-            bad += 0.5;
+            bad += 0.4; // other symbols beyond Latin-1: rare in receipts
         } else if (u >= 0x1e00 && u <= 0x1eff) {
             bad += 0.3; // dotted and Vietnamese letters: rare beside the everyday Latin ones
         }

@@ -46,7 +46,7 @@ QByteArray readFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(tr("cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         fail(tr("cannot read %1: %2").arg(path, file.errorString()));
     return bytes;
@@ -111,7 +111,7 @@ QString ruleLine(const RuleEntry &r)
     }
 }
 
-QString applyRulesTo(QString text, const QList<RuleEntry> &rules)
+QString applyRulesTo(const QString &text, const QList<RuleEntry> &rules)
 {
     return applyRules(text, rules);
 }

@@ -69,7 +69,7 @@ void StreamPacer::scheduledTick()
         due = schedule.at(arrival + 1).second - clock.elapsed();
     else if (written == 0)
         due = 10;
-    timer.start(int(qBound<qint64>(0, due, 24 * 3600 * 1000)));
+    timer.start(int(qBound<qint64>(0, due, qint64(24) * 3600 * 1000)));
 }
 
 void StreamPacer::stop()

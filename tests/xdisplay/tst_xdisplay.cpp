@@ -646,14 +646,28 @@ private slots:
     // page, Use puts the proposal into the wizard, the data definition page's table shows it;
     // there its own button opens it again, Escape leaves everything as it was, and a marker
     // choice picked by keys is what Alt+U uses.
+    // Where a widget of a newly shown window is once the window manager has placed it.
+    QRect settledGeometry(const QString &key)
+    {
+        QRect before = x->waitForGeometry(key);
+        for (int turn = 0; turn < 30; ++turn) {
+            QTest::qWait(150);
+            const QRect now = x->geometry(key);
+            if (!now.isEmpty() && now == before)
+                return now;
+            before = now;
+        }
+        return QRect();
+    }
+
     void suggestDialog()
     {
         QVERIFY(reachRetrieveData());
         QVERIFY(x->waitFor([](const QJsonObject &s) { return s.value("received").toInt() > 2000; },
                            10000));
         QVERIFY(x->key(QStringLiteral("alt+s")));
-        QVERIFY(!x->waitForGeometry(QStringLiteral("object=SuggestedEncodings")).isEmpty());
-        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("object=UseSuggestion"))));
+        QVERIFY(!settledGeometry(QStringLiteral("object=SuggestedEncodings")).isEmpty());
+        QVERIFY(x->click(settledGeometry(QStringLiteral("object=UseSuggestion"))));
         QVERIFY(x->waitFor([](const QJsonObject &s) {
             const QJsonArray markers = s.value("markers").toArray();
             return s.value("encoding").toString() == QLatin1String("UTF-8") && markers.size() == 3
@@ -669,7 +683,7 @@ private slots:
         QCOMPARE(cell(x->state(), 0, 0), QStringLiteral("<ESC>@"));
 
         QVERIFY(x->click(x->waitForGeometry(QStringLiteral("object=SuggestSettings"))));
-        QVERIFY(!x->waitForGeometry(QStringLiteral("object=SuggestedMarkers")).isEmpty());
+        QVERIFY(!settledGeometry(QStringLiteral("object=SuggestedMarkers")).isEmpty());
         QVERIFY(x->key(QStringLiteral("Escape")));
         QVERIFY(x->waitFor(
                 [](const QJsonObject &s) { return s.value("editor").toString().isEmpty(); }));
@@ -679,7 +693,7 @@ private slots:
 
         // Alt+M goes to the marker choices, Down picks the next one (End only), Alt+U uses it.
         QVERIFY(x->key(QStringLiteral("alt+s")));
-        QVERIFY(!x->waitForGeometry(QStringLiteral("object=SuggestedMarkers")).isEmpty());
+        QVERIFY(!settledGeometry(QStringLiteral("object=SuggestedMarkers")).isEmpty());
         QVERIFY(x->key(QStringLiteral("alt+m")));
         QVERIFY(x->waitFor([](const QJsonObject &s) {
             return s.value("focus").toString().contains(QLatin1String("SuggestedMarkers"));

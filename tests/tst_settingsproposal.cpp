@@ -24,6 +24,7 @@ private slots:
     void doubleEncodingIsHinted();
     void payloadsThatDifferAreListedApart();
     void aStreamSentTwiceWhileASlipPrints();
+    void headerAndFooterLinesWithoutCommands();
 };
 
 namespace {
@@ -300,6 +301,30 @@ void TestSettingsProposal::aStreamSentTwiceWhileASlipPrints()
     QVERIFY(!p.markerChoices.first().markers.at(Start).text.isEmpty());
     QCOMPARE(p.counts().complete, 10);
     QCOMPARE(p.counts().open, 1);
+}
+
+void TestSettingsProposal::headerAndFooterLinesWithoutCommands()
+{
+    // Plain text receipts: no initialisation, no cut; the header and footer lines repeat.
+    QByteArray bytes;
+    for (int i = 0; i < 4; ++i) {
+        bytes += "\r\nCORNER SHOP 12\r\nReceipt " + QByteArray::number(100 + i)
+                + "\r\nBread      2.50\r\n";
+        if (i % 2)
+            bytes += "Milk       1.10\r\n";
+        bytes += "THANK YOU\r\n";
+    }
+    const SettingsProposal p =
+            SettingsProposal::propose(bytes, RetrieveDataPage::availableEncodings());
+    QVERIFY(!p.markerChoices.isEmpty());
+    const SettingsProposal::Markers &m = p.markerChoices.first();
+    QCOMPARE(m.markers.at(Start).text, QStringLiteral("CORNER SHOP 12\r\n"));
+    QCOMPARE(m.markers.at(End).text, QStringLiteral("THANK YOU\r\n"));
+    QCOMPARE(m.counts.complete, 4);
+    QCOMPARE(m.counts.withoutStart + m.counts.empty + m.counts.open, 0);
+    // A text with no repeated first line proposes nothing.
+    QVERIFY(SettingsProposal::propose("one\r\ntwo\r\n", RetrieveDataPage::availableEncodings())
+                    .markerChoices.isEmpty());
 }
 
 TARNWICK_TEST_MAIN(TestSettingsProposal)

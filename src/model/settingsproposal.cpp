@@ -181,6 +181,54 @@ QString sampleLine(const QString &text)
     return QString();
 }
 
+// The first non-empty line of the text where it comes back later (a receipt's header), and the
+// last non-empty line before it comes back (its footer), when that one repeats as often; each
+// with its line end, so that the markers match whole lines. Empty when there is none.
+QPair<QString, QString> headerAndFooter(const QString &text)
+{
+    struct Line
+    {
+        QString text; // with its line end
+        QString key; // without it and without surrounding blanks
+    };
+    QVector<Line> lines;
+    int from = 0;
+    while (from < text.size()) {
+        int end = text.indexOf(QLatin1Char('\n'), from);
+        end = end < 0 ? text.size() : end + 1;
+        const QString line = text.mid(from, end - from);
+        lines.append({ line, line.trimmed() });
+        from = end;
+    }
+    int first = 0;
+    while (first < lines.size() && lines.at(first).key.isEmpty())
+        ++first;
+    if (first >= lines.size() || !lines.at(first).text.endsWith(QLatin1Char('\n')))
+        return {};
+    int again = -1;
+    int headers = 0;
+    for (int i = first; i < lines.size(); ++i) {
+        if (lines.at(i).text == lines.at(first).text) {
+            ++headers;
+            if (again < 0 && i > first)
+                again = i;
+        }
+    }
+    if (again < 0)
+        return {};
+    int last = again - 1;
+    while (last > first && lines.at(last).key.isEmpty())
+        --last;
+    if (last <= first)
+        return {};
+    int footers = 0;
+    for (const Line &line : qAsConst(lines))
+        footers += line.text == lines.at(last).text;
+    if (footers < headers - 1)
+        return {};
+    return { lines.at(first).text, lines.at(last).text };
+}
+
 TransactionMarker marker(int usage, int matchType, const QString &text)
 {
     TransactionMarker m;
@@ -379,16 +427,25 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
     if (!start.isEmpty())
         choices.append({ marker(Start, startType, start), marker(End, String, QString()),
                          marker(Canceled, String, QString()) });
-    for (const QList<TransactionMarker> &m : choices) {
+    const int commandChoices = choices.size();
+    // Without commands to go by, a receipt's repeated header and footer lines: the stream's
+    // first line where it comes back, and the line just before it comes back.
+    const QPair<QString, QString> lines = headerAndFooter(whole.left(RankingSampleBytes * 4));
+    if (!lines.first.isEmpty())
+        choices.append({ marker(Start, String, lines.first), marker(End, String, lines.second),
+                         marker(Canceled, String, QString()) });
+    for (int i = 0; i < choices.size(); ++i) {
+        const QList<TransactionMarker> &m = choices.at(i);
         Markers choice;
         choice.markers = m;
         choice.counts = TransactionCounts::of(whole, m);
         const bool hasStart = !m.at(0).text.isEmpty();
         const bool hasEnd = !m.at(1).text.isEmpty();
-        choice.description = hasStart && hasEnd
-                ? tr("Start at the printer's initialisation, End at its cut")
-                : hasEnd ? tr("End at the printer's cut, no Start")
-                         : tr("Start at the printer's initialisation, no End");
+        choice.description = i >= commandChoices
+                ? tr("Start at the repeated header line, End at the repeated footer line")
+                : hasStart && hasEnd ? tr("Start at the printer's initialisation, End at its cut")
+                : hasEnd             ? tr("End at the printer's cut, no Start")
+                                     : tr("Start at the printer's initialisation, no End");
         p.markerChoices.append(choice);
     }
     // The transaction being printed while the data arrive is open by right.

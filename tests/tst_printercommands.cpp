@@ -193,6 +193,8 @@ void TestPrinterCommands::escPos_data()
                                                      "4901")
                                        << "GS k m d1...dk@0+7[3+4]\u2026";
     QTest::newRow("lone ESC at the end") << QByteArray("ab\x1b") << "ESC@2+1\u2026";
+    QTest::newRow("DLE at the end") << QByteArray("ab\x10") << "DLE@2+1\u2026";
+    QTest::newRow("DLE before text") << QByteArray("\x10x") << "DLE@0+1";
 }
 
 void TestPrinterCommands::escPos()

@@ -755,6 +755,8 @@ QVector<PrinterCommand> PrinterCommands::scan(const QByteArray &bytes, Dialect d
                 break;
             }
             command.length = 1;
+            // A DLE at the very end may yet begin a real-time command.
+            command.complete = !(byte == DLE && at + 1 >= size);
         }
         found.append(command);
         at += command.length;

@@ -3,6 +3,7 @@
 #include "model/textrepair.h"
 #include "wizard/wizard.h"
 
+#include <QDateTime>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -31,6 +32,9 @@ WizardModel::~WizardModel() = default;
 void WizardModel::appendData(const QByteArray &bytes)
 {
     try {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!bytes.isEmpty() && (arrivals.empty() || arrivals.back().msecs != now))
+            arrivals.push_back({ received, now });
         received += bytes.size();
         QByteArray incoming = bytes;
         bool whole = false;
@@ -46,6 +50,11 @@ void WizardModel::appendData(const QByteArray &bytes)
                        receivedData.size() + incoming.size() - dataCap);
         }
         receivedData.append(incoming);
+        // Times of arrivals whose bytes are all gone are not needed any more.
+        auto firstKept = std::upper_bound(arrivals.begin(), arrivals.end(), discarded,
+                                          [](qint64 b, const Arrival &a) { return b < a.offset; });
+        if (firstKept - arrivals.begin() > 1)
+            arrivals.erase(arrivals.begin(), firstKept - 1);
         appended = incoming;
         appending = !whole;
         emit dataChanged(receivedData);
@@ -58,6 +67,7 @@ void WizardModel::appendData(const QByteArray &bytes)
 
 void WizardModel::clearData()
 {
+    arrivals.clear();
     receivedData.clear();
     received = 0;
     discarded = 0;
@@ -143,6 +153,52 @@ void WizardModel::decodeAppended(const QByteArray &bytes)
 
 // Where the text's character at the given offset starts among the received bytes, or -1 when
 // that is not certain.
+qint64 WizardModel::arrivalTime(qint64 byte) const
+{
+    if (byte < 0 || byte >= receivedData.size() || arrivals.empty())
+        return -1;
+    const qint64 absolute = discarded + byte;
+    auto it = std::upper_bound(arrivals.begin(), arrivals.end(), absolute,
+                               [](qint64 b, const Arrival &a) { return b < a.offset; });
+    return it == arrivals.begin() ? -1 : (it - 1)->msecs;
+}
+
+QPair<qint64, qint64> WizardModel::transactionArrival(int index) const
+{
+    const QList<TransactionText> list = extraction.transactions();
+    if (index < 0 || index >= list.size())
+        return { -1, -1 };
+    const TransactionText &t = list.at(index);
+    const int startMarker = startMarkerPosition(index);
+    const int first =
+            startMarker >= 0 ? startMarker : transactionPosition(index) + t.leadingText.size();
+    const int endMarker = endMarkerPosition(index);
+    const int end = endMarker >= 0 ? endMarker + t.endMarker.size()
+                                   : first + t.startMarker.size() + t.body.size();
+    if (end <= first)
+        return { -1, -1 };
+    const qint64 firstByte = first == 0 ? 0 : bytesBefore(first);
+    const qint64 endByte = end >= decoded.size() ? receivedData.size() : bytesBefore(end);
+    return { arrivalTime(firstByte), endByte > 0 ? arrivalTime(endByte - 1) : -1 };
+}
+
+QByteArray WizardModel::arrivalTimesFile() const
+{
+    QByteArray out;
+    qint64 firstTime = -1;
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+        const qint64 end = i + 1 < arrivals.size() ? arrivals[i + 1].offset : received;
+        if (end <= discarded)
+            continue; // all of its bytes are gone
+        const qint64 offset = qMax<qint64>(0, arrivals[i].offset - discarded);
+        if (firstTime < 0)
+            firstTime = arrivals[i].msecs;
+        out += QByteArray::number(offset) + ' ' + QByteArray::number(arrivals[i].msecs - firstTime)
+                + '\n';
+    }
+    return out;
+}
+
 qint64 WizardModel::bytesBefore(int character) const
 {
     auto it = std::upper_bound(segments.begin(), segments.end(), character,

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QTextCodec>
 #include <QVector>
@@ -68,6 +69,17 @@ public:
     // fires.
     QString markerProblem(MarkerUsage usage) const;
 
+    // When the bytes arrived: the wall-clock time (milliseconds since the epoch) of the arrival
+    // that brought the kept byte at `byte`, -1 when unknown.
+    qint64 arrivalTime(qint64 byte) const;
+    // When transaction i's first and last bytes arrived (its Start marker, or its body when it
+    // has none, to its End marker, or its body's end); -1 where unknown.
+    QPair<qint64, qint64> transactionArrival(int index) const;
+    // The arrival times of the kept bytes as a timing file for tarnwick-device --timing: one
+    // line "OFFSET MILLISECONDS" per arrival, the byte offset in the kept bytes and the time
+    // since the first of them.
+    QByteArray arrivalTimesFile() const;
+
     // Received bytes kept (the cap drops the oldest) and how many were dropped since the
     // device was attached.
     qint64 bytesReceived() const; // total since attach, including discarded ones
@@ -120,5 +132,14 @@ private:
     std::vector<Segment> segments;
     qint64 received = 0;
     qint64 discarded = 0;
+    // One entry per arrival (arrivals within the same millisecond share one): the offset of its
+    // first byte counted from the attach, including discarded bytes, and its time.
+    struct Arrival
+    {
+        qint64 offset;
+        qint64 msecs;
+    };
+    std::vector<Arrival> arrivals;
+
     qint64 dataCap = DefaultDataCap;
 };

@@ -1,5 +1,7 @@
 #include "pages/congratspage.h"
 
+#include "model/settingsfile.h"
+
 #include "model/wizardmodel.h"
 #include "pages/serialinfopage.h"
 #include "pages/settingssummary.h"
@@ -113,6 +115,9 @@ void CongratsPage::copySummary()
 
 void CongratsPage::saveSummary()
 {
+    // The summary to read, followed by the exact settings that Load settings… reads back.
+    const WizardModel *model = wizard->model();
     saveToFile(window(), tr("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
-               tr("Text files (*.txt);;All files (*)"), summary().toUtf8());
+               tr("Text files (*.txt);;All files (*)"),
+               SettingsFile::write(summary(), model->encoding(), model->filterRule()));
 }

@@ -3,6 +3,7 @@
 #include "model/textrepair.h"
 #include "wizard/wizard.h"
 
+#include <QHash>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -13,6 +14,75 @@ namespace {
 // A new segment starts at most this often, so that the table stays small whatever the
 // size of the arrivals.
 constexpr qint64 SegmentBytes = 4096;
+
+// What a codec gives for the control bytes 0x00-0x1F and 0x7F where that is not the byte itself
+// (Shift_JIS follows a mapping that moves three of them): put back, so that a control byte
+// arrives as itself in every encoding that keeps ASCII, and markers written with it match.
+struct ControlRepair
+{
+    ushort to[128];
+    bool any = false;
+};
+
+const ControlRepair &controlRepair(QTextCodec *codec)
+{
+    static QHash<QTextCodec *, ControlRepair> known;
+    auto it = known.find(codec);
+    if (it != known.end())
+        return *it;
+    ControlRepair repair;
+    for (ushort c = 0; c < 128; ++c)
+        repair.to[c] = c;
+    if (codec->toUnicode("AZaz09") == QLatin1String("AZaz09")) {
+        for (int b = 0; b < 128; ++b) {
+            if (b >= 0x20 && b != 0x7F)
+                continue;
+            const QByteArray bytes = QByteArray("a") + char(b) + 'a';
+            const QString text = codec->toUnicode(bytes);
+            if (text.size() != 3 || text.at(0) != QLatin1Char('a')
+                || text.at(2) != QLatin1Char('a'))
+                continue;
+            const ushort got = text.at(1).unicode();
+            if (got != b && (got < 0x20 || got == 0x7F)) {
+                repair.to[got] = ushort(b);
+                repair.any = true;
+            }
+        }
+    }
+    return *known.insert(codec, repair);
+}
+
+// Decodes the next bytes of a stream. Qt's UTF-8 decoder, going on from the start of a sequence
+// it held, judges those bytes with the next ones differently from a decode of everything at
+// once (E2 82 | 41 gives one U+FFFD where at once gives two); so the held bytes are kept here
+// and given again with the next ones, and the text is the same however the bytes arrive.
+QString decodePiece(QTextCodec *codec, QTextCodec::ConverterState *state, QByteArray &held,
+                    const char *bytes, int size)
+{
+    QByteArray input = held;
+    input.append(bytes, size);
+    held.clear();
+    QString text = codec->toUnicode(input.constData(), input.size(), state);
+    // A byte order mark counts as a header only at the very start of the stream. Qt's UTF-8
+    // decoder marks the header done only once it has decoded a valid character, so after an
+    // arrival of nothing but invalid bytes it would still drop a mark that comes next. Once
+    // any byte has been consumed rather than held, the start is behind us.
+    if (input.size() > state->remainingChars)
+        state->flags |= QTextCodec::IgnoreHeader;
+    if (state->remainingChars > 0 && codec->mibEnum() == 106) {
+        held = input.right(state->remainingChars);
+        state->remainingChars = 0;
+    }
+    const ControlRepair &repair = controlRepair(codec);
+    if (repair.any) {
+        QChar *c = text.data();
+        for (QChar *end = c + text.size(); c != end; ++c) {
+            if (c->unicode() < 128)
+                *c = QChar(repair.to[c->unicode()]);
+        }
+    }
+    return text;
+}
 
 } // namespace
 
@@ -83,24 +153,16 @@ void WizardModel::decode()
 }
 
 // The decoder keeps its state from one arrival to the next, so a character split across
-// arrivals comes out whole. For valid input the text is the same as decoding everything at
-// once; for invalid UTF-8 split across arrivals the count of U+FFFD may differ (the decoder
-// judges the carried-over start of a sequence with the next bytes), the other characters do
+// arrivals comes out whole; the text is the same as decoding all kept bytes at once, valid or
 // not.
 QString WizardModel::decodeChunk(const QByteArray &bytes)
 {
     // Nothing to decode must not reach the decoder: given no bytes, Qt's UTF-8 decoder turns the
     // start of a character it holds into U+FFFD instead of waiting for the rest.
     QString chunk = heldBack;
-    if (!bytes.isEmpty()) {
-        chunk += decoderCodec->toUnicode(bytes.constData(), bytes.size(), decoder.get());
-        // A byte order mark counts as a header only at the very start of the stream. Qt's UTF-8
-        // decoder marks the header done only once it has decoded a valid character, so after an
-        // arrival of nothing but invalid bytes it would still drop a mark that comes next. Once
-        // any byte has been consumed rather than held, the start is behind us.
-        if (bytes.size() > decoder->remainingChars)
-            decoder->flags |= QTextCodec::IgnoreHeader;
-    }
+    if (!bytes.isEmpty())
+        chunk += decodePiece(decoderCodec, decoder.get(), heldBytes, bytes.constData(),
+                             bytes.size());
     heldBack.clear();
     // A high surrogate at the end may be the first half of a pair still on its way.
     if (!chunk.isEmpty() && chunk.at(chunk.size() - 1).isHighSurrogate()) {
@@ -116,6 +178,7 @@ void WizardModel::decodeAll()
     // after another, for valid input. A character not yet complete is left out until it is.
     decoderCodec = encodingName.isEmpty() ? nullptr : QTextCodec::codecForName(encodingName);
     heldBack.clear();
+    heldBytes.clear();
     segments = { { 0, 0 } };
     if (decoderCodec) {
         decoder = std::make_unique<QTextCodec::ConverterState>();
@@ -132,7 +195,7 @@ void WizardModel::decodeAppended(const QByteArray &bytes)
 {
     const int from = decoded.size();
     decoded.append(decodeChunk(bytes));
-    if (heldBack.isEmpty() && decoder->remainingChars == 0
+    if (heldBack.isEmpty() && heldBytes.isEmpty() && decoder->remainingChars == 0
         && receivedData.size() - segments.back().byte >= SegmentBytes)
         segments.push_back({ receivedData.size(), decoded.size() });
     textChange.reset = false;
@@ -162,23 +225,26 @@ qint64 WizardModel::bytesBefore(int character) const
     const char *bytes = receivedData.constData();
 
     // Whole blocks first, then byte by byte through the block that holds the character.
-    std::unique_ptr<QTextDecoder> blocks(codec->makeDecoder(flags));
+    QTextCodec::ConverterState blocks(flags);
+    QByteArray blocksHeld;
     constexpr qint64 Block = 4096;
     qint64 position = it->byte;
     int produced = 0;
     while (position < end) {
         const int n = int(qMin(Block, end - position));
-        const int size = blocks->toUnicode(bytes + position, n).size();
+        const int size = decodePiece(codec, &blocks, blocksHeld, bytes + position, n).size();
         if (produced + size >= wanted)
             break;
         produced += size;
         position += n;
     }
-    std::unique_ptr<QTextDecoder> single(codec->makeDecoder(flags));
-    QString text = single->toUnicode(bytes + it->byte, int(position - it->byte));
+    QTextCodec::ConverterState single(flags);
+    QByteArray singleHeld;
+    QString text =
+            decodePiece(codec, &single, singleHeld, bytes + it->byte, int(position - it->byte));
     for (qint64 b = position; b < end && text.size() <= wanted; ++b) {
-        text += single->toUnicode(bytes + b, 1);
-        if (text.size() == wanted && !single->needsMoreData()) {
+        text += decodePiece(codec, &single, singleHeld, bytes + b, 1);
+        if (text.size() == wanted && single.remainingChars == 0 && singleHeld.isEmpty()) {
             if (replaceUnpairedSurrogates(text) != decoded.midRef(it->character, wanted))
                 return -1;
             return b + 1;
@@ -298,6 +364,7 @@ void WizardModel::discardEverything()
         appended = QByteArray();
         appending = false;
         heldBack.clear();
+        heldBytes.clear();
         segments = { { 0, 0 } };
         extraction.reset();
         removedBeforeExtraction = 0;

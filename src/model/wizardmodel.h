@@ -107,6 +107,7 @@ private:
     QTextCodec *decoderCodec = nullptr;
     std::unique_ptr<QTextCodec::ConverterState> decoder;
     QString heldBack; // a high surrogate waiting for its pair
+    QByteArray heldBytes; // the start of a character waiting for its rest, not yet decoded
     QByteArray appended; // the bytes of the arrival being handled, when decoding only those
     bool appending = false;
     bool extractAppended = false;

@@ -1,0 +1,182 @@
+#include "model/transactionextraction.h"
+#include "model/wizardmodel.h"
+#include "pages/retrievedatapage.h"
+#include "panels/notation.h"
+#include "wizard/wizard.h"
+
+#include "support/rulesets.h"
+#include "support/testmain.h"
+
+#include <QRandomGenerator>
+#include <QTextCodec>
+#include <QtTest>
+
+// Faults met with real devices: control bytes that a codec moves, invalid input that decodes
+// differently in pieces, patterns that hit the matching limit, and what the cap keeps.
+
+namespace {
+
+using TestSupport::marker;
+using TestSupport::stringMarkers;
+
+bool asciiCompatible(const QByteArray &encoding)
+{
+    return !encoding.startsWith("UTF-16") && !encoding.startsWith("UTF-32");
+}
+
+// The text the model shows once the same encoding is chosen again: all kept bytes at once.
+QString redecoded(WizardModel *model)
+{
+    model->setEncoding(model->encoding());
+    return model->decodedData();
+}
+
+} // namespace
+
+class TestModelFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void controlBytesArriveAsThemselves_data();
+    void controlBytesArriveAsThemselves();
+    void shiftJisStreamCutAtFileSeparator();
+    void liveTextIsTheTextOfAllBytes_data();
+    void liveTextIsTheTextOfAllBytes();
+    void randomInvalidInputInSmallPieces_data();
+    void randomInvalidInputInSmallPieces();
+};
+
+void TestModelFaults::controlBytesArriveAsThemselves_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    for (const QByteArray &encoding : RetrieveDataPage::availableEncodings()) {
+        if (asciiCompatible(encoding))
+            QTest::newRow(encoding.constData()) << encoding;
+    }
+}
+
+void TestModelFaults::controlBytesArriveAsThemselves()
+{
+    QFETCH(QByteArray, encoding);
+    Wizard wizard(nullptr);
+    WizardModel *model = wizard.model();
+    model->setEncoding(encoding);
+    for (int b = 0; b < 128; ++b) {
+        if (b >= 0x20 && b != 0x7F)
+            continue;
+        const QString code = QString(QChar(b));
+        model->clearData();
+        model->appendData(QByteArray(1, char(b)));
+        QCOMPARE(model->decodedData(), code);
+        model->clearData();
+        model->appendData(QByteArray("A") + char(b) + 'B');
+        QCOMPARE(model->decodedData(), QLatin1Char('A') + code + QLatin1Char('B'));
+        QCOMPARE(redecoded(model), QLatin1Char('A') + code + QLatin1Char('B'));
+    }
+}
+
+// Japanese printers select their character sets with FS (0x1C) sequences.
+void TestModelFaults::shiftJisStreamCutAtFileSeparator()
+{
+    QTextCodec *codec = QTextCodec::codecForName("SHIFT-JIS");
+    if (!codec)
+        QSKIP("no Shift_JIS codec");
+    Wizard wizard(nullptr);
+    WizardModel *model = wizard.model();
+    model->setEncoding("SHIFT-JIS");
+    model->setFilterRule(stringMarkers(fromNotation(QStringLiteral("<FS>C0")),
+                                       fromNotation(QStringLiteral("<FS>.<LF>"))));
+    const QString body = QString::fromUtf8("領収書 100\n");
+    const QByteArray receipt = "\x1c"
+                               "C0"
+            + codec->fromUnicode(body) + "\x1c.\n";
+    model->appendData(receipt + receipt);
+    QCOMPARE(model->transactionList().size(), 2);
+    QCOMPARE(model->transactionList().at(1).body, body);
+    QCOMPARE(toNotation(model->transactionList().at(1).endMarker), QStringLiteral("<FS>.<LF>"));
+}
+
+void TestModelFaults::liveTextIsTheTextOfAllBytes_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArrayList>("arrivals");
+    QTest::newRow("sequence cut short, split before its end")
+            << QByteArray("UTF-8") << QByteArrayList{ "\xE2\x82", "A" };
+    QTest::newRow("held lead byte, then a mark")
+            << QByteArray("UTF-8") << QByteArrayList{ "\xEF", "\xEF\xBB\xBF\xE5\xE5" };
+    QTest::newRow("four-byte start, then a new character")
+            << QByteArray("UTF-8") << QByteArrayList{ "a\xF0\x9F", "\xC3\xA9" };
+    QTest::newRow("held start in three arrivals")
+            << QByteArray("UTF-8") << QByteArrayList{ "\xF0", "\x9F", "\x98\x41" };
+    QTest::newRow("invalid start byte between")
+            << QByteArray("UTF-8") << QByteArrayList{ "x\xE2", "\x82\xE2", "\x82\xAC" };
+    QTest::newRow("Shift_JIS lead byte, then a control byte") << QByteArray("SHIFT-JIS")
+                                                              << QByteArrayList{ "\x81",
+                                                                                 "\x1c"
+                                                                                 "C" };
+    QTest::newRow("UTF-16 half unit, then an unpaired surrogate")
+            << QByteArray("UTF-16") << QByteArrayList{ "\xFF\xFE\x3D", "\xD8", "A\x00" };
+}
+
+// After every arrival the text is what one decode of all kept bytes gives, which is also what
+// choosing the same encoding again shows.
+void TestModelFaults::liveTextIsTheTextOfAllBytes()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArrayList, arrivals);
+    if (!QTextCodec::codecForName(encoding))
+        QSKIP("codec missing");
+    Wizard wizard(nullptr);
+    WizardModel *model = wizard.model();
+    model->setEncoding(encoding);
+    for (const QByteArray &arrival : arrivals) {
+        model->appendData(arrival);
+        const QString live = model->decodedData();
+        QCOMPARE(redecoded(model), live);
+    }
+    Wizard other(nullptr);
+    other.model()->setEncoding(encoding);
+    other.model()->appendData(arrivals.join());
+    QCOMPARE(model->decodedData(), other.model()->decodedData());
+}
+
+void TestModelFaults::randomInvalidInputInSmallPieces_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    for (const QByteArray &encoding : RetrieveDataPage::availableEncodings())
+        QTest::newRow(encoding.constData()) << encoding;
+}
+
+// Bytes drawn mostly from the starts and continuations of multi-byte sequences, in arrivals
+// of one to three bytes.
+void TestModelFaults::randomInvalidInputInSmallPieces()
+{
+    QFETCH(QByteArray, encoding);
+    static const char pool[] = "\x80\x82\xA4\xBB\xBF\xC3\xE2\xE5\xEF\xF0\x9F\xFE\xFF\x81\x8F\xA1"
+                               "\x00\x1c\xD8\xDC\x0A"
+                               "A@";
+    QRandomGenerator random(qHash(encoding));
+    Wizard wizard(nullptr);
+    WizardModel *model = wizard.model();
+    model->setEncoding(encoding);
+    Wizard whole(nullptr);
+    whole.model()->setEncoding(encoding);
+    for (int stream = 0; stream < 300; ++stream) {
+        QByteArray bytes;
+        for (int i = 0, n = 4 + random.bounded(12); i < n; ++i)
+            bytes += pool[random.bounded(int(sizeof pool) - 1)];
+        model->clearData();
+        for (int at = 0; at < bytes.size();) {
+            const int n = 1 + random.bounded(3);
+            model->appendData(bytes.mid(at, n));
+            at += n;
+            whole.model()->clearData();
+            whole.model()->appendData(bytes.left(at));
+            QVERIFY2(model->decodedData() == whole.model()->decodedData(),
+                     qPrintable(QString::fromLatin1(bytes.left(at).toHex(' '))));
+        }
+    }
+}
+
+TARNWICK_TEST_MAIN(TestModelFaults)
+#include "tst_modelfaults.moc"

@@ -544,21 +544,25 @@ void TestIncrementalModel::hostilePatterns_data()
     QTest::addColumn<int>("count"); // transactions expected without a plain marker
     QTest::addColumn<QString>("problem");
 
-    const QString limit = QStringLiteral("hit the matching limit; some occurrences may be missing");
+    const auto limit = [](int lines) {
+        return lines == 1 ? QStringLiteral("hit the matching limit on 1 line, which is skipped")
+                          : QStringLiteral("hit the matching limit on %1 lines, which are skipped")
+                                    .arg(lines);
+    };
     const QString empty =
             QStringLiteral("matches the empty string: every position becomes a transaction");
     const QString trap = QString(24, QLatin1Char('a')) + QStringLiteral("!\r\n");
     QTest::newRow("catastrophic backtracking before the receipts")
             << receiptsText(200, trap, false) << "(a+)+$|END"
-            << "END" << true << 0 << limit;
+            << "END" << true << 0 << limit(1);
     QTest::newRow("catastrophic backtracking in every receipt")
             << receiptsText(200, QString(22, QLatin1Char('a')) + QStringLiteral("\r\n"), true)
             << "(a+)+!END|END"
-            << "END" << true << 0 << limit;
+            << "END" << true << 0 << limit(200);
     QTest::newRow("long stretch before the first end")
             << QString(20000, QLatin1Char('x')) + receiptsText(101, QString(), false)
             << "(.|\\n)*?END"
-            << "END" << false << 0 << limit;
+            << "END" << false << 0 << limit(1);
     QTest::newRow("harmless pattern, no problem") << receiptsText(50, QString(), false) << "E(N)D"
                                                   << "END" << true << 0 << QString();
     QTest::newRow("x* matches the empty string")

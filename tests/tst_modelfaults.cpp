@@ -31,6 +31,50 @@ QString redecoded(WizardModel *model)
     return model->decodedData();
 }
 
+// Receipts, every 37th voided; a hostile line of 40 "a" and "!" before every 11th.
+QByteArray receiptsWithHostileLines(int count, int *voided, int *hostile)
+{
+    QByteArray text;
+    *voided = 0;
+    *hostile = 0;
+    for (int n = 0; n < count; ++n) {
+        if (n % 11 == 3) {
+            text += QByteArray(40, 'a') + "!\r\n";
+            ++*hostile;
+        }
+        text += "\x1b@STORE 0042 RECEIPT " + QByteArray::number(n) + "\r\n  ITEM 1.00\r\n";
+        if (n % 37 == 2) {
+            text += "*** VOID ***\r\n";
+            ++*voided;
+        } else {
+            text += "TOTAL 1.00\r\n\x1dVA\x03";
+        }
+    }
+    return text;
+}
+
+// Pieces of 1 to 4000 bytes.
+QList<QByteArray> inPieces(const QByteArray &bytes, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QList<QByteArray> pieces;
+    for (int at = 0; at < bytes.size();) {
+        const int n = 1 + random.bounded(4000);
+        pieces << bytes.mid(at, n);
+        at += n;
+    }
+    return pieces;
+}
+
+QString describe(const QList<TransactionText> &list)
+{
+    QString all;
+    for (const TransactionText &t : list)
+        all += QStringLiteral("(%1|%2|%3|%4|%5)")
+                       .arg(t.leadingText, t.startMarker, t.body, t.endMarker, t.trailingText);
+    return all;
+}
+
 } // namespace
 
 class TestModelFaults : public QObject
@@ -44,6 +88,9 @@ private slots:
     void liveTextIsTheTextOfAllBytes();
     void randomInvalidInputInSmallPieces_data();
     void randomInvalidInputInSmallPieces();
+    void hostileLinesCostOneFailureEach();
+    void limitedPatternsGiveTheWholeResultLive_data();
+    void limitedPatternsGiveTheWholeResultLive();
 };
 
 void TestModelFaults::controlBytesArriveAsThemselves_data()
@@ -175,6 +222,79 @@ void TestModelFaults::randomInvalidInputInSmallPieces()
             QVERIFY2(model->decodedData() == whole.model()->decodedData(),
                      qPrintable(QString::fromLatin1(bytes.left(at).toHex(' '))));
         }
+    }
+}
+
+// A call that hits the matching limit skips the line that fails, not the line after where the
+// call started: the receipts after it are still cut, and the problem counts the lines.
+void TestModelFaults::hostileLinesCostOneFailureEach()
+{
+    int voided = 0;
+    int hostile = 0;
+    const QByteArray bytes = receiptsWithHostileLines(6000, &voided, &hostile);
+    FilterRule rule;
+    rule.markers << marker(Start, QStringLiteral("\x1b@"))
+                 << marker(End, QStringLiteral("\x1dVA\x03"))
+                 << marker(Canceled, QStringLiteral("\\*\\*\\* VOID \\*\\*\\*|(a+)+$"),
+                           RegularExpression);
+    Wizard wizard(nullptr);
+    WizardModel *model = wizard.model();
+    model->setEncoding("UTF-8");
+    model->setFilterRule(rule);
+    for (const QByteArray &piece : inPieces(bytes, 5))
+        model->appendData(piece);
+    const auto canceled = [](const QList<TransactionText> &list) {
+        int n = 0;
+        for (const TransactionText &t : list)
+            n += t.endMarker == QLatin1String("*** VOID ***");
+        return n;
+    };
+    QCOMPARE(canceled(model->transactionList()), voided);
+    QCOMPARE(model->markerProblem(Canceled),
+             QStringLiteral("hit the matching limit on %1 lines, which are skipped").arg(hostile));
+    const QList<TransactionText> live = model->transactionList();
+    model->setFilterRule(rule);
+    QCOMPARE(describe(model->transactionList()), describe(live));
+}
+
+void TestModelFaults::limitedPatternsGiveTheWholeResultLive_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("size");
+    QTest::newRow("hostile lines") << QStringLiteral("VOID|(a+)+$") << 300000;
+    QTest::newRow("hostile lines with an end") << QStringLiteral("(a+)+!\\r\\n|VOID") << 300000;
+    QTest::newRow("match to the end of the text") << QStringLiteral("(?s).*VOID") << 300000;
+    QTest::newRow("lazy match across the text") << QStringLiteral("(?s)STORE.*?VOID") << 300000;
+    QTest::newRow("tied to the offset") << QStringLiteral("\\G.") << 300000;
+    QTest::newRow("tied to the offset, across lines") << QStringLiteral("\\G(?s).{1,9}") << 300000;
+    QTest::newRow("dollar at the end") << QStringLiteral("\\d+\\r\\n$|VOID") << 300000;
+}
+
+// Whatever limit a pattern meets (the matching limit, the longest match searched), the list
+// after every arrival is the list a whole recompute of the same text gives.
+void TestModelFaults::limitedPatternsGiveTheWholeResultLive()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, size);
+    int voided = 0;
+    int hostile = 0;
+    QByteArray bytes = receiptsWithHostileLines(size / 60, &voided, &hostile);
+    FilterRule rule;
+    rule.markers << marker(Start, QStringLiteral("\x1b@"))
+                 << marker(End, pattern, RegularExpression) << marker(Canceled, QString());
+    Wizard wizard(nullptr);
+    WizardModel *model = wizard.model();
+    model->setEncoding("UTF-8");
+    model->setFilterRule(rule);
+    int arrival = 0;
+    for (const QByteArray &piece : inPieces(bytes, 7)) {
+        model->appendData(piece);
+        if (++arrival % 16 != 0 && model->data().size() != bytes.size())
+            continue;
+        const ExtractionResult whole = extractTransactions(model->decodedData(), rule.markers);
+        QVERIFY2(describe(model->transactionList()) == describe(whole.transactions),
+                 qPrintable(QStringLiteral("arrival %1").arg(arrival)));
+        QCOMPARE(model->markerProblem(End), whole.problems.value(End));
     }
 }
 

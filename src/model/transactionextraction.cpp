@@ -1,6 +1,8 @@
 #include "model/transactionextraction.h"
 
+#include <QCoreApplication>
 #include <QRegularExpressionMatch>
+#include <QStringRef>
 
 #include <limits>
 
@@ -24,13 +26,6 @@ int nextOffset(const QString &text, int start, int end)
     if (insidePair(text, next))
         ++next;
     return next;
-}
-
-// Where the search goes on after a call that failed (matching limit): the next line.
-int afterFailure(const QString &text, int offset)
-{
-    const int lineEnd = text.indexOf(QLatin1Char('\n'), offset);
-    return lineEnd < 0 ? -1 : lineEnd + 1;
 }
 
 bool hasUnpairedSurrogate(const QString &text, int from)
@@ -113,6 +108,13 @@ struct TransactionExtraction::MarkerSearch
         if (!expression.isValid())
             expression = plainPattern;
         expression.optimize();
+        // Looking for the line that fails on its own, the engine must try every start: its
+        // quick checks (a character the match needs is not in the line) would pass over it.
+        probeExpression.setPattern(
+                QStringLiteral("(*LIMIT_MATCH=%1)(*NO_START_OPT)").arg(MatchLimit) + marker.text);
+        if (!probeExpression.isValid())
+            probeExpression = expression;
+        probeExpression.optimize();
         const QRegularExpressionMatch probe =
                 expression.match(QStringLiteral("\x01\x01"), 1, QRegularExpression::NormalMatch,
                                  QRegularExpression::AnchoredMatchOption);
@@ -130,15 +132,6 @@ struct TransactionExtraction::MarkerSearch
         return index < settled.size() ? settled.at(index) : tentative.at(index - settled.size());
     }
 
-    void failed(QString &where)
-    {
-        if (where.isEmpty() || where == problemForLimit())
-            where = problemForLimit();
-    }
-    static QString problemForLimit()
-    {
-        return QStringLiteral("hit the matching limit; some occurrences may be missing");
-    }
     QString problemForCount() const
     {
         return QStringLiteral("more than %1 occurrences; the rest are not searched").arg(limit);
@@ -149,6 +142,8 @@ struct TransactionExtraction::MarkerSearch
     {
         tentative.clear();
         tentativeProblem.clear();
+        tentativeFailures = 0;
+        tentativeOverlong = 0;
         if (kind == Plain)
             settlePlain(subject);
         else if (kind == Pattern)
@@ -175,62 +170,148 @@ struct TransactionExtraction::MarkerSearch
             resume = qMax(resume, size - needle.size() + 1);
     }
 
+    // One step of a pattern's search from `offset`. The engine sees at most MatchWindow
+    // characters from there, so that the work of one step does not grow with the text; a match
+    // that would need more is not found. Where the window is not the end of the text, every
+    // look at its end (a longer match, $, \b, a lookahead) gives a partial result, so that what
+    // the window finds is what the whole text gives. `settling` searches for what no later text
+    // can change (it waits where that is not known yet); otherwise the text is taken as it is.
+    struct Step
+    {
+        enum Kind { Match, Move, Skip, Wait, End } kind;
+        int at; // Match: the start; Move and Skip: where to go on; Wait: where to wait
+        int length = 0;
+        bool overlong = false;
+    };
+
+    Step step(const QString &subject, int offset, bool settling) const
+    {
+        const int size = subject.size();
+        const int windowEnd = size - offset > MatchWindow ? offset + MatchWindow : size;
+        const bool last = windowEnd == size;
+        const QStringRef window(&subject, 0, windowEnd);
+        const QRegularExpressionMatch match =
+                expression.match(window, offset,
+                                 last && !settling ? QRegularExpression::NormalMatch
+                                                   : QRegularExpression::PartialPreferFirstMatch,
+                                 QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (!match.isValid())
+            return failedLine(subject, offset, windowEnd, settling);
+        if (match.hasPartialMatch()) {
+            // The engine may name the second half of a pair (an assertion that looked at the
+            // last code unit); the search resumes at the character's start.
+            int start = match.capturedStart(0);
+            if (insidePair(subject, start))
+                --start;
+            if (tiedToOffset || start <= offset)
+                start = offset;
+            if (last)
+                return { Step::Wait, start };
+            if (start > offset)
+                return { Step::Move, start };
+            if (tiedToOffset)
+                return { Step::End, offset };
+            return { Step::Skip, windowEnd, 0, true };
+        }
+        if (!match.hasMatch()) {
+            if (tiedToOffset)
+                return { settling ? Step::Wait : Step::End, offset };
+            return last ? Step{ Step::End, size } : Step{ Step::Move, windowEnd };
+        }
+        const int start = match.capturedStart(0);
+        const int end = match.capturedEnd(0);
+        // A match that reaches the end may still grow; it stays open.
+        if (settling && end >= size)
+            return { Step::Wait, offset };
+        return { Step::Match, start, end - start };
+    }
+
+    // A call from `offset` hit the matching limit. The line that fails on its own is skipped,
+    // so that one hostile line costs one failure; where no line fails alone, the rest of the
+    // window is.
+    Step failedLine(const QString &subject, int offset, int windowEnd, bool settling) const
+    {
+        const bool last = windowEnd == subject.size();
+        for (int line = offset; line < windowEnd;) {
+            const int lineEnd = subject.indexOf(QLatin1Char('\n'), line);
+            const bool complete = lineEnd >= 0 && lineEnd < windowEnd;
+            if (!complete && last && settling)
+                return { Step::Wait, offset };
+            const int probeEnd = complete ? lineEnd + 1 : windowEnd;
+            const QStringRef probe(&subject, 0, probeEnd);
+            for (int at = line; at <= probeEnd;) {
+                const QRegularExpressionMatch match = probeExpression.match(
+                        probe, at,
+                        complete || last ? QRegularExpression::NormalMatch
+                                         : QRegularExpression::PartialPreferFirstMatch,
+                        QRegularExpression::DontCheckSubjectStringMatchOption);
+                if (!match.isValid())
+                    return { Step::Skip, probeEnd };
+                if (!match.hasMatch())
+                    break;
+                at = nextOffset(subject, match.capturedStart(0), match.capturedEnd(0));
+            }
+            line = probeEnd;
+        }
+        if (last && settling)
+            return { Step::Wait, offset };
+        return { Step::Skip, windowEnd };
+    }
+
+    // Counts a skipped stretch; false when the search stops there: after FailureLimit of them
+    // the marker is not searched any further.
+    bool skipped(const Step &s, bool settling)
+    {
+        if (settling)
+            ++(s.overlong ? overlong : failures);
+        else
+            ++(s.overlong ? tentativeOverlong : tentativeFailures);
+        if (failures + tentativeFailures + overlong + tentativeOverlong < FailureLimit)
+            return true;
+        const QString stop = QCoreApplication::translate(
+                                     "TransactionExtraction",
+                                     "hit the matching limit %1 times; the rest are not searched")
+                                     .arg(FailureLimit);
+        if (settling) {
+            done = true;
+            problem = stop;
+        } else {
+            tentativeProblem = stop;
+        }
+        return false;
+    }
+
     void settlePattern(const QString &subject)
     {
         const int size = subject.size();
         while (!done && resume <= size) {
-            const QRegularExpressionMatch match =
-                    expression.match(subject, resume, QRegularExpression::PartialPreferFirstMatch,
-                                     QRegularExpression::DontCheckSubjectStringMatchOption);
-            if (!match.isValid()) {
-                // A failed call fails the same way with more text: the limit was hit before
-                // the end was reached. It is counted once, wherever the search waits.
-                if (failedAt != resume) {
-                    failedAt = resume;
-                    ++failures;
-                    failed(problem);
-                    if (failures >= FailureLimit) {
-                        done = true;
-                        problem = QStringLiteral("hit the matching limit %1 times; the rest are "
-                                                 "not searched")
-                                          .arg(FailureLimit);
-                        break;
-                    }
-                }
-                const int next = afterFailure(subject, resume);
-                if (next < 0)
-                    break; // waits for the end of the failing line
-                resume = next;
+            const Step s = step(subject, resume, true);
+            if (s.kind == Step::Wait) {
+                resume = s.at;
+                break;
+            }
+            if (s.kind == Step::End) {
+                resume = s.at;
+                break;
+            }
+            if (s.kind == Step::Move) {
+                resume = s.at;
                 continue;
             }
-            if (match.hasPartialMatch()) {
-                // The engine may name the second half of a pair (an assertion that looked at
-                // the last code unit); the search resumes at the character's start.
-                int start = match.capturedStart(0);
-                if (insidePair(subject, start))
-                    --start;
-                if (!tiedToOffset)
-                    resume = qMax(resume, start);
-                break;
+            if (s.kind == Step::Skip) {
+                resume = s.at;
+                if (!skipped(s, true))
+                    break;
+                continue;
             }
-            if (!match.hasMatch()) {
-                if (!tiedToOffset)
-                    resume = size;
-                break;
-            }
-            const int start = match.capturedStart(0);
-            const int end = match.capturedEnd(0);
-            // A match that reaches the end may still grow; it stays open.
-            if (end >= size)
-                break;
             if (settled.size() >= limit) {
                 done = true;
-                if (problem.isEmpty() || problem == problemForLimit())
+                if (problem.isEmpty())
                     problem = problemForCount();
                 break;
             }
-            settled.append({ start, end - start });
-            resume = nextOffset(subject, start, end);
+            settled.append({ s.at, s.length });
+            resume = nextOffset(subject, s.at, s.at + s.length);
         }
     }
 
@@ -259,49 +340,65 @@ struct TransactionExtraction::MarkerSearch
         const int size = subject.size();
         int offset = resume;
         while (offset <= size) {
-            const QRegularExpressionMatch match =
-                    expression.match(subject, offset, QRegularExpression::NormalMatch,
-                                     QRegularExpression::DontCheckSubjectStringMatchOption);
-            if (!match.isValid()) {
-                failed(tentativeProblem);
-                offset = afterFailure(subject, offset);
-                if (offset < 0)
+            const Step s = step(subject, offset, false);
+            if (s.kind == Step::End || s.kind == Step::Wait)
+                break;
+            if (s.kind == Step::Move || s.kind == Step::Skip) {
+                offset = s.at;
+                if (s.kind == Step::Skip && !skipped(s, false))
                     break;
                 continue;
             }
-            if (!match.hasMatch())
-                break;
             if (count() >= limit) {
                 tentativeProblem = problemForCount();
                 break;
             }
-            const int start = match.capturedStart(0);
-            const int end = match.capturedEnd(0);
-            tentative.append({ start, end - start });
-            offset = nextOffset(subject, start, end);
+            tentative.append({ s.at, s.length });
+            offset = nextOffset(subject, s.at, s.at + s.length);
         }
     }
 
     QString currentProblem() const
     {
-        if (!problem.isEmpty() && problem != problemForLimit())
+        if (!problem.isEmpty())
             return problem;
-        if (!tentativeProblem.isEmpty() && tentativeProblem != problemForLimit())
+        if (!tentativeProblem.isEmpty())
             return tentativeProblem;
-        return problem.isEmpty() ? tentativeProblem : problem;
+        QStringList parts;
+        const int lines = failures + tentativeFailures;
+        if (lines == 1)
+            parts << QCoreApplication::translate("TransactionExtraction",
+                                                 "hit the matching limit on 1 line, which is "
+                                                 "skipped");
+        else if (lines > 1)
+            parts << QCoreApplication::translate("TransactionExtraction",
+                                                 "hit the matching limit on %1 lines, which are "
+                                                 "skipped")
+                             .arg(lines);
+        const int stretches = overlong + tentativeOverlong;
+        if (stretches > 0)
+            parts << QCoreApplication::translate("TransactionExtraction",
+                                                 "a match would need more than %1 characters; "
+                                                 "%2 stretches of that size are skipped")
+                             .arg(MatchWindow)
+                             .arg(stretches);
+        return parts.join(QStringLiteral("; "));
     }
 
     Kind kind = Unused;
     bool tiedToOffset = false;
     QString needle;
     QRegularExpression expression;
+    QRegularExpression probeExpression;
     int limit = OccurrenceLimit;
     QVector<Found> settled; // no later text changes these
     QVector<Found> tentative; // from the frontier to the end of the text as it is now
     int resume = 0; // where a change of the occurrences can begin
     bool done = false; // no further occurrence is searched
-    int failures = 0;
-    int failedAt = -1;
+    int failures = 0; // lines skipped after the matching limit, in the settled part
+    int overlong = 0; // stretches skipped where a match would need more than MatchWindow
+    int tentativeFailures = 0;
+    int tentativeOverlong = 0;
     QString problem;
     QString tentativeProblem;
 };
@@ -626,8 +723,6 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
             found.start -= characters;
         search->tentative.clear();
         search->resume = qMax(0, search->resume - characters);
-        if (search->failedAt >= 0)
-            search->failedAt = qMax(-1, search->failedAt - characters);
         settledMerge.cursors[k] -= removed[k];
     }
     AssemblyState &b = settledAssembly;

@@ -47,9 +47,12 @@ public:
     static constexpr int OccurrenceLimit = 1000000;
     // A pattern that matches the empty string anywhere is stopped much earlier.
     static constexpr int EmptyMatchOccurrenceLimit = 1000;
-    // After this many failed calls a marker is not searched further, which bounds the work of
-    // one recompute (a failed call costs well under a millisecond).
+    // After this many skipped lines or stretches a marker is not searched further, which bounds
+    // the work of one recompute (a failed call costs well under a millisecond).
     static constexpr int FailureLimit = 1000;
+    // The engine sees at most this many characters from where a search step starts, so that
+    // the work of an arrival does not grow with the text kept; a longer match is not found.
+    static constexpr int MatchWindow = 65536;
 
     TransactionExtraction();
     ~TransactionExtraction();

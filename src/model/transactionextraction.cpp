@@ -698,11 +698,42 @@ void TransactionExtraction::update(const QString &text)
     dropped = false;
 }
 
+bool TransactionExtraction::canCutAt(int position, int textSize) const
+{
+    for (const MarkerSearch *search : searches) {
+        if (search->kind == MarkerSearch::Plain && position > textSize - search->needle.size())
+            return false;
+        // One marker's occurrences do not overlap: only the last one starting before the
+        // position can reach over it.
+        int low = 0;
+        int high = search->count();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (search->at(middle).start < position)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low > 0) {
+            const MarkerSearch::Found &found = search->at(low - 1);
+            if (found.start + found.length > position)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool TransactionExtraction::dropFront(int transactions, int characters)
 {
     if (transactions < 1 || transactions >= settledTransactions || characters <= 0
         || placeList.at(transactions).position != characters)
         return false;
+    // A pattern may look behind or anchor at the start: what is kept is searched again, as a
+    // capture that started there would be.
+    for (const MarkerSearch *search : qAsConst(searches)) {
+        if (search->kind == MarkerSearch::Pattern)
+            return false;
+    }
     const AssemblyState &a = settledAssembly;
     if (a.previousStart < characters || a.lastTransactionEnd < characters
         || (a.open && (a.pendingPosition < characters || a.openStart < characters)))

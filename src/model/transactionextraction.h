@@ -70,6 +70,9 @@ public:
     // begins at `characters`, as if the text had begun there; what was found in the rest
     // stays. False, changing nothing, where that transaction is not settled yet.
     bool dropFront(int transactions, int characters);
+    // Whether the text may be cut at `position` without cutting a marker's occurrence (found,
+    // or still possible within the last characters of a text of `textSize`).
+    bool canCutAt(int position, int textSize) const;
     // How many transactions at the front no later text can change.
     int settledCount() const { return settledTransactions; }
 

@@ -15,6 +15,13 @@ namespace {
 // size of the arrivals.
 constexpr qint64 SegmentBytes = 4096;
 
+// Whether the codec is one of Qt's own Unicode codecs, whose state says exactly what it holds.
+bool holdsExactly(const QTextCodec *codec)
+{
+    const int mib = codec->mibEnum();
+    return mib == 106 || (mib >= 1013 && mib <= 1015) || (mib >= 1017 && mib <= 1019);
+}
+
 // What a codec gives for the control bytes 0x00-0x1F and 0x7F where that is not the byte itself
 // (Shift_JIS follows a mapping that moves three of them): put back, so that a control byte
 // arrives as itself in every encoding that keeps ASCII, and markers written with it match.
@@ -102,14 +109,18 @@ void WizardModel::appendData(const QByteArray &bytes)
 {
     try {
         received += bytes.size();
+        if (streamStart.size() < 4)
+            streamStart += bytes.left(4 - streamStart.size());
         QByteArray incoming = bytes;
         bool whole = false;
-        if (incoming.size() >= dataCap) {
-            // One arrival beyond the cap: only its newest part is kept, decoded afresh.
-            const qint64 keep = dataCap - dataCap / 4;
-            discarded += receivedData.size() + incoming.size() - keep;
+        if (incoming.size() + MaxHeldBytes > dataCap) {
+            // One arrival about the cap's size: only its newest part is kept, from the start of
+            // a character on, decoded afresh.
+            const int keep = int(qMin<qint64>(incoming.size(), dataCap - dataCap / 4));
+            const int from = characterStartFrom(incoming, incoming.size() - keep);
+            discarded += receivedData.size() + from;
             receivedData.clear();
-            incoming = incoming.right(int(keep));
+            incoming = incoming.mid(from);
             whole = true;
         } else if (receivedData.size() + incoming.size() > dataCap) {
             dropOldest(receivedData.size() + incoming.size() - (dataCap - dataCap / 4),
@@ -129,6 +140,7 @@ void WizardModel::appendData(const QByteArray &bytes)
 void WizardModel::clearData()
 {
     receivedData.clear();
+    streamStart.clear();
     received = 0;
     discarded = 0;
     appending = false;
@@ -182,6 +194,19 @@ void WizardModel::decodeAll()
     segments = { { 0, 0 } };
     if (decoderCodec) {
         decoder = std::make_unique<QTextCodec::ConverterState>();
+        if (discarded > 0) {
+            // The kept bytes are not the stream's start: a byte order mark there still sets the
+            // byte order, and no mark later is a header.
+            for (int n = qMin(4, streamStart.size()); n >= 2; --n) {
+                QTextCodec::ConverterState probe;
+                if (decoderCodec->toUnicode(streamStart.constData(), n, &probe).isEmpty()
+                    && probe.remainingChars == 0) {
+                    decoderCodec->toUnicode(streamStart.constData(), n, decoder.get());
+                    break;
+                }
+            }
+            decoder->flags |= QTextCodec::IgnoreHeader;
+        }
         decoded = decodeChunk(receivedData);
     } else {
         decoder.reset();
@@ -195,13 +220,60 @@ void WizardModel::decodeAppended(const QByteArray &bytes)
 {
     const int from = decoded.size();
     decoded.append(decodeChunk(bytes));
+    // Only where a character surely begins: codecs other than Qt's own do not say what they
+    // hold, but a byte below 0x40 is a character of its own in every offered one.
     if (heldBack.isEmpty() && heldBytes.isEmpty() && decoder->remainingChars == 0
-        && receivedData.size() - segments.back().byte >= SegmentBytes)
+        && receivedData.size() - segments.back().byte >= SegmentBytes
+        && (holdsExactly(decoderCodec) || uchar(receivedData.back()) < 0x40))
         segments.push_back({ receivedData.size(), decoded.size() });
     textChange.reset = false;
     textChange.removedFront = removedBeforeExtraction;
     textChange.appendedFrom = from;
     extractAppended = true;
+}
+
+// Gives the decoder the bytes before `from`, then single bytes until a character has ended;
+// returns where the next character begins (`from` without a decoder).
+int WizardModel::characterStartFrom(const QByteArray &bytes, int from)
+{
+    if (!decoder)
+        return from;
+    const bool exact = holdsExactly(decoderCodec);
+    const auto clean = [&](const QString &out, uchar last, bool single) {
+        if (!heldBack.isEmpty() || !heldBytes.isEmpty() || decoder->remainingChars != 0)
+            return false;
+        // Other codecs do not say what they hold; a byte below 0x40 is a character of its own
+        // in every offered one, and a single byte that ends a valid character leaves nothing.
+        return exact || last < 0x40
+                || (single && !out.isEmpty() && out.back() != QChar(QChar::ReplacementCharacter));
+    };
+    if (from > 0 && clean(decodeChunk(bytes.left(from)), uchar(bytes.at(from - 1)), false))
+        return from;
+    if (from == 0 && heldBack.isEmpty() && heldBytes.isEmpty() && decoder->remainingChars == 0
+        && (exact || decoded.isEmpty()))
+        return from;
+    for (const int end = qMin(bytes.size(), from + MaxHeldBytes * 2); from < end;) {
+        const QString out = decodeChunk(bytes.mid(from, 1));
+        ++from;
+        if (clean(out, uchar(bytes.at(from - 1)), true))
+            break;
+    }
+    return from;
+}
+
+// Where the bytes not yet in the text (the start of a character still on its way) begin, or -1
+// when that is not certain.
+qint64 WizardModel::undecodedFrom() const
+{
+    if (!decoder)
+        return -1;
+    if (holdsExactly(decoderCodec)) {
+        const int mib = decoderCodec->mibEnum();
+        const int unit = mib >= 1017 ? 4 : 2;
+        return receivedData.size() - heldBytes.size() - decoder->remainingChars
+                - heldBack.size() * unit;
+    }
+    return decoded.isEmpty() ? -1 : bytesBefore(decoded.size());
 }
 
 // Where the text's character at the given offset starts among the received bytes, or -1 when
@@ -281,16 +353,21 @@ void WizardModel::dropOldest(qint64 wanted, qint64 needed)
         const int least = characterAtByte(needed);
         const int enough = characterAtByte(wanted);
         const QVector<TransactionPlace> &places = extraction.places();
+        // A cut inside a marker's occurrence would find the marker's later occurrences out of
+        // step with the whole stream's.
+        const auto apart = [&](int at) { return extraction.canCutAt(at, decoded.size()); };
         for (int i = 1; i < places.size(); ++i) {
-            if (places.at(i).position >= least) {
+            if (places.at(i).position >= least && apart(places.at(i).position)) {
                 cut = places.at(i).position;
                 if (cut >= enough)
                     break;
             }
         }
-        if (cut < 0) {
-            const int lineEnd = decoded.indexOf(QLatin1Char('\n'), least);
-            cut = lineEnd < 0 ? least : lineEnd + 1;
+        for (int from = least; cut < 0 && from >= 0;) {
+            const int lineEnd = decoded.indexOf(QLatin1Char('\n'), from);
+            if (lineEnd < 0 || apart(lineEnd + 1))
+                cut = lineEnd < 0 ? least : lineEnd + 1;
+            from = lineEnd < 0 ? -1 : lineEnd + 1;
         }
         if (cut > 0 && cut < decoded.size())
             cutBytes = bytesBefore(cut);
@@ -299,12 +376,16 @@ void WizardModel::dropOldest(qint64 wanted, qint64 needed)
         for (int tries = 0; cutBytes >= 0 && cutBytes < needed && tries < 64; ++tries) {
             int next = -1;
             for (int i = 1; i < places.size() && next < 0; ++i) {
-                if (places.at(i).position > cut)
+                if (places.at(i).position > cut && apart(places.at(i).position))
                     next = places.at(i).position;
             }
-            if (next < 0) {
-                const int lineEnd = decoded.indexOf(QLatin1Char('\n'), cut);
-                next = lineEnd < 0 ? -1 : lineEnd + 1;
+            for (int from = cut; next < 0 && from >= 0;) {
+                const int lineEnd = decoded.indexOf(QLatin1Char('\n'), from);
+                if (lineEnd < 0)
+                    break;
+                if (apart(lineEnd + 1))
+                    next = lineEnd + 1;
+                from = lineEnd + 1;
             }
             cut = next;
             cutBytes = next > 0 && next < decoded.size() ? bytesBefore(next) : -1;
@@ -314,7 +395,8 @@ void WizardModel::dropOldest(qint64 wanted, qint64 needed)
         if (cutBytes < 0) {
             // Not certain where that character's bytes begin: the nearest segment start.
             for (const Segment &segment : qAsConst(segments)) {
-                if (segment.byte >= needed && segment.byte < kept) {
+                if (segment.byte >= needed && segment.byte < kept
+                    && extraction.canCutAt(segment.character, decoded.size())) {
                     cut = segment.character;
                     cutBytes = segment.byte;
                     break;
@@ -323,11 +405,15 @@ void WizardModel::dropOldest(qint64 wanted, qint64 needed)
         }
     }
     if (cutBytes <= 0 || cut <= 0) {
-        // Nothing to keep: everything received so far goes.
-        discarded += kept;
+        // Nothing of the text to keep: everything received so far goes, but for the start of
+        // a character still on its way, so that the kept bytes begin with a whole one.
+        qint64 from = undecodedFrom();
+        if (from < needed || kept - from > MaxHeldBytes)
+            from = kept;
+        discarded += from;
         removedBeforeExtraction += decoded.size();
         wholeExtractionNeeded = true;
-        receivedData.clear();
+        receivedData.remove(0, int(from));
         decoded.clear();
         segments = { { 0, 0 } };
         return;

@@ -710,7 +710,8 @@ void TestIncrementalModel::arrivalLargerThanCap()
     QVERIFY(stream.endsWith(model->data()));
     QCOMPARE(model->bytesReceived(), qint64(stream.size()));
     QCOMPARE(model->bytesDiscarded(), qint64(stream.size() - model->data().size()));
-    QVERIFY(model->lastTextChange().reset);
+    QCOMPARE(model->decodedData(),
+             decodeFromScratch(QTextCodec::codecForName("UTF-8"), model->data()));
     QCOMPARE(difference(*model,
                         extractTransactions(model->decodedData(), markerSets[0].rule().markers)),
              QString());

@@ -111,24 +111,22 @@ void WizardModel::appendData(const QByteArray &bytes)
         received += bytes.size();
         if (streamStart.size() < 4)
             streamStart += bytes.left(4 - streamStart.size());
-        QByteArray incoming = bytes;
-        bool whole = false;
-        if (incoming.size() + MaxHeldBytes > dataCap) {
-            // One arrival about the cap's size: only its newest part is kept, from the start of
-            // a character on, decoded afresh.
-            const int keep = int(qMin<qint64>(incoming.size(), dataCap - dataCap / 4));
-            const int from = characterStartFrom(incoming, incoming.size() - keep);
-            discarded += receivedData.size() + from;
-            receivedData.clear();
-            incoming = incoming.mid(from);
-            whole = true;
-        } else if (receivedData.size() + incoming.size() > dataCap) {
-            dropOldest(receivedData.size() + incoming.size() - (dataCap - dataCap / 4),
-                       receivedData.size() + incoming.size() - dataCap);
+        if (bytes.size() + MaxHeldBytes > dataCap) {
+            // An arrival about the cap's size goes in parts, so that the oldest data go as
+            // always: where a character, a transaction or a line begins.
+            received -= bytes.size();
+            const int part = int(qMax<qint64>(1, dataCap / 4));
+            for (int at = 0; at < bytes.size(); at += part)
+                appendData(bytes.mid(at, part));
+            return;
         }
-        receivedData.append(incoming);
-        appended = incoming;
-        appending = !whole;
+        if (receivedData.size() + bytes.size() > dataCap) {
+            dropOldest(receivedData.size() + bytes.size() - (dataCap - dataCap / 4),
+                       receivedData.size() + bytes.size() - dataCap);
+        }
+        receivedData.append(bytes);
+        appended = bytes;
+        appending = true;
         emit dataChanged(receivedData);
         appending = false;
         appended.clear();
@@ -230,35 +228,6 @@ void WizardModel::decodeAppended(const QByteArray &bytes)
     textChange.removedFront = removedBeforeExtraction;
     textChange.appendedFrom = from;
     extractAppended = true;
-}
-
-// Gives the decoder the bytes before `from`, then single bytes until a character has ended;
-// returns where the next character begins (`from` without a decoder).
-int WizardModel::characterStartFrom(const QByteArray &bytes, int from)
-{
-    if (!decoder)
-        return from;
-    const bool exact = holdsExactly(decoderCodec);
-    const auto clean = [&](const QString &out, uchar last, bool single) {
-        if (!heldBack.isEmpty() || !heldBytes.isEmpty() || decoder->remainingChars != 0)
-            return false;
-        // Other codecs do not say what they hold; a byte below 0x40 is a character of its own
-        // in every offered one, and a single byte that ends a valid character leaves nothing.
-        return exact || last < 0x40
-                || (single && !out.isEmpty() && out.back() != QChar(QChar::ReplacementCharacter));
-    };
-    if (from > 0 && clean(decodeChunk(bytes.left(from)), uchar(bytes.at(from - 1)), false))
-        return from;
-    if (from == 0 && heldBack.isEmpty() && heldBytes.isEmpty() && decoder->remainingChars == 0
-        && (exact || decoded.isEmpty()))
-        return from;
-    for (const int end = qMin(bytes.size(), from + MaxHeldBytes * 2); from < end;) {
-        const QString out = decodeChunk(bytes.mid(from, 1));
-        ++from;
-        if (clean(out, uchar(bytes.at(from - 1)), true))
-            break;
-    }
-    return from;
 }
 
 // Where the bytes not yet in the text (the start of a character still on its way) begin, or -1
@@ -389,6 +358,16 @@ void WizardModel::dropOldest(qint64 wanted, qint64 needed)
             }
             cut = next;
             cutBytes = next > 0 && next < decoded.size() ? bytesBefore(next) : -1;
+        }
+        // No transaction or line to cut at: the first character from where enough goes on at
+        // which no marker's occurrence is cut.
+        for (int at = least, tries = 0;
+             (cutBytes < needed || !apart(cut)) && tries < 256 && at < decoded.size();
+             ++at, ++tries) {
+            if (apart(at) && !QChar::isLowSurrogate(decoded.at(at).unicode())) {
+                cut = at;
+                cutBytes = bytesBefore(at);
+            }
         }
         if (cutBytes < needed)
             cutBytes = -1;

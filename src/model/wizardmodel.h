@@ -93,7 +93,6 @@ private:
     QString decodeChunk(const QByteArray &bytes);
     void dropOldest(qint64 wanted, qint64 needed);
     int characterAtByte(qint64 byte) const;
-    int characterStartFrom(const QByteArray &bytes, int from);
     qint64 undecodedFrom() const;
     qint64 bytesBefore(int character) const;
     void discardEverything();

@@ -537,6 +537,8 @@ void TransactionExtraction::reset()
     textSize = 0;
     initialized = false;
     dropped = false;
+    trailing.clear();
+    trailingFrom = -1;
 }
 
 QString TransactionExtraction::problem(int marker) const
@@ -561,29 +563,51 @@ void TransactionExtraction::assemble(AssemblyState &state, const Occurrence &occ
     const int previousEnd = state.previousStart + state.previousLength;
     TransactionText transaction;
     TransactionPlace place;
-    transaction.leadingText = state.pending;
-    state.pending.clear();
+    // The pieces of the transaction the last update assembled at this index, where they cover
+    // the same stretch of the same text: taken over instead of copied out of the text again
+    // (the last transaction may be long, and its End marker still growing).
+    const auto assembleFrom = [&](bool withStart, int bodyEnd, int endLength) {
+        const int at = list.size() - earlierBase;
+        const bool same = at >= 0 && at < earlierList.size()
+                && earlierPlaces.at(at).position == place.position
+                && earlierPlaces.at(at).startMarker == place.startMarker
+                && earlierPlaces.at(at).endMarker == place.endMarker;
+        const TransactionText *t = same ? &earlierList.at(at) : nullptr;
+        const int startLength = withStart ? state.previousLength : 0;
+        const int bodyLength = qMax(0, bodyEnd - previousEnd);
+        transaction.leadingText =
+                t && t->leadingText.size() == state.pending.size() ? t->leadingText : state.pending;
+        if (withStart)
+            transaction.startMarker = t && t->startMarker.size() == startLength
+                    ? t->startMarker
+                    : text.mid(state.previousStart, state.previousLength);
+        transaction.body =
+                t && t->body.size() == bodyLength ? t->body : between(text, previousEnd, bodyEnd);
+        if (endLength > 0 || (t && !t->endMarker.isEmpty()))
+            transaction.endMarker = t && t->endMarker.size() == endLength
+                    ? t->endMarker
+                    : text.mid(bodyEnd, endLength);
+    };
     if (occurrence.marker != Start) {
         if (state.open) {
-            transaction.startMarker = text.mid(state.previousStart, state.previousLength);
             place.position = state.pendingPosition;
             place.startMarker = state.openStart;
         } else {
             place.position = qMin(previousEnd, occurrence.start);
         }
-        transaction.body = between(text, previousEnd, occurrence.start);
-        transaction.endMarker = text.mid(occurrence.start, occurrence.length);
         place.endMarker = occurrence.start;
+        assembleFrom(state.open, occurrence.start, occurrence.length);
+        state.pending.clear();
         list.append(transaction);
         places.append(place);
         state.lastTransactionEnd = occurrence.start + occurrence.length;
         state.open = false;
     } else if (state.open) {
         // This Start closes the open transaction and opens the next one at once.
-        transaction.startMarker = text.mid(state.previousStart, state.previousLength);
-        transaction.body = between(text, previousEnd, occurrence.start);
         place.position = state.pendingPosition;
         place.startMarker = state.openStart;
+        assembleFrom(true, occurrence.start, 0);
+        state.pending.clear();
         list.append(transaction);
         places.append(place);
         state.lastTransactionEnd = qMax(previousEnd, occurrence.start);
@@ -618,7 +642,14 @@ void TransactionExtraction::update(const QString &text)
 
     // Drop what the last update assembled past the settled transactions.
     const int previousSettled = settledTransactions;
+    earlierBase = settledTransactions;
     if (transactionList.size() > settledTransactions) {
+        if (!dropped) {
+            earlierList = transactionList.mid(settledTransactions);
+            earlierPlaces = placeList.mid(settledTransactions);
+            // The trailing text is grown in place; no other reference may hold it.
+            earlierList.last().trailingText.clear();
+        }
         transactionList.erase(transactionList.begin() + settledTransactions, transactionList.end());
         placeList.resize(settledTransactions);
     }
@@ -691,9 +722,21 @@ void TransactionExtraction::update(const QString &text)
 
     // After a final End this is everything behind it; after a final Start still open, it is
     // everything behind the last complete transaction, so no received text goes missing.
-    if (!transactionList.isEmpty())
-        transactionList.last().trailingText = text.mid(assembly.lastTransactionEnd);
+    if (!transactionList.isEmpty()) {
+        // Mostly the same stretch as last time, grown at its end: appended to, not copied
+        // again, so that an arrival does not cost what lies behind the last transaction.
+        const int from = assembly.lastTransactionEnd;
+        if (from != trailingFrom || trailingFrom + trailing.size() > size) {
+            trailing = text.mid(from);
+            trailingFrom = from;
+        } else {
+            trailing.append(text.midRef(trailingFrom + trailing.size()));
+        }
+        transactionList.last().trailingText = trailing;
+    }
 
+    earlierList.clear();
+    earlierPlaces.clear();
     firstChangedIndex = dropped ? 0 : qMax(0, previousSettled - 1);
     dropped = false;
 }
@@ -771,6 +814,12 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
             place.endMarker -= characters;
     }
     settledTransactions -= transactions;
+    if (trailingFrom >= characters) {
+        trailingFrom -= characters;
+    } else {
+        trailing.clear();
+        trailingFrom = -1;
+    }
     if (!subject.isEmpty())
         subject.remove(0, characters);
     textSize -= characters;

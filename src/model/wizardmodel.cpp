@@ -288,6 +288,18 @@ qint64 WizardModel::bytesBefore(int character) const
         if (text.size() == wanted && single.remainingChars == 0 && singleHeld.isEmpty()) {
             if (replaceUnpairedSurrogates(text) != decoded.midRef(it->character, wanted))
                 return -1;
+            if (!holdsExactly(codec)) {
+                // Such a codec may hold a byte it has already answered for (the second byte
+                // of an invalid pair starts the next character): what follows must decode from
+                // there as it did.
+                QTextCodec::ConverterState after(QTextCodec::IgnoreHeader);
+                QByteArray afterHeld;
+                const QString next = replaceUnpairedSurrogates(
+                        decodePiece(codec, &after, afterHeld, bytes + b + 1,
+                                    int(qMin<qint64>(64, receivedData.size() - b - 1))));
+                if (decoded.midRef(character, next.size()) != next)
+                    return -1;
+            }
             return b + 1;
         }
     }

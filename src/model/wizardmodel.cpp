@@ -242,7 +242,23 @@ qint64 WizardModel::undecodedFrom() const
         return receivedData.size() - heldBytes.size() - decoder->remainingChars
                 - heldBack.size() * unit;
     }
-    return decoded.isEmpty() ? -1 : bytesBefore(decoded.size());
+    // Other codecs hold up to three bytes without saying how many: those are the ones after
+    // which a line feed, a character of its own, decodes as the text so far and itself.
+    const Segment &from = segments.back();
+    const QString expected = decoded.mid(from.character) + QLatin1Char('\n');
+    for (int held = 0; held <= 3 && held <= receivedData.size() - from.byte; ++held) {
+        QTextCodec::ConverterState state(from.byte > 0 ? QTextCodec::IgnoreHeader
+                                                       : QTextCodec::DefaultConversion);
+        QByteArray stillHeld;
+        const QByteArray bytes =
+                receivedData.mid(int(from.byte), int(receivedData.size() - from.byte - held))
+                + '\n';
+        const QString text = replaceUnpairedSurrogates(
+                decodePiece(decoderCodec, &state, stillHeld, bytes.constData(), bytes.size()));
+        if (text == expected)
+            return receivedData.size() - held;
+    }
+    return -1;
 }
 
 // Where the text's character at the given offset starts among the received bytes, or -1 when

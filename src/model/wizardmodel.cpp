@@ -15,13 +15,6 @@ namespace {
 // size of the arrivals.
 constexpr qint64 SegmentBytes = 4096;
 
-// Whether the codec is one of Qt's own Unicode codecs, whose state says exactly what it holds.
-bool holdsExactly(const QTextCodec *codec)
-{
-    const int mib = codec->mibEnum();
-    return mib == 106 || (mib >= 1013 && mib <= 1015) || (mib >= 1017 && mib <= 1019);
-}
-
 // What a codec gives for the control bytes 0x00-0x1F and 0x7F where that is not the byte itself
 // (Shift_JIS follows a mapping that moves three of them): put back, so that a control byte
 // arrives as itself in every encoding that keeps ASCII, and markers written with it match.
@@ -29,6 +22,7 @@ struct ControlRepair
 {
     ushort to[128];
     bool any = false;
+    bool singleByte = true; // every byte is a character of its own
 };
 
 const ControlRepair &controlRepair(QTextCodec *codec)
@@ -40,6 +34,11 @@ const ControlRepair &controlRepair(QTextCodec *codec)
     ControlRepair repair;
     for (ushort c = 0; c < 128; ++c)
         repair.to[c] = c;
+    for (int b = 0; b < 256 && repair.singleByte; ++b) {
+        QTextCodec::ConverterState state;
+        const char byte = char(b);
+        repair.singleByte = codec->toUnicode(&byte, 1, &state).size() == 1;
+    }
     if (codec->toUnicode("AZaz09") == QLatin1String("AZaz09")) {
         for (int b = 0; b < 128; ++b) {
             if (b >= 0x20 && b != 0x7F)
@@ -57,6 +56,15 @@ const ControlRepair &controlRepair(QTextCodec *codec)
         }
     }
     return *known.insert(codec, repair);
+}
+
+// Whether the codec's state says exactly what it holds: Qt's own Unicode codecs, and codecs
+// that decode every byte on its own.
+bool holdsExactly(QTextCodec *codec)
+{
+    const int mib = codec->mibEnum();
+    return mib == 106 || (mib >= 1013 && mib <= 1015) || (mib >= 1017 && mib <= 1019)
+            || controlRepair(codec).singleByte;
 }
 
 // Decodes the next bytes of a stream. Qt's UTF-8 decoder, going on from the start of a sequence
@@ -306,8 +314,12 @@ qint64 WizardModel::bytesBefore(int character) const
                 return -1;
             if (!holdsExactly(codec)) {
                 // Such a codec may hold a byte it has already answered for (the second byte
-                // of an invalid pair starts the next character): what follows must decode from
-                // there as it did.
+                // of an invalid pair starts the next character), and runs of invalid bytes
+                // pair up by where they begin: only after a byte below 0x40, a character of
+                // its own in every offered codec, does a character surely begin; and what
+                // follows must decode from there as it did.
+                if (uchar(bytes[b]) >= 0x40)
+                    return -1;
                 QTextCodec::ConverterState after(QTextCodec::IgnoreHeader);
                 QByteArray afterHeld;
                 const QString next = replaceUnpairedSurrogates(

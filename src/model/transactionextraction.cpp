@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpressionMatch>
+#include <QStringRef>
 
 #include <limits>
 
@@ -25,13 +26,6 @@ int nextOffset(const QString &text, int start, int end)
     if (insidePair(text, next))
         ++next;
     return next;
-}
-
-// Where the search goes on after a call that failed (matching limit): the next line.
-int afterFailure(const QString &text, int offset)
-{
-    const int lineEnd = text.indexOf(QLatin1Char('\n'), offset);
-    return lineEnd < 0 ? -1 : lineEnd + 1;
 }
 
 bool hasUnpairedSurrogate(const QString &text, int from)
@@ -115,6 +109,13 @@ struct TransactionExtraction::MarkerSearch
         if (!expression.isValid())
             expression = plainPattern;
         expression.optimize();
+        // Looking for the line that fails on its own, the engine must try every start: its
+        // quick checks (a character the match needs is not in the line) would pass over it.
+        probeExpression.setPattern(
+                QStringLiteral("(*LIMIT_MATCH=%1)(*NO_START_OPT)").arg(MatchLimit) + marker.text);
+        if (!probeExpression.isValid())
+            probeExpression = expression;
+        probeExpression.optimize();
         const QRegularExpressionMatch probe =
                 expression.match(QStringLiteral("\x01\x01"), 1, QRegularExpression::NormalMatch,
                                  QRegularExpression::AnchoredMatchOption);
@@ -133,16 +134,6 @@ struct TransactionExtraction::MarkerSearch
         return index < settled.size() ? settled.at(index) : tentative.at(index - settled.size());
     }
 
-    void failed(QString &where)
-    {
-        if (where.isEmpty() || where == problemForLimit())
-            where = problemForLimit();
-    }
-    static QString problemForLimit()
-    {
-        return QCoreApplication::translate(
-                "TransactionExtraction", "hit the matching limit; some occurrences may be missing");
-    }
     QString problemForCount() const
     {
         return QCoreApplication::translate("TransactionExtraction",
@@ -155,6 +146,8 @@ struct TransactionExtraction::MarkerSearch
     {
         tentative.clear();
         tentativeProblem.clear();
+        tentativeFailures = 0;
+        tentativeOverlong = 0;
         if (kind == Plain)
             settlePlain(subject);
         else if (kind == Pattern)
@@ -181,64 +174,148 @@ struct TransactionExtraction::MarkerSearch
             resume = qMax(resume, size - needle.size() + 1);
     }
 
+    // One step of a pattern's search from `offset`. The engine sees at most MatchWindow
+    // characters from there, so that the work of one step does not grow with the text; a match
+    // that would need more is not found. Where the window is not the end of the text, every
+    // look at its end (a longer match, $, \b, a lookahead) gives a partial result, so that what
+    // the window finds is what the whole text gives. `settling` searches for what no later text
+    // can change (it waits where that is not known yet); otherwise the text is taken as it is.
+    struct Step
+    {
+        enum Kind { Match, Move, Skip, Wait, End } kind;
+        int at; // Match: the start; Move and Skip: where to go on; Wait: where to wait
+        int length = 0;
+        bool overlong = false;
+    };
+
+    Step step(const QString &subject, int offset, bool settling) const
+    {
+        const int size = subject.size();
+        const int windowEnd = size - offset > MatchWindow ? offset + MatchWindow : size;
+        const bool last = windowEnd == size;
+        const QStringRef window(&subject, 0, windowEnd);
+        const QRegularExpressionMatch match =
+                expression.match(window, offset,
+                                 last && !settling ? QRegularExpression::NormalMatch
+                                                   : QRegularExpression::PartialPreferFirstMatch,
+                                 QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (!match.isValid())
+            return failedLine(subject, offset, windowEnd, settling);
+        if (match.hasPartialMatch()) {
+            // The engine may name the second half of a pair (an assertion that looked at the
+            // last code unit); the search resumes at the character's start.
+            int start = match.capturedStart(0);
+            if (insidePair(subject, start))
+                --start;
+            if (tiedToOffset || start <= offset)
+                start = offset;
+            if (last)
+                return { Step::Wait, start };
+            if (start > offset)
+                return { Step::Move, start };
+            if (tiedToOffset)
+                return { Step::End, offset };
+            return { Step::Skip, windowEnd, 0, true };
+        }
+        if (!match.hasMatch()) {
+            if (tiedToOffset)
+                return { settling ? Step::Wait : Step::End, offset };
+            return last ? Step{ Step::End, size } : Step{ Step::Move, windowEnd };
+        }
+        const int start = match.capturedStart(0);
+        const int end = match.capturedEnd(0);
+        // A match that reaches the end may still grow; it stays open.
+        if (settling && end >= size)
+            return { Step::Wait, offset };
+        return { Step::Match, start, end - start };
+    }
+
+    // A call from `offset` hit the matching limit. The line that fails on its own is skipped,
+    // so that one hostile line costs one failure; where no line fails alone, the rest of the
+    // window is.
+    Step failedLine(const QString &subject, int offset, int windowEnd, bool settling) const
+    {
+        const bool last = windowEnd == subject.size();
+        for (int line = offset; line < windowEnd;) {
+            const int lineEnd = subject.indexOf(QLatin1Char('\n'), line);
+            const bool complete = lineEnd >= 0 && lineEnd < windowEnd;
+            if (!complete && last && settling)
+                return { Step::Wait, offset };
+            const int probeEnd = complete ? lineEnd + 1 : windowEnd;
+            const QStringRef probe(&subject, 0, probeEnd);
+            for (int at = line; at <= probeEnd;) {
+                const QRegularExpressionMatch match = probeExpression.match(
+                        probe, at,
+                        complete || last ? QRegularExpression::NormalMatch
+                                         : QRegularExpression::PartialPreferFirstMatch,
+                        QRegularExpression::DontCheckSubjectStringMatchOption);
+                if (!match.isValid())
+                    return { Step::Skip, probeEnd };
+                if (!match.hasMatch())
+                    break;
+                at = nextOffset(subject, match.capturedStart(0), match.capturedEnd(0));
+            }
+            line = probeEnd;
+        }
+        if (last && settling)
+            return { Step::Wait, offset };
+        return { Step::Skip, windowEnd };
+    }
+
+    // Counts a skipped stretch; false when the search stops there: after FailureLimit of them
+    // the marker is not searched any further.
+    bool skipped(const Step &s, bool settling)
+    {
+        if (settling)
+            ++(s.overlong ? overlong : failures);
+        else
+            ++(s.overlong ? tentativeOverlong : tentativeFailures);
+        if (failures + tentativeFailures + overlong + tentativeOverlong < FailureLimit)
+            return true;
+        const QString stop = QCoreApplication::translate(
+                                     "TransactionExtraction",
+                                     "hit the matching limit %1 times; the rest are not searched")
+                                     .arg(FailureLimit);
+        if (settling) {
+            done = true;
+            problem = stop;
+        } else {
+            tentativeProblem = stop;
+        }
+        return false;
+    }
+
     void settlePattern(const QString &subject)
     {
         const int size = subject.size();
         while (!done && resume <= size) {
-            const QRegularExpressionMatch match =
-                    expression.match(subject, resume, QRegularExpression::PartialPreferFirstMatch,
-                                     QRegularExpression::DontCheckSubjectStringMatchOption);
-            if (!match.isValid()) {
-                // A failed call fails the same way with more text: the limit was hit before
-                // the end was reached. It is counted once, wherever the search waits.
-                if (failedAt != resume) {
-                    failedAt = resume;
-                    ++failures;
-                    failed(problem);
-                    if (failures >= FailureLimit) {
-                        done = true;
-                        problem = QCoreApplication::translate(
-                                          "TransactionExtraction",
-                                          "hit the matching limit %1 times; the rest are "
-                                          "not searched")
-                                          .arg(FailureLimit);
-                        break;
-                    }
-                }
-                const int next = afterFailure(subject, resume);
-                if (next < 0)
-                    break; // waits for the end of the failing line
-                resume = next;
+            const Step s = step(subject, resume, true);
+            if (s.kind == Step::Wait) {
+                resume = s.at;
+                break;
+            }
+            if (s.kind == Step::End) {
+                resume = s.at;
+                break;
+            }
+            if (s.kind == Step::Move) {
+                resume = s.at;
                 continue;
             }
-            if (match.hasPartialMatch()) {
-                // The engine may name the second half of a pair (an assertion that looked at
-                // the last code unit); the search resumes at the character's start.
-                int start = match.capturedStart(0);
-                if (insidePair(subject, start))
-                    --start;
-                if (!tiedToOffset)
-                    resume = qMax(resume, start);
-                break;
+            if (s.kind == Step::Skip) {
+                resume = s.at;
+                if (!skipped(s, true))
+                    break;
+                continue;
             }
-            if (!match.hasMatch()) {
-                if (!tiedToOffset)
-                    resume = size;
-                break;
-            }
-            const int start = match.capturedStart(0);
-            const int end = match.capturedEnd(0);
-            // A match that reaches the end may still grow; it stays open.
-            if (end >= size)
-                break;
             if (settled.size() >= limit) {
                 done = true;
-                if (problem.isEmpty() || problem == problemForLimit())
+                if (problem.isEmpty())
                     problem = problemForCount();
                 break;
             }
-            settled.append({ start, end - start });
-            resume = nextOffset(subject, start, end);
+            settled.append({ s.at, s.length });
+            resume = nextOffset(subject, s.at, s.at + s.length);
         }
     }
 
@@ -267,49 +344,65 @@ struct TransactionExtraction::MarkerSearch
         const int size = subject.size();
         int offset = resume;
         while (offset <= size) {
-            const QRegularExpressionMatch match =
-                    expression.match(subject, offset, QRegularExpression::NormalMatch,
-                                     QRegularExpression::DontCheckSubjectStringMatchOption);
-            if (!match.isValid()) {
-                failed(tentativeProblem);
-                offset = afterFailure(subject, offset);
-                if (offset < 0)
+            const Step s = step(subject, offset, false);
+            if (s.kind == Step::End || s.kind == Step::Wait)
+                break;
+            if (s.kind == Step::Move || s.kind == Step::Skip) {
+                offset = s.at;
+                if (s.kind == Step::Skip && !skipped(s, false))
                     break;
                 continue;
             }
-            if (!match.hasMatch())
-                break;
             if (count() >= limit) {
                 tentativeProblem = problemForCount();
                 break;
             }
-            const int start = match.capturedStart(0);
-            const int end = match.capturedEnd(0);
-            tentative.append({ start, end - start });
-            offset = nextOffset(subject, start, end);
+            tentative.append({ s.at, s.length });
+            offset = nextOffset(subject, s.at, s.at + s.length);
         }
     }
 
     QString currentProblem() const
     {
-        if (!problem.isEmpty() && problem != problemForLimit())
+        if (!problem.isEmpty())
             return problem;
-        if (!tentativeProblem.isEmpty() && tentativeProblem != problemForLimit())
+        if (!tentativeProblem.isEmpty())
             return tentativeProblem;
-        return problem.isEmpty() ? tentativeProblem : problem;
+        QStringList parts;
+        const int lines = failures + tentativeFailures;
+        if (lines == 1)
+            parts << QCoreApplication::translate("TransactionExtraction",
+                                                 "hit the matching limit on 1 line, which is "
+                                                 "skipped");
+        else if (lines > 1)
+            parts << QCoreApplication::translate("TransactionExtraction",
+                                                 "hit the matching limit on %1 lines, which are "
+                                                 "skipped")
+                             .arg(lines);
+        const int stretches = overlong + tentativeOverlong;
+        if (stretches > 0)
+            parts << QCoreApplication::translate("TransactionExtraction",
+                                                 "a match would need more than %1 characters; "
+                                                 "%2 stretches of that size are skipped")
+                             .arg(MatchWindow)
+                             .arg(stretches);
+        return parts.join(QStringLiteral("; "));
     }
 
     Kind kind = Unused;
     bool tiedToOffset = false;
     QString needle;
     QRegularExpression expression;
+    QRegularExpression probeExpression;
     int limit = OccurrenceLimit;
     QVector<Found> settled; // no later text changes these
     QVector<Found> tentative; // from the frontier to the end of the text as it is now
     int resume = 0; // where a change of the occurrences can begin
     bool done = false; // no further occurrence is searched
-    int failures = 0;
-    int failedAt = -1;
+    int failures = 0; // lines skipped after the matching limit, in the settled part
+    int overlong = 0; // stretches skipped where a match would need more than MatchWindow
+    int tentativeFailures = 0;
+    int tentativeOverlong = 0;
     QString problem;
     QString tentativeProblem;
 };
@@ -448,6 +541,8 @@ void TransactionExtraction::reset()
     textSize = 0;
     initialized = false;
     dropped = false;
+    trailing.clear();
+    trailingFrom = -1;
 }
 
 QString TransactionExtraction::problem(int marker) const
@@ -472,30 +567,52 @@ void TransactionExtraction::assemble(AssemblyState &state, const Occurrence &occ
     const int previousEnd = state.previousStart + state.previousLength;
     TransactionText transaction;
     TransactionPlace place;
-    transaction.leadingText = state.pending;
-    state.pending.clear();
+    // The pieces of the transaction the last update assembled at this index, where they cover
+    // the same stretch of the same text: taken over instead of copied out of the text again
+    // (the last transaction may be long, and its End marker still growing).
+    const auto assembleFrom = [&](bool withStart, int bodyEnd, int endLength) {
+        const int at = list.size() - earlierBase;
+        const bool same = at >= 0 && at < earlierList.size()
+                && earlierPlaces.at(at).position == place.position
+                && earlierPlaces.at(at).startMarker == place.startMarker
+                && earlierPlaces.at(at).endMarker == place.endMarker;
+        const TransactionText *t = same ? &earlierList.at(at) : nullptr;
+        const int startLength = withStart ? state.previousLength : 0;
+        const int bodyLength = qMax(0, bodyEnd - previousEnd);
+        transaction.leadingText =
+                t && t->leadingText.size() == state.pending.size() ? t->leadingText : state.pending;
+        if (withStart)
+            transaction.startMarker = t && t->startMarker.size() == startLength
+                    ? t->startMarker
+                    : text.mid(state.previousStart, state.previousLength);
+        transaction.body =
+                t && t->body.size() == bodyLength ? t->body : between(text, previousEnd, bodyEnd);
+        if (endLength > 0 || (t && !t->endMarker.isEmpty()))
+            transaction.endMarker = t && t->endMarker.size() == endLength
+                    ? t->endMarker
+                    : text.mid(bodyEnd, endLength);
+    };
     if (occurrence.marker != Start) {
         if (state.open) {
-            transaction.startMarker = text.mid(state.previousStart, state.previousLength);
             place.position = state.pendingPosition;
             place.startMarker = state.openStart;
         } else {
             place.position = qMin(previousEnd, occurrence.start);
         }
-        transaction.body = between(text, previousEnd, occurrence.start);
-        transaction.endMarker = text.mid(occurrence.start, occurrence.length);
         place.endMarker = occurrence.start;
         place.canceled = markerList.at(occurrence.marker).usage == Canceled;
+        assembleFrom(state.open, occurrence.start, occurrence.length);
+        state.pending.clear();
         list.append(transaction);
         places.append(place);
         state.lastTransactionEnd = occurrence.start + occurrence.length;
         state.open = false;
     } else if (state.open) {
         // This Start closes the open transaction and opens the next one at once.
-        transaction.startMarker = text.mid(state.previousStart, state.previousLength);
-        transaction.body = between(text, previousEnd, occurrence.start);
         place.position = state.pendingPosition;
         place.startMarker = state.openStart;
+        assembleFrom(true, occurrence.start, 0);
+        state.pending.clear();
         list.append(transaction);
         places.append(place);
         state.lastTransactionEnd = qMax(previousEnd, occurrence.start);
@@ -530,7 +647,14 @@ void TransactionExtraction::update(const QString &text)
 
     // Drop what the last update assembled past the settled transactions.
     const int previousSettled = settledTransactions;
+    earlierBase = settledTransactions;
     if (transactionList.size() > settledTransactions) {
+        if (!dropped) {
+            earlierList = transactionList.mid(settledTransactions);
+            earlierPlaces = placeList.mid(settledTransactions);
+            // The trailing text is grown in place; no other reference may hold it.
+            earlierList.last().trailingText.clear();
+        }
         transactionList.erase(transactionList.begin() + settledTransactions, transactionList.end());
         placeList.resize(settledTransactions);
     }
@@ -603,11 +727,48 @@ void TransactionExtraction::update(const QString &text)
 
     // After a final End this is everything behind it; after a final Start still open, it is
     // everything behind the last complete transaction, so no received text goes missing.
-    if (!transactionList.isEmpty())
-        transactionList.last().trailingText = text.mid(assembly.lastTransactionEnd);
+    if (!transactionList.isEmpty()) {
+        // Mostly the same stretch as last time, grown at its end: appended to, not copied
+        // again, so that an arrival does not cost what lies behind the last transaction.
+        const int from = assembly.lastTransactionEnd;
+        if (from != trailingFrom || trailingFrom + trailing.size() > size) {
+            trailing = text.mid(from);
+            trailingFrom = from;
+        } else {
+            trailing.append(text.midRef(trailingFrom + trailing.size()));
+        }
+        transactionList.last().trailingText = trailing;
+    }
 
+    earlierList.clear();
+    earlierPlaces.clear();
     firstChangedIndex = dropped ? 0 : qMax(0, previousSettled - 1);
     dropped = false;
+}
+
+bool TransactionExtraction::canCutAt(int position, int textSize) const
+{
+    for (const MarkerSearch *search : searches) {
+        if (search->kind == MarkerSearch::Plain && position > textSize - search->needle.size())
+            return false;
+        // One marker's occurrences do not overlap: only the last one starting before the
+        // position can reach over it.
+        int low = 0;
+        int high = search->count();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (search->at(middle).start < position)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low > 0) {
+            const MarkerSearch::Found &found = search->at(low - 1);
+            if (found.start + found.length > position)
+                return false;
+        }
+    }
+    return true;
 }
 
 bool TransactionExtraction::dropFront(int transactions, int characters)
@@ -615,6 +776,12 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
     if (transactions < 1 || transactions >= settledTransactions || characters <= 0
         || placeList.at(transactions).position != characters)
         return false;
+    // A pattern may look behind or anchor at the start: what is kept is searched again, as a
+    // capture that started there would be.
+    for (const MarkerSearch *search : qAsConst(searches)) {
+        if (search->kind == MarkerSearch::Pattern)
+            return false;
+    }
     const AssemblyState &a = settledAssembly;
     if (a.previousStart < characters || a.lastTransactionEnd < characters
         || (a.open && (a.pendingPosition < characters || a.openStart < characters)))
@@ -635,8 +802,6 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
             found.start -= characters;
         search->tentative.clear();
         search->resume = qMax(0, search->resume - characters);
-        if (search->failedAt >= 0)
-            search->failedAt = qMax(-1, search->failedAt - characters);
         settledMerge.cursors[k] -= removed[k];
     }
     AssemblyState &b = settledAssembly;
@@ -654,6 +819,12 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
             place.endMarker -= characters;
     }
     settledTransactions -= transactions;
+    if (trailingFrom >= characters) {
+        trailingFrom -= characters;
+    } else {
+        trailing.clear();
+        trailingFrom = -1;
+    }
     if (!subject.isEmpty())
         subject.remove(0, characters);
     textSize -= characters;

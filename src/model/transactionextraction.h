@@ -48,9 +48,12 @@ public:
     static constexpr int OccurrenceLimit = 1000000;
     // A pattern that matches the empty string anywhere is stopped much earlier.
     static constexpr int EmptyMatchOccurrenceLimit = 1000;
-    // After this many failed calls a marker is not searched further, which bounds the work of
-    // one recompute (a failed call costs well under a millisecond).
+    // After this many skipped lines or stretches a marker is not searched further, which bounds
+    // the work of one recompute (a failed call costs well under a millisecond).
     static constexpr int FailureLimit = 1000;
+    // The engine sees at most this many characters from where a search step starts, so that
+    // the work of an arrival does not grow with the text kept; a longer match is not found.
+    static constexpr int MatchWindow = 65536;
 
     TransactionExtraction();
     ~TransactionExtraction();
@@ -68,6 +71,9 @@ public:
     // begins at `characters`, as if the text had begun there; what was found in the rest
     // stays. False, changing nothing, where that transaction is not settled yet.
     bool dropFront(int transactions, int characters);
+    // Whether the text may be cut at `position` without cutting a marker's occurrence (found,
+    // or still possible within the last characters of a text of `textSize`).
+    bool canCutAt(int position, int textSize) const;
     // How many transactions at the front no later text can change.
     int settledCount() const { return settledTransactions; }
 
@@ -118,4 +124,11 @@ private:
     int textSize = 0;
     bool initialized = false;
     bool dropped = false; // the front went since the last update
+    // During update(): what the last update assembled past the settled transactions, from
+    // index earlierBase on.
+    QList<TransactionText> earlierList;
+    QVector<TransactionPlace> earlierPlaces;
+    int earlierBase = 0;
+    QString trailing; // the last transaction's trailing text, grown in place
+    int trailingFrom = -1; // where it begins in the text
 };

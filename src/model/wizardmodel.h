@@ -107,6 +107,7 @@ private:
     QString decodeChunk(const QByteArray &bytes);
     void dropOldest(qint64 wanted, qint64 needed);
     int characterAtByte(qint64 byte) const;
+    qint64 undecodedFrom() const;
     qint64 bytesBefore(int character) const;
     void discardEverything();
 
@@ -121,6 +122,10 @@ private:
     QTextCodec *decoderCodec = nullptr;
     std::unique_ptr<QTextCodec::ConverterState> decoder;
     QString heldBack; // a high surrogate waiting for its pair
+    QByteArray heldBytes; // the start of a character waiting for its rest, not yet decoded
+    QByteArray streamStart; // the first bytes since the device was attached (a byte order mark)
+    // At most this many bytes of a character still on its way are held back.
+    static constexpr int MaxHeldBytes = 8;
     QByteArray appended; // the bytes of the arrival being handled, when decoding only those
     bool appending = false;
     bool extractAppended = false;

@@ -211,6 +211,26 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
             discarded > 0 ? tr("The oldest %1 bytes received are no longer kept.").arg(discarded)
                           : QString());
 
+    // When the cap dropped the oldest data, the transaction on show stays on show (it moved to
+    // a lower index), or the oldest kept one when it went too.
+    if (discarded < seenDiscarded)
+        seenDiscarded = 0; // a new device
+    if (listIsModels && total > 0 && discarded > seenDiscarded && shownPosition >= 0) {
+        const WizardModel::TextChange change = model->lastTextChange();
+        const int position = change.reset ? -1 : shownPosition - change.removedFront;
+        int low = 0;
+        int high = total;
+        while (position >= 0 && low < high) {
+            const int middle = low + (high - low) / 2;
+            if (model->transactionPosition(middle) <= position)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        currentIndex = qMax(0, low - 1);
+    }
+    seenDiscarded = discarded;
+
     if (total > 0) {
         showTransaction(currentIndex);
         followingNewest = false;
@@ -253,6 +273,7 @@ void FilteredDataPanel::showTransaction(int index)
         renderedIndex = listIsModels ? currentIndex : -1;
         renderedRules = rules;
     }
+    shownPosition = listIsModels ? model->transactionPosition(currentIndex) : -1;
     showTimes();
     if (currentIndex == total - 1)
         newerCount = 0;

@@ -67,6 +67,10 @@ private:
     int renderedIndex = -1;
     QList<RuleEntry> renderedRules;
     QString renderedText;
+    // Where the transaction on show begins in the model's text, and the bytes the cap had
+    // dropped when the list came, to follow that transaction when the cap drops more.
+    int shownPosition = -1;
+    qint64 seenDiscarded = 0;
     Wizard *wizard;
     QLabel *title;
     QLabel *counter;

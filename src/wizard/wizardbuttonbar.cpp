@@ -36,14 +36,14 @@ QList<ButtonConfig> ButtonConfigList()
 {
     // No two buttons shown together share a key; Return also presses the blue one on show.
     return {
-        { WizardButtonBar::NoData, QT_TRANSLATE_NOOP("WizardButtonBar", "No Data"), true, createGrey,
-          QKeySequence(int(Qt::ALT) | int(Qt::Key_D)),
+        { WizardButtonBar::NoData, QT_TRANSLATE_NOOP("WizardButtonBar", "No Data"), true,
+          createGrey, QKeySequence(int(Qt::ALT) | int(Qt::Key_D)),
           WizardButtonBar::tr("Nothing arrives: see what to check") },
         { WizardButtonBar::Next, QT_TRANSLATE_NOOP("WizardButtonBar", "Next"), true, createBlue,
           QKeySequence(int(Qt::ALT) | int(Qt::Key_N)),
           WizardButtonBar::tr("Go on to the next page") },
-        { WizardButtonBar::Previous, QT_TRANSLATE_NOOP("WizardButtonBar", "Previous"), false, createGrey,
-          QKeySequence(int(Qt::ALT) | int(Qt::Key_P)),
+        { WizardButtonBar::Previous, QT_TRANSLATE_NOOP("WizardButtonBar", "Previous"), false,
+          createGrey, QKeySequence(int(Qt::ALT) | int(Qt::Key_P)),
           WizardButtonBar::tr("Back to the previous page") },
         { WizardButtonBar::Yes, QT_TRANSLATE_NOOP("WizardButtonBar", "Yes"), true, createBlue,
           QKeySequence(int(Qt::ALT) | int(Qt::Key_Y)), WizardButtonBar::tr("Confirm this format") },

@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonArray>
@@ -407,19 +408,84 @@ private:
         return true;
     }
 
+    // How many bytes the wizard holds.
+    qint64 received()
+    {
+        return qint64(x->state().value("received").toDouble());
+    }
+
+    // Waits until the view's picture differs from this one. The sample device sends its sample
+    // over and over from the start, so the same lines can be back in the same place after any
+    // whole number of copies: a single later look may meet them by chance.
+    bool changesFrom(const QRect &area, const QImage &before)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (crop(area) == before) {
+            if (timer.elapsed() > XSession::Patience || !x->probeRunning())
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+
+    // The view's picture once two looks in a row agree (the last input painted), or a null
+    // image when it keeps changing.
+    QImage settled(const QRect &area)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QImage last = crop(area);
+        for (;;) {
+            QTest::qWait(50);
+            const QImage now = crop(area);
+            if (now == last)
+                return now;
+            if (timer.elapsed() > XSession::Patience || !x->probeRunning())
+                return {};
+            last = now;
+        }
+    }
+
+    // Enough data for several screens of the views: what a view scrolled up must let pass by.
+    static constexpr qint64 ArrivedWhileKept = 200 * 1024;
+
+    // Waits until at least this many more bytes than now have arrived: long enough for a view
+    // that is to stay put to have had every chance to move, however fast the machine is.
+    bool moreArrived(qint64 bytes)
+    {
+        const qint64 target = received() + bytes;
+        XSTEP(x->waitFor([target](const QJsonObject &s) {
+            return s.value("received").toDouble() >= target;
+        }));
+        return true;
+    }
+
     // At the end a view shows new text as it arrives; scrolled up with the wheel it stays on
     // the same text while the data keep arriving.
     bool followsThenStays(const QRect &area)
     {
         XSTEP(!area.isEmpty());
-        const QImage before = crop(area);
-        QTest::qWait(1500);
-        XSTEP(crop(area) != before); // follows the newest data
+        XSTEP(x->waitFor([](const QJsonObject &s) {
+            const QJsonObject bar = s.value("rawScroll").toObject();
+            return bar.value("maximum").toInt() > 0
+                    && bar.value("value").toInt() == bar.value("maximum").toInt();
+        }));
+        XSTEP(changesFrom(area, crop(area))); // follows the newest data
         XSTEP(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()),
                            QString::number(area.center().y()) }));
         for (int i = 0; i < 8; ++i)
             XSTEP(x->xdotool({ QStringLiteral("click"), QStringLiteral("4") }));
-        QTest::qWait(500);
+        // Off the end, and every wheel step taken: the place no longer changes between looks.
+        int last = -1;
+        int same = 0;
+        XSTEP(x->waitFor([&last, &same](const QJsonObject &s) {
+            const QJsonObject bar = s.value("rawScroll").toObject();
+            const int value = bar.value("value").toInt();
+            same = value == last ? same + 1 : 0;
+            last = value;
+            return value < bar.value("maximum").toInt() && same >= 5;
+        }));
         return true;
     }
 
@@ -1689,8 +1755,9 @@ private slots:
         QTest::qWait(1000);
         const QRect received = x->waitForGeometry(QStringLiteral("viewportof=ReceivedTextView"));
         QVERIFY(followsThenStays(received));
-        QImage kept = crop(received);
-        QTest::qWait(2000);
+        QImage kept = settled(received);
+        QVERIFY(!kept.isNull());
+        QVERIFY(moreArrived(ArrivedWhileKept));
         QVERIFY2(crop(received) == kept, "the data area scrolled up moved while data arrived");
 
         QVERIFY(clickButton(QStringLiteral("Next")));
@@ -1707,10 +1774,16 @@ private slots:
         QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(bottom.x()),
                              QString::number(bottom.y()) }));
         QVERIFY(x->xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") }));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("focus").toString() == QLatin1String("ReceivedTextView");
+        }));
         QVERIFY(x->key(QStringLiteral("Tab")));
-        QTest::qWait(500);
-        kept = crop(raw);
-        QTest::qWait(2000);
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("focus").toString() != QLatin1String("ReceivedTextView");
+        }));
+        kept = settled(raw);
+        QVERIFY(!kept.isNull());
+        QVERIFY(moreArrived(ArrivedWhileKept));
         QVERIFY2(crop(raw) == kept,
                  "the raw data panel scrolled up, with a selection, changed while data arrived");
     }

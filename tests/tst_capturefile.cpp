@@ -43,7 +43,8 @@ private:
     {
         QByteArray bytes("\x1b@RECEIPT ");
         bytes += tag;
-        bytes += QByteArray("\r\n\x00\xff\xfe caf\xc3\xa9 \x80\r\n\x1dVA\x03", 22);
+        static const char tail[] = "\r\n\x00\xff\xfe caf\xc3\xa9 \x80\r\n\x1dVA\x03";
+        bytes += QByteArray(tail, sizeof tail - 1);
         return bytes;
     }
 

@@ -600,7 +600,7 @@ void TestModelFaults::filteredPanelKeepsItsTransactionAfterADrop()
         model->appendData(stream.mid(at, 200));
         at += 200;
     }
-    const TransactionText &first = model->transactionList().first();
+    const TransactionText first = model->transactionList().first();
     QCOMPARE(view->toPlainText(),
              QString(first.startMarker + first.body + first.endMarker)
                      .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

@@ -17,6 +17,7 @@
 #include "wizard/wizard.h"
 #include "wizard/wizardflow.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -223,6 +224,10 @@ void TestSuggestSettings::openedByKeysOnTheDataDefinitionPage()
     SuggestSettingsDialog *dialog = openDialog(w);
     QVERIFY(dialog);
     QCOMPARE(dialog->chosenEncoding(), QByteArray("SHIFT-JIS"));
+    // Its mnemonics answer while it is the active window; offscreen, the wizard's own earlier
+    // activation can arrive after the dialog's on a slow machine, so it is made active here.
+    QApplication::setActiveWindow(dialog);
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
     QTest::keyClick(dialog, Qt::Key_U, Qt::AltModifier);
     QTRY_VERIFY(!w.window()->findChild<SuggestSettingsDialog *>());
     QCOMPARE(w.model()->encoding(), QByteArray("SHIFT-JIS"));

@@ -233,9 +233,8 @@ void TestSampleDevice::helpListsTheOptions()
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process->readAllStandardOutput());
-    for (const char *option :
-         { "--listen", "--chunk", "--interval", "--loop", "--hold", "--file", "--timing",
-           "--sample", "--pty", "--version" })
+    for (const char *option : { "--listen", "--chunk", "--interval", "--loop", "--hold", "--file",
+                                "--timing", "--sample", "--pty", "--version" })
         QVERIFY2(help.contains(QLatin1String(option)), option);
 
     // The one version of the project, as the wizard and the manual pages give it.

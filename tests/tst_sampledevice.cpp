@@ -1,6 +1,7 @@
 // The sample Transaction Device (tools/tarnwick-device) run as a real process, and the sample
 // streams it serves.
 
+#include "app/version.h"
 #include "model/wizardmodel.h"
 #include "panels/notation.h"
 #include "support/loopback.h"
@@ -232,9 +233,16 @@ void TestSampleDevice::helpListsTheOptions()
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process->readAllStandardOutput());
-    for (const char *option :
-         { "--listen", "--chunk", "--interval", "--loop", "--hold", "--file", "--pty" })
+    for (const char *option : { "--listen", "--chunk", "--interval", "--loop", "--hold", "--file",
+                                "--timing", "--sample", "--pty", "--version" })
         QVERIFY2(help.contains(QLatin1String(option)), option);
+
+    // The one version of the project, as the wizard and the manual pages give it.
+    QProcess *version = startDevice({ QStringLiteral("--version") });
+    QVERIFY(version->waitForFinished(10000));
+    QCOMPARE(version->exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(version->readAllStandardOutput()),
+             QStringLiteral("tarnwick-device " TARNWICK_DISPLAY_VERSION "\n"));
 }
 
 // A FIFO without a writer: the device says what it waits for at once, instead of hanging

@@ -2,7 +2,7 @@
 # alone in bin/, the help pages under share/tarnwick/help/, the desktop entry, the icons, the
 # AppStream metadata and the manual pages, and that the desktop's own validators accept them.
 # Run with: cmake -DBUILD=<build tree> -DPREFIX=<empty folder> -DBINDIR=<bin folder name>
-#                 -DDATADIR=<data folder name> -DMANDIR=<man folder name> [-DCHECK_TOOL=ON] -P this
+#                 -DDATADIR=<data folder name> -DMANDIR=<man folder name> -P this
 foreach(var BUILD PREFIX BINDIR DATADIR MANDIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
@@ -16,10 +16,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "installing failed")
 endif()
 
-set(programs tarnwick tarnwick-device)
-if(CHECK_TOOL)
-  list(APPEND programs tarnwick-check)
-endif()
+set(programs tarnwick tarnwick-device tarnwick-check)
 set(expected
   ${DATADIR}/tarnwick/help/enu/tarnwick.html
   ${DATADIR}/tarnwick/help/cht/tarnwick.html

@@ -2,6 +2,7 @@
 // printer port would, to every TCP client that connects, or into a pseudo-terminal that
 // stands in for a serial port.
 
+#include "app/version.h"
 #include "tarnwick-device/ptystream.h"
 #include "tarnwick-device/tcpclientstream.h"
 
@@ -327,7 +328,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarnwick-device"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARNWICK_DISPLAY_VERSION));
 
     // A client that vanishes while data is queued for it must not take the device down.
     std::signal(SIGPIPE, SIG_IGN);

@@ -3,7 +3,7 @@
 // as markers, whose work is bounded.
 
 #include "model/transactionextraction.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "support/rulesets.h"
 #include "wizard/wizard.h"
 

@@ -17,7 +17,7 @@
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
 #include "model/filterrule.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/rulesets.h"
 #include "wizard/wizard.h"

@@ -5,7 +5,7 @@
 #include "fuzzsupport.h"
 
 #include "model/textrepair.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/retrievedatapage.h"
 #include "wizard/wizard.h"
 

@@ -9,7 +9,7 @@
 
 #include "model/filterrule.h"
 #include "model/transactionextraction.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/retrievedatapage.h"
 #include "panels/filtereddatapanel.h"
 #include "wizard/wizard.h"

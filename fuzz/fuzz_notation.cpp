@@ -6,7 +6,7 @@
 #include "fuzzsupport.h"
 
 #include "model/ruleentry.h"
-#include "panels/notation.h"
+#include "model/notation.h"
 
 #include <QRegularExpression>
 

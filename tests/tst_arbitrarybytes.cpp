@@ -1,7 +1,7 @@
 // Whatever a device sends, in whatever pieces, under whatever encoding and markers: the wizard
 // keeps every byte, stays consistent and never crashes.
 
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "panels/filtereddatapanel.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"

@@ -1,16 +1,12 @@
-#include "model/wizardmodel.h"
+#include "model/modelcore.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
 #include "support/transactions.h"
-#include "wizard/wizard.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QtTest>
-
-// Lets the signal spy keep the list that transactionListChanged carries.
-Q_DECLARE_METATYPE(TransactionText)
 
 namespace {
 
@@ -51,7 +47,7 @@ class TestExtraction : public QObject
 private:
     QList<TransactionText> extract(const QString &text, const FilterRule &rule);
 
-    Wizard *wizard = nullptr;
+    ModelCore *model = nullptr;
 
 private slots:
     void initTestCase();
@@ -65,30 +61,24 @@ private slots:
 
 void TestExtraction::initTestCase()
 {
-    qRegisterMetaType<QList<TransactionText>>();
-    wizard = new Wizard(nullptr);
-    wizard->model()->setEncoding("UTF-8");
+    model = new ModelCore;
+    model->setEncoding("UTF-8");
 }
 
 void TestExtraction::cleanupTestCase()
 {
-    delete wizard;
+    delete model;
 }
 
 QList<TransactionText> TestExtraction::extract(const QString &text, const FilterRule &rule)
 {
-    WizardModel *model = wizard->model();
     model->clearData();
     model->appendData(text.toUtf8());
     [&] { QCOMPARE(model->decodedData(), text); }();
-    QSignalSpy spy(model, &WizardModel::transactionListChanged);
+    QSignalSpy spy(model, &ModelCore::changed);
     model->setFilterRule(rule);
     [&] { QCOMPARE(spy.count(), 1); }();
-    const QList<TransactionText> list = model->transactionList();
-    [&] {
-        QCOMPARE(describe(spy.first().first().value<QList<TransactionText>>()), describe(list));
-    }();
-    return list;
+    return model->transactionList();
 }
 
 void TestExtraction::extraction_data()

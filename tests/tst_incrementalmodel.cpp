@@ -1,8 +1,9 @@
+#include "model/modelcore.h"
 #include "model/transactionextraction.h"
-#include "model/wizardmodel.h"
-#include "wizard/wizard.h"
 
+#include "support/modeltesting.h"
 #include "support/paths.h"
+#include "support/referenceextraction.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
 #include "support/transactions.h"
@@ -158,7 +159,7 @@ bool same(const TransactionText &a, const TransactionText &b)
 }
 
 // Empty when the model's transactions, places and problems equal the whole extraction's.
-QString difference(const WizardModel &model, const ExtractionResult &whole)
+QString difference(const ModelCore &model, const ExtractionResult &whole)
 {
     const QList<TransactionText> list = model.transactionList();
     for (int i = 0; i < qMax(list.size(), whole.transactions.size()); ++i) {
@@ -194,6 +195,26 @@ QString difference(const WizardModel &model, const ExtractionResult &whole)
     return QString();
 }
 
+// Empty when the model's transactions and places equal those of the naive reference, which is
+// compared where no marker reports a problem (the reference knows no limits).
+QString referenceDifference(const ModelCore &model, const QList<TransactionMarker> &markers)
+{
+    for (int usage = Start; usage <= Canceled; ++usage) {
+        if (!model.markerProblem(MarkerUsage(usage)).isEmpty())
+            return QString();
+    }
+    const QList<TransactionText> list = model.transactionList();
+    QVector<int> positions, starts, ends;
+    for (int i = 0; i < list.size(); ++i) {
+        positions << model.transactionPosition(i);
+        starts << model.startMarkerPosition(i);
+        ends << model.endMarkerPosition(i);
+    }
+    return TestSupport::differenceFromReference(
+            TestSupport::referenceExtraction(model.decodedData(), markers), list, positions, starts,
+            ends);
+}
+
 // Empty when every transaction's place points at its pieces in the text.
 QString misplaced(const QString &text, const ExtractionResult &result)
 {
@@ -223,12 +244,11 @@ QString misplaced(const QString &text, const ExtractionResult &result)
 }
 
 // What the change record promises about the previous and the new text and list.
-QString recordDifference(const WizardModel &model, const QString &before,
+QString recordDifference(const ModelCore &model, const ModelChange &change, const QString &before,
                          const QList<TransactionText> &listBefore)
 {
     const QString now = model.decodedData();
-    const WizardModel::TextChange change = model.lastTextChange();
-    if (!change.reset) {
+    if (!change.textReset) {
         if (change.appendedFrom != before.size() - change.removedFront)
             return QStringLiteral("appended from %1 after %2 of %3 removed")
                     .arg(change.appendedFrom)
@@ -238,7 +258,7 @@ QString recordDifference(const WizardModel &model, const QString &before,
             return QStringLiteral("kept text changed");
     }
     const QList<TransactionText> list = model.transactionList();
-    const int first = model.firstChangedTransaction();
+    const int first = change.firstChangedTransaction;
     for (int i = 0; i < first; ++i) {
         if (i >= list.size() || i >= listBefore.size() || !same(list.at(i), listBefore.at(i)))
             return QStringLiteral("transaction %1 changed, first changed %2").arg(i).arg(first);
@@ -268,7 +288,6 @@ private slots:
     void wholeRecomputeOnRuleAndEncodingChange();
 
 private:
-    Wizard *wizard = nullptr;
 };
 
 void TestIncrementalModel::initTestCase()
@@ -341,8 +360,9 @@ void TestIncrementalModel::differential()
         if (set.hostile && !trapped)
             continue;
         QRandomGenerator random(seed * 1000 + quint32(&set - markerSets));
-        Wizard wizard(nullptr);
-        WizardModel *model = wizard.model();
+        ModelCore core;
+        ModelCore *model = &core;
+        const TestSupport::ChangeLog changes(model);
         model->setEncoding(encoding);
         const FilterRule rule = set.rule();
         model->setFilterRule(rule);
@@ -370,9 +390,10 @@ void TestIncrementalModel::differential()
                 QVERIFY2(a == b, qPrintable(where + QStringLiteral(": decoded text differs")));
             }
             const ExtractionResult whole = extractTransactions(text, rule.markers);
-            const QString problem = difference(*model, whole) + misplaced(text, whole);
+            const QString problem = difference(*model, whole) + misplaced(text, whole)
+                    + referenceDifference(*model, rule.markers);
             QVERIFY2(problem.isEmpty(), qPrintable(where + QStringLiteral(": ") + problem));
-            const QString record = recordDifference(*model, before, listBefore);
+            const QString record = recordDifference(*model, changes.last(), before, listBefore);
             QVERIFY2(record.isEmpty(), qPrintable(where + QStringLiteral(": ") + record));
         }
         QCOMPARE(model->data(), stream);
@@ -409,8 +430,9 @@ void TestIncrementalModel::validInputInPieces()
     const QByteArray bytes = codec->fromUnicode(text);
     const QString whole = codec->toUnicode(bytes);
 
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding(encoding);
     int sent = 0;
     while (sent < bytes.size()) {
@@ -432,8 +454,9 @@ void TestIncrementalModel::validInputInPieces()
 // characters are the same.
 void TestIncrementalModel::invalidInputSplitAcrossArrivals()
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding("UTF-8");
     const QByteArray bytes("a\xE2\x82"
                            "b\xF0\x9F"
@@ -461,15 +484,15 @@ void TestIncrementalModel::invalidInputSplitAcrossArrivals()
         QTextCodec *codec = QTextCodec::codecForName(name);
         if (!codec)
             continue;
-        Wizard other(nullptr);
-        other.model()->setEncoding(name);
+        ModelCore other;
+        other.setEncoding(name);
         int sent = 0;
         while (sent < noise.size()) {
             const int n = qMin(noise.size() - sent, 1 + random.bounded(5));
-            other.model()->appendData(noise.mid(sent, n));
+            other.appendData(noise.mid(sent, n));
             sent += n;
         }
-        QVERIFY2(other.model()->decodedData() == decodeFromScratch(codec, noise), name);
+        QVERIFY2(other.decodedData() == decodeFromScratch(codec, noise), name);
     }
 }
 
@@ -505,8 +528,9 @@ void TestIncrementalModel::byteOrderMarkInPieces()
 {
     QFETCH(QByteArray, encoding);
     QFETCH(QByteArrayList, arrivals);
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding(encoding);
     for (const QByteArray &arrival : arrivals)
         model->appendData(arrival);
@@ -614,8 +638,9 @@ void TestIncrementalModel::hostilePatterns()
     }
 
     // The model reports the same, and arrivals in pieces give the same list.
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding("UTF-8");
     FilterRule rule;
     rule.markers = endOnly(pattern, RegularExpression);
@@ -653,9 +678,10 @@ void TestIncrementalModel::cap()
     for (const TransactionPlace &place : full.places)
         boundaries << place.position;
 
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
-    model->setDataCap(cap);
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
+    ModelTestAccess::setDataCap(model, cap);
     model->setEncoding("UTF-8");
     model->setFilterRule(rule);
     QRandomGenerator random(42);
@@ -684,9 +710,10 @@ void TestIncrementalModel::cap()
                 QCOMPARE(fullText.at(keptFrom - 1), QLatin1Char('\n'));
         }
         const QString problem =
-                difference(*model, extractTransactions(model->decodedData(), rule.markers));
+                difference(*model, extractTransactions(model->decodedData(), rule.markers))
+                + referenceDifference(*model, rule.markers);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        const QString record = recordDifference(*model, before, listBefore);
+        const QString record = recordDifference(*model, changes.last(), before, listBefore);
         QVERIFY2(record.isEmpty(), qPrintable(record));
     }
     QVERIFY(dropped);
@@ -698,9 +725,10 @@ void TestIncrementalModel::cap()
 
 void TestIncrementalModel::arrivalLargerThanCap()
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
-    model->setDataCap(4000);
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
+    ModelTestAccess::setDataCap(model, 4000);
     model->setEncoding("UTF-8");
     model->setFilterRule(markerSets[0].rule());
     const QByteArray stream = repeated(sample("receipts-utf8.txt"), 20000);
@@ -710,7 +738,7 @@ void TestIncrementalModel::arrivalLargerThanCap()
     QVERIFY(stream.endsWith(model->data()));
     QCOMPARE(model->bytesReceived(), qint64(stream.size()));
     QCOMPARE(model->bytesDiscarded(), qint64(stream.size() - model->data().size()));
-    QVERIFY(model->lastTextChange().reset);
+    QVERIFY(changes.last().textReset);
     QCOMPARE(difference(*model,
                         extractTransactions(model->decodedData(), markerSets[0].rule().markers)),
              QString());
@@ -719,8 +747,9 @@ void TestIncrementalModel::arrivalLargerThanCap()
 // A rule change and an encoding change recompute everything, and arrivals go on from there.
 void TestIncrementalModel::wholeRecomputeOnRuleAndEncodingChange()
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding("UTF-8");
     model->setFilterRule(markerSets[0].rule());
     const QByteArray stream = repeated(sample("receipts-utf8.txt"), 40000);
@@ -728,17 +757,17 @@ void TestIncrementalModel::wholeRecomputeOnRuleAndEncodingChange()
     QVERIFY(model->transactionList().size() > 3);
 
     model->setFilterRule(markerSets[1].rule());
-    QCOMPARE(model->firstChangedTransaction(), 0);
+    QCOMPARE(changes.last().firstChangedTransaction, 0);
     QCOMPARE(difference(*model,
                         extractTransactions(model->decodedData(), markerSets[1].rule().markers)),
              QString());
     model->appendData(stream.mid(15000, 5000));
-    QVERIFY(!model->lastTextChange().reset);
-    QVERIFY(model->firstChangedTransaction() > 0);
+    QVERIFY(!changes.last().textReset);
+    QVERIFY(changes.last().firstChangedTransaction > 0);
 
     model->setEncoding("ISO-8859-1");
-    QVERIFY(model->lastTextChange().reset);
-    QCOMPARE(model->firstChangedTransaction(), 0);
+    QVERIFY(changes.last().textReset);
+    QCOMPARE(changes.last().firstChangedTransaction, 0);
     QCOMPARE(model->decodedData(), QString::fromLatin1(stream.constData(), 20000));
     model->appendData(stream.mid(20000));
     QCOMPARE(model->decodedData(), QString::fromLatin1(stream.constData(), stream.size()));

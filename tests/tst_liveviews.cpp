@@ -3,14 +3,15 @@
 
 #include "model/filterrule.h"
 #include "model/transactiontext.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "pages/retrievedatapage.h"
 #include "panels/filtereddatapanel.h"
-#include "panels/notation.h"
+#include "model/notation.h"
 #include "panels/rawdatapanel.h"
 #include "panels/receivedtextview.h"
 #include "ruleeditor/filterruletablewidget.h"
+#include "support/modeltesting.h"
 #include "support/paths.h"
 #include "support/testmain.h"
 #include "support/theme.h"
@@ -249,7 +250,7 @@ private slots:
         Wizard wizard(nullptr);
         WizardModel *model = wizard.model();
         if (cap > 0)
-            model->setDataCap(cap);
+            ModelTestAccess::setDataCap(model->core(), cap);
         model->setEncoding(encoding);
         model->setFilterRule(rule);
         RawDataPanel live(&wizard, nullptr);
@@ -513,7 +514,7 @@ private slots:
         Shown shown;
         QVERIFY(shown.open(WizardFlow::RetrieveData));
         WizardModel *model = shown.wizard.model();
-        model->setDataCap(8 * 1024);
+        ModelTestAccess::setDataCap(model->core(), 8 * 1024);
         model->setFilterRule(plainMarkers("\x1b@", "\x1dVA\x03"));
         shown.feedInPieces(receipts(4 * 1024), 1024);
         QPlainTextEdit *received = viewOf(shown.wizard.currentPage());

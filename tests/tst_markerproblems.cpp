@@ -1,4 +1,4 @@
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"

@@ -1,6 +1,6 @@
 #include "model/filterrule.h"
 #include "model/transactiontext.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/confirmpage.h"
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"

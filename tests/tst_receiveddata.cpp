@@ -2,11 +2,12 @@
 // the sample device replays such a file to the same transactions.
 
 #include "model/filterrule.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/retrievedatapage.h"
 #include "pages/tcpinfopage.h"
-#include "panels/notation.h"
+#include "model/notation.h"
 #include "panels/rawdatapanel.h"
+#include "support/modeltesting.h"
 #include "support/loopback.h"
 #include "support/paths.h"
 #include "support/rulesets.h"
@@ -470,7 +471,7 @@ private slots:
         QFETCH(int, page);
         Fixture f;
         QVERIFY(f.open());
-        f.w.model()->setDataCap(4096);
+        ModelTestAccess::setDataCap(f.w.model()->core(), 4096);
         QAbstractScrollArea *view = f.showView(WizardFlow::Page(page));
         QVERIFY(view);
         QByteArray sent;

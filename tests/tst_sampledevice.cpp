@@ -1,8 +1,8 @@
 // The sample Transaction Device (tools/tarnwick-device) run as a real process, and the sample
 // streams it serves.
 
-#include "model/wizardmodel.h"
-#include "panels/notation.h"
+#include "wizard/wizardmodel.h"
+#include "model/notation.h"
 #include "support/loopback.h"
 #include "support/paths.h"
 #include "support/rulesets.h"

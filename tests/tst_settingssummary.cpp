@@ -2,10 +2,10 @@
 // marker and rule, and its Copy and Save buttons.
 
 #include "model/filterrule.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/congratspage.h"
 #include "pages/serialinfopage.h"
-#include "pages/settingssummary.h"
+#include "model/settingssummary.h"
 #include "pages/tcpinfopage.h"
 #include "support/pseudoterminal.h"
 #include "support/rulesets.h"

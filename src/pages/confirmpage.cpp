@@ -1,6 +1,6 @@
 #include "pages/confirmpage.h"
 
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "panels/filtereddatapanel.h"
 #include "widgets/bgwidget.h"
 #include "wizard/wizard.h"

@@ -1,6 +1,6 @@
 #include "pages/datadefinitionpage.h"
 
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
@@ -37,10 +37,10 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
             &WizardModel::setFilterRule);
     // A marker that does not compile, hits a limit or matches everywhere is marked where it
     // was typed; the mark goes with the next extraction that finds it working.
-    WizardModel *model = wizard->model();
-    connect(model, &WizardModel::transactionListChanged, table, [this, model] {
-        table->setMarkerProblems({ model->markerProblem(Start), model->markerProblem(End),
-                                   model->markerProblem(Canceled) });
+    connect(wizard->model(), &WizardModel::changed, table, [this](const ModelChange &change) {
+        const QStringList &problems = change.markerProblems;
+        table->setMarkerProblems(
+                { problems.value(Start), problems.value(End), problems.value(Canceled) });
     });
     connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, &RawDataPanel::setCurrentIndex);
     // After an edit of the rules the raw text shows where the transaction on the right now lies

@@ -1,6 +1,6 @@
 #include "pages/retrievedatapage.h"
 
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "panels/receivedtextview.h"
 #include "widgets/bgwidget.h"
 #include "widgets/messagelabel.h"

@@ -1,8 +1,8 @@
 #include "panels/filtereddatapanel.h"
 
 #include "model/filterrule.h"
-#include "model/wizardmodel.h"
-#include "panels/notation.h"
+#include "wizard/wizardmodel.h"
+#include "model/notation.h"
 #include "wizard/wizard.h"
 
 #include <QHBoxLayout>
@@ -49,6 +49,9 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     WizardModel *model = wizard->model();
     setTransactionList(model->transactionList());
 
+    // The record comes before the list it describes.
+    connect(model, &WizardModel::changed, this,
+            [this](const ModelChange &change) { firstChanged = change.firstChangedTransaction; });
     connect(model, &WizardModel::transactionListChanged, this,
             &FilteredDataPanel::setTransactionList);
     connect(previousButton, &QPushButton::clicked, this,
@@ -100,9 +103,8 @@ void FilteredDataPanel::showTransaction(int index)
     const QList<RuleEntry> rules = wizard->model()->filterRule().rules;
     // Rendered only when the shown transaction or the rules changed: transactions before the
     // model's first changed one are as they were.
-    const WizardModel *model = wizard->model();
     const bool unchanged = listIsModels && currentIndex == renderedIndex
-            && currentIndex < model->firstChangedTransaction() && rules == renderedRules;
+            && currentIndex < firstChanged && rules == renderedRules;
     if (!unchanged) {
         const QList<TransactionText> list = currentList();
         const TransactionText &shown = list.at(currentIndex);

@@ -40,6 +40,7 @@ private:
     int total = 0;
     // What the view shows: the transaction and the rules it was rendered with.
     int renderedIndex = -1;
+    int firstChanged = 0; // of the model's list, from its last change record
     QList<RuleEntry> renderedRules;
     QString renderedText;
     Wizard *wizard;

@@ -1,7 +1,7 @@
 #include "panels/rawdatapanel.h"
 
 #include "model/transactiontext.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "panels/receivedtextview.h"
 #include "widgets/receiveddatamenu.h"
 #include "wizard/wizard.h"

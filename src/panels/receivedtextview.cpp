@@ -1,7 +1,7 @@
 #include "panels/receivedtextview.h"
 
-#include "model/wizardmodel.h"
-#include "panels/notation.h"
+#include "wizard/wizardmodel.h"
+#include "model/notation.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -68,7 +68,7 @@ ReceivedTextView::ReceivedTextView(WizardModel *model, Notation notation, QWidge
         if (!editing)
             userEdited = true;
     });
-    connect(model, &WizardModel::decodedDataChanged, this, [this] { onTextChanged(); });
+    connect(model, &WizardModel::changed, this, &ReceivedTextView::applyChange);
     // Scrolling, resizing and late layout change which lines are on show; the names are
     // coloured once the event that did it is over.
     colourTimer.setSingleShot(true);
@@ -115,10 +115,11 @@ bool ReceivedTextView::onShow() const
     return true;
 }
 
-void ReceivedTextView::onTextChanged()
+void ReceivedTextView::applyChange(const ModelChange &change)
 {
-    const WizardModel::TextChange change = model->lastTextChange();
-    if (change.reset) {
+    if (!change.textChanged())
+        return;
+    if (change.textReset) {
         resetPending = true;
         revealPending = -1;
     } else {

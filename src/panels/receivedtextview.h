@@ -10,6 +10,7 @@
 #include <functional>
 
 class WizardModel;
+struct ModelChange;
 
 // A live view of the model's decoded text that appends what arrives instead of rendering the
 // whole text again: one text block per received line, so a layout costs one line; arrivals
@@ -58,7 +59,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void onTextChanged();
+    void applyChange(const ModelChange &change);
     bool onShow() const;
     void setPending(bool value);
     void render();

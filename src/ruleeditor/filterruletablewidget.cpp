@@ -1,6 +1,6 @@
 #include "ruleeditor/filterruletablewidget.h"
 
-#include "panels/notation.h"
+#include "model/notation.h"
 #include "ruleeditor/filterruledelegate.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/ruletablelayout.h"

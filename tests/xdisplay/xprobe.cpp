@@ -22,7 +22,7 @@
 
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"

@@ -5,7 +5,7 @@
 
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "model/filterrule.h"
 #include "pages/welcomepage.h"
 #include "ruleeditor/ruletablelayout.h"

@@ -1,4 +1,4 @@
-#include "panels/notation.h"
+#include "model/notation.h"
 
 #include <QVector>
 

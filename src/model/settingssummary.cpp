@@ -1,6 +1,6 @@
-#include "pages/settingssummary.h"
+#include "model/settingssummary.h"
 
-#include "panels/notation.h"
+#include "model/notation.h"
 
 #include <QStringList>
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+// Where the memory cap cuts the oldest received data: the first kept character and the first
+// kept byte. Both -1 when nothing can be kept.
+struct CapCut
+{
+    int character = -1;
+    qint64 byte = -1;
+    bool keepsNothing() const { return character <= 0 || byte <= 0; }
+};
+
+// What the cut is chosen from.
+struct CapCutInput
+{
+    QString text; // the decoded text of the kept bytes
+    QVector<int> transactionStarts; // where each transaction but the first begins, ascending
+    qint64 keptBytes = 0;
+    qint64 neededBytes = 0; // at least this many bytes go
+    qint64 wantedBytes = 0; // this many go where whole transactions allow it
+    int leastCharacter = 0; // about the character at neededBytes
+    int enoughCharacter = 0; // about the character at wantedBytes
+    // Where a character's bytes begin, or -1 when that is not certain.
+    std::function<qint64(int)> bytesBefore;
+    // The first place at or after neededBytes where byte and character are both known, or
+    // {-1, -1}.
+    qint64 fallbackByte = -1;
+    int fallbackCharacter = -1;
+};
+
+// The cut drops at least the needed bytes and, where a transaction begins late enough, the
+// wanted ones, at a transaction's start; where none does, at the start of a line; where the
+// bytes of that character are not certain, at the nearest known place after the needed bytes.
+CapCut chooseCapCut(const CapCutInput &input);

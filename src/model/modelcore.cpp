@@ -1,0 +1,235 @@
+#include "model/modelcore.h"
+
+#include "model/capcut.h"
+
+#include <new>
+
+ModelCore::ModelCore(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<ModelChange>();
+}
+
+ModelCore::~ModelCore() = default;
+
+void ModelCore::appendData(const QByteArray &bytes)
+{
+    try {
+        received += bytes.size();
+        TextStep step;
+        QByteArray incoming = bytes;
+        bool whole = !decoder.hasCodec();
+        if (incoming.size() >= dataCap) {
+            // One arrival beyond the cap: only its newest part is kept, decoded afresh.
+            const qint64 keep = dataCap - dataCap / 4;
+            discarded += receivedData.size() + incoming.size() - keep;
+            receivedData.clear();
+            incoming = incoming.right(int(keep));
+            whole = true;
+        } else if (receivedData.size() + incoming.size() > dataCap) {
+            dropOldest(receivedData.size() + incoming.size() - (dataCap - dataCap / 4),
+                       receivedData.size() + incoming.size() - dataCap, step);
+        }
+        if (whole) {
+            receivedData.append(incoming);
+            decodeAll(step);
+        } else {
+            decodeAppended(incoming, step);
+        }
+        extract(step);
+        announce(ModelChange::Cause::Data, step);
+    } catch (const std::bad_alloc &) {
+        discardEverything();
+    }
+}
+
+void ModelCore::clearData()
+{
+    receivedData.clear();
+    received = 0;
+    discarded = 0;
+    TextStep step;
+    decodeAll(step);
+    extract(step);
+    announce(ModelChange::Cause::Data, step);
+}
+
+void ModelCore::setEncoding(const QByteArray &name)
+{
+    encodingName = name;
+    TextStep step;
+    decodeAll(step);
+    extract(step);
+    announce(ModelChange::Cause::Encoding, step);
+}
+
+void ModelCore::decode()
+{
+    TextStep step;
+    decodeAll(step);
+    extract(step);
+    announce(ModelChange::Cause::Redecoded, step);
+}
+
+void ModelCore::setFilterRule(const FilterRule &rule)
+{
+    if (!markers.isSharedWith(rule.markers))
+        markers = rule.markers;
+    if (!rules.isSharedWith(rule.rules))
+        rules = rule.rules;
+    extractTransactions();
+}
+
+void ModelCore::extractTransactions()
+{
+    TextStep step;
+    step.reset = false;
+    step.appendedFrom = decoded.size();
+    step.extractWhole = true;
+    extract(step);
+    announce(ModelChange::Cause::Rules, step);
+}
+
+void ModelCore::decodeAll(TextStep &step)
+{
+    // From the first byte with a fresh decoder: the same text as the arrivals decoded one
+    // after another, for valid input. A character not yet complete is left out until it is.
+    decoder.reset(encodingName);
+    decoded = decoder.decode(receivedData);
+    step = TextStep();
+}
+
+void ModelCore::decodeAppended(const QByteArray &bytes, TextStep &step)
+{
+    const int from = decoded.size();
+    receivedData.append(bytes);
+    decoded.append(decoder.decode(bytes));
+    decoder.mark(receivedData.size(), decoded.size());
+    step.reset = false;
+    step.appendedFrom = from;
+}
+
+// Drops the oldest data: enough to reach `wanted` bytes where whole transactions allow it, at
+// least `needed` bytes; whole lines where no transaction begins late enough.
+void ModelCore::dropOldest(qint64 wanted, qint64 needed, TextStep &step)
+{
+    const qint64 kept = receivedData.size();
+    CapCut cut;
+    if (decoder.hasCodec()) {
+        CapCutInput input;
+        input.text = decoded;
+        const QVector<TransactionPlace> &places = extraction.places();
+        for (int i = 1; i < places.size(); ++i)
+            input.transactionStarts.append(places.at(i).position);
+        input.keptBytes = kept;
+        input.neededBytes = needed;
+        input.wantedBytes = wanted;
+        input.leastCharacter = decoder.characterAtByte(needed, kept, decoded.size());
+        input.enoughCharacter = decoder.characterAtByte(wanted, kept, decoded.size());
+        input.bytesBefore = [this](int character) {
+            return decoder.bytesBefore(character, receivedData, decoded);
+        };
+        const std::pair<qint64, int> fallback = decoder.boundaryFrom(needed, kept);
+        input.fallbackByte = fallback.first;
+        input.fallbackCharacter = fallback.second;
+        cut = chooseCapCut(input);
+    }
+    if (cut.keepsNothing()) {
+        dropEverything(step);
+        return;
+    }
+    // At a settled transaction the extraction goes on from what it found; elsewhere what is
+    // kept is cut again from scratch.
+    const QVector<TransactionPlace> &places = extraction.places();
+    int first = -1;
+    for (int i = 1; i < places.size() && first < 0; ++i) {
+        if (places.at(i).position == cut.character)
+            first = i;
+    }
+    if (!extraction.dropFront(first, cut.character))
+        step.extractWhole = true;
+    discarded += cut.byte;
+    step.removedFront += cut.character;
+    receivedData.remove(0, int(cut.byte));
+    decoded.remove(0, cut.character);
+    decoder.dropFront(cut.byte, cut.character);
+}
+
+void ModelCore::dropEverything(TextStep &step)
+{
+    // Nothing to keep: everything received so far goes.
+    discarded += receivedData.size();
+    step.removedFront += decoded.size();
+    step.extractWhole = true;
+    receivedData.clear();
+    decoded.clear();
+    decoder.forgetMap();
+}
+
+void ModelCore::extract(TextStep &step)
+{
+    // Bytes appended to a text whose transactions are known are cut on their own; anything
+    // else is cut from the text's start.
+    const bool onlyAppended = !step.reset && !step.extractWhole;
+    if (!onlyAppended)
+        extraction.setMarkers(markers);
+    extraction.update(decoded);
+    firstChanged = onlyAppended ? extraction.firstChanged() : 0;
+}
+
+void ModelCore::announce(ModelChange::Cause cause, const TextStep &step)
+{
+    ModelChange change;
+    change.cause = cause;
+    change.textReset = step.reset;
+    change.removedFront = step.removedFront;
+    change.appendedFrom = step.appendedFrom;
+    change.firstChangedTransaction = firstChanged;
+    change.markerProblems = extraction.problems();
+    emit changed(change);
+}
+
+void ModelCore::discardEverything()
+{
+    // Out of memory: what was kept goes, so that the program goes on with the next arrival.
+    try {
+        discarded += receivedData.size();
+        receivedData = QByteArray();
+        decoded = QString();
+        TextStep step;
+        decodeAll(step);
+        extract(step);
+        announce(ModelChange::Cause::Data, step);
+    } catch (const std::bad_alloc &) {
+    }
+}
+
+FilterRule ModelCore::filterRule() const
+{
+    FilterRule rule;
+    rule.markers = markers;
+    rule.rules = rules;
+    return rule;
+}
+
+int ModelCore::transactionPosition(int index) const
+{
+    const QVector<TransactionPlace> &places = extraction.places();
+    return index >= 0 && index < places.size() ? places.at(index).position : -1;
+}
+
+int ModelCore::startMarkerPosition(int index) const
+{
+    const QVector<TransactionPlace> &places = extraction.places();
+    return index >= 0 && index < places.size() ? places.at(index).startMarker : -1;
+}
+
+int ModelCore::endMarkerPosition(int index) const
+{
+    const QVector<TransactionPlace> &places = extraction.places();
+    return index >= 0 && index < places.size() ? places.at(index).endMarker : -1;
+}
+
+QString ModelCore::markerProblem(MarkerUsage usage) const
+{
+    return extraction.problem(usage);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTextCodec>
+
+#include <memory>
+#include <vector>
+
+// Turns a byte stream into text arrival by arrival, as decoding the whole stream at once would:
+// the codec's state and a high surrogate still waiting for its pair are carried from one
+// arrival to the next. It also keeps a sparse map from received bytes to characters, so that
+// the oldest bytes can be dropped at a character the text knows.
+class StreamDecoder
+{
+public:
+    StreamDecoder();
+    ~StreamDecoder();
+    StreamDecoder(const StreamDecoder &) = delete;
+    StreamDecoder &operator=(const StreamDecoder &) = delete;
+
+    // Starts afresh with the named codec; an empty or unknown name decodes nothing.
+    void reset(const QByteArray &encoding);
+    bool hasCodec() const { return codec != nullptr; }
+
+    // The text of the next bytes of the stream.
+    QString decode(const QByteArray &bytes);
+    // After an arrival: `received` bytes so far gave `decoded` characters. Noted in the map
+    // where the two meet at a character's start.
+    void mark(qint64 received, int decoded);
+
+    // Where the character at `character` of `text` starts among `data`, or -1 when that is not
+    // certain. `data` and `text` are the kept stream and its decoding.
+    qint64 bytesBefore(int character, const QByteArray &data, const QString &text) const;
+    // About the character whose bytes begin at `byte`: exact where the map has a point,
+    // proportional between two points.
+    int characterAtByte(qint64 byte, qint64 dataSize, int textSize) const;
+    // The first point of the map at or after `byte` and before `end` (byte, character), or
+    // {-1, -1}.
+    std::pair<qint64, int> boundaryFrom(qint64 byte, qint64 end) const;
+
+    // The oldest `bytes` bytes, which decoded to `characters` characters, are gone.
+    void dropFront(qint64 bytes, int characters);
+    // Everything received so far is gone; the codec goes on where it was.
+    void forgetMap();
+
+private:
+    // A stretch of the received bytes whose first byte starts a character, with the offset of
+    // that character in the decoded text.
+    struct Point
+    {
+        qint64 byte;
+        int character;
+    };
+
+    QTextCodec *codec = nullptr;
+    std::unique_ptr<QTextCodec::ConverterState> state;
+    QString heldBack; // a high surrogate waiting for its pair
+    std::vector<Point> points;
+};

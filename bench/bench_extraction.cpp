@@ -2,12 +2,11 @@
 // change), of one arrival of new bytes at 1 MB and 8 MB received, and of hostile patterns typed
 // as markers, whose work is bounded.
 
+#include "model/modelcore.h"
 #include "model/transactionextraction.h"
-#include "wizard/wizardmodel.h"
 #include "support/rulesets.h"
-#include "wizard/wizard.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -61,8 +60,8 @@ FilterRule endPattern(const char *pattern)
 
 void run(benchmark::State &state, const FilterRule &rule)
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding("UTF-8");
     model->appendData(receipts(int(state.range(0)) * 1000 * 1000));
     model->setFilterRule(rule);
@@ -100,8 +99,8 @@ void BM_IdenticalLineMarkers(benchmark::State &state)
 // One whole arrival: append a line, decode the whole buffer again and extract.
 void BM_ArrivalWithPlainMarkers(benchmark::State &state)
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding("UTF-8");
     model->setFilterRule(plainMarkers());
     model->appendData(receipts(1000 * 1000));
@@ -170,8 +169,8 @@ void BM_HostileEmptyMatches(benchmark::State &state)
 void runArrivals(benchmark::State &state, const FilterRule &rule,
                  QByteArray (*stream)(int) = receipts, bool keepList = false)
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding("UTF-8");
     model->setFilterRule(rule);
     model->appendData(stream(int(state.range(0)) * 1000 * 1000));
@@ -216,16 +215,16 @@ void BM_ArrivalHostile(benchmark::State &state)
 // what is kept is cut again from scratch.
 void BM_ArrivalPastTheCap(benchmark::State &state)
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding("UTF-8");
     model->setFilterRule(plainMarkers());
     const QByteArray more = receipts(8 * 1000 * 1000);
     for (auto _ : state) {
         state.PauseTiming();
-        while (model->data().size() + more.size() < WizardModel::DefaultDataCap)
+        while (model->data().size() + more.size() < ModelCore::DefaultDataCap)
             model->appendData(more);
-        model->appendData(more.left(int(WizardModel::DefaultDataCap - model->data().size() - 100)));
+        model->appendData(more.left(int(ModelCore::DefaultDataCap - model->data().size() - 100)));
         const qint64 discarded = model->bytesDiscarded();
         state.ResumeTiming();
         model->appendData(more.mid(1000, 1024));
@@ -260,10 +259,8 @@ BENCHMARK(BM_ArrivalHostile)->Arg(8)->Iterations(500)->Unit(benchmark::kMicrosec
 
 int main(int argc, char **argv)
 {
-    // The model belongs to a wizard widget; no display is needed to measure it.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The model core needs no widget and no display.
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,11 +1,8 @@
 #include "model/textrepair.h"
 
-namespace {
-
-// Index of the first unpaired surrogate at or after from, or -1.
 int findUnpairedSurrogate(const QChar *characters, int size, int from)
 {
-    for (int i = from; i < size; ++i) {
+    for (int i = qMax(0, from); i < size; ++i) {
         const QChar c = characters[i];
         if (!c.isSurrogate())
             continue;
@@ -13,12 +10,13 @@ int findUnpairedSurrogate(const QChar *characters, int size, int from)
             ++i;
             continue;
         }
+        // Only at `from` can a low surrogate's high half lie before the scan.
+        if (c.isLowSurrogate() && i == from && i > 0 && characters[i - 1].isHighSurrogate())
+            continue;
         return i;
     }
     return -1;
 }
-
-} // namespace
 
 QString replaceUnpairedSurrogates(const QString &text)
 {
@@ -33,4 +31,19 @@ QString replaceUnpairedSurrogates(const QString &text)
         at = findUnpairedSurrogate(characters, size, at + 1);
     }
     return repaired;
+}
+
+void appendRepaired(QString &repaired, const QString &text, int from)
+{
+    const QChar *characters = text.constData() + from;
+    const int size = text.size() - from;
+    repaired.reserve(repaired.size() + size);
+    int copied = 0;
+    for (int at = findUnpairedSurrogate(characters, size, 0); at >= 0;
+         at = findUnpairedSurrogate(characters, size, at + 1)) {
+        repaired.append(characters + copied, at - copied);
+        repaired.append(QChar(QChar::ReplacementCharacter));
+        copied = at + 1;
+    }
+    repaired.append(characters + copied, size - copied);
 }

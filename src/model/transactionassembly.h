@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/markersearch.h"
+#include "model/transactiontext.h"
+
+#include <QList>
+#include <QString>
+#include <QVector>
+
+// Where one transaction lies in the text it was cut from: the offset of its first character
+// (its leading text) and of its Start and End markers, -1 for a marker it does not have.
+struct TransactionPlace
+{
+    int position = 0;
+    int startMarker = -1;
+    int endMarker = -1;
+};
+
+Q_DECLARE_TYPEINFO(TransactionPlace, Q_PRIMITIVE_TYPE);
+
+// The walk over the merged occurrences: a Start opens a transaction, an End or Canceled closes
+// it, and the text around and between them becomes the pieces. A copy goes on from the same
+// point, which is how the extraction assembles the unsettled rest after every update.
+class TransactionAssembly
+{
+public:
+    // Appends the transaction that this occurrence of the marker closes, if any.
+    void take(int marker, const MarkerOccurrence &occurrence, const QString &text,
+              QList<TransactionText> &list, QVector<TransactionPlace> &places);
+
+    // Where the last complete transaction ends: after a final End, its trailing text begins
+    // there; after a final Start still open, the text from there on is all it has.
+    int lastTransactionEnd() const { return transactionEnd; }
+
+    // Whether nothing the walk still holds lies before `characters`.
+    bool holdsNothingBefore(int characters) const;
+    // The text before `characters` is gone.
+    void dropFront(int characters);
+
+private:
+    QString pending;
+    int pendingPosition = 0;
+    bool open = false;
+    int openStart = -1;
+    int previousStart = 0;
+    int previousLength = 0;
+    int transactionEnd = 0;
+};

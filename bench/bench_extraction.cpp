@@ -47,15 +47,19 @@ FilterRule plainMarkers()
 // The same transactions found by patterns.
 FilterRule regexMarkers()
 {
-    return ruleSet({ marker(Start, QStringLiteral("STORE \\d+ REG \\d+"), RegularExpression),
-                     marker(End, QStringLiteral("TOTAL\\s+\\d+\\.\\d\\d\\r\\n"), RegularExpression),
-                     marker(Canceled, QStringLiteral("VOID\\r\\n"), RegularExpression) });
+    return ruleSet({ marker(MarkerUsage::Start, QStringLiteral("STORE \\d+ REG \\d+"),
+                            MatchType::RegularExpression),
+                     marker(MarkerUsage::End, QStringLiteral("TOTAL\\s+\\d+\\.\\d\\d\\r\\n"),
+                            MatchType::RegularExpression),
+                     marker(MarkerUsage::Canceled, QStringLiteral("VOID\\r\\n"),
+                            MatchType::RegularExpression) });
 }
 
 // An End pattern alone, no Start or Canceled marker.
 FilterRule endPattern(const char *pattern)
 {
-    return ruleSet({ marker(End, QString::fromLatin1(pattern), RegularExpression) });
+    return ruleSet({ marker(MarkerUsage::End, QString::fromLatin1(pattern),
+                            MatchType::RegularExpression) });
 }
 
 void run(benchmark::State &state, const FilterRule &rule)
@@ -135,7 +139,7 @@ void runHostile(benchmark::State &state, const QString &text, const char *patter
     }
     state.counters["transactions"] = result.transactions.size();
     state.counters["characters"] = text.size();
-    state.SetLabel(result.problems.value(End).toStdString());
+    state.SetLabel(result.problems.value(MarkerUsage::End).toStdString());
 }
 
 // One 24-character trap before 200 receipts.

@@ -98,8 +98,8 @@ FilterRule suggestedRule(const QString &end = QStringLiteral("\x1dVA\x03"))
 {
     using namespace TestSupport;
     return stringMarkers(QStringLiteral("\x1b@"), end, QStringLiteral("*** VOID ***"),
-                         { rule(Linebreak, QStringLiteral("\r\n")),
-                           rule(Ignore,
+                         { rule(RuleAction::Linebreak, QStringLiteral("\r\n")),
+                           rule(RuleAction::Ignore,
                                 QStringLiteral("\x1b"
                                                "d\x03")) });
 }

@@ -54,7 +54,7 @@ bool plainMarkersApart(const QString &text, const QList<TransactionMarker> &mark
     for (const TransactionMarker &marker : markers) {
         if (marker.text.isEmpty())
             continue;
-        if (marker.matchType != String)
+        if (marker.matchType != MatchType::String)
             return false;
         for (int from = 0;;) {
             const int at = text.indexOf(marker.text, from);
@@ -111,7 +111,7 @@ void checkModel(ModelCore *model, const QByteArray &sent)
     }
 
     bool problems = false;
-    for (int usage : { Start, End, Canceled })
+    for (int usage : { MarkerUsage::Start, MarkerUsage::End, MarkerUsage::Canceled })
         problems |= !model->markerProblem(MarkerUsage(usage)).isEmpty();
     if (!problems) {
         const TestSupport::ReferenceResult naive =
@@ -159,10 +159,11 @@ void checkModel(ModelCore *model, const QByteArray &sent)
 FilterRule fuzzRule(FuzzedDataProvider &in)
 {
     FilterRule rule;
-    for (int usage : { Start, End, Canceled }) {
+    for (int usage : { MarkerUsage::Start, MarkerUsage::End, MarkerUsage::Canceled }) {
         TransactionMarker marker;
         marker.usage = usage;
-        marker.matchType = in.ConsumeIntegralInRange(0, 3) == 0 ? RegularExpression : String;
+        marker.matchType = in.ConsumeIntegralInRange(0, 3) == 0 ? MatchType::RegularExpression
+                                                                : MatchType::String;
         marker.text = in.ConsumeBool() ? FuzzSupport::text(in, 16) : QString();
         rule.markers.append(marker);
     }

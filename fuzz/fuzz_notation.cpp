@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         rule.text = FuzzSupport::text(in, 8);
         rule.action = in.ConsumeIntegralInRange(0, 3);
         rule.replacement = in.ConsumeBool() ? rule.text : FuzzSupport::text(in, 8);
-        onlyRemoving &= rule.action == Ignore;
-        onlyRestoring &=
-                rule.action != Ignore && rule.action != Linebreak && rule.replacement == rule.text;
+        onlyRemoving &= rule.action == RuleAction::Ignore;
+        onlyRestoring &= rule.action != RuleAction::Ignore && rule.action != RuleAction::Linebreak
+                && rule.replacement == rule.text;
         rules.append(rule);
     }
     const QString filtered = applyRules(transaction.body, rules);

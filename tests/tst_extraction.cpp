@@ -18,7 +18,7 @@ using TestSupport::stringMarkers;
 TransactionMarker markerOfType(MarkerUsage usage, const QString &text, int matchType)
 {
     TransactionMarker result = marker(usage, text);
-    result.matchType = matchType;
+    result.matchType = MatchType(matchType);
     return result;
 }
 
@@ -92,8 +92,8 @@ void TestExtraction::extraction_data()
     QTest::addColumn<int>("canceledType");
     QTest::addColumn<QString>("expected");
 
-    const int S = String;
-    const int R = RegularExpression;
+    const int S = MatchType::String;
+    const int R = MatchType::RegularExpression;
     const QString none;
 
     // The basic walk.
@@ -238,9 +238,10 @@ void TestExtraction::extraction()
     QFETCH(int, canceledType);
     QFETCH(QString, expected);
 
-    const FilterRule rule = TestSupport::ruleSet(
-            { markerOfType(Start, start, startType), markerOfType(End, end, endType),
-              markerOfType(Canceled, canceled, canceledType) });
+    const FilterRule rule =
+            TestSupport::ruleSet({ markerOfType(MarkerUsage::Start, start, startType),
+                                   markerOfType(MarkerUsage::End, end, endType),
+                                   markerOfType(MarkerUsage::Canceled, canceled, canceledType) });
     const QList<TransactionText> list = extract(text, rule);
     QCOMPARE(describe(list), expected);
     // The same input always gives the same list.
@@ -273,8 +274,9 @@ void TestExtraction::piecesCoverTextWithoutOverlaps()
     int withTransactions = 0;
     for (int round = 0; round < 400; ++round) {
         FilterRule rule;
-        for (const MarkerUsage usage : { Start, End, Canceled }) {
-            const int minimum = usage == Canceled ? 0 : 1;
+        for (const MarkerUsage usage :
+             { MarkerUsage::Start, MarkerUsage::End, MarkerUsage::Canceled }) {
+            const int minimum = usage == MarkerUsage::Canceled ? 0 : 1;
             rule.markers << marker(usage, randomString(letters[usage], minimum, 3));
         }
         const QString text = randomString(filler, 0, 120);

@@ -37,15 +37,15 @@ struct MarkerSet
     FilterRule rule() const
     {
         FilterRule result;
-        result.markers << marker(Start, QString::fromUtf8(start), startType)
-                       << marker(End, QString::fromUtf8(end), endType)
-                       << marker(Canceled, QString::fromUtf8(canceled), canceledType);
+        result.markers << marker(MarkerUsage::Start, QString::fromUtf8(start), startType)
+                       << marker(MarkerUsage::End, QString::fromUtf8(end), endType)
+                       << marker(MarkerUsage::Canceled, QString::fromUtf8(canceled), canceledType);
         return result;
     }
 };
 
-constexpr MatchType S = String;
-constexpr MatchType R = RegularExpression;
+constexpr MatchType S = MatchType::String;
+constexpr MatchType R = MatchType::RegularExpression;
 
 // Plain and pattern markers, among them patterns whose result depends on what follows the
 // end of the text, identical and overlapping markers.
@@ -186,7 +186,7 @@ QString difference(const ModelCore &model, const ExtractionResult &whole)
                     .arg(place.startMarker)
                     .arg(place.endMarker);
     }
-    for (int usage = Start; usage <= Canceled; ++usage) {
+    for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
         if (model.markerProblem(MarkerUsage(usage)) != whole.problems.value(usage))
             return QStringLiteral("marker %1: \"%2\", whole extraction \"%3\"")
                     .arg(usage)
@@ -199,7 +199,7 @@ QString difference(const ModelCore &model, const ExtractionResult &whole)
 // compared where no marker reports a problem (the reference knows no limits).
 QString referenceDifference(const ModelCore &model, const QList<TransactionMarker> &markers)
 {
-    for (int usage = Start; usage <= Canceled; ++usage) {
+    for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
         if (!model.markerProblem(MarkerUsage(usage)).isEmpty())
             return QString();
     }
@@ -555,8 +555,9 @@ QString receiptsText(int count, const QString &trap, bool trapEach)
 QList<TransactionMarker> endOnly(const QString &end, MatchType type)
 {
     QList<TransactionMarker> markers;
-    markers << marker(Start, QString(), String) << marker(End, end, type)
-            << marker(Canceled, QString(), String);
+    markers << marker(MarkerUsage::Start, QString(), MatchType::String)
+            << marker(MarkerUsage::End, end, type)
+            << marker(MarkerUsage::Canceled, QString(), MatchType::String);
     return markers;
 }
 
@@ -617,10 +618,12 @@ void TestIncrementalModel::hostilePatterns()
     QFETCH(int, count);
     QFETCH(QString, problem);
 
-    const ExtractionResult result = extractTransactions(text, endOnly(pattern, RegularExpression));
-    QCOMPARE(result.problems.value(End), problem);
+    const ExtractionResult result =
+            extractTransactions(text, endOnly(pattern, MatchType::RegularExpression));
+    QCOMPARE(result.problems.value(MarkerUsage::End), problem);
     if (!plain.isEmpty()) {
-        const ExtractionResult reference = extractTransactions(text, endOnly(plain, String));
+        const ExtractionResult reference =
+                extractTransactions(text, endOnly(plain, MatchType::String));
         QCOMPARE(result.transactions.size(), reference.transactions.size());
         QCOMPARE(joinedPieces(result.transactions), joinedPieces(reference.transactions));
         for (int i = 0; i < result.transactions.size(); ++i) {
@@ -643,12 +646,12 @@ void TestIncrementalModel::hostilePatterns()
     const TestSupport::ChangeLog changes(model);
     model->setEncoding("UTF-8");
     FilterRule rule;
-    rule.markers = endOnly(pattern, RegularExpression);
+    rule.markers = endOnly(pattern, MatchType::RegularExpression);
     model->setFilterRule(rule);
     const QByteArray bytes = text.toUtf8();
     for (int at = 0; at < bytes.size(); at += 700)
         model->appendData(bytes.mid(at, 700));
-    QCOMPARE(model->markerProblem(End), problem);
+    QCOMPARE(model->markerProblem(MarkerUsage::End), problem);
     QCOMPARE(model->transactionList().size(), result.transactions.size());
     QCOMPARE(joinedPieces(model->transactionList()), joinedPieces(result.transactions));
 }

@@ -43,7 +43,7 @@ bool settled()
     return ReceivedTextView::pendingRenders() == 0;
 }
 
-TransactionMarker marker(int usage, int matchType, const QString &text)
+TransactionMarker marker(MarkerUsage usage, MatchType matchType, const QString &text)
 {
     TransactionMarker result;
     result.usage = usage;
@@ -56,8 +56,9 @@ FilterRule plainMarkers(const QString &start, const QString &end,
                         const QString &canceled = QString())
 {
     FilterRule rule;
-    rule.markers = { marker(Start, String, start), marker(End, String, end),
-                     marker(Canceled, String, canceled) };
+    rule.markers = { marker(MarkerUsage::Start, MatchType::String, start),
+                     marker(MarkerUsage::End, MatchType::String, end),
+                     marker(MarkerUsage::Canceled, MatchType::String, canceled) };
     return rule;
 }
 
@@ -199,16 +200,20 @@ private slots:
         QTest::newRow("receipts, no markers")
                 << samples << QByteArray("UTF-8") << FilterRule() << 0;
         FilterRule endSensitive;
-        endSensitive.markers = { marker(Start, RegularExpression, QStringLiteral("\\d+")),
-                                 marker(End, RegularExpression, QStringLiteral("$")),
-                                 marker(Canceled, RegularExpression,
-                                        QStringLiteral("(?<=TOTAL)\\b")) };
+        endSensitive.markers = {
+            marker(MarkerUsage::Start, MatchType::RegularExpression, QStringLiteral("\\d+")),
+            marker(MarkerUsage::End, MatchType::RegularExpression, QStringLiteral("$")),
+            marker(MarkerUsage::Canceled, MatchType::RegularExpression,
+                   QStringLiteral("(?<=TOTAL)\\b"))
+        };
         QTest::newRow("receipts, end-sensitive expressions")
                 << samples.left(6000) << QByteArray("UTF-8") << endSensitive << 0;
         FilterRule lines;
-        lines.markers = { marker(Start, String, QStringLiteral("\r")),
-                          marker(End, RegularExpression, QStringLiteral("\n\\s*")),
-                          marker(Canceled, RegularExpression, QStringLiteral("x*")) };
+        lines.markers = {
+            marker(MarkerUsage::Start, MatchType::String, QStringLiteral("\r")),
+            marker(MarkerUsage::End, MatchType::RegularExpression, QStringLiteral("\n\\s*")),
+            marker(MarkerUsage::Canceled, MatchType::RegularExpression, QStringLiteral("x*"))
+        };
         QTest::newRow("line ends as overlapping markers")
                 << samples.left(6000) << QByteArray("UTF-8") << lines << 0;
         QTest::newRow("identical markers")
@@ -590,7 +595,7 @@ private slots:
         FilterRule rule = plainMarkers("[", "]");
         RuleEntry entry;
         entry.text = QStringLiteral("first");
-        entry.action = Text;
+        entry.action = RuleAction::Text;
         entry.replacement = QStringLiteral("1st");
         rule.rules = { entry };
         model->setFilterRule(rule);

@@ -64,10 +64,11 @@ QByteArray awkwardStream()
 FilterRule receiptMarkers()
 {
     using namespace TestSupport;
-    return ruleSet({ marker(Start, fromNotation(QStringLiteral("<ESC>@"))),
-                     marker(End, fromNotation(QStringLiteral("<GS>VA<ETX>"))),
-                     marker(Canceled, QStringLiteral("bad \\S+"), RegularExpression) },
-                   { rule(Linebreak, fromNotation(QStringLiteral("<CR><LF>"))) });
+    return ruleSet({ marker(MarkerUsage::Start, fromNotation(QStringLiteral("<ESC>@"))),
+                     marker(MarkerUsage::End, fromNotation(QStringLiteral("<GS>VA<ETX>"))),
+                     marker(MarkerUsage::Canceled, QStringLiteral("bad \\S+"),
+                            MatchType::RegularExpression) },
+                   { rule(RuleAction::Linebreak, fromNotation(QStringLiteral("<CR><LF>"))) });
 }
 
 using TestSupport::readAllOf;

@@ -18,8 +18,9 @@ namespace {
 // Start and End markers as plain strings, CR LF as line break.
 FilterRule startEndRule(const QString &start, const QString &end)
 {
-    return TestSupport::stringMarkers(start, end, QString(),
-                                      { TestSupport::rule(Linebreak, QStringLiteral("\r\n")) });
+    return TestSupport::stringMarkers(
+            start, end, QString(),
+            { TestSupport::rule(RuleAction::Linebreak, QStringLiteral("\r\n")) });
 }
 
 QStringList bodies(const QList<TransactionText> &list)
@@ -203,7 +204,7 @@ void TestWizardModel::ruleSetChain()
 
     const FilterRule stored = model->filterRule();
     QCOMPARE(stored.markers.size(), 3);
-    QCOMPARE(stored.markers.at(End).text, QStringLiteral("E"));
+    QCOMPARE(stored.markers.at(MarkerUsage::End).text, QStringLiteral("E"));
     QCOMPARE(stored.rules.size(), 1);
     QCOMPARE(stored.rules.first().text, QStringLiteral("\r\n"));
 
@@ -217,7 +218,7 @@ void TestWizardModel::ruleSetChain()
     model->setFilterRule(other);
     QCOMPARE(recorder.take(), QStringList{ QStringLiteral("transactions:ES") });
     QVERIFY(model->filterRule().rules.isEmpty());
-    QCOMPARE(model->filterRule().markers.at(Start).text, QStringLiteral("a"));
+    QCOMPARE(model->filterRule().markers.at(MarkerUsage::Start).text, QStringLiteral("a"));
 }
 
 // A new device empties the data; encoding and rule set stay.
@@ -238,7 +239,7 @@ void TestWizardModel::newDevice()
     QVERIFY(model->data().isEmpty());
     QVERIFY(model->transactionList().isEmpty());
     QCOMPARE(model->encoding(), QByteArray("UTF-8"));
-    QCOMPARE(model->filterRule().markers.at(Start).text, QStringLiteral("S"));
+    QCOMPARE(model->filterRule().markers.at(MarkerUsage::Start).text, QStringLiteral("S"));
 
     // Data from the new device is cut with the rule set that stayed.
     pair.send("SbE");
@@ -377,8 +378,8 @@ void TestWizardModel::unpairedSurrogates()
 void TestWizardModel::markersAfterDamagedReceipt_data()
 {
     QTest::addColumn<int>("matchType");
-    QTest::newRow("plain strings") << int(String);
-    QTest::newRow("regular expressions") << int(RegularExpression);
+    QTest::newRow("plain strings") << int(MatchType::String);
+    QTest::newRow("regular expressions") << int(MatchType::RegularExpression);
 }
 
 // One damaged character among a hundred receipts costs no marker its occurrences.
@@ -397,8 +398,8 @@ void TestWizardModel::markersAfterDamagedReceipt()
         }
     }
     FilterRule rule = startEndRule(QStringLiteral("SALE"), QStringLiteral("END"));
-    rule.markers[Start].matchType = matchType;
-    rule.markers[End].matchType = matchType;
+    rule.markers[MarkerUsage::Start].matchType = MatchType(matchType);
+    rule.markers[MarkerUsage::End].matchType = MatchType(matchType);
     model->setFilterRule(rule);
     model->setEncoding("UTF-16");
     model->appendData(bytes);

@@ -2,17 +2,18 @@
 
 QString markerDescription(int usage, int matchType)
 {
-    const QString prefix = matchType != String ? QStringLiteral("Regular Expression used as ")
-                                               : QStringLiteral("String used as ");
+    const QString prefix = matchType != MatchType::String
+            ? QStringLiteral("Regular Expression used as ")
+            : QStringLiteral("String used as ");
     QString word;
     switch (usage) {
-    case Start:
+    case MarkerUsage::Start:
         word = QStringLiteral("Start");
         break;
-    case End:
+    case MarkerUsage::End:
         word = QStringLiteral("End");
         break;
-    case Canceled:
+    case MarkerUsage::Canceled:
         word = QStringLiteral("Canceled");
         break;
     default:
@@ -23,9 +24,9 @@ QString markerDescription(int usage, int matchType)
 
 QString ruleDescription(int action, const QString &replacement)
 {
-    if (action == Ignore)
+    if (action == RuleAction::Ignore)
         return QStringLiteral("Mark as ignored");
-    if (action == Linebreak)
+    if (action == RuleAction::Linebreak)
         return QStringLiteral("Mark as linebreak");
     return QStringLiteral("Mark as text(\"") + replacement + QStringLiteral("\")");
 }

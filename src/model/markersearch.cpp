@@ -31,7 +31,7 @@ MarkerSearch::MarkerSearch(const TransactionMarker &marker)
 {
     if (marker.text.isEmpty())
         return;
-    if (marker.matchType == String) {
+    if (marker.matchType == MatchType::String) {
         kind = Kind::Plain;
         needle = marker.text;
         return;

@@ -19,7 +19,7 @@ void TransactionAssembly::take(int marker, const MarkerOccurrence &occurrence, c
     TransactionPlace place;
     transaction.leadingText = pending;
     pending.clear();
-    if (marker != Start) {
+    if (marker != MarkerUsage::Start) {
         if (open) {
             transaction.startMarker = text.mid(previousStart, previousLength);
             place.position = pendingPosition;

@@ -39,8 +39,9 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
     // was typed; the mark goes with the next extraction that finds it working.
     connect(wizard->model(), &WizardModel::changed, table, [this](const ModelChange &change) {
         const QStringList &problems = change.markerProblems;
-        table->setMarkerProblems(
-                { problems.value(Start), problems.value(End), problems.value(Canceled) });
+        table->setMarkerProblems({ problems.value(MarkerUsage::Start),
+                                   problems.value(MarkerUsage::End),
+                                   problems.value(MarkerUsage::Canceled) });
     });
     connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, &RawDataPanel::setCurrentIndex);
     // After an edit of the rules the raw text shows where the transaction on the right now lies

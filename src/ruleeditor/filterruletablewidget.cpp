@@ -81,9 +81,9 @@ void FilterRuleTableWidget::setupModel()
     model->setHeaderData(TextColumn, Qt::Horizontal, tr("Text"), Qt::DisplayRole);
     model->setHeaderData(ActionColumn, Qt::Horizontal, tr("Action"), Qt::DisplayRole);
     model->setHeaderData(DeleteColumn, Qt::Horizontal, QString(), Qt::DisplayRole);
-    addMarkerRow(Start);
-    addMarkerRow(End);
-    addMarkerRow(Canceled);
+    addMarkerRow(MarkerUsage::Start);
+    addMarkerRow(MarkerUsage::End);
+    addMarkerRow(MarkerUsage::Canceled);
 }
 
 void FilterRuleTableWidget::addMarkerRow(int usage)
@@ -91,8 +91,8 @@ void FilterRuleTableWidget::addMarkerRow(int usage)
     // Filled before they join the model, so building the table announces nothing.
     auto *text = new QStandardItem;
     auto *action = new QStandardItem;
-    action->setData(markerDescription(usage, String), Qt::DisplayRole);
-    action->setData(int(String), ValueRole);
+    action->setData(markerDescription(usage, MatchType::String), Qt::DisplayRole);
+    action->setData(int(MatchType::String), ValueRole);
     model->appendRow({ text, action });
 }
 
@@ -100,8 +100,8 @@ void FilterRuleTableWidget::addRule()
 {
     auto *text = new QStandardItem;
     auto *action = new QStandardItem;
-    action->setData(ruleDescription(Linebreak, QString()), Qt::DisplayRole);
-    action->setData(int(Linebreak), ValueRole);
+    action->setData(ruleDescription(RuleAction::Linebreak, QString()), Qt::DisplayRole);
+    action->setData(int(RuleAction::Linebreak), ValueRole);
     model->appendRow({ text, action });
     // The new row may be below the visible rows: show it and let the user type its text.
     const QModelIndex index = text->index();
@@ -137,8 +137,8 @@ bool FilterRuleTableWidget::eventFilter(QObject *watched, QEvent *event)
 TransactionMarker FilterRuleTableWidget::markerAt(int row) const
 {
     TransactionMarker marker;
-    marker.usage = row;
-    marker.matchType = model->index(row, ActionColumn).data(ValueRole).toInt();
+    marker.usage = MarkerUsage(row);
+    marker.matchType = MatchType(model->index(row, ActionColumn).data(ValueRole).toInt());
     marker.text = fromNotation(model->index(row, TextColumn).data(Qt::EditRole).toString());
     return marker;
 }
@@ -147,7 +147,7 @@ RuleEntry FilterRuleTableWidget::ruleAt(int row) const
 {
     RuleEntry rule;
     rule.text = fromNotation(model->index(row, TextColumn).data(Qt::EditRole).toString());
-    rule.action = model->index(row, ActionColumn).data(ValueRole).toInt();
+    rule.action = RuleAction(model->index(row, ActionColumn).data(ValueRole).toInt());
     // The replacement is taken as typed: "<LF>" there means those four characters.
     rule.replacement = model->index(row, ActionColumn).data(ReplacementRole).toString();
     return rule;

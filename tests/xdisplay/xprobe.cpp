@@ -335,7 +335,7 @@ private:
         }
         answer.insert(QStringLiteral("messages"), messages);
         QJsonArray problems;
-        for (int usage = Start; usage <= Canceled; ++usage)
+        for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage)
             problems.append(model->markerProblem(MarkerUsage(usage)));
         answer.insert(QStringLiteral("markerProblems"), problems);
         answer.insert(QStringLiteral("tooltip"),

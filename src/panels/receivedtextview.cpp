@@ -423,35 +423,47 @@ void ReceivedTextView::colourNames()
         if (!changed)
             cursor.beginEditBlock();
         changed = true;
-        int position = block.position();
-        int runStart = -1;
-        const auto flush = [&] {
-            if (runStart >= 0 && position > runStart) {
-                cursor.setPosition(runStart);
-                cursor.setPosition(position, QTextCursor::KeepAnchor);
-                cursor.setCharFormat(grayFormat);
-            }
-            runStart = -1;
-        };
-        const QChar *data = text.constData();
-        for (int i = from; i < end && i < text.size(); ++i) {
-            const QChar c = data[i];
-            const bool name = isNamedControl(c);
-            bool gray = name;
-            for (const Range &range : qAsConst(highlighted))
-                gray = gray && !(i >= range.start && i < range.start + range.length);
-            if (!gray)
-                flush();
-            else if (runStart < 0)
-                runStart = position;
-            position += shownLength(c);
-        }
-        flush();
+        colourBlock(cursor, block.position(), text, from, end);
         block.setUserState(ColouredBlock);
     }
     if (changed)
         cursor.endEditBlock();
     editing = wasEditing;
+}
+
+// Grays the names of the control characters of text[from, end), whose block starts at
+// `position` in the document; the highlighted ranges keep their own format.
+void ReceivedTextView::colourBlock(QTextCursor &cursor, int position, const QString &text, int from,
+                                   int end)
+{
+    int runStart = -1;
+    const auto flush = [&] {
+        if (runStart >= 0 && position > runStart) {
+            cursor.setPosition(runStart);
+            cursor.setPosition(position, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(grayFormat);
+        }
+        runStart = -1;
+    };
+    const QChar *data = text.constData();
+    for (int i = from; i < end && i < text.size(); ++i) {
+        const QChar c = data[i];
+        if (!isNamedControl(c) || isHighlighted(i))
+            flush();
+        else if (runStart < 0)
+            runStart = position;
+        position += shownLength(c);
+    }
+    flush();
+}
+
+bool ReceivedTextView::isHighlighted(int offset) const
+{
+    for (const Range &range : qAsConst(highlighted)) {
+        if (offset >= range.start && offset < range.start + range.length)
+            return true;
+    }
+    return false;
 }
 
 int ReceivedTextView::documentPosition(const QString &text, qint64 offset) const

@@ -72,6 +72,8 @@ private:
     void restyle(QTextCursor &cursor, const QString &text, const Range &range, bool highlight);
     void appendLine(QString &out, const QString &text, int from, int to) const;
     void colourNames();
+    void colourBlock(QTextCursor &cursor, int position, const QString &text, int from, int end);
+    bool isHighlighted(int offset) const;
     // The user state of a block whose names of control characters are gray.
     static constexpr int ColouredBlock = 1;
     int documentPosition(const QString &text, qint64 offset) const;

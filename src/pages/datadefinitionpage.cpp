@@ -44,10 +44,11 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
                                    problems.value(MarkerUsage::Canceled) });
     });
     connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, &RawDataPanel::setCurrentIndex);
-    // After an edit of the rules the raw text shows where the transaction on the right now lies
-    // (connected after the model, which has cut the text anew by then).
-    connect(table, &FilterRuleTableWidget::ruleChanged, raw,
-            [this] { raw->revealCurrentTransaction(); });
+    // After an edit of the rules the raw text shows where the transaction on the right now lies.
+    connect(wizard->model(), &WizardModel::changed, raw, [this](const ModelChange &change) {
+        if (change.cause == ModelChange::Cause::Rules)
+            raw->revealCurrentTransaction();
+    });
 }
 
 QSet<WizardButtonBar::Button> DataDefinitionPage::buttons() const

@@ -159,7 +159,7 @@ void checkModel(ModelCore *model, const QByteArray &sent)
 FilterRule fuzzRule(FuzzedDataProvider &in)
 {
     FilterRule rule;
-    for (int usage : { MarkerUsage::Start, MarkerUsage::End, MarkerUsage::Canceled }) {
+    for (MarkerUsage usage : { MarkerUsage::Start, MarkerUsage::End, MarkerUsage::Canceled }) {
         TransactionMarker marker;
         marker.usage = usage;
         marker.matchType = in.ConsumeIntegralInRange(0, 3) == 0 ? MatchType::RegularExpression
@@ -171,7 +171,7 @@ FilterRule fuzzRule(FuzzedDataProvider &in)
     for (int i = 0; i < rules; ++i) {
         RuleEntry entry;
         entry.text = FuzzSupport::text(in, 8);
-        entry.action = in.ConsumeIntegralInRange(0, 3);
+        entry.action = RuleAction(in.ConsumeIntegralInRange(0, 3));
         entry.replacement = FuzzSupport::text(in, 8);
         rule.rules.append(entry);
     }

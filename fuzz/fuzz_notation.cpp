@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = 0; i < ruleCount; ++i) {
         RuleEntry rule;
         rule.text = FuzzSupport::text(in, 8);
-        rule.action = in.ConsumeIntegralInRange(0, 3);
+        rule.action = RuleAction(in.ConsumeIntegralInRange(0, 3));
         rule.replacement = in.ConsumeBool() ? rule.text : FuzzSupport::text(in, 8);
         onlyRemoving &= rule.action == RuleAction::Ignore;
         onlyRestoring &= rule.action != RuleAction::Ignore && rule.action != RuleAction::Linebreak

@@ -152,7 +152,8 @@ private slots:
     // One link through everything that can go wrong at a device, in turn.
     void refusedFinResetAndRestart()
     {
-        const quint16 port = unusedLoopbackPort();
+        ReservedLoopbackPort reserved;
+        const quint16 port = reserved.port();
         QVERIFY(port);
         Client client;
         QVERIFY(client.connectTo(port));
@@ -163,7 +164,7 @@ private slots:
         QVERIFY(client.received().isEmpty());
 
         QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost, port));
+        QVERIFY(reserved.listen(server));
         auto nextPeer = [&server]() -> QTcpSocket * {
             if (!QTest::qWaitFor([&server] { return server.hasPendingConnections(); }, 5000))
                 return nullptr;

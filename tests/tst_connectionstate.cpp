@@ -163,6 +163,7 @@ private slots:
         QVERIFY(openConnectionPage(w, serial ? Connection::Serial : Connection::Tcp));
 
         SilentListener silent;
+        ReservedLoopbackPort reserved;
         QTcpServer server;
         QPointer<QTcpSocket> peer;
         QTemporaryDir dir;
@@ -193,7 +194,7 @@ private slots:
                 QVERIFY(silent.open());
                 port = silent.port;
             } else if (scenario == Scenario::Refused) {
-                port = unusedLoopbackPort();
+                port = reserved.port();
             } else {
                 QVERIFY(server.listen(QHostAddress::LocalHost, 0));
                 port = server.serverPort();
@@ -278,7 +279,8 @@ private slots:
     {
         Wizard w(nullptr);
         QVERIFY(openConnectionPage(w, Connection::Tcp));
-        const quint16 port = unusedLoopbackPort();
+        ReservedLoopbackPort reserved;
+        const quint16 port = reserved.port();
         QVERIFY(fillTcpPage(w, QStringLiteral("127.0.0.1"), QString::number(port)));
         QVERIFY(press(w, WizardButtonBar::Next));
         ConnectionStatus *status = w.connectionStatus();

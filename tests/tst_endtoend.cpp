@@ -246,7 +246,8 @@ private slots:
     // is never confirmed as compatible.
     void nothingReceivedIsNeverCompatible()
     {
-        const quint16 port = unusedLoopbackPort();
+        ReservedLoopbackPort reserved;
+        const quint16 port = reserved.port();
         QVERIFY(port != 0);
         MainWindow window;
         Wizard *wizard = showWizard(window);

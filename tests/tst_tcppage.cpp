@@ -253,7 +253,8 @@ private slots:
 
     void refusedConnectionIsRetriedUntilAServerListens()
     {
-        const quint16 port = unusedLoopbackPort();
+        ReservedLoopbackPort reserved;
+        const quint16 port = reserved.port();
         QVERIFY(port != 0);
         Wizard w(nullptr);
         QVERIFY(openConnectionPage(w, Connection::Tcp));
@@ -274,7 +275,7 @@ private slots:
         QVERIFY(errors.count() <= 3);
 
         QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost, port));
+        QVERIFY(reserved.listen(server));
         QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
         QTRY_COMPARE(socket->state(), QAbstractSocket::ConnectedState);
         QCOMPARE(socketOf(w), socket);
@@ -311,7 +312,8 @@ private slots:
 
     void showingThePageAgainStopsRetries()
     {
-        const quint16 port = unusedLoopbackPort();
+        ReservedLoopbackPort reserved;
+        const quint16 port = reserved.port();
         QVERIFY(port != 0);
         Wizard w(nullptr);
         QVERIFY(openConnectionPage(w, Connection::Tcp));
@@ -328,7 +330,7 @@ private slots:
 
         // A device that comes up now is not contacted any more.
         QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost, port));
+        QVERIFY(reserved.listen(server));
         QTest::qWait(2200);
         QVERIFY(!server.hasPendingConnections());
 

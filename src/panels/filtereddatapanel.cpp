@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
-    : BgWidget(parent), wizard(wizard)
+    : BgWidget(parent), model(wizard->model())
 {
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
@@ -46,7 +46,6 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     header->addWidget(previousButton, 0);
     header->addWidget(nextButton, 0);
 
-    WizardModel *model = wizard->model();
     setTransactionList(model->transactionList());
 
     // The record comes before the list it describes.
@@ -61,7 +60,7 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
 
 void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transactionList)
 {
-    listIsModels = transactionList.isSharedWith(wizard->model()->transactionList());
+    listIsModels = transactionList.isSharedWith(model->transactionList());
     if (listIsModels) {
         transactions = QList<TransactionText>();
     } else {
@@ -72,7 +71,7 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
     total = transactionList.size();
 
     // Past the memory cap the oldest transactions are gone; the counter counts those kept.
-    const qint64 discarded = wizard->model()->bytesDiscarded();
+    const qint64 discarded = model->bytesDiscarded();
     title->setText(discarded > 0 ? tr("Filtered data (earlier data discarded)")
                                  : QStringLiteral("Filtered data"));
     title->setToolTip(
@@ -100,7 +99,7 @@ void FilteredDataPanel::showTransaction(int index)
 
     currentIndex = qBound(0, index, total - 1);
 
-    const QList<RuleEntry> rules = wizard->model()->filterRule().rules;
+    const QList<RuleEntry> rules = model->filterRule().rules;
     // Rendered only when the shown transaction or the rules changed: transactions before the
     // model's first changed one are as they were.
     const bool unchanged = listIsModels && currentIndex == renderedIndex
@@ -127,7 +126,7 @@ void FilteredDataPanel::showTransaction(int index)
 
 QList<TransactionText> FilteredDataPanel::currentList() const
 {
-    return listIsModels ? wizard->model()->transactionList() : transactions;
+    return listIsModels ? model->transactionList() : transactions;
 }
 
 void FilteredDataPanel::setTextViewFixedSize(const QSize &size)

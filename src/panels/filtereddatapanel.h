@@ -12,6 +12,7 @@ class QPushButton;
 class QSize;
 class QTextEdit;
 class Wizard;
+class WizardModel;
 
 // One extracted transaction at a time, as the on-screen display will show it: Start text, body
 // and End text with the filter rules applied, with a counter and arrows to step through them.
@@ -43,7 +44,7 @@ private:
     int firstChanged = 0; // of the model's list, from its last change record
     QList<RuleEntry> renderedRules;
     QString renderedText;
-    Wizard *wizard;
+    WizardModel *model; // all the panel needs of the wizard
     QLabel *title;
     QLabel *counter;
     QPushButton *previousButton;

@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent) : BgWidget(parent), wizard(wizard)
+RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
+    : BgWidget(parent), model(wizard->model())
 {
     auto *layout = new QVBoxLayout(this);
 
@@ -18,12 +19,11 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent) : BgWidget(parent), 
 
     // Deliberately editable: the user may mark up the view while reading; the next refresh
     // restores the received text.
-    WizardModel *model = wizard->model();
     textView = new ReceivedTextView(model, ReceivedTextView::ControlNames, this);
     textView->setHighlightSource([this] {
         // The Start and End texts of the current transaction, where they lie in the text.
         QVector<ReceivedTextView::Range> ranges;
-        const WizardModel *m = this->wizard->model();
+        const WizardModel *m = model;
         const QList<TransactionText> transactions = m->transactionList();
         if (currentIndex < 0 || currentIndex >= transactions.size())
             return ranges;
@@ -41,7 +41,7 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent) : BgWidget(parent), 
     layout->setSpacing(0);
     layout->addWidget(title, 1);
     layout->addWidget(textView, 0);
-    ReceivedDataMenu::attach(textView, [model = wizard->model()] {
+    ReceivedDataMenu::attach(textView, [model = this->model] {
         return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded() };
     });
 
@@ -73,7 +73,6 @@ void RawDataPanel::setCurrentIndex(int index)
 
 void RawDataPanel::revealCurrentTransaction()
 {
-    const WizardModel *model = wizard->model();
     if (currentIndex >= 0 && currentIndex < model->transactionList().size()) {
         int position = model->startMarkerPosition(currentIndex);
         if (position < 0)

@@ -82,6 +82,7 @@ private slots:
     void sameEncodingTwice();
     void ruleSetChain();
     void newDevice();
+    void recordComesFirst();
     void splitUtf8Character();
     void bytesBeforeEncoding();
     void unknownEncoding();
@@ -222,6 +223,43 @@ void TestWizardModel::ruleSetChain()
 }
 
 // A new device empties the data; encoding and rule set stay.
+// The change record reaches the views before any step signal of the same change, with what the
+// model holds then.
+void TestWizardModel::recordComesFirst()
+{
+    model->setEncoding("UTF-8");
+    QStringList events;
+    connect(model, &WizardModel::changed, this, [&](const ModelChange &change) {
+        // Each arrival is two characters, appended to what was there.
+        if (change.cause == ModelChange::Cause::Data)
+            QCOMPARE(change.appendedFrom, int(model->decodedData().size()) - 2);
+        events << QStringLiteral("record:%1").arg(model->transactionList().size());
+    });
+    connect(model, &WizardModel::transactionListChanged, this,
+            [&] { events << QStringLiteral("transactions"); });
+    connect(model, &WizardModel::decodedDataChanged, this,
+            [&] { events << QStringLiteral("decoded"); });
+    connect(model, &WizardModel::dataChanged, this, [&] { events << QStringLiteral("data"); });
+    connect(model, &WizardModel::encodingChanged, this,
+            [&] { events << QStringLiteral("encoding"); });
+
+    model->setFilterRule(startEndRule(QStringLiteral("S"), QStringLiteral("E")));
+    QCOMPARE(events, QStringList({ QStringLiteral("record:0"), QStringLiteral("transactions") }));
+    events.clear();
+    emit wizard->dataRead("Sa");
+    emit wizard->dataRead("Eb");
+    QCOMPARE(events,
+             QStringList({ QStringLiteral("record:0"), QStringLiteral("transactions"),
+                           QStringLiteral("decoded"), QStringLiteral("data"),
+                           QStringLiteral("record:1"), QStringLiteral("transactions"),
+                           QStringLiteral("decoded"), QStringLiteral("data") }));
+    events.clear();
+    model->setEncoding("ISO-8859-1");
+    QCOMPARE(events,
+             QStringList({ QStringLiteral("record:1"), QStringLiteral("transactions"),
+                           QStringLiteral("decoded"), QStringLiteral("encoding") }));
+}
+
 void TestWizardModel::newDevice()
 {
     model->setEncoding("UTF-8");

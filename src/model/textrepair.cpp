@@ -1,13 +1,34 @@
 #include "model/textrepair.h"
 
+namespace {
+
+// The first block of 16 at or after `from` that holds a surrogate, in a loop the compiler can
+// run 16 characters at a time: received text is long and rarely holds one.
+int skipPlainBlocks(const QChar *characters, int size, int from)
+{
+    constexpr int Block = 16;
+    int i = from;
+    for (; i + Block <= size; i += Block) {
+        unsigned surrogates = 0;
+        for (int k = 0; k < Block; ++k)
+            surrogates |= unsigned((characters[i + k].unicode() & 0xF800) == 0xD800);
+        if (surrogates)
+            break;
+    }
+    return i;
+}
+
+} // namespace
+
 int findUnpairedSurrogate(const QChar *characters, int size, int from)
 {
-    for (int i = qMax(0, from); i < size; ++i) {
+    // Skipped blocks hold no surrogate, so no pair or look-back is missed.
+    for (int i = skipPlainBlocks(characters, size, qMax(0, from)); i < size; ++i) {
         const QChar c = characters[i];
         if (!c.isSurrogate())
             continue;
         if (c.isHighSurrogate() && i + 1 < size && characters[i + 1].isLowSurrogate()) {
-            ++i;
+            i = skipPlainBlocks(characters, size, i + 2) - 1;
             continue;
         }
         // Only at `from` can a low surrogate's high half lie before the scan.

@@ -1,6 +1,7 @@
-// Decoding in every encoding the retrieve page offers: bytes arriving in pieces decode to the
-// same text as all at once, which is the codec's decode of every byte; the text holds no
-// unpaired surrogate and stays in proportion to the bytes.
+// Decoding in every encoding the retrieve page offers: bytes arriving in pieces, valid or not,
+// decode to the same text as all at once, which is the codec's decode of every byte with control
+// bytes as themselves; the text holds no unpaired surrogate and stays in proportion to the
+// bytes.
 
 #include "fuzzsupport.h"
 
@@ -56,14 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QTextCodec *codec = QTextCodec::codecForName(encoding);
         bool asTheCodec = !codec && text.isEmpty();
         for (int held = 0; codec && !asTheCodec && held <= qMin(3, all.size()); ++held) {
-            const QString decoded = codec->toUnicode(all.left(all.size() - held));
+            const QString decoded = FuzzSupport::controlsAsThemselves(
+                    codec->toUnicode(all.left(all.size() - held)), codec->mibEnum());
             asTheCodec = text == replaceUnpairedSurrogates(decoded)
                     || (!decoded.isEmpty() && decoded.back().isHighSurrogate()
                         && text == replaceUnpairedSurrogates(decoded.chopped(1)));
         }
         check(asTheCodec, "model decodes as the codec does", QString::fromLatin1(encoding));
-        check(FuzzSupport::decodesAlike(pieces->decodedData(), text, encoding),
-              "pieces decode as the whole", QString::fromLatin1(encoding));
+        check(pieces->decodedData() == text, "pieces decode as the whole",
+              QString::fromLatin1(encoding));
         check(!FuzzSupport::hasUnpairedSurrogate(text), "unpaired surrogate",
               QString::fromLatin1(encoding));
         check(text.size() <= 2 * all.size() + 2, "text out of proportion",

@@ -83,12 +83,10 @@ void checkModel(ModelCore *model, const QByteArray &sent)
     reference->setFilterRule(model->filterRule());
     reference->appendData(sent);
     const QString text = model->decodedData();
-    check(FuzzSupport::decodesAlike(text, reference->decodedData(), model->encoding()),
-          "decoded text equals the whole decode", text);
+    check(text == reference->decodedData(), "decoded text equals the whole decode", text);
 
     const QList<TransactionText> list = model->transactionList();
-    if (text == reference->decodedData())
-        check(sameTransactions(list, reference->transactionList()), "same transactions as at once");
+    check(sameTransactions(list, reference->transactionList()), "same transactions as at once");
     model->extractTransactions();
     check(sameTransactions(list, model->transactionList()), "extraction deterministic");
 

@@ -12,6 +12,8 @@ class TestCapCut : public QObject
 private slots:
     void cut_data();
     void cut();
+    void neverInsideAnOccurrence_data();
+    void neverInsideAnOccurrence();
 };
 
 void TestCapCut::cut_data()
@@ -90,8 +92,9 @@ void TestCapCut::cut()
     input.leastCharacter = least;
     input.enoughCharacter = enough;
     input.bytesBefore = [&](int c) { return c < uncertainFrom ? qint64(c) * width : -1; };
-    input.fallbackCharacter = fallback;
-    input.fallbackByte = fallback < 0 ? -1 : qint64(fallback) * width;
+    input.canCutAt = [](int) { return true; };
+    if (fallback >= 0)
+        input.knownPlaces = { { qint64(fallback) * width, fallback } };
 
     const CapCut cut = chooseCapCut(input);
     QCOMPARE(cut.character, character);
@@ -100,6 +103,43 @@ void TestCapCut::cut()
     // A cut always frees the needed bytes.
     if (!cut.keepsNothing())
         QVERIFY(cut.byte >= needed);
+}
+
+// Where a cut would go inside a marker's occurrence (the characters in `blocked` may not start
+// what is kept), the next place that is not is taken.
+void TestCapCut::neverInsideAnOccurrence_data()
+{
+    QTest::addColumn<QVector<int>>("starts");
+    QTest::addColumn<QVector<int>>("blocked");
+    QTest::addColumn<int>("character");
+
+    QTest::newRow("free") << QVector<int>{ 5, 10 } << QVector<int>{} << 10;
+    QTest::newRow("start blocked") << QVector<int>{ 5, 10 } << QVector<int>{ 10 } << 5;
+    QTest::newRow("starts blocked, a line") << QVector<int>{ 5, 10 } << QVector<int>{ 5, 10 } << 15;
+    QTest::newRow("lines blocked") << QVector<int>{} << QVector<int>{ 5, 10 } << 15;
+    QTest::newRow("known place blocked") << QVector<int>{} << QVector<int>{ 5, 10, 15, 20 } << 3;
+}
+
+void TestCapCut::neverInsideAnOccurrence()
+{
+    QFETCH(QVector<int>, starts);
+    QFETCH(QVector<int>, blocked);
+    QFETCH(int, character);
+
+    CapCutInput input;
+    input.text = QStringLiteral("aaaa\nbbbb\ncccc\ndddd\n");
+    input.transactionStarts = starts;
+    input.keptBytes = input.text.size();
+    input.neededBytes = 3;
+    input.wantedBytes = 6;
+    input.leastCharacter = 3;
+    input.enoughCharacter = 6;
+    // Without a line end after the needed bytes that is free, the estimate itself is cut at;
+    // its bytes are not certain here, so a known place is taken.
+    input.bytesBefore = [](int c) { return c == 3 ? qint64(-1) : qint64(c); };
+    input.canCutAt = [&](int c) { return !blocked.contains(c); };
+    input.knownPlaces = { { 3, 3 }, { 10, 10 } };
+    QCOMPARE(chooseCapCut(input).character, character);
 }
 
 TARNWICK_TEST_MAIN(TestCapCut)

@@ -69,12 +69,23 @@ const MarkerSet markerSets[] = {
     { "long stretch", "", S, "(.|\\n)*?\x1dVA", R, "", S, true },
 };
 
-// What the model does from scratch: a fresh decoder over all bytes, a trailing high surrogate
-// held back for its pair, unpaired surrogates as U+FFFD.
+// What the model does from scratch: a fresh decoder over all bytes, control bytes as themselves,
+// a trailing high surrogate held back for its pair, unpaired surrogates as U+FFFD.
 QString decodeFromScratch(QTextCodec *codec, const QByteArray &bytes)
 {
     std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
     QString text = decoder->toUnicode(bytes);
+    // Shift_JIS as Qt has it moves three control bytes; they arrive as themselves.
+    if (codec->mibEnum() == 17) {
+        for (QChar &c : text) {
+            if (c == QChar(0x1C))
+                c = QChar(0x1A);
+            else if (c == QChar(0x7F))
+                c = QChar(0x1C);
+            else if (c == QChar(0x1A))
+                c = QChar(0x7F);
+        }
+    }
     if (!text.isEmpty() && text.at(text.size() - 1).isHighSurrogate())
         text.chop(1);
     for (int i = 0; i < text.size(); ++i) {
@@ -382,13 +393,8 @@ void TestIncrementalModel::differential()
                                           .arg(arrival)
                                           .arg(sent.size());
             const QString text = model->decodedData();
-            // Decoding in pieces only differs from decoding at once for invalid input.
-            if (text != decodeFromScratch(codec, sent)) {
-                QString a = text, b = decodeFromScratch(codec, sent);
-                a.remove(QChar(QChar::ReplacementCharacter));
-                b.remove(QChar(QChar::ReplacementCharacter));
-                QVERIFY2(a == b, qPrintable(where + QStringLiteral(": decoded text differs")));
-            }
+            QVERIFY2(text == decodeFromScratch(codec, sent),
+                     qPrintable(where + QStringLiteral(": decoded text differs")));
             const ExtractionResult whole = extractTransactions(text, rule.markers);
             const QString problem = difference(*model, whole) + misplaced(text, whole)
                     + referenceDifference(*model, rule.markers);
@@ -448,10 +454,7 @@ void TestIncrementalModel::validInputInPieces()
     QCOMPARE(model->decodedData(), whole);
 }
 
-// UTF-8 that is not valid may give a different count of U+FFFD when an invalid sequence is
-// split across arrivals: the decoder carries the start of the sequence over and judges it
-// with the next bytes, where decoding at once replaces the bytes as one piece. The other
-// characters are the same.
+// Invalid input split across arrivals decodes as all of it at once, in every encoding.
 void TestIncrementalModel::invalidInputSplitAcrossArrivals()
 {
     ModelCore core;
@@ -465,14 +468,7 @@ void TestIncrementalModel::invalidInputSplitAcrossArrivals()
     model->appendData(bytes.left(2));
     model->appendData(bytes.mid(2, 5));
     model->appendData(bytes.mid(7));
-    const QString inPieces = model->decodedData();
-    const QString atOnce = QTextCodec::codecForName("UTF-8")->toUnicode(bytes);
-    QString a = inPieces, b = atOnce;
-    a.remove(QChar(QChar::ReplacementCharacter));
-    b.remove(QChar(QChar::ReplacementCharacter));
-    QCOMPARE(a, b);
-    QCOMPARE(a, QStringLiteral("abcA"));
-    QVERIFY(inPieces.count(QChar(QChar::ReplacementCharacter)) > 0);
+    QCOMPARE(model->decodedData(), QTextCodec::codecForName("UTF-8")->toUnicode(bytes));
 
     // The other offered encodings keep their state across arrivals exactly.
     QRandomGenerator random(99);
@@ -480,7 +476,7 @@ void TestIncrementalModel::invalidInputSplitAcrossArrivals()
     for (int i = 0; i < 4000; ++i)
         noise += char(random.bounded(256));
     for (const char *name :
-         { "UTF-16", "UTF-32", "EUC-JP", "SHIFT-JIS", "GBK", "BIG5", "EUC-KR" }) {
+         { "UTF-8", "UTF-16", "UTF-32", "EUC-JP", "SHIFT-JIS", "GBK", "BIG5", "EUC-KR" }) {
         QTextCodec *codec = QTextCodec::codecForName(name);
         if (!codec)
             continue;
@@ -573,21 +569,25 @@ void TestIncrementalModel::hostilePatterns_data()
     QTest::addColumn<int>("count"); // transactions expected without a plain marker
     QTest::addColumn<QString>("problem");
 
-    const QString limit = QStringLiteral("hit the matching limit; some occurrences may be missing");
+    const auto limit = [](int lines) {
+        return lines == 1 ? QStringLiteral("hit the matching limit on 1 line, which is skipped")
+                          : QStringLiteral("hit the matching limit on %1 lines, which are skipped")
+                                    .arg(lines);
+    };
     const QString empty =
             QStringLiteral("matches the empty string: every position becomes a transaction");
     const QString trap = QString(24, QLatin1Char('a')) + QStringLiteral("!\r\n");
     QTest::newRow("catastrophic backtracking before the receipts")
             << receiptsText(200, trap, false) << "(a+)+$|END"
-            << "END" << true << 0 << limit;
+            << "END" << true << 0 << limit(1);
     QTest::newRow("catastrophic backtracking in every receipt")
             << receiptsText(200, QString(22, QLatin1Char('a')) + QStringLiteral("\r\n"), true)
             << "(a+)+!END|END"
-            << "END" << true << 0 << limit;
+            << "END" << true << 0 << limit(200);
     QTest::newRow("long stretch before the first end")
             << QString(20000, QLatin1Char('x')) + receiptsText(101, QString(), false)
             << "(.|\\n)*?END"
-            << "END" << false << 0 << limit;
+            << "END" << false << 0 << limit(1);
     QTest::newRow("harmless pattern, no problem") << receiptsText(50, QString(), false) << "E(N)D"
                                                   << "END" << true << 0 << QString();
     QTest::newRow("x* matches the empty string")

@@ -104,7 +104,7 @@ private slots:
         QTest::newRow("hits the matching limit")
                 << 2 << QByteArray(40, 'a') + "cb\n"
                 << "(a+)+b"
-                << "hit the matching limit; some occurrences may be missing";
+                << "hit the matching limit on 1 line, which is skipped";
     }
 
     void failingMarkerIsMarkedUntilFixed()
@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(table->markerProblem(0), QString());
         w.model()->appendData(QByteArray(40, 'a') + "cb\n");
         QCOMPARE(table->markerProblem(0),
-                 QStringLiteral("hit the matching limit; some occurrences may be missing"));
+                 QStringLiteral("hit the matching limit on 1 line, which is skipped"));
         QTRY_VERIFY(redPixels(view, 0) > 0);
     }
 };

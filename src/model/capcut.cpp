@@ -2,19 +2,26 @@
 
 namespace {
 
-// The start of the line after the one holding `from`, or -1.
-int nextLine(const QString &text, int from)
+// The start of the first line after `from` where a cut cuts no occurrence, or -1.
+int nextLine(const CapCutInput &input, int from)
 {
-    const int lineEnd = text.indexOf(QLatin1Char('\n'), from);
-    return lineEnd < 0 ? -1 : lineEnd + 1;
+    while (from >= 0) {
+        const int lineEnd = input.text.indexOf(QLatin1Char('\n'), from);
+        if (lineEnd < 0)
+            return -1;
+        if (input.canCutAt(lineEnd + 1))
+            return lineEnd + 1;
+        from = lineEnd + 1;
+    }
+    return -1;
 }
 
 // The first transaction start at or after enough, else the last one at or after least.
-int transactionCut(const QVector<int> &starts, int least, int enough)
+int transactionCut(const CapCutInput &input, int least, int enough)
 {
     int cut = -1;
-    for (int start : starts) {
-        if (start >= least) {
+    for (int start : input.transactionStarts) {
+        if (start >= least && input.canCutAt(start)) {
             cut = start;
             if (cut >= enough)
                 break;
@@ -26,10 +33,10 @@ int transactionCut(const QVector<int> &starts, int least, int enough)
 int nextCandidate(const CapCutInput &input, int after)
 {
     for (int start : input.transactionStarts) {
-        if (start > after)
+        if (start > after && input.canCutAt(start))
             return start;
     }
-    return nextLine(input.text, after);
+    return nextLine(input, after);
 }
 
 qint64 bytesAt(const CapCutInput &input, int character)
@@ -44,10 +51,9 @@ CapCut chooseCapCut(const CapCutInput &input)
     CapCut cut;
     if (input.text.isEmpty() || input.neededBytes >= input.keptBytes)
         return cut;
-    cut.character =
-            transactionCut(input.transactionStarts, input.leastCharacter, input.enoughCharacter);
+    cut.character = transactionCut(input, input.leastCharacter, input.enoughCharacter);
     if (cut.character < 0) {
-        const int line = nextLine(input.text, input.leastCharacter);
+        const int line = nextLine(input, input.leastCharacter);
         cut.character = line < 0 ? input.leastCharacter : line;
     }
     cut.byte = bytesAt(input, cut.character);
@@ -58,8 +64,16 @@ CapCut chooseCapCut(const CapCutInput &input)
         cut.byte = bytesAt(input, cut.character);
     }
     if (cut.byte < input.neededBytes) {
-        cut.character = input.fallbackCharacter;
-        cut.byte = input.fallbackByte;
+        // Not certain where that character's bytes begin: the nearest known place.
+        cut = CapCut();
+        for (const auto &place : input.knownPlaces) {
+            if (place.first >= input.neededBytes && place.first < input.keptBytes
+                && input.canCutAt(place.second)) {
+                cut.byte = place.first;
+                cut.character = place.second;
+                break;
+            }
+        }
     }
     return cut;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -26,13 +27,16 @@ struct CapCutInput
     int enoughCharacter = 0; // about the character at wantedBytes
     // Where a character's bytes begin, or -1 when that is not certain.
     std::function<qint64(int)> bytesBefore;
-    // The first place at or after neededBytes where byte and character are both known, or
-    // {-1, -1}.
-    qint64 fallbackByte = -1;
-    int fallbackCharacter = -1;
+    // Whether a cut before that character cuts no marker's occurrence, found or still possible.
+    std::function<bool(int)> canCutAt;
+    // Places at or after neededBytes where byte and character are both known, ascending, as
+    // (byte, character).
+    QVector<QPair<qint64, int>> knownPlaces;
 };
 
 // The cut drops at least the needed bytes and, where a transaction begins late enough, the
 // wanted ones, at a transaction's start; where none does, at the start of a line; where the
 // bytes of that character are not certain, at the nearest known place after the needed bytes.
+// It never cuts through a marker's occurrence, which would put the marker's later occurrences
+// out of step with those of the whole stream.
 CapCut chooseCapCut(const CapCutInput &input);

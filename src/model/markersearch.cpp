@@ -2,20 +2,15 @@
 
 #include "model/textrepair.h"
 
+#include <QCoreApplication>
 #include <QRegularExpressionMatch>
+#include <QStringRef>
 
 namespace {
 
-// Where the search goes on after a call that failed (matching limit): the next line.
-int afterFailure(const QString &text, int offset)
-{
-    const int lineEnd = text.indexOf(QLatin1Char('\n'), offset);
-    return lineEnd < 0 ? -1 : lineEnd + 1;
-}
-
 // Where the search goes on after a match: one past a zero-length match, stepping over a
 // surrogate pair rather than into it.
-int nextSearchOffset(const QString &text, int start, int end)
+int nextOffset(const QString &text, int start, int end)
 {
     if (end > start)
         return end;
@@ -32,7 +27,7 @@ MarkerSearch::MarkerSearch(const TransactionMarker &marker)
     if (marker.text.isEmpty())
         return;
     if (marker.matchType == MatchType::String) {
-        kind = Kind::Plain;
+        kind = Plain;
         needle = marker.text;
         return;
     }
@@ -42,7 +37,7 @@ MarkerSearch::MarkerSearch(const TransactionMarker &marker)
                 + QString::number(plainPattern.patternErrorOffset());
         return;
     }
-    kind = Kind::Pattern;
+    kind = Pattern;
     // \G ties a match to the offset the search passes, so the search may not skip ahead.
     tiedToOffset = marker.text.contains(QLatin1String("\\G"));
     // The engine's own limit lets one call run for seconds; a lower one fails the call
@@ -51,6 +46,13 @@ MarkerSearch::MarkerSearch(const TransactionMarker &marker)
     if (!expression.isValid())
         expression = plainPattern;
     expression.optimize();
+    // Looking for the line that fails on its own, the engine must try every start: its
+    // quick checks (a character the match needs is not in the line) would pass over it.
+    probeExpression.setPattern(QStringLiteral("(*LIMIT_MATCH=%1)(*NO_START_OPT)").arg(MatchLimit)
+                               + marker.text);
+    if (!probeExpression.isValid())
+        probeExpression = expression;
+    probeExpression.optimize();
     const QRegularExpressionMatch probe =
             expression.match(QStringLiteral("\x01\x01"), 1, QRegularExpression::NormalMatch,
                              QRegularExpression::AnchoredMatchOption);
@@ -60,29 +62,21 @@ MarkerSearch::MarkerSearch(const TransactionMarker &marker)
     }
 }
 
-void MarkerSearch::failed(QString &where) const
-{
-    if (where.isEmpty() || where == problemForLimit())
-        where = problemForLimit();
-}
-
-QString MarkerSearch::problemForLimit()
-{
-    return QStringLiteral("hit the matching limit; some occurrences may be missing");
-}
-
 QString MarkerSearch::problemForCount() const
 {
     return QStringLiteral("more than %1 occurrences; the rest are not searched").arg(limit);
 }
 
+// Extends the occurrences that no later text can change, up to where a change can begin.
 void MarkerSearch::settle(const QString &subject)
 {
     tentative.clear();
     tentativeProblem.clear();
-    if (kind == Kind::Plain)
+    tentativeFailures = 0;
+    tentativeOverlong = 0;
+    if (kind == Plain)
         settlePlain(subject);
-    else if (kind == Kind::Pattern)
+    else if (kind == Pattern)
         settlePattern(subject);
 }
 
@@ -98,26 +92,109 @@ void MarkerSearch::settlePlain(const QString &subject)
             problem = problemForCount();
             break;
         }
-        settled.append({ at, int(needle.size()) });
+        settled.append({ at, needle.size() });
         resume = at + needle.size();
     }
+    // No occurrence begins before the last needle-length stretch of the text.
     if (!done)
         resume = qMax(resume, size - needle.size() + 1);
 }
 
-bool MarkerSearch::countFailure()
+MarkerSearch::Step MarkerSearch::step(const QString &subject, int offset, bool settling) const
 {
-    // It is counted once, wherever the search waits.
-    if (failedAt == resume)
+    const int size = subject.size();
+    const int windowEnd = size - offset > MatchWindow ? offset + MatchWindow : size;
+    const bool last = windowEnd == size;
+    const QStringRef window(&subject, 0, windowEnd);
+    const QRegularExpressionMatch match =
+            expression.match(window, offset,
+                             last && !settling ? QRegularExpression::NormalMatch
+                                               : QRegularExpression::PartialPreferFirstMatch,
+                             QRegularExpression::DontCheckSubjectStringMatchOption);
+    if (!match.isValid())
+        return failedLine(subject, offset, windowEnd, settling);
+    if (match.hasPartialMatch()) {
+        // The engine may name the second half of a pair (an assertion that looked at the
+        // last code unit); the search resumes at the character's start.
+        int start = match.capturedStart(0);
+        if (isInsidePair(subject, start))
+            --start;
+        if (tiedToOffset || start <= offset)
+            start = offset;
+        if (last)
+            return { Step::Wait, start };
+        if (start > offset)
+            return { Step::Move, start };
+        if (tiedToOffset)
+            return { Step::End, offset };
+        return { Step::Skip, windowEnd, 0, true };
+    }
+    if (!match.hasMatch()) {
+        if (tiedToOffset)
+            return { settling ? Step::Wait : Step::End, offset };
+        return last ? Step{ Step::End, size } : Step{ Step::Move, windowEnd };
+    }
+    const int start = match.capturedStart(0);
+    const int end = match.capturedEnd(0);
+    // A match that reaches the end may still grow; it stays open.
+    if (settling && end >= size)
+        return { Step::Wait, offset };
+    return { Step::Match, start, end - start };
+}
+
+// A call from `offset` hit the matching limit. The line that fails on its own is skipped,
+// so that one hostile line costs one failure; where no line fails alone, the rest of the
+// window is.
+MarkerSearch::Step MarkerSearch::failedLine(const QString &subject, int offset, int windowEnd,
+                                            bool settling) const
+{
+    const bool last = windowEnd == subject.size();
+    for (int line = offset; line < windowEnd;) {
+        const int lineEnd = subject.indexOf(QLatin1Char('\n'), line);
+        const bool complete = lineEnd >= 0 && lineEnd < windowEnd;
+        if (!complete && last && settling)
+            return { Step::Wait, offset };
+        const int probeEnd = complete ? lineEnd + 1 : windowEnd;
+        const QStringRef probe(&subject, 0, probeEnd);
+        for (int at = line; at <= probeEnd;) {
+            const QRegularExpressionMatch match = probeExpression.match(
+                    probe, at,
+                    complete || last ? QRegularExpression::NormalMatch
+                                     : QRegularExpression::PartialPreferFirstMatch,
+                    QRegularExpression::DontCheckSubjectStringMatchOption);
+            if (!match.isValid())
+                return { Step::Skip, probeEnd };
+            if (!match.hasMatch())
+                break;
+            at = nextOffset(subject, match.capturedStart(0), match.capturedEnd(0));
+        }
+        line = probeEnd;
+    }
+    if (last && settling)
+        return { Step::Wait, offset };
+    return { Step::Skip, windowEnd };
+}
+
+// Counts a skipped stretch; false when the search stops there: after FailureLimit of them
+// the marker is not searched any further.
+bool MarkerSearch::skipped(const Step &s, bool settling)
+{
+    if (settling)
+        ++(s.overlong ? overlong : failures);
+    else
+        ++(s.overlong ? tentativeOverlong : tentativeFailures);
+    if (failures + tentativeFailures + overlong + tentativeOverlong < FailureLimit)
         return true;
-    failedAt = resume;
-    ++failures;
-    failed(problem);
-    if (failures < FailureLimit)
-        return true;
-    done = true;
-    problem = QStringLiteral("hit the matching limit %1 times; the rest are not searched")
-                      .arg(FailureLimit);
+    const QString stop = QCoreApplication::translate(
+                                 "TransactionExtraction",
+                                 "hit the matching limit %1 times; the rest are not searched")
+                                 .arg(FailureLimit);
+    if (settling) {
+        done = true;
+        problem = stop;
+    } else {
+        tentativeProblem = stop;
+    }
     return false;
 }
 
@@ -125,101 +202,105 @@ void MarkerSearch::settlePattern(const QString &subject)
 {
     const int size = subject.size();
     while (!done && resume <= size) {
-        const QRegularExpressionMatch match =
-                expression.match(subject, resume, QRegularExpression::PartialPreferFirstMatch,
-                                 QRegularExpression::DontCheckSubjectStringMatchOption);
-        if (!match.isValid()) {
-            if (!countFailure())
-                break;
-            const int next = afterFailure(subject, resume);
-            if (next < 0)
-                break; // waits for the end of the failing line
-            resume = next;
+        const Step s = step(subject, resume, true);
+        if (s.kind == Step::Wait) {
+            resume = s.at;
+            break;
+        }
+        if (s.kind == Step::End) {
+            resume = s.at;
+            break;
+        }
+        if (s.kind == Step::Move) {
+            resume = s.at;
             continue;
         }
-        if (match.hasPartialMatch()) {
-            // The engine may name the second half of a pair (an assertion that looked at the
-            // last code unit); the search resumes at the character's start.
-            int start = match.capturedStart(0);
-            if (isInsidePair(subject, start))
-                --start;
-            if (!tiedToOffset)
-                resume = qMax(resume, start);
-            break;
+        if (s.kind == Step::Skip) {
+            resume = s.at;
+            if (!skipped(s, true))
+                break;
+            continue;
         }
-        if (!match.hasMatch()) {
-            if (!tiedToOffset)
-                resume = size;
-            break;
-        }
-        const int start = match.capturedStart(0);
-        const int end = match.capturedEnd(0);
-        if (end >= size)
-            break;
         if (settled.size() >= limit) {
             done = true;
-            if (problem.isEmpty() || problem == problemForLimit())
+            if (problem.isEmpty())
                 problem = problemForCount();
             break;
         }
-        settled.append({ start, end - start });
-        resume = nextSearchOffset(subject, start, end);
+        settled.append({ s.at, s.length });
+        resume = nextOffset(subject, s.at, s.at + s.length);
     }
 }
 
+// The occurrences from the frontier to the end of the text as it is now.
 void MarkerSearch::searchTentative(const QString &subject)
 {
     if (done)
         return;
-    if (kind == Kind::Plain)
-        searchTentativePlain(subject);
-    else if (kind == Kind::Pattern)
-        searchTentativePattern(subject);
-}
-
-void MarkerSearch::searchTentativePlain(const QString &subject)
-{
-    for (int from = resume;;) {
-        const int at = subject.indexOf(needle, from, Qt::CaseSensitive);
-        if (at < 0)
-            break;
-        if (count() >= limit) {
-            tentativeProblem = problemForCount();
-            break;
+    if (kind == Plain) {
+        int from = resume;
+        for (;;) {
+            const int at = subject.indexOf(needle, from, Qt::CaseSensitive);
+            if (at < 0)
+                break;
+            if (count() >= limit) {
+                tentativeProblem = problemForCount();
+                break;
+            }
+            tentative.append({ at, needle.size() });
+            from = at + needle.size();
         }
-        tentative.append({ at, int(needle.size()) });
-        from = at + needle.size();
+        return;
     }
-}
-
-void MarkerSearch::searchTentativePattern(const QString &subject)
-{
+    if (kind != Pattern)
+        return;
     const int size = subject.size();
     int offset = resume;
     while (offset <= size) {
-        const QRegularExpressionMatch match =
-                expression.match(subject, offset, QRegularExpression::NormalMatch,
-                                 QRegularExpression::DontCheckSubjectStringMatchOption);
-        if (!match.isValid()) {
-            failed(tentativeProblem);
-            offset = afterFailure(subject, offset);
-            if (offset < 0)
+        const Step s = step(subject, offset, false);
+        if (s.kind == Step::End || s.kind == Step::Wait)
+            break;
+        if (s.kind == Step::Move || s.kind == Step::Skip) {
+            offset = s.at;
+            if (s.kind == Step::Skip && !skipped(s, false))
                 break;
             continue;
         }
-        if (!match.hasMatch())
-            break;
         if (count() >= limit) {
             tentativeProblem = problemForCount();
             break;
         }
-        const int start = match.capturedStart(0);
-        const int end = match.capturedEnd(0);
-        tentative.append({ start, end - start });
-        offset = nextSearchOffset(subject, start, end);
+        tentative.append({ s.at, s.length });
+        offset = nextOffset(subject, s.at, s.at + s.length);
     }
 }
 
+QString MarkerSearch::currentProblem() const
+{
+    if (!problem.isEmpty())
+        return problem;
+    if (!tentativeProblem.isEmpty())
+        return tentativeProblem;
+    QStringList parts;
+    const int lines = failures + tentativeFailures;
+    if (lines == 1)
+        parts << QCoreApplication::translate("TransactionExtraction",
+                                             "hit the matching limit on 1 line, which is "
+                                             "skipped");
+    else if (lines > 1)
+        parts << QCoreApplication::translate("TransactionExtraction",
+                                             "hit the matching limit on %1 lines, which are "
+                                             "skipped")
+                         .arg(lines);
+    const int stretches = overlong + tentativeOverlong;
+    if (stretches > 0)
+        parts << QCoreApplication::translate("TransactionExtraction",
+                                             "a match would need more than %1 characters; "
+                                             "%2 stretches of that size are skipped")
+                         .arg(MatchWindow)
+                         .arg(stretches);
+    return parts.join(QStringLiteral("; "));
+}
 int MarkerSearch::settledBefore(int characters) const
 {
     int n = 0;
@@ -231,19 +312,8 @@ int MarkerSearch::settledBefore(int characters) const
 void MarkerSearch::dropFront(int removed, int characters)
 {
     settled.remove(0, removed);
-    for (MarkerOccurrence &found : settled)
+    for (Found &found : settled)
         found.start -= characters;
     tentative.clear();
     resume = qMax(0, resume - characters);
-    if (failedAt >= 0)
-        failedAt = qMax(-1, failedAt - characters);
-}
-
-QString MarkerSearch::currentProblem() const
-{
-    if (!problem.isEmpty() && problem != problemForLimit())
-        return problem;
-    if (!tentativeProblem.isEmpty() && tentativeProblem != problemForLimit())
-        return tentativeProblem;
-    return problem.isEmpty() ? tentativeProblem : problem;
 }

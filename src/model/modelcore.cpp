@@ -15,15 +15,20 @@ void ModelCore::appendData(const QByteArray &bytes)
 {
     try {
         received += bytes.size();
+        if (streamStart.size() < 4)
+            streamStart += bytes.left(4 - streamStart.size());
         TextStep step;
         QByteArray incoming = bytes;
         bool whole = !decoder.hasCodec();
-        if (incoming.size() >= dataCap) {
-            // One arrival beyond the cap: only its newest part is kept, decoded afresh.
-            const qint64 keep = dataCap - dataCap / 4;
-            discarded += receivedData.size() + incoming.size() - keep;
+        if (incoming.size() + StreamDecoder::MaxHeldBytes > dataCap) {
+            // One arrival about the cap's size: only its newest part is kept, from the start of
+            // a character on, decoded afresh.
+            const int keep = int(qMin<qint64>(incoming.size(), dataCap - dataCap / 4));
+            const int from =
+                    decoder.characterStartFrom(incoming, incoming.size() - keep, decoded.isEmpty());
+            discarded += receivedData.size() + from;
             receivedData.clear();
-            incoming = incoming.right(int(keep));
+            incoming = incoming.mid(from);
             whole = true;
         } else if (receivedData.size() + incoming.size() > dataCap) {
             dropOldest(receivedData.size() + incoming.size() - (dataCap - dataCap / 4),
@@ -45,6 +50,7 @@ void ModelCore::appendData(const QByteArray &bytes)
 void ModelCore::clearData()
 {
     receivedData.clear();
+    streamStart.clear();
     received = 0;
     discarded = 0;
     TextStep step;
@@ -93,7 +99,7 @@ void ModelCore::decodeAll(TextStep &step)
 {
     // From the first byte with a fresh decoder: the same text as the arrivals decoded one
     // after another, for valid input. A character not yet complete is left out until it is.
-    decoder.reset(encodingName);
+    decoder.reset(encodingName, streamStart, discarded > 0);
     decoded = decoder.decode(receivedData);
     step = TextStep();
 }
@@ -103,7 +109,8 @@ void ModelCore::decodeAppended(const QByteArray &bytes, TextStep &step)
     const int from = decoded.size();
     receivedData.append(bytes);
     decoded.append(decoder.decode(bytes));
-    decoder.mark(receivedData.size(), decoded.size());
+    if (!receivedData.isEmpty())
+        decoder.mark(receivedData.size(), decoded.size(), uchar(receivedData.back()));
     step.reset = false;
     step.appendedFrom = from;
 }
@@ -128,13 +135,16 @@ void ModelCore::dropOldest(qint64 wanted, qint64 needed, TextStep &step)
         input.bytesBefore = [this](int character) {
             return decoder.bytesBefore(character, receivedData, decoded);
         };
-        const std::pair<qint64, int> fallback = decoder.boundaryFrom(needed, kept);
-        input.fallbackByte = fallback.first;
-        input.fallbackCharacter = fallback.second;
+        // A cut inside a marker's occurrence would find the marker's later occurrences out of
+        // step with the whole stream's.
+        input.canCutAt = [this](int character) {
+            return extraction.canCutAt(character, decoded.size());
+        };
+        input.knownPlaces = decoder.knownPlaces(needed, kept);
         cut = chooseCapCut(input);
     }
     if (cut.keepsNothing()) {
-        dropEverything(step);
+        dropEverything(needed, step);
         return;
     }
     // At a settled transaction the extraction goes on from what it found; elsewhere what is
@@ -154,13 +164,18 @@ void ModelCore::dropOldest(qint64 wanted, qint64 needed, TextStep &step)
     decoder.dropFront(cut.byte, cut.character);
 }
 
-void ModelCore::dropEverything(TextStep &step)
+void ModelCore::dropEverything(qint64 needed, TextStep &step)
 {
-    // Nothing to keep: everything received so far goes.
-    discarded += receivedData.size();
+    // Nothing of the text to keep: everything received so far goes, but for the start of a
+    // character still on its way, so that the kept bytes begin with a whole one.
+    const qint64 kept = receivedData.size();
+    qint64 from = decoder.undecodedFrom(receivedData, decoded);
+    if (from < needed || kept - from > StreamDecoder::MaxHeldBytes)
+        from = kept;
+    discarded += from;
     step.removedFront += decoded.size();
     step.extractWhole = true;
-    receivedData.clear();
+    receivedData.remove(0, int(from));
     decoded.clear();
     decoder.forgetMap();
 }

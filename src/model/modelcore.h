@@ -70,7 +70,7 @@ private:
     void decodeAll(TextStep &step);
     void decodeAppended(const QByteArray &bytes, TextStep &step);
     void dropOldest(qint64 wanted, qint64 needed, TextStep &step);
-    void dropEverything(TextStep &step);
+    void dropEverything(qint64 needed, TextStep &step);
     void extract(TextStep &step);
     void announce(ModelChange::Cause cause, const TextStep &step);
     void discardEverything();
@@ -79,6 +79,7 @@ private:
     QList<RuleEntry> rules;
     QByteArray encodingName;
     QByteArray receivedData;
+    QByteArray streamStart; // the first bytes since the device was attached (a byte order mark)
     QString decoded;
     StreamDecoder decoder;
     TransactionExtraction extraction;

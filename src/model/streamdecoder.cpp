@@ -2,7 +2,7 @@
 
 #include "model/textrepair.h"
 
-#include <QTextDecoder>
+#include <QHash>
 
 #include <algorithm>
 
@@ -11,6 +11,82 @@ namespace {
 // A new point of the map is set at most this often, so that the map stays small whatever the
 // size of the arrivals.
 constexpr qint64 PointBytes = 4096;
+
+// Whether the codec is one of Qt's own Unicode codecs, whose state says exactly what it holds.
+bool holdsExactly(const QTextCodec *codec)
+{
+    const int mib = codec->mibEnum();
+    return mib == 106 || (mib >= 1013 && mib <= 1015) || (mib >= 1017 && mib <= 1019);
+}
+
+// What a codec gives for the control bytes 0x00-0x1F and 0x7F where that is not the byte itself
+// (Shift_JIS follows a mapping that moves three of them): put back, so that a control byte
+// arrives as itself in every encoding that keeps ASCII, and markers written with it match.
+struct ControlRepair
+{
+    ushort to[128];
+    bool any = false;
+};
+
+const ControlRepair &controlRepair(QTextCodec *codec)
+{
+    static QHash<QTextCodec *, ControlRepair> known;
+    auto it = known.find(codec);
+    if (it != known.end())
+        return *it;
+    ControlRepair repair;
+    for (ushort c = 0; c < 128; ++c)
+        repair.to[c] = c;
+    if (codec->toUnicode("AZaz09") == QLatin1String("AZaz09")) {
+        for (int b = 0; b < 128; ++b) {
+            if (b >= 0x20 && b != 0x7F)
+                continue;
+            const QByteArray bytes = QByteArray("a") + char(b) + 'a';
+            const QString text = codec->toUnicode(bytes);
+            if (text.size() != 3 || text.at(0) != QLatin1Char('a')
+                || text.at(2) != QLatin1Char('a'))
+                continue;
+            const ushort got = text.at(1).unicode();
+            if (got != b && (got < 0x20 || got == 0x7F)) {
+                repair.to[got] = ushort(b);
+                repair.any = true;
+            }
+        }
+    }
+    return *known.insert(codec, repair);
+}
+
+// Decodes the next bytes of a stream. Qt's UTF-8 decoder, going on from the start of a sequence
+// it held, judges those bytes with the next ones differently from a decode of everything at
+// once (E2 82 | 41 gives one U+FFFD where at once gives two); so the held bytes are kept here
+// and given again with the next ones, and the text is the same however the bytes arrive.
+QString decodePiece(QTextCodec *codec, QTextCodec::ConverterState *state, QByteArray &held,
+                    const char *bytes, int size)
+{
+    QByteArray input = held;
+    input.append(bytes, size);
+    held.clear();
+    QString text = codec->toUnicode(input.constData(), input.size(), state);
+    // A byte order mark counts as a header only at the very start of the stream. Qt's UTF-8
+    // decoder marks the header done only once it has decoded a valid character, so after an
+    // arrival of nothing but invalid bytes it would still drop a mark that comes next. Once
+    // any byte has been consumed rather than held, the start is behind us.
+    if (input.size() > state->remainingChars)
+        state->flags |= QTextCodec::IgnoreHeader;
+    if (state->remainingChars > 0 && codec->mibEnum() == 106) {
+        held = input.right(state->remainingChars);
+        state->remainingChars = 0;
+    }
+    const ControlRepair &repair = controlRepair(codec);
+    if (repair.any) {
+        QChar *c = text.data();
+        for (QChar *end = c + text.size(); c != end; ++c) {
+            if (c->unicode() < 128)
+                *c = QChar(repair.to[c->unicode()]);
+        }
+    }
+    return text;
+}
 
 } // namespace
 
@@ -21,17 +97,29 @@ StreamDecoder::StreamDecoder()
 
 StreamDecoder::~StreamDecoder() = default;
 
-void StreamDecoder::reset(const QByteArray &encoding)
+void StreamDecoder::reset(const QByteArray &encoding, const QByteArray &streamStart, bool midStream)
 {
     codec = encoding.isEmpty() ? nullptr : QTextCodec::codecForName(encoding);
     state = codec ? std::make_unique<QTextCodec::ConverterState>() : nullptr;
     heldBack.clear();
+    heldBytes.clear();
     points = { { 0, 0 } };
+    if (codec && midStream) {
+        // The kept bytes are not the stream's start: a byte order mark there still sets the
+        // byte order, and no mark later is a header.
+        for (int n = qMin(4, streamStart.size()); n >= 2; --n) {
+            QTextCodec::ConverterState probe;
+            if (codec->toUnicode(streamStart.constData(), n, &probe).isEmpty()
+                && probe.remainingChars == 0) {
+                codec->toUnicode(streamStart.constData(), n, state.get());
+                break;
+            }
+        }
+        state->flags |= QTextCodec::IgnoreHeader;
+    }
 }
 
-// For valid input the text is the same as decoding everything at once; for invalid UTF-8 split
-// across arrivals the count of U+FFFD may differ (the decoder judges the carried-over start of
-// a sequence with the next bytes), the other characters do not.
+// The text is the same as decoding all kept bytes at once, valid or not.
 QString StreamDecoder::decode(const QByteArray &bytes)
 {
     if (!codec)
@@ -39,15 +127,8 @@ QString StreamDecoder::decode(const QByteArray &bytes)
     // Nothing to decode must not reach the decoder: given no bytes, Qt's UTF-8 decoder turns the
     // start of a character it holds into U+FFFD instead of waiting for the rest.
     QString chunk = heldBack;
-    if (!bytes.isEmpty()) {
-        chunk += codec->toUnicode(bytes.constData(), bytes.size(), state.get());
-        // A byte order mark counts as a header only at the very start of the stream. Qt's UTF-8
-        // decoder marks the header done only once it has decoded a valid character, so after an
-        // arrival of nothing but invalid bytes it would still drop a mark that comes next. Once
-        // any byte has been consumed rather than held, the start is behind us.
-        if (bytes.size() > state->remainingChars)
-            state->flags |= QTextCodec::IgnoreHeader;
-    }
+    if (!bytes.isEmpty())
+        chunk += decodePiece(codec, state.get(), heldBytes, bytes.constData(), bytes.size());
     heldBack.clear();
     // A high surrogate at the end may be the first half of a pair still on its way.
     if (!chunk.isEmpty() && chunk.at(chunk.size() - 1).isHighSurrogate()) {
@@ -57,11 +138,56 @@ QString StreamDecoder::decode(const QByteArray &bytes)
     return replaceUnpairedSurrogates(chunk);
 }
 
-void StreamDecoder::mark(qint64 received, int decoded)
+bool StreamDecoder::holdsNothing() const
 {
-    if (codec && heldBack.isEmpty() && state->remainingChars == 0
-        && received - points.back().byte >= PointBytes)
+    return heldBack.isEmpty() && heldBytes.isEmpty() && state && state->remainingChars == 0;
+}
+
+void StreamDecoder::mark(qint64 received, int decoded, uchar lastByte)
+{
+    // Only where a character surely begins: codecs other than Qt's own do not say what they
+    // hold, but a byte below 0x40 is a character of its own in every offered one.
+    if (codec && holdsNothing() && received - points.back().byte >= PointBytes
+        && (holdsExactly(codec) || lastByte < 0x40))
         points.push_back({ received, decoded });
+}
+
+int StreamDecoder::characterStartFrom(const QByteArray &bytes, int from, bool textEmpty)
+{
+    if (!codec)
+        return from;
+    const bool exact = holdsExactly(codec);
+    const auto clean = [&](const QString &out, uchar last, bool single) {
+        if (!holdsNothing())
+            return false;
+        // Other codecs do not say what they hold; a byte below 0x40 is a character of its own
+        // in every offered one, and a single byte that ends a valid character leaves nothing.
+        return exact || last < 0x40
+                || (single && !out.isEmpty() && out.back() != QChar(QChar::ReplacementCharacter));
+    };
+    if (from > 0 && clean(decode(bytes.left(from)), uchar(bytes.at(from - 1)), false))
+        return from;
+    if (from == 0 && holdsNothing() && (exact || textEmpty))
+        return from;
+    for (const int end = qMin(bytes.size(), from + MaxHeldBytes * 2); from < end;) {
+        const QString out = decode(bytes.mid(from, 1));
+        ++from;
+        if (clean(out, uchar(bytes.at(from - 1)), true))
+            break;
+    }
+    return from;
+}
+
+qint64 StreamDecoder::undecodedFrom(const QByteArray &data, const QString &text) const
+{
+    if (!codec)
+        return -1;
+    if (holdsExactly(codec)) {
+        const int mib = codec->mibEnum();
+        const int unit = mib >= 1017 ? 4 : 2;
+        return data.size() - heldBytes.size() - state->remainingChars - heldBack.size() * unit;
+    }
+    return text.isEmpty() ? -1 : bytesBefore(text.size(), data, text);
 }
 
 qint64 StreamDecoder::bytesBefore(int character, const QByteArray &data, const QString &text) const
@@ -82,23 +208,26 @@ qint64 StreamDecoder::bytesBefore(int character, const QByteArray &data, const Q
     const char *bytes = data.constData();
 
     // Whole blocks first, then byte by byte through the block that holds the character.
-    std::unique_ptr<QTextDecoder> blocks(codec->makeDecoder(flags));
+    QTextCodec::ConverterState blocks(flags);
+    QByteArray blocksHeld;
     constexpr qint64 Block = 4096;
     qint64 position = it->byte;
     int produced = 0;
     while (position < end) {
         const int n = int(qMin(Block, end - position));
-        const int size = blocks->toUnicode(bytes + position, n).size();
+        const int size = decodePiece(codec, &blocks, blocksHeld, bytes + position, n).size();
         if (produced + size >= wanted)
             break;
         produced += size;
         position += n;
     }
-    std::unique_ptr<QTextDecoder> single(codec->makeDecoder(flags));
-    QString decoded = single->toUnicode(bytes + it->byte, int(position - it->byte));
+    QTextCodec::ConverterState single(flags);
+    QByteArray singleHeld;
+    QString decoded =
+            decodePiece(codec, &single, singleHeld, bytes + it->byte, int(position - it->byte));
     for (qint64 b = position; b < end && decoded.size() <= wanted; ++b) {
-        decoded += single->toUnicode(bytes + b, 1);
-        if (decoded.size() == wanted && !single->needsMoreData()) {
+        decoded += decodePiece(codec, &single, singleHeld, bytes + b, 1);
+        if (decoded.size() == wanted && single.remainingChars == 0 && singleHeld.isEmpty()) {
             if (replaceUnpairedSurrogates(decoded) != text.midRef(it->character, wanted))
                 return -1;
             return b + 1;
@@ -122,13 +251,14 @@ int StreamDecoder::characterAtByte(qint64 byte, qint64 dataSize, int textSize) c
                        / (to.byte - from.byte));
 }
 
-std::pair<qint64, int> StreamDecoder::boundaryFrom(qint64 byte, qint64 end) const
+QVector<QPair<qint64, int>> StreamDecoder::knownPlaces(qint64 byte, qint64 end) const
 {
+    QVector<QPair<qint64, int>> places;
     for (const Point &point : points) {
         if (point.byte >= byte && point.byte < end)
-            return { point.byte, point.character };
+            places.append({ point.byte, point.character });
     }
-    return { -1, -1 };
+    return places;
 }
 
 void StreamDecoder::dropFront(qint64 bytes, int characters)

@@ -107,6 +107,12 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
         || placeList.at(transactions).position != characters
         || !settledAssembly.holdsNothingBefore(characters))
         return false;
+    // A pattern may look behind or anchor at the start: what is kept is searched again, as a
+    // capture that started there would be.
+    for (const MarkerSearch *search : qAsConst(searches)) {
+        if (search->kind == MarkerSearch::Pattern)
+            return false;
+    }
     // Every occurrence before the cut has been merged already.
     QVector<int> removed(searches.size(), 0);
     for (int k = 0; k < searches.size(); ++k) {
@@ -133,6 +139,31 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
         subject.remove(0, characters);
     textSize -= characters;
     dropped = true;
+    return true;
+}
+
+bool TransactionExtraction::canCutAt(int position, int textSize) const
+{
+    for (const MarkerSearch *search : searches) {
+        if (search->kind == MarkerSearch::Plain && position > textSize - search->needle.size())
+            return false;
+        // One marker's occurrences do not overlap: only the last one starting before the
+        // position can reach over it.
+        int low = 0;
+        int high = search->count();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (search->at(middle).start < position)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low > 0) {
+            const MarkerOccurrence &found = search->at(low - 1);
+            if (found.start + found.length > position)
+                return false;
+        }
+    }
     return true;
 }
 

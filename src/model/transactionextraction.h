@@ -41,9 +41,12 @@ ExtractionResult extractTransactions(const QString &text, const QList<Transactio
 //   begin or grow, and the search resumes there (at the start of the character, where the engine
 //   names the second half of a pair after looking back). No match and no partial match: no match
 //   can begin before the end of the text, unless the pattern holds \G, which ties a match to the
-//   offset the search is given, so such a search never skips ahead. A call that fails (the
-//   matching limit) fails the same way with more text, since the engine had not reached the
-//   end; it is stepped over to the next line, once.
+//   offset the search is given, so such a search never skips ahead. The engine sees at most
+//   MatchWindow characters from where a step starts; where the window ends before the text
+//   does, the window's end counts as more text to come, so a settled match found in the window
+//   is the one the whole text gives. A call that fails (the matching limit) fails the same way
+//   with more text, since the engine had not reached the end; the line that fails on its own
+//   is skipped, once.
 // - The frontier is the earliest place where any marker's occurrences may still change. The
 //   merge takes a settled occurrence only when it begins before the frontier and every
 //   comparison of the heap step holds whatever occurrences come later; so the merged sequence
@@ -58,6 +61,7 @@ public:
     static constexpr int OccurrenceLimit = MarkerSearch::OccurrenceLimit;
     static constexpr int EmptyMatchOccurrenceLimit = MarkerSearch::EmptyMatchOccurrenceLimit;
     static constexpr int FailureLimit = MarkerSearch::FailureLimit;
+    static constexpr int MatchWindow = MarkerSearch::MatchWindow;
 
     TransactionExtraction();
     ~TransactionExtraction();
@@ -75,6 +79,9 @@ public:
     // begins at `characters`, as if the text had begun there; what was found in the rest
     // stays. False, changing nothing, where that transaction is not settled yet.
     bool dropFront(int transactions, int characters);
+    // Whether the text may be cut at `position` without cutting a marker's occurrence (found,
+    // or still possible within the last characters of a text of `textSize`).
+    bool canCutAt(int position, int textSize) const;
 
     const QList<TransactionText> &transactions() const { return transactionList; }
     const QVector<TransactionPlace> &places() const { return placeList; }

@@ -17,12 +17,18 @@
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
 #include "model/filterrule.h"
-#include "wizard/wizardmodel.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/rulesets.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardflow.h"
 #include "wizard/wizardpage.h"
+// scripts/bench also builds this file against the code before the model core, where the
+// wizard's model was in model/.
+#if __has_include("wizard/wizardmodel.h")
+#  include "wizard/wizardmodel.h"
+#else
+#  include "model/wizardmodel.h"
+#endif
 
 #if __has_include("panels/receivedtextview.h")
 #  include "panels/receivedtextview.h"

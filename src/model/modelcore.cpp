@@ -244,6 +244,12 @@ int ModelCore::endMarkerPosition(int index) const
     return index >= 0 && index < places.size() ? places.at(index).endMarker : -1;
 }
 
+bool ModelCore::isCanceled(int index) const
+{
+    const QVector<TransactionPlace> &places = extraction.places();
+    return index >= 0 && index < places.size() && places.at(index).canceled;
+}
+
 QString ModelCore::markerProblem(MarkerUsage usage) const
 {
     return extraction.problem(usage);

@@ -43,6 +43,8 @@ public:
     int transactionPosition(int index) const;
     int startMarkerPosition(int index) const;
     int endMarkerPosition(int index) const;
+    // Transaction i was closed by the Canceled marker.
+    bool isCanceled(int index) const;
 
     // Why a marker does not work fully: empty when it works.
     QString markerProblem(MarkerUsage usage) const;

@@ -11,8 +11,9 @@ QString between(const QString &text, int from, int to)
 
 } // namespace
 
-void TransactionAssembly::take(int marker, const MarkerOccurrence &occurrence, const QString &text,
-                               QList<TransactionText> &list, QVector<TransactionPlace> &places)
+void TransactionAssembly::take(int marker, bool canceling, const MarkerOccurrence &occurrence,
+                               const QString &text, QList<TransactionText> &list,
+                               QVector<TransactionPlace> &places)
 {
     const int previousEnd = previousStart + previousLength;
     TransactionText transaction;
@@ -30,6 +31,7 @@ void TransactionAssembly::take(int marker, const MarkerOccurrence &occurrence, c
         transaction.body = between(text, previousEnd, occurrence.start);
         transaction.endMarker = text.mid(occurrence.start, occurrence.length);
         place.endMarker = occurrence.start;
+        place.canceled = canceling;
         list.append(transaction);
         places.append(place);
         transactionEnd = occurrence.start + occurrence.length;

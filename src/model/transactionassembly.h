@@ -14,6 +14,7 @@ struct TransactionPlace
     int position = 0;
     int startMarker = -1;
     int endMarker = -1;
+    bool canceled = false; // closed by the Canceled marker
 };
 
 Q_DECLARE_TYPEINFO(TransactionPlace, Q_PRIMITIVE_TYPE);
@@ -24,8 +25,9 @@ Q_DECLARE_TYPEINFO(TransactionPlace, Q_PRIMITIVE_TYPE);
 class TransactionAssembly
 {
 public:
-    // Appends the transaction that this occurrence of the marker closes, if any.
-    void take(int marker, const MarkerOccurrence &occurrence, const QString &text,
+    // Appends the transaction that this occurrence of the marker closes, if any; `canceling`:
+    // the marker is the Canceled one.
+    void take(int marker, bool canceling, const MarkerOccurrence &occurrence, const QString &text,
               QList<TransactionText> &list, QVector<TransactionPlace> &places);
 
     // Where the last complete transaction ends: after a final End, its trailing text begins

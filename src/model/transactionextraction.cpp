@@ -75,21 +75,27 @@ void TransactionExtraction::dropUnsettled()
         transactionList.last().trailingText.clear();
 }
 
+bool TransactionExtraction::isCanceling(int marker) const
+{
+    return markerList.at(marker).usage == MarkerUsage::Canceled;
+}
+
 void TransactionExtraction::update(const QString &text)
 {
     search(text);
     const int previousSettled = settledTransactions;
     dropUnsettled();
 
-    settledMerge.mergeSettled(
-            searches, frontier, [&](int marker, const MarkerOccurrence &occurrence) {
-                settledAssembly.take(marker, occurrence, text, transactionList, placeList);
-            });
+    settledMerge.mergeSettled(searches, frontier,
+                              [&](int marker, const MarkerOccurrence &occurrence) {
+                                  settledAssembly.take(marker, isCanceling(marker), occurrence,
+                                                       text, transactionList, placeList);
+                              });
     settledTransactions = transactionList.size();
 
     TransactionAssembly assembly = settledAssembly;
     settledMerge.mergeRest(searches, [&](int marker, const MarkerOccurrence &occurrence) {
-        assembly.take(marker, occurrence, text, transactionList, placeList);
+        assembly.take(marker, isCanceling(marker), occurrence, text, transactionList, placeList);
     });
 
     // After a final End this is everything behind it; after a final Start still open, it is

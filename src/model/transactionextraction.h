@@ -92,6 +92,7 @@ public:
 
 private:
     void search(const QString &text);
+    bool isCanceling(int marker) const;
     void dropUnsettled();
 
     QList<TransactionMarker> markerList;

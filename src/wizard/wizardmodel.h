@@ -40,6 +40,7 @@ public:
     int transactionPosition(int index) const { return modelCore->transactionPosition(index); }
     int startMarkerPosition(int index) const { return modelCore->startMarkerPosition(index); }
     int endMarkerPosition(int index) const { return modelCore->endMarkerPosition(index); }
+    bool isCanceled(int index) const { return modelCore->isCanceled(index); }
     QString markerProblem(MarkerUsage usage) const { return modelCore->markerProblem(usage); }
     qint64 bytesReceived() const { return modelCore->bytesReceived(); }
     qint64 bytesDiscarded() const { return modelCore->bytesDiscarded(); }

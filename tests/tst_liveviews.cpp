@@ -516,18 +516,20 @@ private slots:
                     && runs.first().endsWith(QLatin1String("<ESC>@"));
         };
 
-        // The view follows the end; the first transaction lies far above.
-        QVERIFY(!highlightInView());
+        // The view follows the end and the panel the newest transaction; six steps back lie
+        // above what the view shows.
+        auto *previous = filtered->findChild<QPushButton *>(QStringLiteral("PrevTrans"));
+        QCOMPARE(filtered->counterText(),
+                 QStringLiteral("%1/%1").arg(model->transactionList().size()));
         for (int i = 0; i < 6; ++i)
-            QTest::mouseClick(next, Qt::LeftButton);
+            QTest::mouseClick(previous, Qt::LeftButton);
         QVERIFY(settled());
         QVERIFY(highlightInView());
         shown.feedInPieces(receipts(32 * 1024), 1024);
         QVERIFY(highlightInView());
 
-        // Stepping back to the first and on to the 20th shows each.
-        QTest::mouseClick(filtered->findChild<QPushButton *>(QStringLiteral("PrevTrans")),
-                          Qt::LeftButton);
+        // Stepping back once more and on again shows each.
+        QTest::mouseClick(previous, Qt::LeftButton);
         QVERIFY(settled());
         QVERIFY(highlightInView());
         for (int i = 0; i < 14; ++i)
@@ -606,7 +608,8 @@ private slots:
         int renderings = 0;
         connect(text->document(), &QTextDocument::contentsChange, this, [&] { ++renderings; });
 
-        shown.feed("[first]");
+        // Two at once: the first is on show, not the newest, so arrivals leave it in place.
+        shown.feed("[first][second]");
         QCOMPARE(text->toPlainText(), QStringLiteral("[first]"));
         const int afterFirst = renderings;
         QVERIFY(afterFirst > 0);

@@ -165,7 +165,8 @@ private slots:
 
         f.feed("[1][2]");
         f.feed("[3]");
-        QCOMPARE(state(), QStringLiteral("1/3 [1] prev=0 next=1"));
+        // The first one stays on show; the counter tells of the one that came after.
+        QCOMPARE(state(), QStringLiteral("1/3 (1 newer) [1] prev=0 next=1"));
         QCOMPARE(announced.last().at(0).toInt(), 0);
 
         QTest::mouseClick(next, Qt::LeftButton);
@@ -178,9 +179,10 @@ private slots:
         QTest::mouseClick(previous, Qt::LeftButton);
         QCOMPARE(state(), QStringLiteral("2/3 [2] prev=1 next=1"));
 
-        // More transactions arrive: the position and the shown transaction stay.
+        // More transactions arrive: the position and the shown transaction stay, and the
+        // counter says that newer ones came.
         f.feed("[4][5]");
-        QCOMPARE(state(), QStringLiteral("2/5 [2] prev=1 next=1"));
+        QCOMPARE(state(), QStringLiteral("2/5 (2 newer) [2] prev=1 next=1"));
         QCOMPARE(announced.last().at(0).toInt(), 1);
 
         for (int i = 0; i < 3; ++i)
@@ -239,9 +241,9 @@ private slots:
         QCOMPARE(counter->text(), QStringLiteral("2/3 canceled"));
         QCOMPARE(textViewOf(&panel)->toPlainText(), QStringLiteral("[void 2}"));
         f.feed("[void 4}");
-        QCOMPARE(counter->text(), QStringLiteral("2/4 canceled"));
+        QCOMPARE(counter->text(), QStringLiteral("2/4 canceled (1 newer)"));
         panel.showTransaction(2);
-        QCOMPARE(counter->text(), QStringLiteral("3/4"));
+        QCOMPARE(counter->text(), QStringLiteral("3/4 (1 newer)"));
         panel.showTransaction(3);
         QCOMPARE(counter->text(), QStringLiteral("4/4 canceled"));
         // Without a Canceled marker nothing is canceled.
@@ -607,7 +609,7 @@ private slots:
         const QString reason = QStringLiteral("No transaction has been cut yet");
         auto *reasonLine = confirm->findChild<QLabel *>(QStringLiteral("YesReason"));
         QVERIFY(reasonLine);
-        QCOMPARE(yes->toolTip(), reason);
+        QVERIFY2(yes->toolTip().startsWith(reason + QLatin1Char('\n')), qPrintable(yes->toolTip()));
         QCOMPARE(reasonLine->text(), reason);
         QVERIFY(reasonLine->isVisible());
         QVERIFY(no->isEnabled());
@@ -621,14 +623,14 @@ private slots:
         f.feed("[1]");
         QVERIFY(yes->isEnabled());
         QCOMPARE(face(), QStringLiteral("#4baefa"));
-        QCOMPARE(yes->toolTip(), QString());
+        QVERIFY2(!yes->toolTip().contains(reason), qPrintable(yes->toolTip()));
         QCOMPARE(reasonLine->text(), QString());
         QCOMPARE(view->toPlainText(), QStringLiteral("[1]"));
 
         // A rule change that cuts nothing takes the confirmation back.
         f.model()->setFilterRule(stringMarkers("[", "X"));
         QVERIFY(!yes->isEnabled());
-        QCOMPARE(yes->toolTip(), reason);
+        QVERIFY(yes->toolTip().startsWith(reason));
         f.model()->setFilterRule(stringMarkers("[", "]"));
         QVERIFY(yes->isEnabled());
         QTest::mouseClick(yes, Qt::LeftButton);
@@ -647,7 +649,7 @@ private slots:
         QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/3"));
         QCOMPARE(textViewOf(panel)->toPlainText(), QStringLiteral("[1]"));
         f.feed("[4]");
-        QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/4"));
+        QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/4 (1 newer)"));
     }
 };
 

@@ -331,13 +331,17 @@ private slots:
         QCOMPARE(combo->currentIndex(), 1);
         chooseFromList(combo, 0, byMouse);
         QTRY_COMPARE(QApplication::focusWidget(), combo);
-        // Tab commits and goes on to the next row's text.
+        // Tab commits and goes on to the next row's text; after the last row it leaves the
+        // table.
         QTest::keyClick(combo, Qt::Key_Tab);
         QTRY_VERIFY(!table.openEditor<VelmoComboBox>());
         QLineEdit *next = table.openEditor<QLineEdit>();
-        QVERIFY(next);
-        QCOMPARE(table.view->indexAt(next->geometry().center()),
-                 table.index((row + 1) % table.model->rowCount(), 0));
+        if (row + 1 < table.model->rowCount()) {
+            QVERIFY(next);
+            QCOMPARE(table.view->indexAt(next->geometry().center()), table.index(row + 1, 0));
+        } else {
+            QVERIFY(!next);
+        }
         QCOMPARE(table.cellText(row, 1),
                  QStringLiteral("String used as %1 of transaction").arg(word));
         QCOMPARE(lastRule(spy).markers[row].matchType, int(MatchType::String));

@@ -10,4 +10,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(wizard, &Wizard::finish, this, &QWidget::close);
     setFixedSize(wizard->size());
     setContentsMargins(0, 0, 0, 0);
+    // The product's name, not the program file's.
+    setWindowTitle(QStringLiteral("Tarnwick"));
 }

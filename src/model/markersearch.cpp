@@ -33,8 +33,9 @@ MarkerSearch::MarkerSearch(const TransactionMarker &marker)
     }
     const QRegularExpression plainPattern(marker.text);
     if (!plainPattern.isValid()) {
-        problem = plainPattern.errorString() + QStringLiteral(" at offset ")
-                + QString::number(plainPattern.patternErrorOffset());
+        problem = QCoreApplication::translate("TransactionExtraction", "%1 at offset %2")
+                          .arg(plainPattern.errorString(),
+                               QString::number(plainPattern.patternErrorOffset()));
         return;
     }
     kind = Pattern;
@@ -58,13 +59,17 @@ MarkerSearch::MarkerSearch(const TransactionMarker &marker)
                              QRegularExpression::AnchoredMatchOption);
     if (probe.hasMatch() && probe.capturedLength(0) == 0) {
         limit = EmptyMatchOccurrenceLimit;
-        problem = QStringLiteral("matches the empty string: every position becomes a transaction");
+        problem = QCoreApplication::translate(
+                "TransactionExtraction",
+                "matches the empty string: every position becomes a transaction");
     }
 }
 
 QString MarkerSearch::problemForCount() const
 {
-    return QStringLiteral("more than %1 occurrences; the rest are not searched").arg(limit);
+    return QCoreApplication::translate("TransactionExtraction",
+                                       "more than %1 occurrences; the rest are not searched")
+            .arg(limit);
 }
 
 // Extends the occurrences that no later text can change, up to where a change can begin.

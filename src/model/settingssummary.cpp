@@ -50,7 +50,7 @@ QString settingsSummary(const QString &connection, const QByteArray &encoding,
         // Only a control character pasted into it is written in the notation, so that the rule
         // stays on one line.
         lines << QStringLiteral("Rule %1: ").arg(++number) + quoted(entry.text) + QLatin1Char(' ')
-                        + ruleDescription(entry.action, toNotation(entry.replacement));
+                        + untranslatedRuleDescription(entry.action, toNotation(entry.replacement));
     }
     if (number == 0)
         lines << QStringLiteral("Rules: none");

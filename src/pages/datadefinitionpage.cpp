@@ -13,7 +13,7 @@
 
 DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Data Definition"));
+    setTitle(tr("Data Definition"));
 
     auto *background = new BgWidget(this);
     table = new FilterRuleTableWidget(this);
@@ -49,7 +49,12 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
                                    problems.value(MarkerUsage::End),
                                    problems.value(MarkerUsage::Canceled) });
     });
-    connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, &RawDataPanel::setCurrentIndex);
+    connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, [this](int index) {
+        if (filtered->isFollowingNewest())
+            raw->followCurrentIndex(index);
+        else
+            raw->setCurrentIndex(index);
+    });
     // After an edit of the rules the raw text shows where the transaction on the right now lies.
     connect(wizard->model(), &WizardModel::changed, raw, [this](const ModelChange &change) {
         if (change.cause == ModelChange::Cause::Rules)
@@ -60,6 +65,12 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
 QSet<WizardButtonBar::Button> DataDefinitionPage::buttons() const
 {
     return { WizardButtonBar::Previous, WizardButtonBar::Next };
+}
+
+bool DataDefinitionPage::focusOnArrival()
+{
+    table->focusTable();
+    return true;
 }
 
 void DataDefinitionPage::initializePage()

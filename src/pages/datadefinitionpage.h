@@ -16,6 +16,8 @@ public:
 
     QSet<WizardButtonBar::Button> buttons() const override;
     void initializePage() override;
+    // The rule table, where the markers are typed.
+    bool focusOnArrival() override;
 
 private:
     FilterRuleTableWidget *table;

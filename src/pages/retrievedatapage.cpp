@@ -4,12 +4,17 @@
 #include "wizard/wizardmodel.h"
 #include "panels/receivedtextview.h"
 #include "widgets/bgwidget.h"
+#include "widgets/capturefile.h"
 #include "widgets/messagelabel.h"
 #include "widgets/receiveddatamenu.h"
+#include "widgets/velmobutton.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +22,7 @@
 
 RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Receive Raw Data"));
+    setTitle(tr("Receive Raw Data"));
 
     auto *content = new BgWidget(this);
     auto *contentLayout = new QFormLayout(content);
@@ -25,17 +30,21 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     encodingCombo = new VelmoComboBox(content);
     rawDataArea = new ReceivedTextView(wizard->model(), ReceivedTextView::PlainText, content);
     rawDataArea->setReadOnly(true);
+    rawDataArea->setAccessibleName(tr("Raw data"));
+    rawDataArea->setAccessibleDescription(tr("The text received from the device, as decoded"));
     ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] {
         return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded() };
     });
 
-    addDescription(QStringLiteral("Please do at least one transaction on your Transaction Device. "
-                                  "The transaction data will be display in the Raw data area."));
+    addDescription(tr("Please do at least one transaction on your Transaction Device. "
+                      "The transaction data will be display in the Raw data area."));
     formLayout()->addRow(content);
 
     contentLayout->setContentsMargins(10, 10, 10, 10);
-    contentLayout->addRow(QStringLiteral("Encoding:"), encodingCombo);
+    contentLayout->addRow(tr("Encoding:"), encodingCombo);
     encodingCombo->setFixedWidth(FormFieldWidth);
+    encodingCombo->setAccessibleDescription(
+            tr("How the received bytes are decoded; the raw data follow the choice at once"));
     if (QWidget *label = contentLayout->labelForField(encodingCombo))
         label->setMinimumWidth(FormLabelWidth);
     contentLayout->addRow(rawDataArea);
@@ -45,6 +54,10 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     // connection or a silent device does not look like an empty page.
     stateLabel = new MessageLabel(content);
     stateLabel->setObjectName(QStringLiteral("ConnectionState"));
+    // A screen reader user reaches the state with Tab and hears it change.
+    stateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    stateLabel->setFocusPolicy(Qt::StrongFocus);
+    stateLabel->setUsualDescription(tr("The state of the connection to the device"));
     bytesLabel = new MessageLabel(content);
     bytesLabel->setObjectName(QStringLiteral("BytesReceived"));
     bytesLabel->setWordWrap(false);
@@ -53,6 +66,40 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     statusRow->addWidget(stateLabel, 1);
     statusRow->addWidget(bytesLabel, 0);
     contentLayout->addRow(statusRow);
+
+    // A running capture on disk survives a crash at the counter; off unless asked for.
+    capture = new CaptureFile(this);
+    keepCapture = new QCheckBox(tr("Keep a capture file"), content);
+    keepCapture->setObjectName(QStringLiteral("KeepCapture"));
+    keepCapture->setChecked(false);
+    captureFolderButton = new VelmoButton(tr("Folder…"), content);
+    captureFolderButton->setObjectName(QStringLiteral("CaptureFolder"));
+    auto *captureRow = new QHBoxLayout;
+    captureRow->addWidget(keepCapture, 0);
+    captureRow->addStretch(1);
+    captureRow->addWidget(captureFolderButton, 0);
+    contentLayout->addRow(captureRow);
+    captureLabel = new MessageLabel(content);
+    captureLabel->setObjectName(QStringLiteral("CaptureState"));
+    contentLayout->addRow(captureLabel);
+    connect(keepCapture, &QCheckBox::toggled, this, &RetrieveDataPage::keepCaptureToggled);
+    connect(captureFolderButton, &QPushButton::clicked, this,
+            &RetrieveDataPage::chooseCaptureFolder);
+    connect(capture, &CaptureFile::stateChanged, this, &RetrieveDataPage::showCaptureState);
+    connect(wizard, &Wizard::dataRead, this, [this](const QByteArray &bytes) {
+        if (keepCapture->isChecked())
+            capture->append(bytes);
+    });
+    // Going back to a connection page releases the device: that capture is complete.
+    connect(wizard->connectionStatus(), &ConnectionStatus::changed, this, [this] {
+        if (this->wizard->connectionStatus()->state() == ConnectionStatus::NoDevice)
+            capture->stop();
+    });
+    connect(wizard, &Wizard::deviceAttached, this, [this] {
+        if (keepCapture->isChecked())
+            capture->start(QByteArray());
+    });
+    showCaptureState();
 
     const QList<QByteArray> encodings = availableEncodings();
     for (const QByteArray &name : encodings)
@@ -106,4 +153,52 @@ void RetrieveDataPage::showConnectionStatus()
 void RetrieveDataPage::applyEncoding()
 {
     wizard->model()->setEncoding(encodingCombo->currentData(Qt::UserRole).toByteArray());
+}
+
+void RetrieveDataPage::keepCaptureToggled(bool on)
+{
+    if (!on) {
+        capture->stop();
+        showCaptureState();
+        return;
+    }
+    // Switched on during a connection: the file starts with what has arrived so far.
+    if (wizard->attachedDevice())
+        capture->start(wizard->model()->data());
+    else
+        showCaptureState();
+}
+
+void RetrieveDataPage::chooseCaptureFolder()
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+            window(), tr("Folder for Capture Files"), capture->folder());
+    if (folder.isEmpty())
+        return;
+    capture->setFolder(folder);
+    if (keepCapture->isChecked() && wizard->attachedDevice())
+        capture->start(wizard->model()->data());
+    else
+        showCaptureState();
+}
+
+void RetrieveDataPage::showCaptureState()
+{
+    const QString shownPath = QDir::toNativeSeparators(capture->filePath());
+    if (!capture->errorText().isEmpty()) {
+        captureLabel->showMessage(
+                tr("The capture file %1 cannot be written: %2. Receiving goes on.")
+                        .arg(shownPath, capture->errorText()),
+                MessageLabel::Problem);
+    } else if (capture->isWriting()) {
+        captureLabel->showMessage(tr("Capturing to %1").arg(shownPath), MessageLabel::Good);
+    } else if (keepCapture->isChecked()) {
+        captureLabel->showMessage(tr("A new capture file starts in %1 with each connection.")
+                                          .arg(QDir::toNativeSeparators(capture->folder())));
+    } else if (!capture->filePath().isEmpty()) {
+        captureLabel->showMessage(tr("Capture kept in %1").arg(shownPath));
+    } else {
+        captureLabel->showMessage(
+                tr("Capture files go to %1").arg(QDir::toNativeSeparators(capture->folder())));
+    }
 }

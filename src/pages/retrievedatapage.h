@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QList>
 
+class CaptureFile;
 class MessageLabel;
+class QCheckBox;
+class QPushButton;
 class ReceivedTextView;
 class VelmoComboBox;
 
@@ -24,13 +27,23 @@ public:
     // The offered encoding names that the running Qt has a codec for, in their fixed order.
     static QList<QByteArray> availableEncodings();
 
+    CaptureFile *captureFile() const { return capture; }
+
 private:
     void applyEncoding();
     void showConnectionStatus();
+    void keepCaptureToggled(bool on);
+    void chooseCaptureFolder();
+    void showCaptureState();
 
     VelmoComboBox *encodingCombo;
     // Appends what arrives and lays out text only while the page is on show.
     ReceivedTextView *rawDataArea;
     MessageLabel *stateLabel;
     MessageLabel *bytesLabel;
+    // "Keep a capture file": every byte received also goes to a file, one per connection.
+    QCheckBox *keepCapture;
+    QPushButton *captureFolderButton;
+    MessageLabel *captureLabel;
+    CaptureFile *capture;
 };

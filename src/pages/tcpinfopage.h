@@ -16,6 +16,7 @@ public:
     QSet<WizardButtonBar::Button> buttons() const override;
     void initializePage() override;
     bool validatePage() override;
+    bool focusOnArrival() override;
 
     // The address and port, as one line for the settings summary.
     QString connectionSummary() const;

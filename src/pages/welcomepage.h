@@ -17,6 +17,11 @@ public:
     QSet<WizardButtonBar::Button> buttons() const override;
     // Without a choice, says so and stays.
     bool validatePage() override;
+    // The choice made, or the first one.
+    bool focusOnArrival() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     VelmoButton *tcpButton;

@@ -8,8 +8,26 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+bool sameRuleSet(const FilterRule &a, const FilterRule &b)
+{
+    if (a.rules != b.rules || a.markers.size() != b.markers.size())
+        return false;
+    for (int i = 0; i < a.markers.size(); ++i) {
+        const TransactionMarker &x = a.markers.at(i);
+        const TransactionMarker &y = b.markers.at(i);
+        if (x.usage != y.usage || x.matchType != y.matchType || x.text != y.text)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     : BgWidget(parent), model(wizard->model())
@@ -17,8 +35,9 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
 
-    title = new QLabel(QStringLiteral("Filtered data"), this);
+    title = new QLabel(tr("Filtered data"), this);
     counter = new QLabel(QStringLiteral("--/--"), this);
+    counter->setObjectName(QStringLiteral("TransactionCounter"));
 
     previousButton = new QPushButton(this);
     previousButton->setObjectName(QStringLiteral("PrevTrans"));
@@ -30,7 +49,7 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     textView = new QTextEdit(this);
     textView->setReadOnly(true);
     // Shown while the list is empty, so an empty view is not taken for an empty transaction.
-    textView->setPlaceholderText(QStringLiteral("No transaction has been cut yet."));
+    textView->setPlaceholderText(tr("No transaction has been cut yet."));
 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -56,6 +75,88 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     connect(previousButton, &QPushButton::clicked, this,
             [this] { showTransaction(currentIndex - 1); });
     connect(nextButton, &QPushButton::clicked, this, [this] { showTransaction(currentIndex + 1); });
+
+    addStepKeys(this);
+    // Alt with the arrows, Home and End steps from anywhere on the page.
+    const struct
+    {
+        QKeySequence key;
+        int step;
+    } pageKeys[] = { { QKeySequence(int(Qt::ALT) | int(Qt::Key_Up)), -1 },
+                     { QKeySequence(int(Qt::ALT) | int(Qt::Key_Down)), 1 },
+                     { QKeySequence(int(Qt::ALT) | int(Qt::Key_Home)), First },
+                     { QKeySequence(int(Qt::ALT) | int(Qt::Key_End)), Last } };
+    for (const auto &pageKey : pageKeys) {
+        auto *shortcut = new QShortcut(pageKey.key, this);
+        const int step = pageKey.step;
+        connect(shortcut, &QShortcut::activated, this, [this, step] { stepBy(step); });
+    }
+
+    title->setBuddy(textView);
+    textView->setAccessibleName(tr("Filtered data"));
+    textView->setAccessibleDescription(
+            tr("One transaction as the on-screen display shows it. Page Up and Page Down step, "
+               "Home and End go to the first and the last."));
+    counter->setAccessibleDescription(tr("The transaction shown and how many there are"));
+    previousButton->setToolTip(tr("Previous transaction (Page Up, Alt+Up)"));
+    previousButton->setAccessibleName(tr("Previous transaction"));
+    previousButton->setAccessibleDescription(previousButton->toolTip());
+    nextButton->setToolTip(tr("Next transaction (Page Down, Alt+Down)"));
+    nextButton->setAccessibleName(tr("Next transaction"));
+    nextButton->setAccessibleDescription(nextButton->toolTip());
+    for (QPushButton *button : { previousButton, nextButton })
+        button->setAutoDefault(true);
+}
+
+void FilteredDataPanel::focusText()
+{
+    textView->setFocus(Qt::TabFocusReason);
+}
+
+void FilteredDataPanel::addStepKeys(QWidget *area)
+{
+    // Page Up and Page Down step, Home and End go to the ends, while the focus is in the area.
+    const struct
+    {
+        int key;
+        int step;
+    } keys[] = { { Qt::Key_PageUp, -1 },
+                 { Qt::Key_PageDown, 1 },
+                 { Qt::Key_Home, First },
+                 { Qt::Key_End, Last } };
+    for (const auto &areaKey : keys) {
+        auto *shortcut = new QShortcut(QKeySequence(areaKey.key), area);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const int step = areaKey.step;
+        connect(shortcut, &QShortcut::activated, this, [this, step] { stepBy(step); });
+    }
+}
+
+void FilteredDataPanel::stepBy(int step)
+{
+    if (total == 0)
+        return;
+    if (step == First)
+        showTransaction(0);
+    else if (step == Last)
+        showTransaction(total - 1);
+    else
+        showTransaction(currentIndex + step);
+}
+
+QString FilteredDataPanel::counterText() const
+{
+    // The one place the counter is composed: the position, then what the user should know
+    // about the list beyond it.
+    if (total == 0)
+        return QString::asprintf("--/--");
+    QString text = QString::asprintf("%d/%d", currentIndex + 1, total);
+    // A canceled transaction reads like a sale until its last line: the counter says so.
+    if (listIsModels && model->isCanceled(currentIndex))
+        text = tr("%1 canceled").arg(text);
+    if (newerCount > 0)
+        text += QLatin1Char(' ') + tr("(%n newer)", nullptr, newerCount);
+    return text;
 }
 
 void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transactionList)
@@ -68,18 +169,38 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
             transactions = transactionList;
         renderedIndex = -1; // no change record for a foreign list
     }
+    // New transactions cut from arriving bytes (the same rules and encoding as before, the
+    // list grown): shown at once while the last one was on show, otherwise counted as newer.
+    const int previousTotal = total;
+    const bool sameCut = followStarted && sameRuleSet(model->filterRule(), followedRule)
+            && model->encoding() == followedEncoding;
+    followStarted = true;
+    followedRule = model->filterRule();
+    followedEncoding = model->encoding();
     total = transactionList.size();
+    if (!sameCut || total == 0) {
+        newerCount = 0;
+    } else if (total > previousTotal) {
+        // From an empty list the first one is shown, as when the panel opens.
+        if (previousTotal > 0 && currentIndex == previousTotal - 1) {
+            currentIndex = total - 1;
+            followingNewest = true;
+        } else if (previousTotal > 0) {
+            newerCount += total - previousTotal;
+        }
+    }
 
     // Past the memory cap the oldest transactions are gone; the counter counts those kept.
     const qint64 discarded = model->bytesDiscarded();
     title->setText(discarded > 0 ? tr("Filtered data (earlier data discarded)")
-                                 : QStringLiteral("Filtered data"));
+                                 : tr("Filtered data"));
     title->setToolTip(
             discarded > 0 ? tr("The oldest %1 bytes received are no longer kept.").arg(discarded)
                           : QString());
 
     if (total > 0) {
         showTransaction(currentIndex);
+        followingNewest = false;
         return;
     }
 
@@ -87,7 +208,7 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
     renderedIndex = -1;
     renderedText.clear();
     textView->setPlainText(QString());
-    counter->setText(QString::asprintf("--/--"));
+    counter->setText(counterText());
     previousButton->setEnabled(false);
     nextButton->setEnabled(false);
 }
@@ -117,10 +238,9 @@ void FilteredDataPanel::showTransaction(int index)
         renderedIndex = listIsModels ? currentIndex : -1;
         renderedRules = rules;
     }
-    // A canceled transaction reads like a sale until its last line: the counter says so.
-    const bool canceled = listIsModels && model->isCanceled(currentIndex);
-    const QString position = QString::asprintf("%d/%d", currentIndex + 1, total);
-    counter->setText(canceled ? tr("%1 canceled").arg(position) : position);
+    if (currentIndex == total - 1)
+        newerCount = 0;
+    counter->setText(counterText());
     previousButton->setEnabled(currentIndex > 0);
     nextButton->setEnabled(currentIndex + 1 < total);
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "model/filterrule.h"
 #include "model/ruleentry.h"
 #include "model/transactiontext.h"
 #include "widgets/bgwidget.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -25,12 +27,25 @@ public:
     void setTransactionList(const QList<TransactionText> &transactionList);
     void showTransaction(int index);
     void setTextViewFixedSize(const QSize &size);
+    // Puts the focus on the transaction's text.
+    void focusText();
+    // The counter's text: "3/17", with the number of newer transactions that arrived while an
+    // older one is on show, or "--/--".
+    QString counterText() const;
+    // True while the newest transaction is being taken up as it arrives (not by the user's
+    // step), for receivers of currentIndexChanged.
+    bool isFollowingNewest() const { return followingNewest; }
 
 signals:
     void currentIndexChanged(int index);
 
 private:
+    enum { First = -1000000, Last = 1000000 };
     QList<TransactionText> currentList() const;
+    // Page Up, Page Down, Home and End step while the focus is in the area.
+    void addStepKeys(QWidget *area);
+    // One step back (-1) or on (1), or to the First or Last transaction.
+    void stepBy(int step);
 
     int currentIndex = 0;
     // A list given from elsewhere than the model; the model's own list is read from the model
@@ -39,6 +54,13 @@ private:
     QList<TransactionText> transactions;
     bool listIsModels = false;
     int total = 0;
+    // Transactions that arrived after the one on show while it was not the last.
+    int newerCount = 0;
+    bool followingNewest = false;
+    // The rule set and encoding of the list shown: a list cut with others is not an arrival.
+    bool followStarted = false;
+    FilterRule followedRule;
+    QByteArray followedEncoding;
     // What the view shows: the transaction and the rules it was rendered with.
     int renderedIndex = -1;
     int firstChanged = 0; // of the model's list, from its last change record

@@ -14,12 +14,17 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
 
-    title = new QLabel(QStringLiteral("Raw data"), this);
+    title = new QLabel(tr("Raw data"), this);
     title->setContentsMargins(8, 0, 5, 0);
 
     // Deliberately editable: the user may mark up the view while reading; the next refresh
     // restores the received text.
     textView = new ReceivedTextView(model, ReceivedTextView::ControlNames, this);
+    title->setBuddy(textView);
+    textView->setAccessibleName(tr("Raw data"));
+    textView->setAccessibleDescription(
+            tr("The received text with control characters by name and the shown transaction's "
+               "markers in bold. Page Up and Page Down step through the transactions."));
     textView->setHighlightSource([this] {
         // The Start and End texts of the current transaction, where they lie in the text.
         QVector<ReceivedTextView::Range> ranges;
@@ -69,6 +74,14 @@ void RawDataPanel::setCurrentIndex(int index)
         revealCurrentTransaction();
     else
         refresh();
+}
+
+void RawDataPanel::followCurrentIndex(int index)
+{
+    // The newest transaction, taken up as it arrives: the view follows the end by itself, or
+    // stays where the reader scrolled.
+    currentIndex = index;
+    refresh();
 }
 
 void RawDataPanel::revealCurrentTransaction()

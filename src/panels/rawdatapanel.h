@@ -20,6 +20,8 @@ public:
     // Renders what arrived while the panel's page was not on show.
     void catchUp();
     void setCurrentIndex(int index);
+    // Highlights that transaction without scrolling to it.
+    void followCurrentIndex(int index);
     // Scrolls, at the next rendering, to the highlighted transaction's Start marker (or its first
     // character).
     void revealCurrentTransaction();

@@ -31,6 +31,8 @@ ReceivedTextView::ReceivedTextView(WizardModel *model, Notation notation, QWidge
 {
     // Every arrival would otherwise stay on the undo stack for as long as the view lives.
     document()->setUndoRedoEnabled(false);
+    // Tab goes on to the next control; the received text is no place to type a tab into.
+    setTabChangesFocus(true);
     blockStarts.push_back(0);
 
     grayFormat.setForeground(QColor(QStringLiteral("gray")));

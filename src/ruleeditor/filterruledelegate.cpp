@@ -135,7 +135,7 @@ bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *eventMod
         // Deletes only when press and release hit the same rule row's icon.
         if (pressedIndex == index && isRuleRow(pressedIndex)
             && pressedIndex.column() == DeleteColumn)
-            emit deleteClicked(pressedIndex.row());
+            emit removeRequested(pressedIndex.row());
         pressedIndex = QPersistentModelIndex();
         break;
     case QEvent::MouseMove:

@@ -35,8 +35,8 @@ public:
                    const QModelIndex &index) override;
 
 signals:
-    // A click (press and release) on a rule row's delete icon.
-    void deleteClicked(int row);
+    // A click on a rule row's delete icon; the table removes the row.
+    void removeRequested(int row);
 
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *eventModel,

@@ -10,6 +10,8 @@
 
 class FilterRuleDelegate;
 class FilterRuleTableView;
+class MessageLabel;
+class QKeySequence;
 class QPushButton;
 class QResizeEvent;
 class QStandardItem;
@@ -27,8 +29,17 @@ public:
     // Why each marker does not work fully (by usage; empty where it works), shown on its Text cell.
     void setMarkerProblems(const QStringList &problems);
     QString markerProblem(int usage) const;
+    // The same reasons as the line under the table says them; empty while all markers work.
+    QString problemText() const;
 
-    // Removes a rule row (not a marker row), as its delete icon does; the removal can be undone.
+    // Gives the table the focus, on its current cell (the Start marker's text at first).
+    void focusTable();
+
+    // The keys that add a rule.
+    static QList<QKeySequence> addKeys();
+
+    // Removes a rule row (marker rows stay): the delete icon and the Delete key come here; the
+    // removal can be undone.
     void removeRule(int row);
     // Puts the last removed rule back where it was; earlier removals follow one by one.
     void undoRemoval();
@@ -57,6 +68,7 @@ private:
     void updateColumnWidths();
     TransactionMarker markerAt(int row) const;
     RuleEntry ruleAt(int row) const;
+    static QString keyNames(const QList<QKeySequence> &keys);
 
     struct RemovedRow
     {
@@ -72,4 +84,6 @@ private:
     FilterRuleTableView *view;
     QStandardItemModel *model;
     FilterRuleDelegate *delegate;
+    MessageLabel *problemLine;
+    int fullViewHeight = 0; // the view's height without the problem line
 };

@@ -13,7 +13,10 @@
 
 namespace {
 
-const QString SaveCaption = QStringLiteral("Save Received Data");
+QString saveCaption()
+{
+    return ReceivedDataMenu::tr("Save Received Data");
+}
 
 // QTextEdit and QPlainTextEdit share these operations without sharing a base that has them.
 template<typename Operation>
@@ -50,20 +53,20 @@ QMenu *ReceivedDataMenu::createMenu()
         hasText = !edit->document()->isEmpty();
     });
 
-    QAction *copy = menu->addAction(QStringLiteral("Copy"));
+    QAction *copy = menu->addAction(tr("Copy"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(hasSelection);
     connect(copy, &QAction::triggered, view,
             [this] { withEditor(view, [](auto *edit) { edit->copy(); }); });
 
-    QAction *selectAll = menu->addAction(QStringLiteral("Select All"));
+    QAction *selectAll = menu->addAction(tr("Select All"));
     selectAll->setShortcut(QKeySequence::SelectAll);
     selectAll->setEnabled(hasText);
     connect(selectAll, &QAction::triggered, view,
             [this] { withEditor(view, [](auto *edit) { edit->selectAll(); }); });
 
     menu->addSeparator();
-    QAction *save = menu->addAction(QStringLiteral("Save Received Data…"));
+    QAction *save = menu->addAction(tr("Save Received Data…"));
     const Capture capture = source();
     save->setEnabled(!capture.bytes.isEmpty());
     // Queued: the dialogs run their own event loops, which must not delete the menu while its
@@ -89,19 +92,17 @@ bool ReceivedDataMenu::saveReceivedData()
     const QString suggested =
             QStringLiteral("capture-%1.bin")
                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    const QString fileName =
-            saveToFile(view->window(), SaveCaption, suggested,
-                       QStringLiteral("Captures (*.bin);;All files (*)"), capture.bytes);
+    const QString fileName = saveToFile(view->window(), saveCaption(), suggested,
+                                        tr("Captures (*.bin);;All files (*)"), capture.bytes);
     if (fileName.isEmpty())
         return false;
 
     if (capture.discarded > 0) {
         const QLocale locale;
         QMessageBox::information(
-                view->window(), SaveCaption,
-                QStringLiteral(
-                        "%1 holds the last %2 bytes received. The %3 bytes received before them "
-                        "had already been discarded to limit memory use and are not in the file.")
+                view->window(), saveCaption(),
+                tr("%1 holds the last %2 bytes received. The %3 bytes received before them "
+                   "had already been discarded to limit memory use and are not in the file.")
                         .arg(QDir::toNativeSeparators(fileName),
                              locale.toString(capture.bytes.size()),
                              locale.toString(capture.discarded)));

@@ -11,6 +11,7 @@
 class ConnectionStatus;
 class HelpWindow;
 class QIODevice;
+class QKeyEvent;
 class QStackedWidget;
 class WizardModel;
 class WizardPage;
@@ -44,6 +45,11 @@ signals:
     void no();
     void finish();
     void dataRead(QByteArray data);
+    // A device was attached: a new connection starts, with no bytes received yet.
+    void deviceAttached();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void onButtonClicked(WizardButtonBar::Button button);

@@ -342,6 +342,68 @@ private:
         return true;
     }
 
+    bool focusIs(const QString &widget)
+    {
+        XSTEP(x->waitFor(
+                [widget](const QJsonObject &s) { return s.value("focus").toString() == widget; }));
+        return true;
+    }
+
+    // The same road by keys only: the focus starts in the right place on every page.
+    bool reachDataDefinitionByKeys()
+    {
+        XSTEP(waitForPage(Welcome));
+        XSTEP(focusIs(QStringLiteral("VelmoButton")));
+        XSTEP(x->key(QStringLiteral("Return"))); // the first choice, TCP, and Next
+        XSTEP(waitForPage(TcpInfo));
+        XSTEP(focusIs(QStringLiteral("QLineEdit")));
+        XSTEP(x->type(QStringLiteral("127.0.0.1")));
+        XSTEP(x->key(QStringLiteral("Tab")));
+        XSTEP(x->type(QString::number(x->devicePort())));
+        XSTEP(x->key(QStringLiteral("KP_Enter")));
+        XSTEP(waitForPage(RetrieveData));
+        XSTEP(x->waitFor([](const QJsonObject &s) { return s.value("received").toInt() > 0; },
+                         10000));
+        XSTEP(x->key(QStringLiteral("alt+n")));
+        XSTEP(waitForPage(DataDefinition));
+        XSTEP(focusIs(QStringLiteral("FilterRuleTableView")));
+        return true;
+    }
+
+    // On the table's current cell: Return opens the editor, the text is typed, Return commits.
+    bool typeCurrentCell(const QString &text)
+    {
+        XSTEP(x->key(QStringLiteral("Return")));
+        XSTEP(focusIs(QStringLiteral("QLineEdit")));
+        XSTEP(x->type(text));
+        XSTEP(x->key(QStringLiteral("Return")));
+        XSTEP(waitForNoEditor());
+        XSTEP(focusIs(QStringLiteral("FilterRuleTableView")));
+        return true;
+    }
+
+    // Insert adds a rule and opens its text; Tab goes on to its action, whose list is open.
+    bool addRuleByKeys(const QString &key, const QString &text, int action)
+    {
+        const int rows = rowCount(x->state());
+        XSTEP(x->key(key));
+        XSTEP(x->waitFor([rows](const QJsonObject &s) {
+            return rowCount(s) == rows + 1 && editor(s) == QLatin1String("QLineEdit")
+                    && s.value("focus").toString() == QLatin1String("QLineEdit");
+        }));
+        XSTEP(x->type(text));
+        if (action == Linebreak) {
+            XSTEP(x->key(QStringLiteral("Return")));
+        } else {
+            XSTEP(x->key(QStringLiteral("Tab")));
+            XSTEP(choose(action, false));
+            XSTEP(x->key(QStringLiteral("Return")));
+        }
+        XSTEP(waitForNoEditor());
+        XSTEP(x->waitFor([rows, text](const QJsonObject &s) { return cell(s, rows, 0) == text; }));
+        return true;
+    }
+
     bool reachDataDefinition()
     {
         XSTEP(reachRetrieveData());
@@ -458,11 +520,17 @@ private:
         } else if (way == QLatin1String("Enter")) {
             XSTEP(x->key(QStringLiteral("KP_Enter")));
         } else if (way == QLatin1String("Tab")) {
-            // Tab goes on to the next cell with an editor: the next row's text.
+            // Tab goes on to the next cell with an editor, the next row's text; after the last
+            // row, out of the table.
             XSTEP(x->key(QStringLiteral("Tab")));
-            XSTEP(x->waitFor(
-                    [](const QJsonObject &s) { return editor(s) == QLatin1String("QLineEdit"); }));
-            XSTEP(x->key(QStringLiteral("Escape")));
+            XSTEP(x->waitFor([](const QJsonObject &s) {
+                const QString focus = s.value("focus").toString();
+                return editor(s) == QLatin1String("QLineEdit")
+                        || (editor(s).isEmpty() && !focus.isEmpty()
+                            && focus != QLatin1String("FilterRuleTableView"));
+            }));
+            if (editor(x->state()) == QLatin1String("QLineEdit"))
+                XSTEP(x->key(QStringLiteral("Escape")));
         } else if (way == QLatin1String("click another cell")) {
             const QRect other = x->geometry(QStringLiteral("cell=0,0"));
             const QRect viewport = x->geometry(QStringLiteral("viewport"));
@@ -749,6 +817,118 @@ private slots:
         QVERIFY(waitForPage(Congrats));
         QVERIFY(clickButton(QStringLiteral("Finish")));
         QCOMPARE(x->waitForProbeExit(), 0);
+    }
+
+    // The whole wizard with keys only, not one mouse event: the sample device over TCP, the
+    // README's markers and three rules typed, the last transaction, Yes and Finish.
+    void keysOnly()
+    {
+        QVERIFY(reachDataDefinitionByKeys());
+        QVERIFY(typeCurrentCell(QStringLiteral("<ESC>@")));
+        QVERIFY(x->key(QStringLiteral("Down")));
+        QVERIFY(typeCurrentCell(QStringLiteral("<GS>VA<ETX>")));
+        QVERIFY(x->key(QStringLiteral("Down")));
+        QVERIFY(typeCurrentCell(QStringLiteral("*** VOID ***")));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("transactions").toInt() > 1; }));
+        QVERIFY(addRuleByKeys(QStringLiteral("Insert"), QStringLiteral("<CR><LF>"), Linebreak));
+        QVERIFY(addRuleByKeys(QStringLiteral("ctrl+n"), QStringLiteral("<ESC>a<SOH>"), Ignore));
+        QVERIFY(addRuleByKeys(QStringLiteral("Insert"), QStringLiteral("<ESC>E<SOH>"), Ignore));
+        QJsonObject s = x->state();
+        QCOMPARE(s.value("rules").toArray().size(), 3);
+        QCOMPARE(rule(s, 0).value("text").toString(), QStringLiteral("\r\n"));
+        QCOMPARE(rule(s, 0).value("action").toInt(), int(Linebreak));
+        QCOMPARE(rule(s, 1).value("action").toInt(), int(Ignore));
+        QCOMPARE(rule(s, 2).value("action").toInt(), int(Ignore));
+        QCOMPARE(cell(s, 5, 1), QStringLiteral("Mark as ignored"));
+        QCOMPARE(markerType(s, 0), 0);
+
+        // Tab leaves the table after its last cell and goes on to the panels; in the filtered
+        // panel End goes to the last transaction.
+        bool inPanel = false;
+        for (int step = 0; step < 20 && !inPanel; ++step) {
+            QVERIFY(x->key(QStringLiteral("Tab")));
+            QTest::qWait(50);
+            inPanel = x->state().value("focus").toString() == QLatin1String("QTextEdit");
+        }
+        QVERIFY(inPanel);
+        QVERIFY(x->key(QStringLiteral("End")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            const int total = s.value("transactions").toInt();
+            return s.value("currentTransaction").toInt() == total - 1
+                    && s.value("counter").toString() == QStringLiteral("%1/%1").arg(total);
+        }));
+        QVERIFY(x->key(QStringLiteral("Page_Up")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("currentTransaction").toInt() == s.value("transactions").toInt() - 2;
+        }));
+        QVERIFY(x->key(QStringLiteral("alt+End")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("currentTransaction").toInt() == s.value("transactions").toInt() - 1;
+        }));
+
+        // Escape changes nothing; Alt+N goes on, End there too, Return says Yes.
+        QVERIFY(x->key(QStringLiteral("Escape")));
+        QTest::qWait(200);
+        QCOMPARE(page(x->state()), int(DataDefinition));
+        QCOMPARE(x->state().value("rules").toArray().size(), 3);
+        QVERIFY(x->key(QStringLiteral("alt+n")));
+        QVERIFY(waitForPage(Confirm));
+        QVERIFY(focusIs(QStringLiteral("QTextEdit")));
+        QVERIFY(x->key(QStringLiteral("End")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            const QString counter = s.value("counter").toString();
+            const QString total = counter.section(QLatin1Char('/'), 1).section(' ', 0, 0);
+            return !total.isEmpty() && counter.startsWith(total + QLatin1Char('/'));
+        }));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QVERIFY(waitForPage(Congrats));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QCOMPARE(x->waitForProbeExit(), 0);
+        QCOMPARE(x->mouseCommands(), 0);
+    }
+
+    // A rule added and deleted by keys: Insert and Ctrl+N, Delete on its row (not on a
+    // marker's), and Tab out of the table after the last cell.
+    void rulesByKeys()
+    {
+        QVERIFY(reachDataDefinitionByKeys());
+        QVERIFY(addRuleByKeys(QStringLiteral("Insert"), QStringLiteral("abc"), Linebreak));
+        QVERIFY(addRuleByKeys(QStringLiteral("ctrl+n"), QStringLiteral("<ESC>d"), Ignore));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("rules").toArray().size() == 2; }));
+
+        // The current row is the last rule's; Delete removes it at once.
+        QVERIFY(x->key(QStringLiteral("Delete")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return rowCount(s) == 4 && s.value("rules").toArray().size() == 1
+                    && rule(s, 0).value("text").toString() == QLatin1String("abc");
+        }));
+        QVERIFY(focusIs(QStringLiteral("FilterRuleTableView")));
+        // On the marker rows Delete does nothing.
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(x->key(QStringLiteral("Up")));
+        QVERIFY(x->key(QStringLiteral("Delete")));
+        QTest::qWait(200);
+        QCOMPARE(rowCount(x->state()), 4);
+        // Down to the rule and Delete: the table holds the markers only.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(x->key(QStringLiteral("Down")));
+        QVERIFY(x->key(QStringLiteral("Delete")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return rowCount(s) == 3 && s.value("rules").toArray().isEmpty();
+        }));
+
+        // From the last cell, Tab goes out of the table.
+        QVERIFY(x->key(QStringLiteral("End")));
+        QVERIFY(x->key(QStringLiteral("ctrl+End")));
+        QVERIFY(x->key(QStringLiteral("Tab")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            const QString focus = s.value("focus").toString();
+            return !focus.isEmpty() && focus != QLatin1String("FilterRuleTableView")
+                    && focus != QLatin1String("QLineEdit");
+        }));
+        QCOMPARE(x->mouseCommands(), 0);
     }
 
     void markerCommits_data()

@@ -7,8 +7,9 @@
 //                       the program's visible windows and its modal dialog (class and title)
 //                       (rule set announcements, the data definition page's transaction),
 //                       the page's message lines by object name, the markers' problems,
-//                       the tool tip on show, the active window's title and the scroll bar
-//                       of the page's text area (rawScroll: value and maximum)
+//                       the tool tip on show, the active window's title, the scroll bar
+//                       of the page's text area (rawScroll: value and maximum) and the
+//                       filtered panel's counter
 //   geom KEY            {"x","y","w","h"} on the screen, or {} when there is no such widget:
 //     window            the main window's contents
 //     button=TEXT       the visible button with that caption
@@ -47,6 +48,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -363,6 +365,12 @@ private:
         answer.insert(QStringLiteral("received"), model->data().size());
         answer.insert(QStringLiteral("transactions"), model->transactionList().size());
         answer.insert(QStringLiteral("currentTransaction"), currentTransaction);
+        // The counter of the filtered panel on show, as it reads.
+        FilteredDataPanel *panel = current ? current->findChild<FilteredDataPanel *>() : nullptr;
+        auto *counter =
+                panel ? panel->findChild<QLabel *>(QStringLiteral("TransactionCounter")) : nullptr;
+        answer.insert(QStringLiteral("counter"),
+                      counter && counter->isVisible() ? counter->text() : QString());
 
         QJsonObject messages;
         if (current) {

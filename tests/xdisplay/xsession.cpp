@@ -257,6 +257,9 @@ QRect XSession::waitForGeometry(const QString &key, int timeoutMs)
 
 bool XSession::xdotool(const QStringList &arguments, QString *output)
 {
+    const QString command = arguments.value(0);
+    if (command.startsWith(QLatin1String("mouse")) || command == QLatin1String("click"))
+        ++mouse;
     QProcess process;
     process.setProcessEnvironment(environment());
     process.start(QStringLiteral("xdotool"), arguments);

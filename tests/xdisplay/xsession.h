@@ -62,6 +62,8 @@ public:
     bool click(const QRect &rect) { return click(rect.center()); }
     bool type(const QString &text);
     bool key(const QString &keys);
+    // How many mouse commands went to the display, for tests that must do without.
+    int mouseCommands() const { return mouse; }
 
     // Makes another program's window the active one, as a user switching programs does,
     // and back to the wizard.
@@ -83,6 +85,7 @@ private:
     QString failure;
     QString display;
     quint16 port = 0;
+    int mouse = 0;
     QString wizardWindow;
     QProcessEnvironment wizardExtra;
     QStringList deviceArguments;

@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -207,6 +208,65 @@ private slots:
         // A new device clears the data.
         f.model()->clearData();
         QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
+    }
+
+    // The counts beside the counter follow every arrival and rule change, incrementally as
+    // well as from scratch.
+    void countsFollowTheList()
+    {
+        Fixture f;
+        f.model()->setFilterRule(stringMarkers("[", "]", "X"));
+        FilteredDataPanel panel(&f.wizard, nullptr);
+        auto *counts = panel.findChild<QLabel *>(QStringLiteral("TransactionCounts"));
+        QVERIFY(counts);
+        QCOMPARE(counts->text(), QString());
+        f.feed("[a]");
+        QCOMPARE(counts->text(), QStringLiteral("1 complete"));
+        f.feed("b][c");
+        QCOMPARE(counts->text(), QStringLiteral("1 complete, 1 without Start, 1 open"));
+        f.feed("X[][d]");
+        QCOMPARE(counts->text(),
+                 QStringLiteral("2 complete, 1 canceled, 1 without Start, 1 empty"));
+        QVERIFY(counts->toolTip().contains(
+                QStringLiteral("Canceled (closed by the Canceled marker): 1")));
+        // Without a Start marker nothing lacks one.
+        f.model()->setFilterRule(stringMarkers("", "]", "X"));
+        QCOMPARE(counts->text(), QStringLiteral("4 complete, 1 canceled"));
+        f.model()->setFilterRule(stringMarkers("", "", ""));
+        QCOMPARE(counts->text(), QString());
+    }
+
+    // The shown transaction's first and last bytes: when they arrived and how long apart; the
+    // model writes the arrivals as a timing file for the sample device.
+    void timesOfTheShownTransaction()
+    {
+        Fixture f;
+        f.model()->setFilterRule(stringMarkers("[", "]"));
+        FilteredDataPanel panel(&f.wizard, nullptr);
+        auto *times = panel.findChild<QLabel *>(QStringLiteral("TransactionTimes"));
+        QVERIFY(times);
+        f.feed("x[a");
+        QCOMPARE(times->text(), QString());
+        QTest::qWait(150);
+        f.feed("b]");
+        const QRegularExpression form(
+                QStringLiteral("^Arrived (\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) to "
+                               "(\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) \\((\\d+\\.\\d{3}) s\\)$"));
+        const QRegularExpressionMatch match = form.match(times->text());
+        QVERIFY2(match.hasMatch(), qPrintable(times->text()));
+        QVERIFY(match.captured(3).toDouble() >= 0.14);
+        QVERIFY(match.captured(3).toDouble() < 5);
+        const QPair<qint64, qint64> arrival = f.model()->transactionArrival(0);
+        QCOMPARE(arrival.second - arrival.first,
+                 qint64(qRound(match.captured(3).toDouble() * 1000)));
+
+        const QList<QByteArray> lines = f.model()->arrivalTimesFile().split('\n');
+        QCOMPARE(lines.size(), 3); // two arrivals and the final line end
+        QCOMPARE(lines.at(0), QByteArray("0 0"));
+        QVERIFY(lines.at(1).startsWith("3 "));
+        QVERIFY(lines.at(1).mid(2).toLongLong() >= 140);
+        f.model()->clearData();
+        QVERIFY(f.model()->arrivalTimesFile().isEmpty());
     }
 
     void showTransactionClamps()

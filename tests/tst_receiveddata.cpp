@@ -322,10 +322,23 @@ private slots:
         // A complete capture is saved without a word.
         QTest::qWait(100);
         QCOMPARE(answerer.texts, QStringList());
-        // Only the file itself is left behind.
+        // Only the file itself is left behind, with its arrival times beside it: the offsets
+        // lie in the capture and go up, the times start at 0.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
-                 QStringList{ QFileInfo(chosenName).fileName() });
+                 (QStringList{ QFileInfo(chosenName).fileName(),
+                               QFileInfo(chosenName).fileName() + QStringLiteral(".times") }));
+        const QList<QByteArray> times =
+                readAllOf(chosenName + QStringLiteral(".times")).trimmed().split('\n');
+        QVERIFY(!times.isEmpty());
+        QCOMPARE(times.first(), QByteArray("0 0"));
+        qint64 previous = -1;
+        for (const QByteArray &line : times) {
+            const qint64 offset = line.split(' ').value(0).toLongLong();
+            QVERIFY(offset > previous && offset < sent.size());
+            previous = offset;
+        }
         QFile::remove(chosenName);
+        QFile::remove(chosenName + QStringLiteral(".times"));
     }
 
     void failedSaveSaysWhyAndLeavesNoFile_data()
@@ -484,7 +497,7 @@ private slots:
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
         ReceivedDataMenu::attach(&edit, [] {
-            return ReceivedDataMenu::Capture{ QByteArray("kept\0bytes", 10), 12345 };
+            return ReceivedDataMenu::Capture{ QByteArray("kept\0bytes", 10), 12345, QByteArray() };
         });
         chosenName = dir.filePath(QStringLiteral("kept.bin"));
         MessageBoxAnswerer answerer;

@@ -2,6 +2,7 @@
 // marker and rule, and its Copy and Save buttons.
 
 #include "model/filterrule.h"
+#include "model/settingsfile.h"
 #include "wizard/wizardmodel.h"
 #include "pages/congratspage.h"
 #include "pages/serialinfopage.h"
@@ -251,8 +252,19 @@ private slots:
         QFile file(chosenName);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray saved = file.readAll();
-        QCOMPARE(saved, expected.toUtf8());
+        // The summary as shown, then the settings that Load settings… reads back exactly.
+        QVERIFY(saved.startsWith(expected.toUtf8() + '\n'));
         QVERIFY(saved.contains("\xe2\x82\xac"));
+        const SettingsFile::Contents back = SettingsFile::read(saved);
+        QVERIFY2(back.ok, qPrintable(back.error));
+        QCOMPARE(back.encoding, QByteArray("UTF-8"));
+        QCOMPARE(back.rule.rules, rules.rules);
+        QCOMPARE(back.rule.markers.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(back.rule.markers.at(i).usage, rules.markers.at(i).usage);
+            QCOMPARE(back.rule.markers.at(i).matchType, rules.markers.at(i).matchType);
+            QCOMPARE(back.rule.markers.at(i).text, rules.markers.at(i).text);
+        }
 
         // Back to the rules, a change, forward again: the summary follows.
         rules.rules.removeLast();

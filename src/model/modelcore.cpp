@@ -2,6 +2,9 @@
 
 #include "model/capcut.h"
 
+#include <QDateTime>
+
+#include <algorithm>
 #include <new>
 
 ModelCore::ModelCore(QObject *parent) : QObject(parent)
@@ -14,6 +17,9 @@ ModelCore::~ModelCore() = default;
 void ModelCore::appendData(const QByteArray &bytes)
 {
     try {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!bytes.isEmpty() && (arrivals.empty() || arrivals.back().msecs != now))
+            arrivals.push_back({ received, now });
         received += bytes.size();
         if (streamStart.size() < 4)
             streamStart += bytes.left(4 - streamStart.size());
@@ -40,6 +46,11 @@ void ModelCore::appendData(const QByteArray &bytes)
         } else {
             decodeAppended(incoming, step);
         }
+        // Times of arrivals whose bytes are all gone are not needed any more.
+        auto firstKept = std::upper_bound(arrivals.begin(), arrivals.end(), discarded,
+                                          [](qint64 b, const Arrival &a) { return b < a.offset; });
+        if (firstKept - arrivals.begin() > 1)
+            arrivals.erase(arrivals.begin(), firstKept - 1);
         extract(step);
         announce(ModelChange::Cause::Data, step);
     } catch (const std::bad_alloc &) {
@@ -49,6 +60,7 @@ void ModelCore::appendData(const QByteArray &bytes)
 
 void ModelCore::clearData()
 {
+    arrivals.clear();
     receivedData.clear();
     streamStart.clear();
     received = 0;
@@ -242,6 +254,53 @@ int ModelCore::endMarkerPosition(int index) const
 {
     const QVector<TransactionPlace> &places = extraction.places();
     return index >= 0 && index < places.size() ? places.at(index).endMarker : -1;
+}
+
+qint64 ModelCore::arrivalTime(qint64 byte) const
+{
+    if (byte < 0 || byte >= receivedData.size() || arrivals.empty())
+        return -1;
+    const qint64 absolute = discarded + byte;
+    auto it = std::upper_bound(arrivals.begin(), arrivals.end(), absolute,
+                               [](qint64 b, const Arrival &a) { return b < a.offset; });
+    return it == arrivals.begin() ? -1 : (it - 1)->msecs;
+}
+
+QPair<qint64, qint64> ModelCore::transactionArrival(int index) const
+{
+    const QList<TransactionText> list = extraction.transactions();
+    if (index < 0 || index >= list.size())
+        return { -1, -1 };
+    const TransactionText &t = list.at(index);
+    const int startMarker = startMarkerPosition(index);
+    const int first =
+            startMarker >= 0 ? startMarker : transactionPosition(index) + t.leadingText.size();
+    const int endMarker = endMarkerPosition(index);
+    const int end = endMarker >= 0 ? endMarker + t.endMarker.size()
+                                   : first + t.startMarker.size() + t.body.size();
+    if (end <= first)
+        return { -1, -1 };
+    const qint64 firstByte = first == 0 ? 0 : decoder.bytesBefore(first, receivedData, decoded);
+    const qint64 endByte = end >= decoded.size() ? receivedData.size()
+                                                 : decoder.bytesBefore(end, receivedData, decoded);
+    return { arrivalTime(firstByte), endByte > 0 ? arrivalTime(endByte - 1) : -1 };
+}
+
+QByteArray ModelCore::arrivalTimesFile() const
+{
+    QByteArray out;
+    qint64 firstTime = -1;
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+        const qint64 end = i + 1 < arrivals.size() ? arrivals[i + 1].offset : received;
+        if (end <= discarded)
+            continue; // all of its bytes are gone
+        const qint64 offset = qMax<qint64>(0, arrivals[i].offset - discarded);
+        if (firstTime < 0)
+            firstTime = arrivals[i].msecs;
+        out += QByteArray::number(offset) + ' ' + QByteArray::number(arrivals[i].msecs - firstTime)
+                + '\n';
+    }
+    return out;
 }
 
 bool ModelCore::isCanceled(int index) const

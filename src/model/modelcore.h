@@ -9,7 +9,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
+
+#include <vector>
 
 // The data of the wizard without any widget: received bytes, their decoding, the rule set and
 // the transactions cut out of the text. Every operation decodes, applies the memory cap and
@@ -54,6 +57,17 @@ public:
     qint64 bytesReceived() const { return received; }
     qint64 bytesDiscarded() const { return discarded; }
 
+    // When the bytes arrived: the wall-clock time (milliseconds since the epoch) of the arrival
+    // that brought the kept byte at `byte`, -1 when unknown.
+    qint64 arrivalTime(qint64 byte) const;
+    // When transaction i's first and last bytes arrived (its Start marker, or its body when it
+    // has none, to its End marker, or its body's end); -1 where unknown.
+    QPair<qint64, qint64> transactionArrival(int index) const;
+    // The arrival times of the kept bytes as a timing file for tarnwick-device --timing: one
+    // line "OFFSET MILLISECONDS" per arrival, the byte offset in the kept bytes and the time
+    // since the first of them.
+    QByteArray arrivalTimesFile() const;
+
 signals:
     void changed(const ModelChange &change);
 
@@ -89,4 +103,12 @@ private:
     qint64 received = 0;
     qint64 discarded = 0;
     qint64 dataCap = DefaultDataCap;
+    // One entry per arrival (arrivals within the same millisecond share one): the offset of its
+    // first byte counted from the attach, including discarded bytes, and its time.
+    struct Arrival
+    {
+        qint64 offset;
+        qint64 msecs;
+    };
+    std::vector<Arrival> arrivals;
 };

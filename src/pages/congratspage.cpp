@@ -1,5 +1,6 @@
 #include "pages/congratspage.h"
 
+#include "model/settingsfile.h"
 #include "wizard/wizardmodel.h"
 #include "pages/serialinfopage.h"
 #include "model/settingssummary.h"
@@ -113,6 +114,9 @@ void CongratsPage::copySummary()
 
 void CongratsPage::saveSummary()
 {
+    // The summary to read, followed by the exact settings that Load settings… reads back.
+    const WizardModel *model = wizard->model();
     saveToFile(window(), tr("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
-               tr("Text files (*.txt);;All files (*)"), summary().toUtf8());
+               tr("Text files (*.txt);;All files (*)"),
+               SettingsFile::write(summary(), model->encoding(), model->filterRule()));
 }

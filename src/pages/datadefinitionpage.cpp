@@ -1,11 +1,14 @@
 #include "pages/datadefinitionpage.h"
 
 #include "pages/connectionstateline.h"
+#include "pages/suggestsettingsdialog.h"
+#include "pages/wizardsettings.h"
 #include "wizard/wizardmodel.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "widgets/bgwidget.h"
+#include "widgets/velmobutton.h"
 #include "wizard/wizard.h"
 
 #include <QFormLayout>
@@ -41,6 +44,25 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
 
     connect(table, &FilterRuleTableWidget::ruleChanged, wizard->model(),
             &WizardModel::setFilterRule);
+    // Settings put into the wizard before this page was built (loaded or proposed) show here.
+    if (!wizard->model()->filterRule().markers.isEmpty()
+        || !wizard->model()->filterRule().rules.isEmpty())
+        table->setFilterRule(wizard->model()->filterRule());
+
+    // Proposals and saved settings, also by keys (Alt+S, Alt+L).
+    auto *suggest = new VelmoButton(tr("&Suggest settings…"), table);
+    suggest->setObjectName(QStringLiteral("SuggestSettings"));
+    auto *load = new VelmoButton(tr("&Load settings…"), table);
+    load->setObjectName(QStringLiteral("LoadSettings"));
+    for (VelmoButton *button : { suggest, load }) {
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setFixedHeight(24);
+        table->addTitleWidget(button);
+    }
+    connect(suggest, &QPushButton::clicked, this,
+            [this] { SuggestSettingsDialog::open(this->wizard, this); });
+    connect(load, &QPushButton::clicked, this,
+            [this] { WizardSettings::load(this->wizard, this); });
     // A marker that does not compile, hits a limit or matches everywhere is marked where it
     // was typed; the mark goes with the next extraction that finds it working.
     connect(wizard->model(), &WizardModel::changed, table, [this](const ModelChange &change) {
@@ -71,6 +93,11 @@ bool DataDefinitionPage::focusOnArrival()
 {
     table->focusTable();
     return true;
+}
+
+void DataDefinitionPage::showFilterRule(const FilterRule &rule)
+{
+    table->setFilterRule(rule);
 }
 
 void DataDefinitionPage::initializePage()

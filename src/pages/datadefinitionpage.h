@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/filterrule.h"
 #include "wizard/wizardpage.h"
 
 class FilterRuleTableWidget;
@@ -18,6 +19,9 @@ public:
     void initializePage() override;
     // The rule table, where the markers are typed.
     bool focusOnArrival() override;
+
+    // Shows a whole rule set in the table, which hands it to the model.
+    void showFilterRule(const FilterRule &rule);
 
 private:
     FilterRuleTableWidget *table;

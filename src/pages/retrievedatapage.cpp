@@ -1,6 +1,7 @@
 #include "pages/retrievedatapage.h"
 
 #include "model/encodings.h"
+#include "pages/suggestsettingsdialog.h"
 #include "wizard/wizardmodel.h"
 #include "panels/receivedtextview.h"
 #include "widgets/bgwidget.h"
@@ -33,7 +34,8 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     rawDataArea->setAccessibleName(tr("Raw data"));
     rawDataArea->setAccessibleDescription(tr("The text received from the device, as decoded"));
     ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] {
-        return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded() };
+        return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded(),
+                                          model->arrivalTimesFile() };
     });
 
     addDescription(tr("Please do at least one transaction on your Transaction Device. "
@@ -62,9 +64,17 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     bytesLabel->setObjectName(QStringLiteral("BytesReceived"));
     bytesLabel->setWordWrap(false);
     bytesLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // What the bytes suggest, beside what has arrived, also by keys (Alt+S).
+    auto *suggest = new VelmoButton(tr("&Suggest settings…"), content);
+    suggest->setObjectName(QStringLiteral("SuggestSettings"));
+    suggest->setToolTip(tr("Propose the encoding, markers and rules from the bytes received"));
+    suggest->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    suggest->setFixedHeight(24);
+    connect(suggest, &QPushButton::clicked, this, &RetrieveDataPage::openSuggestions);
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(stateLabel, 1);
     statusRow->addWidget(bytesLabel, 0);
+    statusRow->addWidget(suggest, 0);
     contentLayout->addRow(statusRow);
 
     // A running capture on disk survives a crash at the counter; off unless asked for.
@@ -105,7 +115,11 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     for (const QByteArray &name : encodings)
         encodingCombo->appendItem(QString::fromLatin1(name.constData()), QVariant(name));
 
-    // The model decodes with the first encoding at once, whether or not the user touches the box.
+    // The model decodes with the first encoding at once, whether or not the user touches the
+    // box; an encoding put into the model before the page was built (loaded settings) stays.
+    const int chosen = encodingCombo->findData(QVariant(wizard->model()->encoding()));
+    if (chosen > 0)
+        encodingCombo->setCurrentIndex(chosen);
     applyEncoding();
 
     // The area follows the model's decoded text by itself, as plain text: what the device sent
@@ -130,6 +144,22 @@ QList<QByteArray> RetrieveDataPage::offeredEncodings()
 QList<QByteArray> RetrieveDataPage::availableEncodings()
 {
     return ::availableEncodings();
+}
+
+void RetrieveDataPage::showEncoding(const QByteArray &name)
+{
+    const int index = encodingCombo->findData(QVariant(name));
+    if (index < 0)
+        return;
+    if (index == encodingCombo->currentIndex())
+        applyEncoding();
+    else
+        encodingCombo->setCurrentIndex(index); // applied by the box's own change signal
+}
+
+void RetrieveDataPage::openSuggestions()
+{
+    SuggestSettingsDialog::open(wizard, this);
 }
 
 void RetrieveDataPage::initializePage()

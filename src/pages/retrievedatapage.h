@@ -22,6 +22,10 @@ public:
     QSet<WizardButtonBar::Button> buttons() const override;
     void initializePage() override;
 
+    // Selects the encoding in the box, which hands it to the model (a name not offered is
+    // ignored).
+    void showEncoding(const QByteArray &name);
+
     // Every encoding name the page may offer, in its fixed order.
     static QList<QByteArray> offeredEncodings();
     // The offered encoding names that the running Qt has a codec for, in their fixed order.
@@ -35,6 +39,8 @@ private:
     void keepCaptureToggled(bool on);
     void chooseCaptureFolder();
     void showCaptureState();
+
+    void openSuggestions();
 
     VelmoComboBox *encodingCombo;
     // Appends what arrives and lays out text only while the page is on show.

@@ -1,5 +1,6 @@
 #include "pages/welcomepage.h"
 
+#include "pages/wizardsettings.h"
 #include "widgets/messagelabel.h"
 #include "widgets/velmobutton.h"
 
@@ -7,6 +8,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QKeyEvent>
+#include <QHBoxLayout>
 
 WelcomePage::WelcomePage(Wizard *wizard) : WizardPage(wizard)
 {
@@ -34,6 +36,24 @@ WelcomePage::WelcomePage(Wizard *wizard) : WizardPage(wizard)
     problemLabel = new MessageLabel(this);
     problemLabel->setObjectName(QStringLiteral("InputProblem"));
     formLayout()->addRow(problemLabel);
+
+    // Settings saved at an earlier visit come back before the device is connected (Alt+L).
+    auto *load = new VelmoButton(tr("&Load settings…"), this);
+    load->setObjectName(QStringLiteral("LoadSettings"));
+    load->setToolTip(tr("Read the encoding, markers and rules from a saved settings file"));
+    load->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *loadRow = new QHBoxLayout;
+    loadRow->addWidget(load);
+    loadRow->addStretch(1);
+    formLayout()->addRow(loadRow);
+    loadedLabel = new MessageLabel(this);
+    loadedLabel->setObjectName(QStringLiteral("SettingsLoaded"));
+    formLayout()->addRow(loadedLabel);
+    connect(load, &QPushButton::clicked, this, [this] {
+        if (WizardSettings::load(this->wizard, this))
+            loadedLabel->showMessage(tr("Settings loaded: choose the connection and go on."),
+                                     MessageLabel::Good);
+    });
     connect(group, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), problemLabel,
             &MessageLabel::clearMessage);
 }

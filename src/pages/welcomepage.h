@@ -27,4 +27,5 @@ private:
     VelmoButton *tcpButton;
     VelmoButton *comButton;
     MessageLabel *problemLabel;
+    MessageLabel *loadedLabel;
 };

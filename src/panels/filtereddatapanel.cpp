@@ -1,11 +1,14 @@
 #include "panels/filtereddatapanel.h"
 
 #include "model/filterrule.h"
-#include "wizard/wizardmodel.h"
 #include "model/notation.h"
+#include "model/transactioncounts.h"
+#include "wizard/wizardmodel.h"
 #include "wizard/wizard.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -38,6 +41,14 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     title = new QLabel(tr("Filtered data"), this);
     counter = new QLabel(QStringLiteral("--/--"), this);
     counter->setObjectName(QStringLiteral("TransactionCounter"));
+    countsLabel = new QLabel(this);
+    countsLabel->setObjectName(QStringLiteral("TransactionCounts"));
+    timesLabel = new QLabel(this);
+    timesLabel->setObjectName(QStringLiteral("TransactionTimes"));
+    timesLabel->setContentsMargins(8, 0, 5, 0);
+    QFont small = timesLabel->font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    timesLabel->setFont(small);
 
     previousButton = new QPushButton(this);
     previousButton->setObjectName(QStringLiteral("PrevTrans"));
@@ -55,12 +66,14 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     layout->setSpacing(0);
     layout->addStretch(1);
     layout->addLayout(header);
+    layout->addWidget(timesLabel);
     layout->addStretch(1);
     layout->addWidget(textView);
 
     header->setSpacing(4);
     header->setContentsMargins(8, 0, 5, 0);
     header->addWidget(title, 1);
+    header->addWidget(countsLabel, 0);
     header->addWidget(counter, 0);
     header->addWidget(previousButton, 0);
     header->addWidget(nextButton, 0);
@@ -189,6 +202,7 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
             newerCount += total - previousTotal;
         }
     }
+    updateCounts(transactionList);
 
     // Past the memory cap the oldest transactions are gone; the counter counts those kept.
     const qint64 discarded = model->bytesDiscarded();
@@ -208,6 +222,7 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
     renderedIndex = -1;
     renderedText.clear();
     textView->setPlainText(QString());
+    timesLabel->clear();
     counter->setText(counterText());
     previousButton->setEnabled(false);
     nextButton->setEnabled(false);
@@ -238,6 +253,7 @@ void FilteredDataPanel::showTransaction(int index)
         renderedIndex = listIsModels ? currentIndex : -1;
         renderedRules = rules;
     }
+    showTimes();
     if (currentIndex == total - 1)
         newerCount = 0;
     counter->setText(counterText());
@@ -245,6 +261,61 @@ void FilteredDataPanel::showTransaction(int index)
     nextButton->setEnabled(currentIndex + 1 < total);
 
     emit currentIndexChanged(currentIndex);
+}
+
+void FilteredDataPanel::showTimes()
+{
+    const QPair<qint64, qint64> arrival = listIsModels
+            ? model->transactionArrival(currentIndex)
+            : qMakePair(-1LL, -1LL);
+    if (arrival.first < 0 || arrival.second < 0) {
+        timesLabel->clear();
+        timesLabel->setToolTip(QString());
+        return;
+    }
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(arrival.first);
+    const QDateTime last = QDateTime::fromMSecsSinceEpoch(arrival.second);
+    const QString format = QStringLiteral("HH:mm:ss.zzz");
+    timesLabel->setText(
+            tr("Arrived %1 to %2 (%3 s)")
+                    .arg(first.toString(format), last.toString(format),
+                         QLocale().toString((arrival.second - arrival.first) / 1000.0, 'f', 3)));
+    timesLabel->setToolTip(
+            tr("First byte: %1\nLast byte: %2")
+                    .arg(first.toString(Qt::ISODateWithMs), last.toString(Qt::ISODateWithMs)));
+}
+
+void FilteredDataPanel::updateCounts(const QList<TransactionText> &transactionList)
+{
+    const QList<TransactionMarker> markers = model->filterRule().markers;
+    // Transactions before the model's first changed one are as they were when counted.
+    int from = listIsModels ? qMin(firstChanged, kinds.size()) : 0;
+    if (!markers.isSharedWith(countedMarkers)) {
+        from = 0;
+        countedMarkers = markers;
+    }
+    kinds.resize(from);
+    for (int i = from; i < transactionList.size(); ++i)
+        kinds.append(quint8(TransactionCounts::kindOf(transactionList.at(i), markers)));
+    TransactionCounts counts;
+    for (const quint8 kind : qAsConst(kinds))
+        counts.add(TransactionCounts::Kind(kind));
+    if (listIsModels) {
+        int after = 0;
+        if (!transactionList.isEmpty()) {
+            const int last = transactionList.size() - 1;
+            const TransactionText &t = transactionList.at(last);
+            after = model->endMarkerPosition(last) >= 0
+                    ? model->endMarkerPosition(last) + t.endMarker.size()
+                    : model->startMarkerPosition(last) + t.startMarker.size() + t.body.size();
+        }
+        if (TransactionCounts::openStartFrom(model->decodedData(), after, markers))
+            ++counts.open;
+    }
+    countsLabel->setText(counts.total() > 0 ? counts.summary() : QString());
+    countsLabel->setToolTip(counts.details());
+    countsLabel->setAccessibleName(tr("Transaction counts"));
+    countsLabel->setAccessibleDescription(counts.details());
 }
 
 QList<TransactionText> FilteredDataPanel::currentList() const

@@ -2,12 +2,14 @@
 
 #include "model/filterrule.h"
 #include "model/ruleentry.h"
+#include "model/transactionmarker.h"
 #include "model/transactiontext.h"
 #include "widgets/bgwidget.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVector>
 
 class QLabel;
 class QPushButton;
@@ -46,6 +48,7 @@ private:
     void addStepKeys(QWidget *area);
     // One step back (-1) or on (1), or to the First or Last transaction.
     void stepBy(int step);
+    void updateCounts(const QList<TransactionText> &transactionList);
 
     int currentIndex = 0;
     // A list given from elsewhere than the model; the model's own list is read from the model
@@ -69,6 +72,14 @@ private:
     WizardModel *model; // all the panel needs of the wizard
     QLabel *title;
     QLabel *counter;
+    // How many transactions are complete, canceled, without Start, open or empty; the kinds of
+    // the transactions counted so far, kept while the list only grows at its end.
+    QLabel *countsLabel;
+    // When the shown transaction's first and last bytes arrived.
+    QLabel *timesLabel;
+    void showTimes();
+    QVector<quint8> kinds;
+    QList<TransactionMarker> countedMarkers;
     QPushButton *previousButton;
     QPushButton *nextButton;
     QTextEdit *textView;

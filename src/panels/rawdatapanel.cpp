@@ -47,7 +47,8 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
     layout->addWidget(title, 1);
     layout->addWidget(textView, 0);
     ReceivedDataMenu::attach(textView, [model = this->model] {
-        return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded() };
+        return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded(),
+                                          model->arrivalTimesFile() };
     });
 
     // New text reaches the view by itself; a new transaction list (new data or a rule change)

@@ -44,7 +44,7 @@ FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent) : BgWidget(parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
-    auto *titleRow = new QHBoxLayout;
+    titleRow = new QHBoxLayout;
     auto *caption = new QLabel(tr("Please set up rules to filter raw data."), this);
     // Why a marker does not work, in words under the table (not only as the Text cell's tool
     // tip); shown while it fails.
@@ -200,6 +200,47 @@ QString FilterRuleTableWidget::markerProblem(int usage) const
     return delegate->markerProblem(usage);
 }
 
+void FilterRuleTableWidget::setFilterRule(const FilterRule &rule)
+{
+    filling = true;
+    if (model->rowCount() > MarkerRowCount)
+        model->removeRows(MarkerRowCount, model->rowCount() - MarkerRowCount);
+    for (int usage = MarkerUsage::Start; usage < MarkerRowCount; ++usage) {
+        TransactionMarker marker;
+        marker.usage = MarkerUsage(usage);
+        for (const TransactionMarker &m : rule.markers) {
+            if (m.usage == usage)
+                marker = m;
+        }
+        const int type = marker.matchType == MatchType::String ? MatchType::String
+                                                               : MatchType::RegularExpression;
+        model->setData(model->index(usage, TextColumn), toNotation(marker.text), Qt::EditRole);
+        model->setData(model->index(usage, ActionColumn), markerDescription(usage, type),
+                       Qt::DisplayRole);
+        model->setData(model->index(usage, ActionColumn), type, ValueRole);
+    }
+    for (const RuleEntry &r : rule.rules) {
+        const int action = r.action == RuleAction::Linebreak || r.action == RuleAction::Ignore
+                ? r.action
+                : int(RuleAction::Text);
+        auto *text = new QStandardItem;
+        text->setData(toNotation(r.text), Qt::EditRole);
+        auto *actionItem = new QStandardItem;
+        actionItem->setData(ruleDescription(action, r.replacement), Qt::DisplayRole);
+        actionItem->setData(action, ValueRole);
+        actionItem->setData(action == RuleAction::Text ? r.replacement : QString(),
+                            ReplacementRole);
+        model->appendRow({ text, actionItem });
+    }
+    filling = false;
+    rebuildRule();
+}
+
+void FilterRuleTableWidget::addTitleWidget(QWidget *widget)
+{
+    titleRow->insertWidget(titleRow->indexOf(addButton), widget);
+}
+
 void FilterRuleTableWidget::setupModel()
 {
     model->setColumnCount(ColumnCount);
@@ -288,6 +329,8 @@ RuleEntry FilterRuleTableWidget::ruleAt(int row) const
 
 void FilterRuleTableWidget::rebuildRule()
 {
+    if (filling)
+        return;
     currentRule.markers.clear();
     currentRule.rules.clear();
     for (int row = 0; row < MarkerRowCount; ++row)

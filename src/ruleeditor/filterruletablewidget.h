@@ -47,6 +47,12 @@ public:
     // How long the "Undo" button stays on show after a removal.
     static constexpr int UndoShownMilliseconds = 6000;
 
+    // Puts a whole rule set into the table (as proposed or loaded; the user can still edit it)
+    // and announces it once.
+    void setFilterRule(const FilterRule &rule);
+    // A widget (a button) in the title row, before the add button.
+    void addTitleWidget(QWidget *widget);
+
 signals:
     void ruleChanged(FilterRule rule);
 
@@ -77,6 +83,8 @@ private:
     };
 
     FilterRule currentRule;
+    bool filling = false; // setFilterRule() is changing the table: announce at its end only
+    class QHBoxLayout *titleRow = nullptr;
     QPushButton *addButton;
     QPushButton *undoButton;
     QTimer undoShown;

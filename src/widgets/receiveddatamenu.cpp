@@ -96,6 +96,13 @@ bool ReceivedDataMenu::saveReceivedData()
                                         tr("Captures (*.bin);;All files (*)"), capture.bytes);
     if (fileName.isEmpty())
         return false;
+    if (!capture.times.isEmpty()) {
+        QString reason;
+        if (!writeWholeFile(fileName + QStringLiteral(".times"), capture.times, &reason))
+            QMessageBox::warning(
+                    view->window(), saveCaption(),
+                    tr("The arrival times could not be saved beside the capture: %1").arg(reason));
+    }
 
     if (capture.discarded > 0) {
         const QLocale locale;

@@ -11,7 +11,8 @@ class QPoint;
 
 // The context menu of a view that shows received data: "Copy", "Select All" and
 // "Save Received Data…", which writes the received bytes themselves (not the text shown) to a
-// file. Attaches to a QTextEdit or a QPlainTextEdit and lives as the view's child.
+// file (and beside it their arrival times). Attaches to a QTextEdit or a QPlainTextEdit and lives
+// as the view's child.
 class ReceivedDataMenu : public QObject
 {
     Q_OBJECT
@@ -21,6 +22,9 @@ public:
     {
         QByteArray bytes;
         qint64 discarded = 0;
+        // When they arrived, as a timing file for tarnwick-device --timing; saved beside the
+        // capture with ".times" added to its name, so that it replays with its own pacing.
+        QByteArray times;
     };
     using CaptureSource = std::function<Capture()>;
 

@@ -44,6 +44,12 @@ public:
     QString markerProblem(MarkerUsage usage) const { return modelCore->markerProblem(usage); }
     qint64 bytesReceived() const { return modelCore->bytesReceived(); }
     qint64 bytesDiscarded() const { return modelCore->bytesDiscarded(); }
+    qint64 arrivalTime(qint64 byte) const { return modelCore->arrivalTime(byte); }
+    QPair<qint64, qint64> transactionArrival(int index) const
+    {
+        return modelCore->transactionArrival(index);
+    }
+    QByteArray arrivalTimesFile() const { return modelCore->arrivalTimesFile(); }
 
     ModelCore *core() const { return modelCore; }
 

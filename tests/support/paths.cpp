@@ -15,6 +15,11 @@ QString generatedPath(const QString &relative)
     return QDir(QStringLiteral(TARNWICK_GENERATED_DIR)).filePath(relative);
 }
 
+QString checkProgram()
+{
+    return QStringLiteral(TARNWICK_CHECK_PROGRAM);
+}
+
 QString sampleDeviceProgram()
 {
     return QStringLiteral(TARNWICK_DEVICE_PROGRAM);

@@ -15,6 +15,7 @@ QString sourcePath(const QString &relative);
 QString generatedPath(const QString &relative);
 
 QString sampleDeviceProgram();
+QString checkProgram();
 QString imageGeneratorProgram();
 
 // The whole content of a file; empty when it cannot be read.

@@ -931,6 +931,73 @@ private slots:
         QCOMPARE(x->mouseCommands(), 0);
     }
 
+    // The Suggest settings dialog by keys and by mouse: Alt+S opens it on the retrieve data
+    // page, Use puts the proposal into the wizard, the data definition page's table shows it;
+    // there its own button opens it again, Escape leaves everything as it was, and a marker
+    // choice picked by keys is what Alt+U uses.
+    // Where a widget of a newly shown window is once the window manager has placed it.
+    QRect settledGeometry(const QString &key)
+    {
+        QRect before = x->waitForGeometry(key);
+        for (int turn = 0; turn < 30; ++turn) {
+            QTest::qWait(150);
+            const QRect now = x->geometry(key);
+            if (!now.isEmpty() && now == before)
+                return now;
+            before = now;
+        }
+        return QRect();
+    }
+
+    void suggestDialog()
+    {
+        QVERIFY(reachRetrieveData());
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return s.value("received").toInt() > 2000; },
+                           10000));
+        QVERIFY(x->key(QStringLiteral("alt+s")));
+        QVERIFY(!settledGeometry(QStringLiteral("object=SuggestedEncodings")).isEmpty());
+        QVERIFY(x->click(settledGeometry(QStringLiteral("object=UseSuggestion"))));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            const QJsonArray markers = s.value("markers").toArray();
+            return s.value("encoding").toString() == QLatin1String("UTF-8") && markers.size() == 3
+                    && markers.at(0).toObject().value("text").toString() == QLatin1String("@")
+                    && !s.value("rules").toArray().isEmpty();
+        }));
+        QVERIFY(x->geometry(QStringLiteral("object=SuggestedEncodings")).isEmpty());
+        const int rules = x->state().value("rules").toArray().size();
+
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(DataDefinition));
+        QVERIFY(x->waitFor([rules](const QJsonObject &s) { return rowCount(s) == 3 + rules; }));
+        QCOMPARE(cell(x->state(), 0, 0), QStringLiteral("<ESC>@"));
+
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("object=SuggestSettings"))));
+        QVERIFY(!settledGeometry(QStringLiteral("object=SuggestedMarkers")).isEmpty());
+        QVERIFY(x->key(QStringLiteral("Escape")));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("editor").toString().isEmpty(); }));
+        QTest::qWait(200);
+        QVERIFY(x->geometry(QStringLiteral("object=SuggestedMarkers")).isEmpty());
+        QCOMPARE(x->state().value("rules").toArray().size(), rules);
+
+        // Alt+M goes to the marker choices, Down picks the next one (End only), Alt+U uses it.
+        QVERIFY(x->key(QStringLiteral("alt+s")));
+        QVERIFY(!settledGeometry(QStringLiteral("object=SuggestedMarkers")).isEmpty());
+        QVERIFY(x->key(QStringLiteral("alt+m")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("focus").toString().contains(QLatin1String("SuggestedMarkers"));
+        }));
+        QVERIFY(x->key(QStringLiteral("Down")));
+        QVERIFY(x->key(QStringLiteral("alt+u")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            const QJsonArray markers = s.value("markers").toArray();
+            return markers.size() == 3
+                    && markers.at(0).toObject().value("text").toString().isEmpty()
+                    && !markers.at(1).toObject().value("text").toString().isEmpty();
+        }));
+        QCOMPARE(cell(x->state(), 0, 0), QString());
+    }
+
     void markerCommits_data()
     {
         QTest::addColumn<int>("row");

@@ -8,8 +8,8 @@
 //                       (rule set announcements, the data definition page's transaction),
 //                       the page's message lines by object name, the markers' problems,
 //                       the tool tip on show, the active window's title, the scroll bar
-//                       of the page's text area (rawScroll: value and maximum) and the
-//                       filtered panel's counter
+//                       of the page's text area (rawScroll: value and maximum), the
+//                       filtered panel's counter and the model's encoding
 //   geom KEY            {"x","y","w","h"} on the screen, or {} when there is no such widget:
 //     window            the main window's contents
 //     button=TEXT       the visible button with that caption
@@ -363,6 +363,7 @@ private:
         answer.insert(QStringLiteral("rules"), rules);
         answer.insert(QStringLiteral("announcements"), announcements);
         answer.insert(QStringLiteral("received"), model->data().size());
+        answer.insert(QStringLiteral("encoding"), QString::fromLatin1(model->encoding()));
         answer.insert(QStringLiteral("transactions"), model->transactionList().size());
         answer.insert(QStringLiteral("currentTransaction"), currentTransaction);
         // The counter of the filtered panel on show, as it reads.

@@ -257,6 +257,14 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
         <source>Data Definition</source>
         <translation>資料定義</translation>
     </message>
+    <message>
+        <source>&amp;Suggest settings…</source>
+        <translation>建議設定(&amp;S)…</translation>
+    </message>
+    <message>
+        <source>&amp;Load settings…</source>
+        <translation>載入設定(&amp;L)…</translation>
+    </message>
 </context>
 <context>
     <name>FilterRule</name>
@@ -404,6 +412,20 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
             <numerusform>（%n 筆較新）</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Arrived %1 to %2 (%3 s)</source>
+        <translation>收到時間 %1 至 %2（%3 秒）</translation>
+    </message>
+    <message>
+        <source>First byte: %1
+Last byte: %2</source>
+        <translation>第一個位元組：%1
+最後一個位元組：%2</translation>
+    </message>
+    <message>
+        <source>Transaction counts</source>
+        <translation>交易數量</translation>
+    </message>
 </context>
 <context>
     <name>NoDataPage</name>
@@ -442,6 +464,13 @@ TCP 連線：
 	3. 您輸入的 IP 位址或連接埠錯誤。
 	4. 您可能選錯了編碼方式。
 </translation>
+    </message>
+</context>
+<context>
+    <name>PrinterCommands</name>
+    <message>
+        <source>unknown command</source>
+        <translation>不明的指令</translation>
     </message>
 </context>
 <context>
@@ -491,6 +520,10 @@ TCP 連線：
     <message>
         <source>%1 holds the last %2 bytes received. The %3 bytes received before them had already been discarded to limit memory use and are not in the file.</source>
         <translation>%1 存有最後收到的 %2 位元組。在此之前收到的 %3 位元組為了限制記憶體用量已被捨棄，不在檔案中。</translation>
+    </message>
+    <message>
+        <source>The arrival times could not be saved beside the capture: %1</source>
+        <translation>無法在擷取檔旁儲存收到時間：%1</translation>
     </message>
 </context>
 <context>
@@ -561,6 +594,14 @@ TCP 連線：
     <message>
         <source>The state of the connection to the device</source>
         <translation>與裝置的連線狀態</translation>
+    </message>
+    <message>
+        <source>&amp;Suggest settings…</source>
+        <translation>建議設定(&amp;S)…</translation>
+    </message>
+    <message>
+        <source>Propose the encoding, markers and rules from the bytes received</source>
+        <translation>依收到的位元組建議編碼、標記與規則</translation>
     </message>
 </context>
 <context>
@@ -665,6 +706,187 @@ The file was not written.</source>
     </message>
 </context>
 <context>
+    <name>SettingsFile</name>
+    <message>
+        <source>This is not a Tarnwick settings file (its settings line is missing).</source>
+        <translation>這不是 Tarnwick 設定檔（缺少設定行）。</translation>
+    </message>
+    <message>
+        <source>The settings in this file are damaged: %1.</source>
+        <translation>此檔案中的設定已損壞：%1。</translation>
+    </message>
+    <message>
+        <source>The %1 marker has the unknown type &quot;%2&quot;.</source>
+        <translation>%1 標記的類型「%2」不明。</translation>
+    </message>
+    <message>
+        <source>The %1 marker is neither a marker nor null.</source>
+        <translation>%1 標記既不是標記也不是 null。</translation>
+    </message>
+    <message>
+        <source>A rule has the unknown action &quot;%1&quot;.</source>
+        <translation>有一條規則的動作「%1」不明。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsProposal</name>
+    <message>
+        <source>The text looks like code page %1, which is not offered: letters such as %2 will show wrongly in every offered encoding.</source>
+        <translation>文字看起來是字碼頁 %1，但它不在可選的編碼中：像 %2 這樣的字母在每一種可選編碼中都會顯示錯誤。</translation>
+    </message>
+    <message>
+        <source>The text looks encoded twice: %1 text read as ISO-8859-1 and sent as UTF-8. The sender&apos;s settings need mending; no encoding here shows it right.</source>
+        <translation>文字看起來被編碼了兩次：%1 文字被當成 ISO-8859-1 讀取後以 UTF-8 送出。需要修正傳送端的設定；這裡沒有任何編碼能正確顯示。</translation>
+    </message>
+    <message>
+        <source>Start at the repeated header line, End at the repeated footer line</source>
+        <translation>開始於重複的頁首行，結束於重複的頁尾行</translation>
+    </message>
+    <message>
+        <source>Start at the printer&apos;s initialisation, End at its cut</source>
+        <translation>開始於印表機初始化，結束於切紙</translation>
+    </message>
+    <message>
+        <source>End at the printer&apos;s cut, no Start</source>
+        <translation>結束於印表機切紙，無開始標記</translation>
+    </message>
+    <message>
+        <source>Start at the printer&apos;s initialisation, no End</source>
+        <translation>開始於印表機初始化，無結束標記</translation>
+    </message>
+    <message>
+        <source>CR LF — line end</source>
+        <translation>CR LF — 行尾</translation>
+    </message>
+    <message>
+        <source>CR — line end</source>
+        <translation>CR — 行尾</translation>
+    </message>
+    <message>
+        <source>LF — line end</source>
+        <translation>LF — 行尾</translation>
+    </message>
+</context>
+<context>
+    <name>SuggestSettingsDialog</name>
+    <message>
+        <source>none</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <translation>「%1」</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; (regular expression)</source>
+        <translation>「%1」（正規表示式）</translation>
+    </message>
+    <message>
+        <source>line break</source>
+        <translation>換行</translation>
+    </message>
+    <message>
+        <source>ignore</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>as &quot;%1&quot;</source>
+        <translation>替換為「%1」</translation>
+    </message>
+    <message>
+        <source>Suggest Settings</source>
+        <translation>建議設定</translation>
+    </message>
+    <message>
+        <source>Encodings, best first</source>
+        <translation>編碼（最佳者在前）</translation>
+    </message>
+    <message>
+        <source>Markers, best first</source>
+        <translation>標記（最佳者在前）</translation>
+    </message>
+    <message>
+        <source>Rules</source>
+        <translation>規則</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>指令</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>動作</translation>
+    </message>
+    <message>
+        <source>Times</source>
+        <translation>次數</translation>
+    </message>
+    <message>
+        <source>What the rules cannot clean</source>
+        <translation>規則無法清除的內容</translation>
+    </message>
+    <message>
+        <source>&amp;Use</source>
+        <translation>使用(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding</source>
+        <translation>編碼(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Markers</source>
+        <translation>標記(&amp;M)</translation>
+    </message>
+    <message>
+        <source>&amp;Rules (unchecked ones are left out)</source>
+        <translation>規則(&amp;R)（未勾選者不套用）</translation>
+    </message>
+    <message>
+        <source>What plain rules cannot &amp;clean (the display will show it)</source>
+        <translation>一般規則無法清除的內容(&amp;C)（螢幕顯示會呈現）</translation>
+    </message>
+    <message>
+        <source>Nothing has been received yet. Make a transaction on the device; the proposals follow the data as they arrive.</source>
+        <translation>尚未收到任何資料。請在裝置上進行一筆交易；建議會隨收到的資料更新。</translation>
+    </message>
+    <message>
+        <source>Proposed from the %1 bytes received so far, in the %2 command set. Choose, then press Use; everything can still be edited.</source>
+        <translation>依目前收到的 %1 位元組（%2 指令集）提出建議。選擇後按「使用」；所有內容之後仍可編輯。</translation>
+    </message>
+    <message>
+        <source>Star Line mode</source>
+        <translation>Star Line 模式</translation>
+    </message>
+    <message>
+        <source>ESC/POS</source>
+        <translation>ESC/POS</translation>
+    </message>
+    <message>
+        <source>%1 (%2%)  %3</source>
+        <translation>%1（%2%）  %3</translation>
+    </message>
+    <message>
+        <source>Start %1, End %2: %3</source>
+        <translation>開始 %1，結束 %2：%3</translation>
+    </message>
+    <message>
+        <source>No printer command suggests a marker yet.</source>
+        <translation>目前沒有印表機指令可用來建議標記。</translation>
+    </message>
+    <message>
+        <source>%1: %2 bytes in %3 commands</source>
+        <translation>%1：%3 個指令共 %2 位元組</translation>
+    </message>
+    <message>
+        <source>Nothing: the rules clean every command found.</source>
+        <translation>沒有：規則已清除找到的所有指令。</translation>
+    </message>
+</context>
+<context>
     <name>TcpInfoPage</name>
     <message>
         <source>Information</source>
@@ -705,6 +927,51 @@ The file was not written.</source>
     <message>
         <source>Each of the four numbers is from 0 to 255</source>
         <translation>四個數字都必須在 0 到 255 之間</translation>
+    </message>
+</context>
+<context>
+    <name>TransactionCounts</name>
+    <message numerus="yes">
+        <source>%n complete</source>
+        <translation>
+            <numerusform>%n 筆完整</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n canceled</source>
+        <translation>
+            <numerusform>%n 筆取消</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n without Start</source>
+        <translation>
+            <numerusform>%n 筆無開始</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n open</source>
+        <translation>
+            <numerusform>%n 筆未結束</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n empty</source>
+        <translation>
+            <numerusform>%n 筆空白</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Complete (closed by the End marker): %1
+Canceled (closed by the Canceled marker): %2
+Without Start (a Start marker is set but did not open it): %3
+Open (not closed yet): %4
+Empty (nothing between its markers): %5</source>
+        <translation>完整（由結束標記結束）：%1
+取消（由取消標記結束）：%2
+無開始（已設定開始標記但未由它開始）：%3
+未結束（尚未結束）：%4
+空白（標記之間沒有內容）：%5</translation>
     </message>
 </context>
 <context>
@@ -755,6 +1022,18 @@ The file was not written.</source>
     <message>
         <source>The device is on a serial port. Arrow keys choose, Return goes on.</source>
         <translation>裝置接在序列埠上。方向鍵選擇，按 Return 繼續。</translation>
+    </message>
+    <message>
+        <source>&amp;Load settings…</source>
+        <translation>載入設定(&amp;L)…</translation>
+    </message>
+    <message>
+        <source>Read the encoding, markers and rules from a saved settings file</source>
+        <translation>從已儲存的設定檔讀取編碼、標記與規則</translation>
+    </message>
+    <message>
+        <source>Settings loaded: choose the connection and go on.</source>
+        <translation>設定已載入：請選擇連線方式後繼續。</translation>
     </message>
 </context>
 <context>
@@ -837,6 +1116,25 @@ The file was not written.</source>
     <message>
         <source>(%1)</source>
         <translation>（%1）</translation>
+    </message>
+</context>
+<context>
+    <name>WizardSettings</name>
+    <message>
+        <source>Load Settings</source>
+        <translation>載入設定</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt);;All files (*)</source>
+        <translation>文字檔 (*.txt);;所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>The encoding %1 is not offered here.</source>
+        <translation>這裡沒有提供編碼 %1。</translation>
+    </message>
+    <message>
+        <source>The settings could not be loaded from %1: %2</source>
+        <translation>無法從 %1 載入設定：%2</translation>
     </message>
 </context>
 </TS>

@@ -215,6 +215,27 @@ void BM_ArrivalHostile(benchmark::State &state)
     });
 }
 
+// Patterns whose match runs to the end of the text, or is tied to where the search goes on:
+// the engine sees a bounded stretch, so an arrival costs the same at 1 MB and at 8 MB.
+void BM_ArrivalEndRunningPattern(benchmark::State &state)
+{
+    runArrivals(state, endPattern("(?s).*VOID"));
+}
+
+// A marker found rarely: the last transaction reaches over most of the text, and an arrival
+// must not copy it out again.
+void BM_ArrivalOnePlain(benchmark::State &state)
+{
+    runArrivals(state,
+                ruleSet({ marker(MarkerUsage::End, QStringLiteral("RECEIPT 100000"),
+                                 MatchType::String) }));
+}
+
+void BM_ArrivalTiedPattern(benchmark::State &state)
+{
+    runArrivals(state, endPattern("\\G."));
+}
+
 // The arrival that passes the memory cap: the oldest quarter goes, in whole transactions, and
 // what is kept is cut again from scratch.
 void BM_ArrivalPastTheCap(benchmark::State &state)
@@ -260,6 +281,13 @@ BENCHMARK(BM_ArrivalPlain)
 BENCHMARK(BM_ArrivalPlainListKept)->Arg(1)->Arg(8)->Iterations(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArrivalRegex)->Arg(1)->Arg(8)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArrivalHostile)->Arg(8)->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrivalEndRunningPattern)
+        ->Arg(1)
+        ->Arg(8)
+        ->Iterations(200)
+        ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrivalOnePlain)->Arg(1)->Arg(8)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrivalTiedPattern)->Arg(1)->Arg(8)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

@@ -55,11 +55,15 @@ void TestCapCut::cut_data()
             << lines << QVector<int>{ 5, 15 } << 2 << 100 << qint64(11) << qint64(11) << 5 << 5
             << -1 << 15 << qint64(30);
     // Where the bytes of the chosen character are not certain: the known place after them.
-    QTest::newRow("uncertain bytes, fallback") << lines << QVector<int>{ 10 } << 1 << 8 << qint64(3)
+    QTest::newRow("uncertain bytes, fallback") << lines << QVector<int>{ 10 } << 1 << 0 << qint64(3)
                                                << qint64(6) << 3 << 6 << 12 << 12 << qint64(12);
     QTest::newRow("uncertain bytes, no fallback")
-            << lines << QVector<int>{ 10 } << 1 << 8 << qint64(3) << qint64(6) << 3 << 6 << -1 << -1
+            << lines << QVector<int>{ 10 } << 1 << 0 << qint64(3) << qint64(6) << 3 << 6 << -1 << -1
             << qint64(-1);
+    // Certain bytes only before the transaction: the first character from the needed bytes on.
+    QTest::newRow("uncertain at the transaction")
+            << lines << QVector<int>{ 10 } << 1 << 8 << qint64(3) << qint64(6) << 3 << 6 << 12 << 3
+            << qint64(3);
     // A cut at the very end keeps nothing, unless a known place lies before it.
     QTest::newRow("cut at the end") << QStringLiteral("abcdef") << QVector<int>{} << 1 << 100
                                     << qint64(5) << qint64(6) << 6 << 6 << -1 << -1 << qint64(-1);
@@ -117,7 +121,8 @@ void TestCapCut::neverInsideAnOccurrence_data()
     QTest::newRow("start blocked") << QVector<int>{ 5, 10 } << QVector<int>{ 10 } << 5;
     QTest::newRow("starts blocked, a line") << QVector<int>{ 5, 10 } << QVector<int>{ 5, 10 } << 15;
     QTest::newRow("lines blocked") << QVector<int>{} << QVector<int>{ 5, 10 } << 15;
-    QTest::newRow("known place blocked") << QVector<int>{} << QVector<int>{ 5, 10, 15, 20 } << 3;
+    QTest::newRow("every line blocked, a character")
+            << QVector<int>{} << QVector<int>{ 5, 10, 15, 20 } << 4;
 }
 
 void TestCapCut::neverInsideAnOccurrence()
@@ -134,8 +139,8 @@ void TestCapCut::neverInsideAnOccurrence()
     input.wantedBytes = 6;
     input.leastCharacter = 3;
     input.enoughCharacter = 6;
-    // Without a line end after the needed bytes that is free, the estimate itself is cut at;
-    // its bytes are not certain here, so a known place is taken.
+    // Without a line end after the needed bytes that is free, the first character from the
+    // estimate on whose bytes are certain (those of the estimate itself are not here).
     input.bytesBefore = [](int c) { return c == 3 ? qint64(-1) : qint64(c); };
     input.canCutAt = [&](int c) { return !blocked.contains(c); };
     input.knownPlaces = { { 3, 3 }, { 10, 10 } };

@@ -741,7 +741,8 @@ void TestIncrementalModel::arrivalLargerThanCap()
     QVERIFY(stream.endsWith(model->data()));
     QCOMPARE(model->bytesReceived(), qint64(stream.size()));
     QCOMPARE(model->bytesDiscarded(), qint64(stream.size() - model->data().size()));
-    QVERIFY(changes.last().textReset);
+    QCOMPARE(model->decodedData(),
+             decodeFromScratch(QTextCodec::codecForName("UTF-8"), model->data()));
     QCOMPARE(difference(*model,
                         extractTransactions(model->decodedData(), markerSets[0].rule().markers)),
              QString());

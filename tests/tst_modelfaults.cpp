@@ -2,11 +2,17 @@
 #include "model/modelcore.h"
 #include "model/notation.h"
 #include "model/transactionextraction.h"
+#include "panels/filtereddatapanel.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
+#include "support/modeltesting.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
 
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QTextEdit>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -90,6 +96,17 @@ private slots:
     void hostileLinesCostOneFailureEach();
     void limitedPatternsGiveTheWholeResultLive_data();
     void limitedPatternsGiveTheWholeResultLive();
+    void arrivalOfTheCapsSizeKeepsWholeCharacters_data();
+    void arrivalOfTheCapsSizeKeepsWholeCharacters();
+    void droppingEverythingKeepsACharacterOnItsWay_data();
+    void droppingEverythingKeepsACharacterOnItsWay();
+    void capKeepsTheWholeStreamsTransactions_data();
+    void capKeepsTheWholeStreamsTransactions();
+    void byteOrderKeptAfterADrop_data();
+    void byteOrderKeptAfterADrop();
+    void patternsAfterADropSeeANewStart_data();
+    void patternsAfterADropSeeANewStart();
+    void filteredPanelKeepsItsTransactionAfterADrop();
 };
 
 void TestModelFaults::controlBytesArriveAsThemselves_data()
@@ -296,6 +313,301 @@ void TestModelFaults::limitedPatternsGiveTheWholeResultLive()
                  qPrintable(QStringLiteral("arrival %1").arg(arrival)));
         QCOMPARE(model->markerProblem(MarkerUsage::End), whole.problems.value(MarkerUsage::End));
     }
+}
+
+// Whatever the model keeps, its text is the end of the whole stream's and decodes again to
+// itself.
+#define VERIFY_KEPT(model, stream, whole)                                                          \
+  do {                                                                                             \
+    QVERIFY((stream).endsWith((model)->data()));                                                   \
+    QVERIFY2((whole).endsWith((model)->decodedData()),                                             \
+             qPrintable(QString::fromLatin1((model)->data().left(8).toHex(' '))));                 \
+    const QString kept = (model)->decodedData();                                                   \
+    QCOMPARE(redecoded(model), kept);                                                              \
+  } while (false)
+
+namespace {
+
+QString wholeDecode(const QByteArray &encoding, const QByteArray &stream)
+{
+    ModelCore core;
+    core.setEncoding(encoding);
+    core.appendData(stream);
+    return core.decodedData();
+}
+
+QByteArray encoded(const QByteArray &encoding, const QString &text)
+{
+    return QTextCodec::codecForName(encoding)->fromUnicode(text);
+}
+
+} // namespace
+
+void TestModelFaults::arrivalOfTheCapsSizeKeepsWholeCharacters_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<qint64>("cap");
+    QString text;
+    for (int i = 0; text.size() < 2100; ++i)
+        text += QString::fromUtf8("Kaffee 3,20 € 領収書 😀\r\n");
+    QTest::newRow("UTF-16LE, odd size")
+            << QByteArray("UTF-16LE") << encoded("UTF-16LE", text).left(4007) << qint64(1000);
+    QTest::newRow("UTF-16 with a mark")
+            << QByteArray("UTF-16") << encoded("UTF-16", text).left(4007) << qint64(1000);
+    QTest::newRow("UTF-32") << QByteArray("UTF-32") << encoded("UTF-32", text).left(8003)
+                            << qint64(1001);
+    QTest::newRow("UTF-8") << QByteArray("UTF-8") << text.toUtf8() << qint64(997);
+    QTest::newRow("Shift_JIS")
+            << QByteArray("SHIFT-JIS")
+            << encoded("SHIFT-JIS",
+                       QString(text).remove(QString::fromUtf8("😀")).remove(QString::fromUtf8("€")))
+            << qint64(1001);
+}
+
+// One arrival of at least the cap's size keeps its newest part from a character's start on.
+void TestModelFaults::arrivalOfTheCapsSizeKeepsWholeCharacters()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, stream);
+    QFETCH(qint64, cap);
+    const QString whole = wholeDecode(encoding, stream);
+    for (int before : { 0, 1, 3 }) {
+        ModelCore core;
+        ModelCore *model = &core;
+        ModelTestAccess::setDataCap(model, cap);
+        model->setEncoding(encoding);
+        model->appendData(stream.left(before));
+        model->appendData(stream.mid(before));
+        QVERIFY(model->data().size() <= cap);
+        QVERIFY(model->bytesDiscarded() > 0);
+        VERIFY_KEPT(model, stream, whole);
+    }
+}
+
+void TestModelFaults::droppingEverythingKeepsACharacterOnItsWay_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArrayList>("arrivals");
+    QTest::newRow("UTF-8") << QByteArray("UTF-8")
+                           << QByteArrayList{ "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82",
+                                              "\xAC"
+                                              "abcdef" };
+    QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE")
+                              << QByteArrayList{ QByteArray("a\0b\0c\0d\0e\0=\xD8\x00", 13),
+                                                 QByteArray("\xDE", 1) + QByteArray("x\0y\0", 4) };
+    QTest::newRow("Shift_JIS") << QByteArray("SHIFT-JIS")
+                               << QByteArrayList{ "\x97\xcc\x8e\xfb\x8f\x91\x97\xcc\x8e\xfb\x97",
+                                                  "\xcc"
+                                                  "abcdef" };
+}
+
+// When the cap drops all text kept while the decoder holds the first bytes of a character,
+// those bytes stay: the kept bytes begin with that character.
+void TestModelFaults::droppingEverythingKeepsACharacterOnItsWay()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArrayList, arrivals);
+    const QByteArray stream = arrivals.join();
+    ModelCore core;
+    ModelCore *model = &core;
+    ModelTestAccess::setDataCap(model, 16);
+    model->setEncoding(encoding);
+    for (const QByteArray &arrival : arrivals)
+        model->appendData(arrival);
+    QVERIFY(model->bytesDiscarded() > 0);
+    QVERIFY(model->data().size() <= 16);
+    VERIFY_KEPT(model, stream, wholeDecode(encoding, stream));
+}
+
+void TestModelFaults::capKeepsTheWholeStreamsTransactions_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::newRow("initialisations in a row")
+            << "\x1b@\x1b@\x1b@"
+            << "\x1dVA\x03"
+            << QByteArray("\x1b@\x1b@\x1b@\x1b@\x1b@ITEM "
+                          "1.00\r\n\x1dVA\x03\x1b@\x1b@\x1b@x\x1dVA\x03");
+    QTest::newRow("letters in a row") << ""
+                                      << "AAA" << QByteArray("xAAAAyAAAAAAAzAAz\nAA");
+    QTest::newRow("Start and End overlapping") << "ABA"
+                                               << "BAB" << QByteArray("ABABABA\nxBABAB\nABAx");
+}
+
+// Markers that overlap themselves: what the cap keeps is cut as the whole stream is, but for
+// the first kept transaction, however the stream arrives.
+void TestModelFaults::capKeepsTheWholeStreamsTransactions()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QByteArray, unit);
+    QRandomGenerator random(11);
+    QByteArray stream;
+    while (stream.size() < 20000)
+        stream += unit.left(1 + random.bounded(unit.size()));
+    const FilterRule rule = stringMarkers(start, end);
+    ModelCore whole;
+    whole.setEncoding("ISO-8859-1");
+    whole.setFilterRule(rule);
+    ModelCore core;
+    ModelCore *model = &core;
+    model->setEncoding("ISO-8859-1");
+    model->setFilterRule(rule);
+    for (const qint64 cap : { 40, 97, 500 }) {
+        model->clearData();
+        ModelTestAccess::setDataCap(model, cap);
+        whole.clearData();
+        int checked = 0;
+        for (const QByteArray &piece : inPieces(stream, quint32(cap))) {
+            model->appendData(piece.left(int(cap) / 2));
+            model->appendData(piece.mid(int(cap) / 2, int(cap)));
+            whole.appendData(piece.left(int(cap) * 3 / 2));
+            const QList<TransactionText> kept = model->transactionList();
+            const QList<TransactionText> all = whole.transactionList();
+            QVERIFY(kept.size() <= all.size() + 1);
+            for (int i = 1; i < kept.size(); ++i) {
+                QVERIFY2(describe({ kept.at(i) })
+                                 == describe({ all.at(all.size() - kept.size() + i) }),
+                         qPrintable(QStringLiteral("cap %1, transaction %2 of %3: %4")
+                                            .arg(cap)
+                                            .arg(i)
+                                            .arg(kept.size())
+                                            .arg(describe({ kept.at(i) }))));
+                ++checked;
+            }
+            if (whole.data().size() > 12000)
+                break;
+        }
+        QVERIFY(checked > 0);
+        QVERIFY(model->bytesDiscarded() > 0);
+    }
+}
+
+void TestModelFaults::byteOrderKeptAfterADrop_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("stream");
+    const QString text = QString::fromUtf8("STORE 0042 € 3,20 領収書 😀\r\n").repeated(40);
+    QTest::newRow("UTF-16, big-endian mark")
+            << QByteArray("UTF-16") << encoded("UTF-16BE", QChar(QChar::ByteOrderMark) + text);
+    QTest::newRow("UTF-16, little-endian mark")
+            << QByteArray("UTF-16") << encoded("UTF-16LE", QChar(QChar::ByteOrderMark) + text);
+    QTest::newRow("UTF-32, big-endian mark")
+            << QByteArray("UTF-32") << encoded("UTF-32BE", QChar(QChar::ByteOrderMark) + text);
+    QTest::newRow("UTF-8 mark, then marks inside")
+            << QByteArray("UTF-8")
+            << encoded("UTF-8",
+                       QChar(QChar::ByteOrderMark)
+                               + text.repeated(1).replace(QLatin1Char('S'),
+                                                          QChar(QChar::ByteOrderMark)));
+}
+
+// After the cap dropped the stream's start, choosing the encoding again (or another one and
+// back) decodes the kept bytes in the byte order the stream's mark set.
+void TestModelFaults::byteOrderKeptAfterADrop()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, stream);
+    const QString whole = wholeDecode(encoding, stream);
+    ModelCore core;
+    ModelCore *model = &core;
+    ModelTestAccess::setDataCap(model, 600);
+    model->setEncoding(encoding);
+    model->setFilterRule(stringMarkers(QString(), QStringLiteral("\r\n")));
+    for (const QByteArray &piece : inPieces(stream, 3))
+        model->appendData(piece.left(100));
+    for (int at = 0; at < stream.size(); at += 100)
+        model->appendData(stream.mid(at, 100));
+    QVERIFY(model->bytesDiscarded() > 0);
+    const QString live = model->decodedData();
+    QVERIFY(live.endsWith(whole.right(20)));
+    model->setEncoding("ISO-8859-1");
+    model->setEncoding(encoding);
+    QCOMPARE(model->decodedData(), live);
+}
+
+void TestModelFaults::patternsAfterADropSeeANewStart_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("lookbehind") << "(?<=\\x1b)@"
+                                << "(?<=\\r\\n)TOTAL";
+    QTest::newRow("start of the text") << "\\A."
+                                       << "\\x1dVA\\x03";
+    QTest::newRow("caret") << "^\\x1b@|\\x1b@"
+                           << "\\x1dVA\\x03";
+    QTest::newRow("word boundary") << "\\bSTORE"
+                                   << "\\b1\\.00\\b";
+}
+
+// After a drop the kept text is cut as a capture that started there would be.
+void TestModelFaults::patternsAfterADropSeeANewStart()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    int voided = 0;
+    int hostile = 0;
+    const QByteArray stream = receiptsWithHostileLines(400, &voided, &hostile);
+    FilterRule rule;
+    rule.markers << marker(MarkerUsage::Start, start, MatchType::RegularExpression)
+                 << marker(MarkerUsage::End, end, MatchType::RegularExpression)
+                 << marker(MarkerUsage::Canceled, QString());
+    ModelCore core;
+    ModelCore *model = &core;
+    ModelTestAccess::setDataCap(model, 3000);
+    model->setEncoding("UTF-8");
+    model->setFilterRule(rule);
+    for (const QByteArray &piece : inPieces(stream, 9)) {
+        model->appendData(piece.left(700));
+        const ExtractionResult fresh = extractTransactions(model->decodedData(), rule.markers);
+        QVERIFY2(describe(model->transactionList()) == describe(fresh.transactions),
+                 qPrintable(QString::number(model->bytesDiscarded())));
+    }
+    QVERIFY(model->bytesDiscarded() > 0);
+}
+
+// The filtered panel shows the same transaction after the cap dropped older ones, or the
+// oldest kept when its own went too.
+void TestModelFaults::filteredPanelKeepsItsTransactionAfterADrop()
+{
+    Wizard wizard(nullptr);
+    WizardModel *model = wizard.model();
+    ModelTestAccess::setDataCap(model->core(), 4000);
+    model->setEncoding("UTF-8");
+    model->setFilterRule(stringMarkers(QStringLiteral("\x1b@"), QStringLiteral("\x1dVA\x03")));
+    FilteredDataPanel panel(&wizard, nullptr);
+    auto *view = panel.findChild<QTextEdit *>();
+    QVERIFY(view);
+    QByteArray stream;
+    for (int n = 0; n < 400; ++n)
+        stream += "\x1b@RECEIPT " + QByteArray::number(n) + "\r\n  ITEM 1.00\r\n\x1dVA\x03";
+    model->appendData(stream.left(3000));
+    const int shownIndex = model->transactionList().size() - 2;
+    panel.showTransaction(shownIndex);
+    const QString shown = view->toPlainText();
+    QVERIFY(shown.contains(QLatin1String("RECEIPT")));
+    int at = 3000;
+    bool moved = false;
+    while (at < stream.size() && model->bytesDiscarded() == 0) {
+        model->appendData(stream.mid(at, 200));
+        at += 200;
+    }
+    QVERIFY(model->bytesDiscarded() > 0);
+    QCOMPARE(view->toPlainText(), shown);
+    moved = model->transactionList().size() > shownIndex + 1
+            || view->toPlainText() != model->transactionList().value(shownIndex).body;
+    QVERIFY(moved);
+    // Once its transaction has gone, the oldest kept one.
+    while (at < stream.size()) {
+        model->appendData(stream.mid(at, 200));
+        at += 200;
+    }
+    const TransactionText &first = model->transactionList().first();
+    QCOMPARE(view->toPlainText(),
+             QString(first.startMarker + first.body + first.endMarker)
+                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 TARNWICK_TEST_MAIN(TestModelFaults)

@@ -63,6 +63,17 @@ CapCut chooseCapCut(const CapCutInput &input)
         cut.character = nextCandidate(input, cut.character);
         cut.byte = bytesAt(input, cut.character);
     }
+    // No transaction or line to cut at: the first character from the needed bytes on at which
+    // no marker's occurrence is cut.
+    for (int at = input.leastCharacter, tries = 0;
+         (cut.byte < input.neededBytes || !input.canCutAt(cut.character)) && tries < 256
+         && at < input.text.size();
+         ++at, ++tries) {
+        if (input.canCutAt(at) && !input.text.at(at).isLowSurrogate()) {
+            cut.character = at;
+            cut.byte = bytesAt(input, at);
+        }
+    }
     if (cut.byte < input.neededBytes) {
         // Not certain where that character's bytes begin: the nearest known place.
         cut = CapCut();

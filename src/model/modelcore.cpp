@@ -20,23 +20,21 @@ void ModelCore::appendData(const QByteArray &bytes)
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (!bytes.isEmpty() && (arrivals.empty() || arrivals.back().msecs != now))
             arrivals.push_back({ received, now });
+        if (bytes.size() + StreamDecoder::MaxHeldBytes > dataCap) {
+            // An arrival about the cap's size goes in parts, so that the oldest data go as
+            // always: where a character, a transaction or a line begins.
+            const int part = int(qMax<qint64>(1, dataCap / 4));
+            for (int at = 0; at < bytes.size(); at += part)
+                appendData(bytes.mid(at, part));
+            return;
+        }
         received += bytes.size();
         if (streamStart.size() < 4)
             streamStart += bytes.left(4 - streamStart.size());
         TextStep step;
-        QByteArray incoming = bytes;
-        bool whole = !decoder.hasCodec();
-        if (incoming.size() + StreamDecoder::MaxHeldBytes > dataCap) {
-            // One arrival about the cap's size: only its newest part is kept, from the start of
-            // a character on, decoded afresh.
-            const int keep = int(qMin<qint64>(incoming.size(), dataCap - dataCap / 4));
-            const int from =
-                    decoder.characterStartFrom(incoming, incoming.size() - keep, decoded.isEmpty());
-            discarded += receivedData.size() + from;
-            receivedData.clear();
-            incoming = incoming.mid(from);
-            whole = true;
-        } else if (receivedData.size() + incoming.size() > dataCap) {
+        const QByteArray &incoming = bytes;
+        const bool whole = !decoder.hasCodec();
+        if (receivedData.size() + incoming.size() > dataCap) {
             dropOldest(receivedData.size() + incoming.size() - (dataCap - dataCap / 4),
                        receivedData.size() + incoming.size() - dataCap, step);
         }

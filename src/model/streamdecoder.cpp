@@ -12,13 +12,6 @@ namespace {
 // size of the arrivals.
 constexpr qint64 PointBytes = 4096;
 
-// Whether the codec is one of Qt's own Unicode codecs, whose state says exactly what it holds.
-bool holdsExactly(const QTextCodec *codec)
-{
-    const int mib = codec->mibEnum();
-    return mib == 106 || (mib >= 1013 && mib <= 1015) || (mib >= 1017 && mib <= 1019);
-}
-
 // What a codec gives for the control bytes 0x00-0x1F and 0x7F where that is not the byte itself
 // (Shift_JIS follows a mapping that moves three of them): put back, so that a control byte
 // arrives as itself in every encoding that keeps ASCII, and markers written with it match.
@@ -26,6 +19,7 @@ struct ControlRepair
 {
     ushort to[128];
     bool any = false;
+    bool singleByte = true; // every byte is a character of its own
 };
 
 const ControlRepair &controlRepair(QTextCodec *codec)
@@ -37,6 +31,11 @@ const ControlRepair &controlRepair(QTextCodec *codec)
     ControlRepair repair;
     for (ushort c = 0; c < 128; ++c)
         repair.to[c] = c;
+    for (int b = 0; b < 256 && repair.singleByte; ++b) {
+        QTextCodec::ConverterState state;
+        const char byte = char(b);
+        repair.singleByte = codec->toUnicode(&byte, 1, &state).size() == 1;
+    }
     if (codec->toUnicode("AZaz09") == QLatin1String("AZaz09")) {
         for (int b = 0; b < 128; ++b) {
             if (b >= 0x20 && b != 0x7F)
@@ -54,6 +53,15 @@ const ControlRepair &controlRepair(QTextCodec *codec)
         }
     }
     return *known.insert(codec, repair);
+}
+
+// Whether the codec's state says exactly what it holds: Qt's own Unicode codecs, and codecs
+// that decode every byte on its own.
+bool holdsExactly(QTextCodec *codec)
+{
+    const int mib = codec->mibEnum();
+    return mib == 106 || (mib >= 1013 && mib <= 1015) || (mib >= 1017 && mib <= 1019)
+            || controlRepair(codec).singleByte;
 }
 
 // Decodes the next bytes of a stream. Qt's UTF-8 decoder, going on from the start of a sequence
@@ -152,32 +160,6 @@ void StreamDecoder::mark(qint64 received, int decoded, uchar lastByte)
         points.push_back({ received, decoded });
 }
 
-int StreamDecoder::characterStartFrom(const QByteArray &bytes, int from, bool textEmpty)
-{
-    if (!codec)
-        return from;
-    const bool exact = holdsExactly(codec);
-    const auto clean = [&](const QString &out, uchar last, bool single) {
-        if (!holdsNothing())
-            return false;
-        // Other codecs do not say what they hold; a byte below 0x40 is a character of its own
-        // in every offered one, and a single byte that ends a valid character leaves nothing.
-        return exact || last < 0x40
-                || (single && !out.isEmpty() && out.back() != QChar(QChar::ReplacementCharacter));
-    };
-    if (from > 0 && clean(decode(bytes.left(from)), uchar(bytes.at(from - 1)), false))
-        return from;
-    if (from == 0 && holdsNothing() && (exact || textEmpty))
-        return from;
-    for (const int end = qMin(bytes.size(), from + MaxHeldBytes * 2); from < end;) {
-        const QString out = decode(bytes.mid(from, 1));
-        ++from;
-        if (clean(out, uchar(bytes.at(from - 1)), true))
-            break;
-    }
-    return from;
-}
-
 qint64 StreamDecoder::undecodedFrom(const QByteArray &data, const QString &text) const
 {
     if (!codec)
@@ -187,7 +169,22 @@ qint64 StreamDecoder::undecodedFrom(const QByteArray &data, const QString &text)
         const int unit = mib >= 1017 ? 4 : 2;
         return data.size() - heldBytes.size() - state->remainingChars - heldBack.size() * unit;
     }
-    return text.isEmpty() ? -1 : bytesBefore(text.size(), data, text);
+    // Other codecs hold up to three bytes without saying how many: those are the ones after
+    // which a line feed, a character of its own, decodes as the text so far and itself.
+    const Point &from = points.back();
+    const QString expected = text.mid(from.character) + QLatin1Char('\n');
+    for (int held = 0; held <= 3 && held <= data.size() - from.byte; ++held) {
+        QTextCodec::ConverterState probe(from.byte > 0 ? QTextCodec::IgnoreHeader
+                                                       : QTextCodec::DefaultConversion);
+        QByteArray stillHeld;
+        const QByteArray bytes =
+                data.mid(int(from.byte), int(data.size() - from.byte - held)) + '\n';
+        const QString decoded = replaceUnpairedSurrogates(
+                decodePiece(codec, &probe, stillHeld, bytes.constData(), bytes.size()));
+        if (decoded == expected)
+            return data.size() - held;
+    }
+    return -1;
 }
 
 qint64 StreamDecoder::bytesBefore(int character, const QByteArray &data, const QString &text) const
@@ -230,6 +227,22 @@ qint64 StreamDecoder::bytesBefore(int character, const QByteArray &data, const Q
         if (decoded.size() == wanted && single.remainingChars == 0 && singleHeld.isEmpty()) {
             if (replaceUnpairedSurrogates(decoded) != text.midRef(it->character, wanted))
                 return -1;
+            if (!holdsExactly(codec)) {
+                // Such a codec may hold a byte it has already answered for (the second byte
+                // of an invalid pair starts the next character), and runs of invalid bytes
+                // pair up by where they begin: only after a byte below 0x40, a character of
+                // its own in every offered codec, does a character surely begin; and what
+                // follows must decode from there as it did.
+                if (uchar(bytes[b]) >= 0x40)
+                    return -1;
+                QTextCodec::ConverterState after(QTextCodec::IgnoreHeader);
+                QByteArray afterHeld;
+                const QString next = replaceUnpairedSurrogates(
+                        decodePiece(codec, &after, afterHeld, bytes + b + 1,
+                                    int(qMin<qint64>(64, data.size() - b - 1))));
+                if (text.midRef(character, next.size()) != next)
+                    return -1;
+            }
             return b + 1;
         }
     }

@@ -39,10 +39,6 @@ public:
     void mark(qint64 received, int decoded, uchar lastByte);
     // Nothing is held back: the next byte starts a character, as far as the codec says.
     bool holdsNothing() const;
-    // Gives the decoder the bytes before `from`, then single bytes until a character has ended;
-    // where the next character begins (`from` without a codec). `textEmpty`: nothing was
-    // decoded before.
-    int characterStartFrom(const QByteArray &bytes, int from, bool textEmpty);
     // Where the bytes not yet in the text (the start of a character still on its way) begin
     // among `data`, or -1 when that is not certain.
     qint64 undecodedFrom(const QByteArray &data, const QString &text) const;

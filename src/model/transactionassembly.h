@@ -19,6 +19,16 @@ struct TransactionPlace
 
 Q_DECLARE_TYPEINFO(TransactionPlace, Q_PRIMITIVE_TYPE);
 
+// What the last update assembled past the settled transactions, from index `base` on: its
+// pieces are taken over where a transaction covers the same stretch, instead of copied out of
+// the text again (the last transaction may be long, and its End marker still growing).
+struct EarlierPieces
+{
+    const QList<TransactionText> *list = nullptr;
+    const QVector<TransactionPlace> *places = nullptr;
+    int base = 0;
+};
+
 // The walk over the merged occurrences: a Start opens a transaction, an End or Canceled closes
 // it, and the text around and between them becomes the pieces. A copy goes on from the same
 // point, which is how the extraction assembles the unsettled rest after every update.
@@ -28,7 +38,8 @@ public:
     // Appends the transaction that this occurrence of the marker closes, if any; `canceling`:
     // the marker is the Canceled one.
     void take(int marker, bool canceling, const MarkerOccurrence &occurrence, const QString &text,
-              QList<TransactionText> &list, QVector<TransactionPlace> &places);
+              QList<TransactionText> &list, QVector<TransactionPlace> &places,
+              const EarlierPieces &earlier = EarlierPieces());
 
     // Where the last complete transaction ends: after a final End, its trailing text begins
     // there; after a final Start still open, the text from there on is all it has.
@@ -40,6 +51,12 @@ public:
     void dropFront(int characters);
 
 private:
+    // The pieces of the transaction that `place` holds, closed where the body ends at `bodyEnd`
+    // by an End occurrence of `endLength` (0 for none).
+    TransactionText pieces(const TransactionPlace &place, bool withStart, int bodyEnd,
+                           int endLength, const QString &text, int index,
+                           const EarlierPieces &earlier) const;
+
     QString pending;
     int pendingPosition = 0;
     bool open = false;

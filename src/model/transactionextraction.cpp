@@ -30,6 +30,8 @@ void TransactionExtraction::reset()
     firstChangedIndex = 0;
     textSize = 0;
     dropped = false;
+    trailing.clear();
+    trailingFrom = -1;
 }
 
 QString TransactionExtraction::problem(int marker) const
@@ -67,7 +69,14 @@ void TransactionExtraction::search(const QString &text)
 
 void TransactionExtraction::dropUnsettled()
 {
+    earlierBase = settledTransactions;
     if (transactionList.size() > settledTransactions) {
+        if (!dropped) {
+            earlierList = transactionList.mid(settledTransactions);
+            earlierPlaces = placeList.mid(settledTransactions);
+            // The trailing text is grown in place; no other reference may hold it.
+            earlierList.last().trailingText.clear();
+        }
         transactionList.erase(transactionList.begin() + settledTransactions, transactionList.end());
         placeList.resize(settledTransactions);
     }
@@ -86,23 +95,37 @@ void TransactionExtraction::update(const QString &text)
     const int previousSettled = settledTransactions;
     dropUnsettled();
 
+    const EarlierPieces earlier{ &earlierList, &earlierPlaces, earlierBase };
     settledMerge.mergeSettled(searches, frontier,
                               [&](int marker, const MarkerOccurrence &occurrence) {
                                   settledAssembly.take(marker, isCanceling(marker), occurrence,
-                                                       text, transactionList, placeList);
+                                                       text, transactionList, placeList, earlier);
                               });
     settledTransactions = transactionList.size();
 
     TransactionAssembly assembly = settledAssembly;
     settledMerge.mergeRest(searches, [&](int marker, const MarkerOccurrence &occurrence) {
-        assembly.take(marker, isCanceling(marker), occurrence, text, transactionList, placeList);
+        assembly.take(marker, isCanceling(marker), occurrence, text, transactionList, placeList,
+                      earlier);
     });
 
     // After a final End this is everything behind it; after a final Start still open, it is
     // everything behind the last complete transaction, so no received text goes missing.
-    if (!transactionList.isEmpty())
-        transactionList.last().trailingText = text.mid(assembly.lastTransactionEnd());
+    if (!transactionList.isEmpty()) {
+        // Mostly the same stretch as last time, grown at its end: appended to, not copied
+        // again, so that an arrival does not cost what lies behind the last transaction.
+        const int from = assembly.lastTransactionEnd();
+        if (from != trailingFrom || trailingFrom + trailing.size() > text.size()) {
+            trailing = text.mid(from);
+            trailingFrom = from;
+        } else {
+            trailing.append(text.midRef(trailingFrom + trailing.size()));
+        }
+        transactionList.last().trailingText = trailing;
+    }
 
+    earlierList.clear();
+    earlierPlaces.clear();
     firstChangedIndex = dropped ? 0 : qMax(0, previousSettled - 1);
     dropped = false;
 }
@@ -141,6 +164,12 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
             place.endMarker -= characters;
     }
     settledTransactions -= transactions;
+    if (trailingFrom >= characters) {
+        trailingFrom -= characters;
+    } else {
+        trailing.clear();
+        trailingFrom = -1;
+    }
     if (!subject.isEmpty())
         subject.remove(0, characters);
     textSize -= characters;

@@ -107,4 +107,11 @@ private:
     int textSize = 0;
     int frontier = MarkerSearch::Never;
     bool dropped = false; // the front went since the last update
+    // During update(): what the last update assembled past the settled transactions, from
+    // index earlierBase on.
+    QList<TransactionText> earlierList;
+    QVector<TransactionPlace> earlierPlaces;
+    int earlierBase = 0;
+    QString trailing; // the last transaction's trailing text, grown in place
+    int trailingFrom = -1; // where it begins in the text
 };

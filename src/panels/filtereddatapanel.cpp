@@ -81,8 +81,11 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     setTransactionList(model->transactionList());
 
     // The record comes before the list it describes.
-    connect(model, &WizardModel::changed, this,
-            [this](const ModelChange &change) { firstChanged = change.firstChangedTransaction; });
+    connect(model, &WizardModel::changed, this, [this](const ModelChange &change) {
+        firstChanged = change.firstChangedTransaction;
+        textReset = change.textReset;
+        removedFront = change.removedFront;
+    });
     connect(model, &WizardModel::transactionListChanged, this,
             &FilteredDataPanel::setTransactionList);
     connect(previousButton, &QPushButton::clicked, this,
@@ -212,6 +215,25 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
             discarded > 0 ? tr("The oldest %1 bytes received are no longer kept.").arg(discarded)
                           : QString());
 
+    // When the cap dropped the oldest data, the transaction on show stays on show (it moved to
+    // a lower index), or the oldest kept one when it went too.
+    if (discarded < seenDiscarded)
+        seenDiscarded = 0; // a new device
+    if (listIsModels && total > 0 && discarded > seenDiscarded && shownPosition >= 0) {
+        const int position = textReset ? -1 : shownPosition - removedFront;
+        int low = 0;
+        int high = total;
+        while (position >= 0 && low < high) {
+            const int middle = low + (high - low) / 2;
+            if (model->transactionPosition(middle) <= position)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        currentIndex = qMax(0, low - 1);
+    }
+    seenDiscarded = discarded;
+
     if (total > 0) {
         showTransaction(currentIndex);
         followingNewest = false;
@@ -253,6 +275,7 @@ void FilteredDataPanel::showTransaction(int index)
         renderedIndex = listIsModels ? currentIndex : -1;
         renderedRules = rules;
     }
+    shownPosition = listIsModels ? model->transactionPosition(currentIndex) : -1;
     showTimes();
     if (currentIndex == total - 1)
         newerCount = 0;
@@ -265,9 +288,8 @@ void FilteredDataPanel::showTransaction(int index)
 
 void FilteredDataPanel::showTimes()
 {
-    const QPair<qint64, qint64> arrival = listIsModels
-            ? model->transactionArrival(currentIndex)
-            : qMakePair(-1LL, -1LL);
+    const QPair<qint64, qint64> arrival =
+            listIsModels ? model->transactionArrival(currentIndex) : qMakePair(-1LL, -1LL);
     if (arrival.first < 0 || arrival.second < 0) {
         timesLabel->clear();
         timesLabel->setToolTip(QString());

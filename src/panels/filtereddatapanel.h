@@ -69,6 +69,13 @@ private:
     int firstChanged = 0; // of the model's list, from its last change record
     QList<RuleEntry> renderedRules;
     QString renderedText;
+    // Where the transaction on show begins in the model's text, and the bytes the cap had
+    // dropped when the list came, to follow that transaction when the cap drops more.
+    int shownPosition = -1;
+    qint64 seenDiscarded = 0;
+    // What the model's last change record said about the text's front.
+    bool textReset = true;
+    int removedFront = 0;
     WizardModel *model; // all the panel needs of the wizard
     QLabel *title;
     QLabel *counter;

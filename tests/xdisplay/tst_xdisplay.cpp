@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonArray>
@@ -19,7 +20,20 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -205,6 +219,107 @@ QByteArray captureBytes()
     return data;
 }
 
+// A device on a free loopback port that sends numbered lines (with ESC, NUL and 0xFF in each)
+// in its own thread, 10 lines every 200 ms, and notes when each byte went out. That is slow
+// enough that a write buffer of the usual 16 KB left unflushed would hold the whole run.
+class NumberedSender
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    NumberedSender()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener < 0
+            || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(listener, 1) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        listeningPort = ntohs(address.sin_port);
+        worker = std::thread([this] { serve(); });
+    }
+    ~NumberedSender() { close(); }
+    NumberedSender(const NumberedSender &) = delete;
+    NumberedSender &operator=(const NumberedSender &) = delete;
+
+    quint16 port() const { return listeningPort; }
+
+    QByteArray sent() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return bytes;
+    }
+
+    // How many bytes had gone out by that moment.
+    qsizetype sentBy(Clock::time_point moment) const
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        qsizetype count = 0;
+        for (const auto &mark : marks) {
+            if (mark.first <= moment)
+                count = mark.second;
+        }
+        return count;
+    }
+
+    void close()
+    {
+        running = false;
+        if (worker.joinable())
+            worker.join();
+        if (listener >= 0)
+            ::close(listener);
+        listener = -1;
+    }
+
+private:
+    void serve()
+    {
+        pollfd waiting{ listener, POLLIN, 0 };
+        int client = -1;
+        while (running && client < 0) {
+            if (::poll(&waiting, 1, 100) > 0)
+                client = ::accept(listener, nullptr, nullptr);
+        }
+        int line = 0;
+        while (running && client >= 0) {
+            QByteArray piece;
+            for (int i = 0; i < 10; ++i, ++line)
+                piece += QByteArray("LINE ") + QByteArray::number(line).rightJustified(8, '0')
+                        + QByteArray(" \x1b\x00\xff payload\r\n", 14);
+            for (qsizetype done = 0; done < piece.size();) {
+                const ssize_t n =
+                        ::send(client, piece.constData() + done, piece.size() - done, MSG_NOSIGNAL);
+                if (n <= 0) {
+                    ::close(client);
+                    return;
+                }
+                done += n;
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                bytes += piece;
+                marks.emplace_back(Clock::now(), bytes.size());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (client >= 0)
+            ::close(client);
+    }
+
+    int listener = -1;
+    quint16 listeningPort = 0;
+    std::atomic<bool> running{ true };
+    std::thread worker;
+    mutable std::mutex mutex;
+    QByteArray bytes;
+    std::vector<std::pair<Clock::time_point, qsizetype>> marks;
+};
+
 } // namespace
 
 class TestXDisplay : public QObject
@@ -244,6 +359,12 @@ private:
                                          QStringLiteral("--hold"), QStringLiteral("--chunk"),
                                          QStringLiteral("4096"), QStringLiteral("--interval"),
                                          QStringLiteral("0") });
+        } else if (function == QLatin1String("captureFile")) {
+            // The capture goes to the documents folder of a home folder of the test's own.
+            work = std::make_unique<QTemporaryDir>();
+            session.setWizardEnvironment(QStringLiteral("HOME"), work->path());
+            session.setWizardEnvironment(QStringLiteral("XDG_CONFIG_HOME"),
+                                         work->filePath(QStringLiteral(".config")));
         } else if (function == QLatin1String("viewsKeepPlace")) {
             // The sample receipts over and over, 1 KB every 10 ms.
             session.setDeviceArguments({ QStringLiteral("--loop"), QStringLiteral("--chunk"),
@@ -287,19 +408,84 @@ private:
         return true;
     }
 
+    // How many bytes the wizard holds.
+    qint64 received()
+    {
+        return qint64(x->state().value("received").toDouble());
+    }
+
+    // Waits until the view's picture differs from this one. The sample device sends its sample
+    // over and over from the start, so the same lines can be back in the same place after any
+    // whole number of copies: a single later look may meet them by chance.
+    bool changesFrom(const QRect &area, const QImage &before)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (crop(area) == before) {
+            if (timer.elapsed() > XSession::Patience || !x->probeRunning())
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+
+    // The view's picture once two looks in a row agree (the last input painted), or a null
+    // image when it keeps changing.
+    QImage settled(const QRect &area)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QImage last = crop(area);
+        for (;;) {
+            QTest::qWait(50);
+            const QImage now = crop(area);
+            if (now == last)
+                return now;
+            if (timer.elapsed() > XSession::Patience || !x->probeRunning())
+                return {};
+            last = now;
+        }
+    }
+
+    // Enough data for several screens of the views: what a view scrolled up must let pass by.
+    static constexpr qint64 ArrivedWhileKept = 200 * 1024;
+
+    // Waits until at least this many more bytes than now have arrived: long enough for a view
+    // that is to stay put to have had every chance to move, however fast the machine is.
+    bool moreArrived(qint64 bytes)
+    {
+        const qint64 target = received() + bytes;
+        XSTEP(x->waitFor([target](const QJsonObject &s) {
+            return s.value("received").toDouble() >= target;
+        }));
+        return true;
+    }
+
     // At the end a view shows new text as it arrives; scrolled up with the wheel it stays on
     // the same text while the data keep arriving.
     bool followsThenStays(const QRect &area)
     {
         XSTEP(!area.isEmpty());
-        const QImage before = crop(area);
-        QTest::qWait(1500);
-        XSTEP(crop(area) != before); // follows the newest data
+        XSTEP(x->waitFor([](const QJsonObject &s) {
+            const QJsonObject bar = s.value("rawScroll").toObject();
+            return bar.value("maximum").toInt() > 0
+                    && bar.value("value").toInt() == bar.value("maximum").toInt();
+        }));
+        XSTEP(changesFrom(area, crop(area))); // follows the newest data
         XSTEP(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()),
                            QString::number(area.center().y()) }));
         for (int i = 0; i < 8; ++i)
             XSTEP(x->xdotool({ QStringLiteral("click"), QStringLiteral("4") }));
-        QTest::qWait(500);
+        // Off the end, and every wheel step taken: the place no longer changes between looks.
+        int last = -1;
+        int same = 0;
+        XSTEP(x->waitFor([&last, &same](const QJsonObject &s) {
+            const QJsonObject bar = s.value("rawScroll").toObject();
+            const int value = bar.value("value").toInt();
+            same = value == last ? same + 1 : 0;
+            last = value;
+            return value < bar.value("maximum").toInt() && same >= 5;
+        }));
         return true;
     }
 
@@ -325,8 +511,9 @@ private:
         return true;
     }
 
-    // The welcome page, the TCP page with the sample device's address, the retrieve data page.
-    bool reachRetrieveData()
+    // The welcome page, the TCP page with the sample device's address (or another loopback
+    // port), the retrieve data page.
+    bool reachRetrieveData(quint16 port = 0)
     {
         XSTEP(waitForPage(Welcome));
         XSTEP(clickButton(QStringLiteral("TCP Connection")));
@@ -335,7 +522,7 @@ private:
         XSTEP(x->click(x->waitForGeometry(QStringLiteral("lineedit=0"))));
         XSTEP(x->type(QStringLiteral("127.0.0.1")));
         XSTEP(x->click(x->waitForGeometry(QStringLiteral("lineedit=1"))));
-        XSTEP(x->type(QString::number(x->devicePort())));
+        XSTEP(x->type(QString::number(port != 0 ? port : x->devicePort())));
         XSTEP(clickButton(QStringLiteral("Next")));
         XSTEP(waitForPage(RetrieveData));
         XSTEP(x->waitFor([](const QJsonObject &s) { return s.value("received").toInt() > 0; }));
@@ -1513,6 +1700,52 @@ private slots:
         QVERIFY(x->probeRunning());
     }
 
+    // "Keep a capture file" ticked while numbered lines stream in; the program is killed
+    // (SIGKILL, no chance to write anything more) mid-stream. The file in the documents folder
+    // is the start of what was sent, byte for byte, and holds at least everything sent up to a
+    // second before the kill.
+    void captureFile()
+    {
+        NumberedSender sender;
+        QVERIFY(sender.port() != 0);
+        QVERIFY(reachRetrieveData(sender.port()));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("object=KeepCapture"))));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return message(s, "CaptureState").startsWith(QLatin1String("Capturing to "));
+        }));
+        QTest::qWait(3000);
+        QVERIFY(::kill(pid_t(x->wizardProcessId()), SIGKILL) == 0);
+        const auto killedAt = NumberedSender::Clock::now();
+        // Killed, it ends without an exit code.
+        QCOMPARE(x->waitForProbeExit(), -1);
+        QVERIFY(!x->probeRunning());
+        sender.close();
+
+        const QDir folder(work->filePath(QStringLiteral("Documents/Tarnwick")));
+        const QStringList files = folder.entryList(QDir::Files);
+        QVERIFY2(files.size() == 1 && files.first().startsWith(QLatin1String("capture-"))
+                         && files.first().endsWith(QLatin1String(".bin")),
+                 qPrintable(QStringLiteral("expected one capture file in %1, found: %2")
+                                    .arg(folder.path(), files.join(QLatin1String(", ")))));
+        QFile file(folder.filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray kept = file.readAll();
+        const QByteArray sent = sender.sent();
+        qInfo("capture file: %d bytes; %d sent a second before the kill, %d in all",
+              int(kept.size()), int(sender.sentBy(killedAt - std::chrono::seconds(1))),
+              int(sent.size()));
+        QVERIFY2(sent.startsWith(kept), "the capture file is not the start of what was sent");
+        const qsizetype wanted = sender.sentBy(killedAt - std::chrono::seconds(1));
+        QVERIFY2(wanted >= 2000,
+                 qPrintable(QStringLiteral("too little was sent to judge: %1 bytes").arg(wanted)));
+        QVERIFY2(kept.size() >= wanted,
+                 qPrintable(QStringLiteral("the capture file holds %1 bytes; %2 had been sent a "
+                                           "second before the kill (%3 in all)")
+                                    .arg(kept.size())
+                                    .arg(wanted)
+                                    .arg(sent.size())));
+    }
+
     // The sample receipts stream in fast: the retrieve page's data area and the raw data panel
     // follow the newest data while at the end; scrolled up with the wheel (and, in the raw
     // panel, with text selected by dragging) they stay on the same text while data arrive.
@@ -1522,8 +1755,9 @@ private slots:
         QTest::qWait(1000);
         const QRect received = x->waitForGeometry(QStringLiteral("viewportof=ReceivedTextView"));
         QVERIFY(followsThenStays(received));
-        QImage kept = crop(received);
-        QTest::qWait(2000);
+        QImage kept = settled(received);
+        QVERIFY(!kept.isNull());
+        QVERIFY(moreArrived(ArrivedWhileKept));
         QVERIFY2(crop(received) == kept, "the data area scrolled up moved while data arrived");
 
         QVERIFY(clickButton(QStringLiteral("Next")));
@@ -1540,10 +1774,16 @@ private slots:
         QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(bottom.x()),
                              QString::number(bottom.y()) }));
         QVERIFY(x->xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") }));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("focus").toString() == QLatin1String("ReceivedTextView");
+        }));
         QVERIFY(x->key(QStringLiteral("Tab")));
-        QTest::qWait(500);
-        kept = crop(raw);
-        QTest::qWait(2000);
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("focus").toString() != QLatin1String("ReceivedTextView");
+        }));
+        kept = settled(raw);
+        QVERIFY(!kept.isNull());
+        QVERIFY(moreArrived(ArrivedWhileKept));
         QVERIFY2(crop(raw) == kept,
                  "the raw data panel scrolled up, with a selection, changed while data arrived");
     }

@@ -1592,8 +1592,12 @@ private slots:
     {
         QVERIFY(waitForPage(Welcome));
         QVERIFY(x->click(x->waitForGeometry(QStringLiteral("class=VelmoHelpButton"))));
-        QVERIFY(x->waitFor(
-                [](const QJsonObject &s) { return hasWindowTitled(s, QStringLiteral("Help")); }));
+        // The help window comes to the front: only once it has, the wizard is activated again,
+        // or the window manager's late focus on the new window would take it back.
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return hasWindowTitled(s, QStringLiteral("Help"))
+                    && s.value("activeWindow").toString() == QLatin1String("Help");
+        }));
         QVERIFY(x->activateWizard());
         QVERIFY(x->key(QStringLiteral("alt+F4")));
         QCOMPARE(x->waitForProbeExit(), 0);

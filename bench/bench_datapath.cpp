@@ -2,7 +2,7 @@
 // capture of a given size has been received: the bytes are appended, the whole buffer is
 // decoded and cut, and every page that shows the data renders it again.
 
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "support/rulesets.h"
 #include "wizard/wizard.h"
 

@@ -17,12 +17,18 @@
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
 #include "model/filterrule.h"
-#include "model/wizardmodel.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/rulesets.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardflow.h"
 #include "wizard/wizardpage.h"
+// scripts/bench also builds this file against the code before the model core, where the
+// wizard's model was in model/.
+#if __has_include("wizard/wizardmodel.h")
+#  include "wizard/wizardmodel.h"
+#else
+#  include "model/wizardmodel.h"
+#endif
 
 #if __has_include("panels/receivedtextview.h")
 #  include "panels/receivedtextview.h"
@@ -98,8 +104,8 @@ FilterRule suggestedRule(const QString &end = QStringLiteral("\x1dVA\x03"))
 {
     using namespace TestSupport;
     return stringMarkers(QStringLiteral("\x1b@"), end, QStringLiteral("*** VOID ***"),
-                         { rule(Linebreak, QStringLiteral("\r\n")),
-                           rule(Ignore,
+                         { rule(RuleAction::Linebreak, QStringLiteral("\r\n")),
+                           rule(RuleAction::Ignore,
                                 QStringLiteral("\x1b"
                                                "d\x03")) });
 }

@@ -8,9 +8,9 @@
 
 #include "model/filterrule.h"
 #include "model/transactionextraction.h"
-#include "model/wizardmodel.h"
-#include "pages/retrievedatapage.h"
-#include "wizard/wizard.h"
+#include "model/encodings.h"
+#include "model/modelcore.h"
+#include "support/modeltesting.h"
 
 #include <QList>
 
@@ -18,9 +18,8 @@ using FuzzSupport::check;
 
 namespace {
 
-Wizard *wizard;
-WizardModel *capped;
-WizardModel *uncapped;
+ModelCore *capped;
+ModelCore *uncapped;
 QList<QByteArray> encodings;
 
 bool same(const TransactionText &a, const TransactionText &b)
@@ -54,15 +53,15 @@ FilterRule fuzzRule(FuzzedDataProvider &in, bool *plain)
 {
     FilterRule rule;
     *plain = true;
-    for (int usage : { Start, End, Canceled }) {
+    for (MarkerUsage usage : { MarkerUsage::Start, MarkerUsage::End, MarkerUsage::Canceled }) {
         TransactionMarker marker;
         marker.usage = usage;
-        marker.matchType = String;
+        marker.matchType = MatchType::String;
         marker.text = markerText(in);
         if (in.ConsumeIntegralInRange(0, 4) == 0) {
             static const char *const patterns[] = { "(?<=\\x1b)@", "^A",  "\\AA", "\\bx",
                                                     "A+",          "\\n", "$",    "(?m)^-" };
-            marker.matchType = RegularExpression;
+            marker.matchType = MatchType::RegularExpression;
             marker.text = QString::fromLatin1(patterns[in.ConsumeIntegralInRange(0, 7)]);
             *plain = false;
         }
@@ -88,10 +87,9 @@ QList<QByteArray> pieces(FuzzedDataProvider &in, const QByteArray &stream, int l
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     FuzzSupport::startApplication();
-    wizard = new Wizard(nullptr);
-    capped = new WizardModel(wizard);
-    uncapped = new WizardModel(wizard);
-    encodings = RetrieveDataPage::availableEncodings();
+    capped = new ModelCore;
+    uncapped = new ModelCore;
+    encodings = availableEncodings();
     return 0;
 }
 
@@ -107,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<QByteArray> otherPieces = pieces(in, stream, 64);
 
     capped->clearData();
-    capped->setDataCap(cap);
+    ModelTestAccess::setDataCap(capped, cap);
     capped->setEncoding(encoding);
     capped->setFilterRule(rule);
     for (const QByteArray &piece : cappedPieces)

@@ -5,10 +5,9 @@
 
 #include "fuzzsupport.h"
 
+#include "model/encodings.h"
+#include "model/modelcore.h"
 #include "model/textrepair.h"
-#include "model/wizardmodel.h"
-#include "pages/retrievedatapage.h"
-#include "wizard/wizard.h"
 
 #include <QList>
 #include <QTextCodec>
@@ -17,9 +16,8 @@ using FuzzSupport::check;
 
 namespace {
 
-Wizard *wizard;
-WizardModel *pieces;
-WizardModel *whole;
+ModelCore *pieces;
+ModelCore *whole;
 QList<QByteArray> encodings;
 
 } // namespace
@@ -27,10 +25,9 @@ QList<QByteArray> encodings;
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     FuzzSupport::startApplication();
-    wizard = new Wizard(nullptr);
-    pieces = new WizardModel(wizard);
-    whole = new WizardModel(wizard);
-    encodings = RetrieveDataPage::availableEncodings();
+    pieces = new ModelCore;
+    whole = new ModelCore;
+    encodings = availableEncodings();
     return 0;
 }
 

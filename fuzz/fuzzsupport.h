@@ -4,7 +4,7 @@
 // bytes in several ways (so that unpaired surrogates and control characters turn up), and a
 // hard stop that libFuzzer reports with the input that caused it.
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QByteArray>
 #include <QString>
 
@@ -20,8 +20,7 @@ inline void startApplication()
     static int argc = 1;
     static char name[] = "tarnwick-fuzz";
     static char *argv[] = { name, nullptr };
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv); // lives for the whole run
+    new QCoreApplication(argc, argv); // lives for the whole run
 }
 
 inline QByteArray bytes(FuzzedDataProvider &in, size_t maxLength)

@@ -4,7 +4,7 @@
 // named with its date and time; a file that cannot be made or written is shown as a problem
 // while receiving goes on.
 
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/retrievedatapage.h"
 #include "support/testmain.h"
 #include "support/wizarddriver.h"

@@ -1,4 +1,4 @@
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "support/loopback.h"
 #include "support/testmain.h"
 #include "wizard/wizard.h"

@@ -1,8 +1,9 @@
+#include "model/modelcore.h"
 #include "model/transactionextraction.h"
-#include "model/wizardmodel.h"
-#include "wizard/wizard.h"
 
+#include "support/modeltesting.h"
 #include "support/paths.h"
+#include "support/referenceextraction.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
 #include "support/transactions.h"
@@ -36,15 +37,15 @@ struct MarkerSet
     FilterRule rule() const
     {
         FilterRule result;
-        result.markers << marker(Start, QString::fromUtf8(start), startType)
-                       << marker(End, QString::fromUtf8(end), endType)
-                       << marker(Canceled, QString::fromUtf8(canceled), canceledType);
+        result.markers << marker(MarkerUsage::Start, QString::fromUtf8(start), startType)
+                       << marker(MarkerUsage::End, QString::fromUtf8(end), endType)
+                       << marker(MarkerUsage::Canceled, QString::fromUtf8(canceled), canceledType);
         return result;
     }
 };
 
-constexpr MatchType S = String;
-constexpr MatchType R = RegularExpression;
+constexpr MatchType S = MatchType::String;
+constexpr MatchType R = MatchType::RegularExpression;
 
 // Plain and pattern markers, among them patterns whose result depends on what follows the
 // end of the text, identical and overlapping markers.
@@ -169,7 +170,7 @@ bool same(const TransactionText &a, const TransactionText &b)
 }
 
 // Empty when the model's transactions, places and problems equal the whole extraction's.
-QString difference(const WizardModel &model, const ExtractionResult &whole)
+QString difference(const ModelCore &model, const ExtractionResult &whole)
 {
     const QList<TransactionText> list = model.transactionList();
     for (int i = 0; i < qMax(list.size(), whole.transactions.size()); ++i) {
@@ -196,13 +197,33 @@ QString difference(const WizardModel &model, const ExtractionResult &whole)
                     .arg(place.startMarker)
                     .arg(place.endMarker);
     }
-    for (int usage = Start; usage <= Canceled; ++usage) {
+    for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
         if (model.markerProblem(MarkerUsage(usage)) != whole.problems.value(usage))
             return QStringLiteral("marker %1: \"%2\", whole extraction \"%3\"")
                     .arg(usage)
                     .arg(model.markerProblem(MarkerUsage(usage)), whole.problems.value(usage));
     }
     return QString();
+}
+
+// Empty when the model's transactions and places equal those of the naive reference, which is
+// compared where no marker reports a problem (the reference knows no limits).
+QString referenceDifference(const ModelCore &model, const QList<TransactionMarker> &markers)
+{
+    for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
+        if (!model.markerProblem(MarkerUsage(usage)).isEmpty())
+            return QString();
+    }
+    const QList<TransactionText> list = model.transactionList();
+    QVector<int> positions, starts, ends;
+    for (int i = 0; i < list.size(); ++i) {
+        positions << model.transactionPosition(i);
+        starts << model.startMarkerPosition(i);
+        ends << model.endMarkerPosition(i);
+    }
+    return TestSupport::differenceFromReference(
+            TestSupport::referenceExtraction(model.decodedData(), markers), list, positions, starts,
+            ends);
 }
 
 // Empty when every transaction's place points at its pieces in the text.
@@ -234,12 +255,11 @@ QString misplaced(const QString &text, const ExtractionResult &result)
 }
 
 // What the change record promises about the previous and the new text and list.
-QString recordDifference(const WizardModel &model, const QString &before,
+QString recordDifference(const ModelCore &model, const ModelChange &change, const QString &before,
                          const QList<TransactionText> &listBefore)
 {
     const QString now = model.decodedData();
-    const WizardModel::TextChange change = model.lastTextChange();
-    if (!change.reset) {
+    if (!change.textReset) {
         if (change.appendedFrom != before.size() - change.removedFront)
             return QStringLiteral("appended from %1 after %2 of %3 removed")
                     .arg(change.appendedFrom)
@@ -249,7 +269,7 @@ QString recordDifference(const WizardModel &model, const QString &before,
             return QStringLiteral("kept text changed");
     }
     const QList<TransactionText> list = model.transactionList();
-    const int first = model.firstChangedTransaction();
+    const int first = change.firstChangedTransaction;
     for (int i = 0; i < first; ++i) {
         if (i >= list.size() || i >= listBefore.size() || !same(list.at(i), listBefore.at(i)))
             return QStringLiteral("transaction %1 changed, first changed %2").arg(i).arg(first);
@@ -279,7 +299,6 @@ private slots:
     void wholeRecomputeOnRuleAndEncodingChange();
 
 private:
-    Wizard *wizard = nullptr;
 };
 
 void TestIncrementalModel::initTestCase()
@@ -352,8 +371,9 @@ void TestIncrementalModel::differential()
         if (set.hostile && !trapped)
             continue;
         QRandomGenerator random(seed * 1000 + quint32(&set - markerSets));
-        Wizard wizard(nullptr);
-        WizardModel *model = wizard.model();
+        ModelCore core;
+        ModelCore *model = &core;
+        const TestSupport::ChangeLog changes(model);
         model->setEncoding(encoding);
         const FilterRule rule = set.rule();
         model->setFilterRule(rule);
@@ -376,9 +396,10 @@ void TestIncrementalModel::differential()
             QVERIFY2(text == decodeFromScratch(codec, sent),
                      qPrintable(where + QStringLiteral(": decoded text differs")));
             const ExtractionResult whole = extractTransactions(text, rule.markers);
-            const QString problem = difference(*model, whole) + misplaced(text, whole);
+            const QString problem = difference(*model, whole) + misplaced(text, whole)
+                    + referenceDifference(*model, rule.markers);
             QVERIFY2(problem.isEmpty(), qPrintable(where + QStringLiteral(": ") + problem));
-            const QString record = recordDifference(*model, before, listBefore);
+            const QString record = recordDifference(*model, changes.last(), before, listBefore);
             QVERIFY2(record.isEmpty(), qPrintable(where + QStringLiteral(": ") + record));
         }
         QCOMPARE(model->data(), stream);
@@ -415,8 +436,9 @@ void TestIncrementalModel::validInputInPieces()
     const QByteArray bytes = codec->fromUnicode(text);
     const QString whole = codec->toUnicode(bytes);
 
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding(encoding);
     int sent = 0;
     while (sent < bytes.size()) {
@@ -435,8 +457,9 @@ void TestIncrementalModel::validInputInPieces()
 // Invalid input split across arrivals decodes as all of it at once, in every encoding.
 void TestIncrementalModel::invalidInputSplitAcrossArrivals()
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding("UTF-8");
     const QByteArray bytes("a\xE2\x82"
                            "b\xF0\x9F"
@@ -457,15 +480,15 @@ void TestIncrementalModel::invalidInputSplitAcrossArrivals()
         QTextCodec *codec = QTextCodec::codecForName(name);
         if (!codec)
             continue;
-        Wizard other(nullptr);
-        other.model()->setEncoding(name);
+        ModelCore other;
+        other.setEncoding(name);
         int sent = 0;
         while (sent < noise.size()) {
             const int n = qMin(noise.size() - sent, 1 + random.bounded(5));
-            other.model()->appendData(noise.mid(sent, n));
+            other.appendData(noise.mid(sent, n));
             sent += n;
         }
-        QVERIFY2(other.model()->decodedData() == decodeFromScratch(codec, noise), name);
+        QVERIFY2(other.decodedData() == decodeFromScratch(codec, noise), name);
     }
 }
 
@@ -501,8 +524,9 @@ void TestIncrementalModel::byteOrderMarkInPieces()
 {
     QFETCH(QByteArray, encoding);
     QFETCH(QByteArrayList, arrivals);
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding(encoding);
     for (const QByteArray &arrival : arrivals)
         model->appendData(arrival);
@@ -527,8 +551,9 @@ QString receiptsText(int count, const QString &trap, bool trapEach)
 QList<TransactionMarker> endOnly(const QString &end, MatchType type)
 {
     QList<TransactionMarker> markers;
-    markers << marker(Start, QString(), String) << marker(End, end, type)
-            << marker(Canceled, QString(), String);
+    markers << marker(MarkerUsage::Start, QString(), MatchType::String)
+            << marker(MarkerUsage::End, end, type)
+            << marker(MarkerUsage::Canceled, QString(), MatchType::String);
     return markers;
 }
 
@@ -593,10 +618,12 @@ void TestIncrementalModel::hostilePatterns()
     QFETCH(int, count);
     QFETCH(QString, problem);
 
-    const ExtractionResult result = extractTransactions(text, endOnly(pattern, RegularExpression));
-    QCOMPARE(result.problems.value(End), problem);
+    const ExtractionResult result =
+            extractTransactions(text, endOnly(pattern, MatchType::RegularExpression));
+    QCOMPARE(result.problems.value(MarkerUsage::End), problem);
     if (!plain.isEmpty()) {
-        const ExtractionResult reference = extractTransactions(text, endOnly(plain, String));
+        const ExtractionResult reference =
+                extractTransactions(text, endOnly(plain, MatchType::String));
         QCOMPARE(result.transactions.size(), reference.transactions.size());
         QCOMPARE(joinedPieces(result.transactions), joinedPieces(reference.transactions));
         for (int i = 0; i < result.transactions.size(); ++i) {
@@ -614,16 +641,17 @@ void TestIncrementalModel::hostilePatterns()
     }
 
     // The model reports the same, and arrivals in pieces give the same list.
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding("UTF-8");
     FilterRule rule;
-    rule.markers = endOnly(pattern, RegularExpression);
+    rule.markers = endOnly(pattern, MatchType::RegularExpression);
     model->setFilterRule(rule);
     const QByteArray bytes = text.toUtf8();
     for (int at = 0; at < bytes.size(); at += 700)
         model->appendData(bytes.mid(at, 700));
-    QCOMPARE(model->markerProblem(End), problem);
+    QCOMPARE(model->markerProblem(MarkerUsage::End), problem);
     QCOMPARE(model->transactionList().size(), result.transactions.size());
     QCOMPARE(joinedPieces(model->transactionList()), joinedPieces(result.transactions));
 }
@@ -653,9 +681,10 @@ void TestIncrementalModel::cap()
     for (const TransactionPlace &place : full.places)
         boundaries << place.position;
 
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
-    model->setDataCap(cap);
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
+    ModelTestAccess::setDataCap(model, cap);
     model->setEncoding("UTF-8");
     model->setFilterRule(rule);
     QRandomGenerator random(42);
@@ -684,9 +713,10 @@ void TestIncrementalModel::cap()
                 QCOMPARE(fullText.at(keptFrom - 1), QLatin1Char('\n'));
         }
         const QString problem =
-                difference(*model, extractTransactions(model->decodedData(), rule.markers));
+                difference(*model, extractTransactions(model->decodedData(), rule.markers))
+                + referenceDifference(*model, rule.markers);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        const QString record = recordDifference(*model, before, listBefore);
+        const QString record = recordDifference(*model, changes.last(), before, listBefore);
         QVERIFY2(record.isEmpty(), qPrintable(record));
     }
     QVERIFY(dropped);
@@ -698,9 +728,10 @@ void TestIncrementalModel::cap()
 
 void TestIncrementalModel::arrivalLargerThanCap()
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
-    model->setDataCap(4000);
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
+    ModelTestAccess::setDataCap(model, 4000);
     model->setEncoding("UTF-8");
     model->setFilterRule(markerSets[0].rule());
     const QByteArray stream = repeated(sample("receipts-utf8.txt"), 20000);
@@ -720,8 +751,9 @@ void TestIncrementalModel::arrivalLargerThanCap()
 // A rule change and an encoding change recompute everything, and arrivals go on from there.
 void TestIncrementalModel::wholeRecomputeOnRuleAndEncodingChange()
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding("UTF-8");
     model->setFilterRule(markerSets[0].rule());
     const QByteArray stream = repeated(sample("receipts-utf8.txt"), 40000);
@@ -729,17 +761,17 @@ void TestIncrementalModel::wholeRecomputeOnRuleAndEncodingChange()
     QVERIFY(model->transactionList().size() > 3);
 
     model->setFilterRule(markerSets[1].rule());
-    QCOMPARE(model->firstChangedTransaction(), 0);
+    QCOMPARE(changes.last().firstChangedTransaction, 0);
     QCOMPARE(difference(*model,
                         extractTransactions(model->decodedData(), markerSets[1].rule().markers)),
              QString());
     model->appendData(stream.mid(15000, 5000));
-    QVERIFY(!model->lastTextChange().reset);
-    QVERIFY(model->firstChangedTransaction() > 0);
+    QVERIFY(!changes.last().textReset);
+    QVERIFY(changes.last().firstChangedTransaction > 0);
 
     model->setEncoding("ISO-8859-1");
-    QVERIFY(model->lastTextChange().reset);
-    QCOMPARE(model->firstChangedTransaction(), 0);
+    QVERIFY(changes.last().textReset);
+    QCOMPARE(changes.last().firstChangedTransaction, 0);
     QCOMPARE(model->decodedData(), QString::fromLatin1(stream.constData(), 20000));
     model->appendData(stream.mid(20000));
     QCOMPARE(model->decodedData(), QString::fromLatin1(stream.constData(), stream.size()));

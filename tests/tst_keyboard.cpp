@@ -2,7 +2,7 @@
 // has a key on every page that shows it, the focus starts where the user types, the rule table
 // and the transaction panels work without a mouse, and problems are announced.
 
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/congratspage.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"
@@ -615,10 +615,10 @@ private slots:
         accessibleEvents().clear();
 
         FilterRule broken = stringMarkers("[", "]");
-        broken.markers[Start].matchType = RegularExpression;
-        broken.markers[Start].text = QStringLiteral("(");
+        broken.markers[MarkerUsage::Start].matchType = MatchType::RegularExpression;
+        broken.markers[MarkerUsage::Start].text = QStringLiteral("(");
         emit table->ruleChanged(broken);
-        const QString reason = shown.wizard.model()->markerProblem(Start);
+        const QString reason = shown.wizard.model()->markerProblem(MarkerUsage::Start);
         QVERIFY(!reason.isEmpty());
         QTRY_VERIFY(line->isVisible());
         QCOMPARE(line->text(), QStringLiteral("Start marker: ") + reason);

@@ -3,14 +3,15 @@
 
 #include "model/filterrule.h"
 #include "model/transactiontext.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "pages/retrievedatapage.h"
 #include "panels/filtereddatapanel.h"
-#include "panels/notation.h"
+#include "model/notation.h"
 #include "panels/rawdatapanel.h"
 #include "panels/receivedtextview.h"
 #include "ruleeditor/filterruletablewidget.h"
+#include "support/modeltesting.h"
 #include "support/paths.h"
 #include "support/testmain.h"
 #include "support/theme.h"
@@ -42,7 +43,7 @@ bool settled()
     return ReceivedTextView::pendingRenders() == 0;
 }
 
-TransactionMarker marker(int usage, int matchType, const QString &text)
+TransactionMarker marker(MarkerUsage usage, MatchType matchType, const QString &text)
 {
     TransactionMarker result;
     result.usage = usage;
@@ -55,8 +56,9 @@ FilterRule plainMarkers(const QString &start, const QString &end,
                         const QString &canceled = QString())
 {
     FilterRule rule;
-    rule.markers = { marker(Start, String, start), marker(End, String, end),
-                     marker(Canceled, String, canceled) };
+    rule.markers = { marker(MarkerUsage::Start, MatchType::String, start),
+                     marker(MarkerUsage::End, MatchType::String, end),
+                     marker(MarkerUsage::Canceled, MatchType::String, canceled) };
     return rule;
 }
 
@@ -198,16 +200,20 @@ private slots:
         QTest::newRow("receipts, no markers")
                 << samples << QByteArray("UTF-8") << FilterRule() << 0;
         FilterRule endSensitive;
-        endSensitive.markers = { marker(Start, RegularExpression, QStringLiteral("\\d+")),
-                                 marker(End, RegularExpression, QStringLiteral("$")),
-                                 marker(Canceled, RegularExpression,
-                                        QStringLiteral("(?<=TOTAL)\\b")) };
+        endSensitive.markers = {
+            marker(MarkerUsage::Start, MatchType::RegularExpression, QStringLiteral("\\d+")),
+            marker(MarkerUsage::End, MatchType::RegularExpression, QStringLiteral("$")),
+            marker(MarkerUsage::Canceled, MatchType::RegularExpression,
+                   QStringLiteral("(?<=TOTAL)\\b"))
+        };
         QTest::newRow("receipts, end-sensitive expressions")
                 << samples.left(6000) << QByteArray("UTF-8") << endSensitive << 0;
         FilterRule lines;
-        lines.markers = { marker(Start, String, QStringLiteral("\r")),
-                          marker(End, RegularExpression, QStringLiteral("\n\\s*")),
-                          marker(Canceled, RegularExpression, QStringLiteral("x*")) };
+        lines.markers = {
+            marker(MarkerUsage::Start, MatchType::String, QStringLiteral("\r")),
+            marker(MarkerUsage::End, MatchType::RegularExpression, QStringLiteral("\n\\s*")),
+            marker(MarkerUsage::Canceled, MatchType::RegularExpression, QStringLiteral("x*"))
+        };
         QTest::newRow("line ends as overlapping markers")
                 << samples.left(6000) << QByteArray("UTF-8") << lines << 0;
         QTest::newRow("identical markers")
@@ -249,7 +255,7 @@ private slots:
         Wizard wizard(nullptr);
         WizardModel *model = wizard.model();
         if (cap > 0)
-            model->setDataCap(cap);
+            ModelTestAccess::setDataCap(model->core(), cap);
         model->setEncoding(encoding);
         model->setFilterRule(rule);
         RawDataPanel live(&wizard, nullptr);
@@ -538,7 +544,7 @@ private slots:
         Shown shown;
         QVERIFY(shown.open(WizardFlow::RetrieveData));
         WizardModel *model = shown.wizard.model();
-        model->setDataCap(8 * 1024);
+        ModelTestAccess::setDataCap(model->core(), 8 * 1024);
         model->setFilterRule(plainMarkers("\x1b@", "\x1dVA\x03"));
         shown.feedInPieces(receipts(4 * 1024), 1024);
         QPlainTextEdit *received = viewOf(shown.wizard.currentPage());
@@ -615,7 +621,7 @@ private slots:
         FilterRule rule = plainMarkers("[", "]");
         RuleEntry entry;
         entry.text = QStringLiteral("first");
-        entry.action = Text;
+        entry.action = RuleAction::Text;
         entry.replacement = QStringLiteral("1st");
         rule.rules = { entry };
         model->setFilterRule(rule);

@@ -1,4 +1,4 @@
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
@@ -51,7 +51,8 @@ bool chooseRegularExpression(FilterRuleTableView *view, int row)
     if (combo)
         QTest::keyClick(combo, Qt::Key_Return);
     return QTest::qWaitFor([&] { return !combo || !combo->isVisible(); })
-            && view->model()->index(row, 1).data(Qt::UserRole).toInt() == RegularExpression;
+            && view->model()->index(row, 1).data(Qt::UserRole).toInt()
+            == MatchType::RegularExpression;
 }
 
 // How many pixels of the theme's invalid red the cell shows.

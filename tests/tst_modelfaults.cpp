@@ -1,10 +1,12 @@
+#include "model/encodings.h"
+#include "model/modelcore.h"
+#include "model/notation.h"
 #include "model/transactionextraction.h"
-#include "model/wizardmodel.h"
-#include "pages/retrievedatapage.h"
 #include "panels/filtereddatapanel.h"
-#include "panels/notation.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
+#include "support/modeltesting.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
 
@@ -28,7 +30,7 @@ bool asciiCompatible(const QByteArray &encoding)
 }
 
 // The text the model shows once the same encoding is chosen again: all kept bytes at once.
-QString redecoded(WizardModel *model)
+QString redecoded(ModelCore *model)
 {
     model->setEncoding(model->encoding());
     return model->decodedData();
@@ -110,7 +112,7 @@ private slots:
 void TestModelFaults::controlBytesArriveAsThemselves_data()
 {
     QTest::addColumn<QByteArray>("encoding");
-    for (const QByteArray &encoding : RetrieveDataPage::availableEncodings()) {
+    for (const QByteArray &encoding : availableEncodings()) {
         if (asciiCompatible(encoding))
             QTest::newRow(encoding.constData()) << encoding;
     }
@@ -119,8 +121,8 @@ void TestModelFaults::controlBytesArriveAsThemselves_data()
 void TestModelFaults::controlBytesArriveAsThemselves()
 {
     QFETCH(QByteArray, encoding);
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding(encoding);
     for (int b = 0; b < 128; ++b) {
         if (b >= 0x20 && b != 0x7F)
@@ -142,8 +144,8 @@ void TestModelFaults::shiftJisStreamCutAtFileSeparator()
     QTextCodec *codec = QTextCodec::codecForName("SHIFT-JIS");
     if (!codec)
         QSKIP("no Shift_JIS codec");
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding("SHIFT-JIS");
     model->setFilterRule(stringMarkers(fromNotation(QStringLiteral("<FS>C0")),
                                        fromNotation(QStringLiteral("<FS>.<LF>"))));
@@ -187,24 +189,24 @@ void TestModelFaults::liveTextIsTheTextOfAllBytes()
     QFETCH(QByteArrayList, arrivals);
     if (!QTextCodec::codecForName(encoding))
         QSKIP("codec missing");
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding(encoding);
     for (const QByteArray &arrival : arrivals) {
         model->appendData(arrival);
         const QString live = model->decodedData();
         QCOMPARE(redecoded(model), live);
     }
-    Wizard other(nullptr);
-    other.model()->setEncoding(encoding);
-    other.model()->appendData(arrivals.join());
-    QCOMPARE(model->decodedData(), other.model()->decodedData());
+    ModelCore other;
+    other.setEncoding(encoding);
+    other.appendData(arrivals.join());
+    QCOMPARE(model->decodedData(), other.decodedData());
 }
 
 void TestModelFaults::randomInvalidInputInSmallPieces_data()
 {
     QTest::addColumn<QByteArray>("encoding");
-    for (const QByteArray &encoding : RetrieveDataPage::availableEncodings())
+    for (const QByteArray &encoding : availableEncodings())
         QTest::newRow(encoding.constData()) << encoding;
 }
 
@@ -217,11 +219,11 @@ void TestModelFaults::randomInvalidInputInSmallPieces()
                                "\x00\x1c\xD8\xDC\x0A"
                                "A@";
     QRandomGenerator random(qHash(encoding));
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding(encoding);
-    Wizard whole(nullptr);
-    whole.model()->setEncoding(encoding);
+    ModelCore whole;
+    whole.setEncoding(encoding);
     for (int stream = 0; stream < 300; ++stream) {
         QByteArray bytes;
         for (int i = 0, n = 4 + random.bounded(12); i < n; ++i)
@@ -231,9 +233,9 @@ void TestModelFaults::randomInvalidInputInSmallPieces()
             const int n = 1 + random.bounded(3);
             model->appendData(bytes.mid(at, n));
             at += n;
-            whole.model()->clearData();
-            whole.model()->appendData(bytes.left(at));
-            QVERIFY2(model->decodedData() == whole.model()->decodedData(),
+            whole.clearData();
+            whole.appendData(bytes.left(at));
+            QVERIFY2(model->decodedData() == whole.decodedData(),
                      qPrintable(QString::fromLatin1(bytes.left(at).toHex(' '))));
         }
     }
@@ -247,12 +249,12 @@ void TestModelFaults::hostileLinesCostOneFailureEach()
     int hostile = 0;
     const QByteArray bytes = receiptsWithHostileLines(6000, &voided, &hostile);
     FilterRule rule;
-    rule.markers << marker(Start, QStringLiteral("\x1b@"))
-                 << marker(End, QStringLiteral("\x1dVA\x03"))
-                 << marker(Canceled, QStringLiteral("\\*\\*\\* VOID \\*\\*\\*|(a+)+$"),
-                           RegularExpression);
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    rule.markers << marker(MarkerUsage::Start, QStringLiteral("\x1b@"))
+                 << marker(MarkerUsage::End, QStringLiteral("\x1dVA\x03"))
+                 << marker(MarkerUsage::Canceled, QStringLiteral("\\*\\*\\* VOID \\*\\*\\*|(a+)+$"),
+                           MatchType::RegularExpression);
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding("UTF-8");
     model->setFilterRule(rule);
     for (const QByteArray &piece : inPieces(bytes, 5))
@@ -264,7 +266,7 @@ void TestModelFaults::hostileLinesCostOneFailureEach()
         return n;
     };
     QCOMPARE(canceled(model->transactionList()), voided);
-    QCOMPARE(model->markerProblem(Canceled),
+    QCOMPARE(model->markerProblem(MarkerUsage::Canceled),
              QStringLiteral("hit the matching limit on %1 lines, which are skipped").arg(hostile));
     const QList<TransactionText> live = model->transactionList();
     model->setFilterRule(rule);
@@ -294,10 +296,11 @@ void TestModelFaults::limitedPatternsGiveTheWholeResultLive()
     int hostile = 0;
     QByteArray bytes = receiptsWithHostileLines(size / 60, &voided, &hostile);
     FilterRule rule;
-    rule.markers << marker(Start, QStringLiteral("\x1b@"))
-                 << marker(End, pattern, RegularExpression) << marker(Canceled, QString());
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    rule.markers << marker(MarkerUsage::Start, QStringLiteral("\x1b@"))
+                 << marker(MarkerUsage::End, pattern, MatchType::RegularExpression)
+                 << marker(MarkerUsage::Canceled, QString());
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding("UTF-8");
     model->setFilterRule(rule);
     int arrival = 0;
@@ -308,7 +311,7 @@ void TestModelFaults::limitedPatternsGiveTheWholeResultLive()
         const ExtractionResult whole = extractTransactions(model->decodedData(), rule.markers);
         QVERIFY2(describe(model->transactionList()) == describe(whole.transactions),
                  qPrintable(QStringLiteral("arrival %1").arg(arrival)));
-        QCOMPARE(model->markerProblem(End), whole.problems.value(End));
+        QCOMPARE(model->markerProblem(MarkerUsage::End), whole.problems.value(MarkerUsage::End));
     }
 }
 
@@ -327,10 +330,10 @@ namespace {
 
 QString wholeDecode(const QByteArray &encoding, const QByteArray &stream)
 {
-    Wizard wizard(nullptr);
-    wizard.model()->setEncoding(encoding);
-    wizard.model()->appendData(stream);
-    return wizard.model()->decodedData();
+    ModelCore core;
+    core.setEncoding(encoding);
+    core.appendData(stream);
+    return core.decodedData();
 }
 
 QByteArray encoded(const QByteArray &encoding, const QString &text)
@@ -370,9 +373,9 @@ void TestModelFaults::arrivalOfTheCapsSizeKeepsWholeCharacters()
     QFETCH(qint64, cap);
     const QString whole = wholeDecode(encoding, stream);
     for (int before : { 0, 1, 3 }) {
-        Wizard wizard(nullptr);
-        WizardModel *model = wizard.model();
-        model->setDataCap(cap);
+        ModelCore core;
+        ModelCore *model = &core;
+        ModelTestAccess::setDataCap(model, cap);
         model->setEncoding(encoding);
         model->appendData(stream.left(before));
         model->appendData(stream.mid(before));
@@ -406,9 +409,9 @@ void TestModelFaults::droppingEverythingKeepsACharacterOnItsWay()
     QFETCH(QByteArray, encoding);
     QFETCH(QByteArrayList, arrivals);
     const QByteArray stream = arrivals.join();
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
-    model->setDataCap(16);
+    ModelCore core;
+    ModelCore *model = &core;
+    ModelTestAccess::setDataCap(model, 16);
     model->setEncoding(encoding);
     for (const QByteArray &arrival : arrivals)
         model->appendData(arrival);
@@ -445,24 +448,24 @@ void TestModelFaults::capKeepsTheWholeStreamsTransactions()
     while (stream.size() < 20000)
         stream += unit.left(1 + random.bounded(unit.size()));
     const FilterRule rule = stringMarkers(start, end);
-    Wizard whole(nullptr);
-    whole.model()->setEncoding("ISO-8859-1");
-    whole.model()->setFilterRule(rule);
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore whole;
+    whole.setEncoding("ISO-8859-1");
+    whole.setFilterRule(rule);
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding("ISO-8859-1");
     model->setFilterRule(rule);
     for (const qint64 cap : { 40, 97, 500 }) {
         model->clearData();
-        model->setDataCap(cap);
-        whole.model()->clearData();
+        ModelTestAccess::setDataCap(model, cap);
+        whole.clearData();
         int checked = 0;
         for (const QByteArray &piece : inPieces(stream, quint32(cap))) {
             model->appendData(piece.left(int(cap) / 2));
             model->appendData(piece.mid(int(cap) / 2, int(cap)));
-            whole.model()->appendData(piece.left(int(cap) * 3 / 2));
+            whole.appendData(piece.left(int(cap) * 3 / 2));
             const QList<TransactionText> kept = model->transactionList();
-            const QList<TransactionText> all = whole.model()->transactionList();
+            const QList<TransactionText> all = whole.transactionList();
             QVERIFY(kept.size() <= all.size() + 1);
             for (int i = 1; i < kept.size(); ++i) {
                 QVERIFY2(describe({ kept.at(i) })
@@ -474,7 +477,7 @@ void TestModelFaults::capKeepsTheWholeStreamsTransactions()
                                             .arg(describe({ kept.at(i) }))));
                 ++checked;
             }
-            if (whole.model()->data().size() > 12000)
+            if (whole.data().size() > 12000)
                 break;
         }
         QVERIFY(checked > 0);
@@ -508,9 +511,9 @@ void TestModelFaults::byteOrderKeptAfterADrop()
     QFETCH(QByteArray, encoding);
     QFETCH(QByteArray, stream);
     const QString whole = wholeDecode(encoding, stream);
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
-    model->setDataCap(600);
+    ModelCore core;
+    ModelCore *model = &core;
+    ModelTestAccess::setDataCap(model, 600);
     model->setEncoding(encoding);
     model->setFilterRule(stringMarkers(QString(), QStringLiteral("\r\n")));
     for (const QByteArray &piece : inPieces(stream, 3))
@@ -548,11 +551,12 @@ void TestModelFaults::patternsAfterADropSeeANewStart()
     int hostile = 0;
     const QByteArray stream = receiptsWithHostileLines(400, &voided, &hostile);
     FilterRule rule;
-    rule.markers << marker(Start, start, RegularExpression) << marker(End, end, RegularExpression)
-                 << marker(Canceled, QString());
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
-    model->setDataCap(3000);
+    rule.markers << marker(MarkerUsage::Start, start, MatchType::RegularExpression)
+                 << marker(MarkerUsage::End, end, MatchType::RegularExpression)
+                 << marker(MarkerUsage::Canceled, QString());
+    ModelCore core;
+    ModelCore *model = &core;
+    ModelTestAccess::setDataCap(model, 3000);
     model->setEncoding("UTF-8");
     model->setFilterRule(rule);
     for (const QByteArray &piece : inPieces(stream, 9)) {
@@ -570,7 +574,7 @@ void TestModelFaults::filteredPanelKeepsItsTransactionAfterADrop()
 {
     Wizard wizard(nullptr);
     WizardModel *model = wizard.model();
-    model->setDataCap(4000);
+    ModelTestAccess::setDataCap(model->core(), 4000);
     model->setEncoding("UTF-8");
     model->setFilterRule(stringMarkers(QStringLiteral("\x1b@"), QStringLiteral("\x1dVA\x03")));
     FilteredDataPanel panel(&wizard, nullptr);

@@ -1,5 +1,5 @@
 #include "model/filterrule.h"
-#include "panels/notation.h"
+#include "model/notation.h"
 #include "support/testmain.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "model/filterrule.h"
 #include "model/transactiontext.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/confirmpage.h"
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
@@ -318,28 +318,38 @@ private slots:
         QTest::addColumn<QString>("shown");
 
         QTest::newRow("CR LF as line break")
-                << "a\r\nb\r\nc" << QList<RuleEntry>{ rule(Linebreak, "\r\n") } << "[a\nb\nc]";
-        QTest::newRow("ESC ignored") << "\x1b@a\x1b"
-                                        "b"
-                                     << QList<RuleEntry>{ rule(Ignore, "\x1b") } << "[@ab]";
+                << "a\r\nb\r\nc" << QList<RuleEntry>{ rule(RuleAction::Linebreak, "\r\n") }
+                << "[a\nb\nc]";
+        QTest::newRow("ESC ignored")
+                << "\x1b@a\x1b"
+                   "b"
+                << QList<RuleEntry>{ rule(RuleAction::Ignore, "\x1b") } << "[@ab]";
         QTest::newRow("second rule sees the first one's result")
-                << "AxB" << QList<RuleEntry>{ rule(Text, "A", "B"), rule(Ignore, "B") } << "[x]";
+                << "AxB"
+                << QList<RuleEntry>{ rule(RuleAction::Text, "A", "B"),
+                                     rule(RuleAction::Ignore, "B") }
+                << "[x]";
         QTest::newRow("earlier rule does not see a later one's result")
-                << "AxB" << QList<RuleEntry>{ rule(Ignore, "B"), rule(Text, "A", "B") } << "[Bx]";
+                << "AxB"
+                << QList<RuleEntry>{ rule(RuleAction::Ignore, "B"),
+                                     rule(RuleAction::Text, "A", "B") }
+                << "[Bx]";
         QTest::newRow("text with empty replacement removes")
-                << "a--b" << QList<RuleEntry>{ rule(Text, "--") } << "[ab]";
+                << "a--b" << QList<RuleEntry>{ rule(RuleAction::Text, "--") } << "[ab]";
         QTest::newRow("empty rule text changes nothing")
-                << "ab" << QList<RuleEntry>{ rule(Ignore, QString()), rule(Text, QString(), "zz") }
+                << "ab"
+                << QList<RuleEntry>{ rule(RuleAction::Ignore, QString()),
+                                     rule(RuleAction::Text, QString(), "zz") }
                 << "[ab]";
         QTest::newRow("case-sensitive")
-                << "total TOTAL Total" << QList<RuleEntry>{ rule(Text, "total", "SUM") }
+                << "total TOTAL Total" << QList<RuleEntry>{ rule(RuleAction::Text, "total", "SUM") }
                 << "[SUM TOTAL Total]";
         QTest::newRow("non-overlapping, left to right")
-                << "aaaaa" << QList<RuleEntry>{ rule(Text, "aa", "b") } << "[bba]";
+                << "aaaaa" << QList<RuleEntry>{ rule(RuleAction::Text, "aa", "b") } << "[bba]";
         QTest::newRow("markers are filtered too")
-                << "x" << QList<RuleEntry>{ rule(Ignore, "[") } << "x]";
+                << "x" << QList<RuleEntry>{ rule(RuleAction::Ignore, "[") } << "x]";
         QTest::newRow("replacement taken literally")
-                << "a\nb" << QList<RuleEntry>{ rule(Text, "\n", "<LF>") } << "[a<LF>b]";
+                << "a\nb" << QList<RuleEntry>{ rule(RuleAction::Text, "\n", "<LF>") } << "[a<LF>b]";
         QTest::newRow("unknown action counts as text")
                 << "a-b" << QList<RuleEntry>{ unknownActionRule("-", "+") } << "[a+b]";
     }

@@ -2,11 +2,12 @@
 // the sample device replays such a file to the same transactions.
 
 #include "model/filterrule.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/retrievedatapage.h"
 #include "pages/tcpinfopage.h"
-#include "panels/notation.h"
+#include "model/notation.h"
 #include "panels/rawdatapanel.h"
+#include "support/modeltesting.h"
 #include "support/loopback.h"
 #include "support/paths.h"
 #include "support/rulesets.h"
@@ -63,10 +64,11 @@ QByteArray awkwardStream()
 FilterRule receiptMarkers()
 {
     using namespace TestSupport;
-    return ruleSet({ marker(Start, fromNotation(QStringLiteral("<ESC>@"))),
-                     marker(End, fromNotation(QStringLiteral("<GS>VA<ETX>"))),
-                     marker(Canceled, QStringLiteral("bad \\S+"), RegularExpression) },
-                   { rule(Linebreak, fromNotation(QStringLiteral("<CR><LF>"))) });
+    return ruleSet({ marker(MarkerUsage::Start, fromNotation(QStringLiteral("<ESC>@"))),
+                     marker(MarkerUsage::End, fromNotation(QStringLiteral("<GS>VA<ETX>"))),
+                     marker(MarkerUsage::Canceled, QStringLiteral("bad \\S+"),
+                            MatchType::RegularExpression) },
+                   { rule(RuleAction::Linebreak, fromNotation(QStringLiteral("<CR><LF>"))) });
 }
 
 using TestSupport::readAllOf;
@@ -522,7 +524,7 @@ private slots:
         QFETCH(int, page);
         Fixture f;
         QVERIFY(f.open());
-        f.w.model()->setDataCap(4096);
+        ModelTestAccess::setDataCap(f.w.model()->core(), 4096);
         QAbstractScrollArea *view = f.showView(WizardFlow::Page(page));
         QVERIFY(view);
         QByteArray sent;

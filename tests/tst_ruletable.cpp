@@ -155,7 +155,7 @@ private slots:
             QCOMPARE(table.cellText(row, 0), QString());
             QCOMPARE(table.cellText(row, 1),
                      QStringLiteral("String used as %1 of transaction").arg(words[row]));
-            QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(String));
+            QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(MatchType::String));
         }
         QVERIFY(table.view->verticalHeader()->isHidden());
         QCOMPARE(table.view->horizontalHeader()->height(), 24);
@@ -239,13 +239,13 @@ private slots:
         QCOMPARE(rule.markers.size(), 3);
         for (int usage = 0; usage < 3; ++usage) {
             QCOMPARE(rule.markers[usage].usage, usage);
-            QCOMPARE(rule.markers[usage].matchType, int(String));
+            QCOMPARE(rule.markers[usage].matchType, int(MatchType::String));
             QCOMPARE(rule.markers[usage].text, usage == row ? announced : QString());
         }
         if (row >= 3) {
             QCOMPARE(rule.rules.size(), 1);
             QCOMPARE(rule.rules[0].text, announced);
-            QCOMPARE(rule.rules[0].action, int(Linebreak));
+            QCOMPARE(rule.rules[0].action, int(RuleAction::Linebreak));
         } else {
             QVERIFY(rule.rules.isEmpty());
         }
@@ -316,13 +316,13 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(table.cellText(row, 1),
                  QStringLiteral("Regular Expression used as %1 of transaction").arg(word));
-        QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(RegularExpression));
+        QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(MatchType::RegularExpression));
         QVERIFY(spy.count() >= 1);
         FilterRule rule = lastRule(spy);
         QCOMPARE(rule.markers.size(), 3);
         for (int usage = 0; usage < 3; ++usage)
             QCOMPARE(rule.markers[usage].matchType,
-                     usage == row ? int(RegularExpression) : int(String));
+                     usage == row ? int(MatchType::RegularExpression) : int(MatchType::String));
 
         // Reopened, the list shows the stored choice; choosing the first item goes back.
         table.click(row, 1);
@@ -344,7 +344,7 @@ private slots:
         }
         QCOMPARE(table.cellText(row, 1),
                  QStringLiteral("String used as %1 of transaction").arg(word));
-        QCOMPARE(lastRule(spy).markers[row].matchType, int(String));
+        QCOMPARE(lastRule(spy).markers[row].matchType, int(MatchType::String));
     }
 
     void ruleAction_data()
@@ -374,7 +374,7 @@ private slots:
         QVERIFY(replacement);
         QCOMPARE(itemTexts(combo),
                  (QStringList{ "Mark as linebreak", "Mark as ignored", "Mark as text(\"\")" }));
-        QCOMPARE(editor->currentAction(), int(Linebreak));
+        QCOMPARE(editor->currentAction(), int(RuleAction::Linebreak));
         QVERIFY(!replacement->isVisible());
 
         // The text action shows the replacement edit and leaves the keyboard in it.
@@ -383,8 +383,8 @@ private slots:
         QVERIFY(replacement->isVisible());
         QCOMPARE(combo->itemText(2), QStringLiteral("Mark as text(\"\")"));
         // The model learns of the new action only with the commit.
-        QCOMPARE(lastRule(spy).rules.value(0).action, int(Linebreak));
-        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(Linebreak));
+        QCOMPARE(lastRule(spy).rules.value(0).action, int(RuleAction::Linebreak));
+        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(RuleAction::Linebreak));
         QTest::keyClicks(replacement, "<LF>");
         QTest::keyClick(replacement, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
@@ -392,11 +392,11 @@ private slots:
         // One commit, one announcement.
         QCOMPARE(spy.count(), 1);
         QCOMPARE(table.cellText(3, 1), QStringLiteral("Mark as text(\"<LF>\")"));
-        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(Text));
+        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(RuleAction::Text));
         FilterRule rule = lastRule(spy);
         QCOMPARE(rule.rules.size(), 1);
         QCOMPARE(rule.rules[0].text, QStringLiteral("\n"));
-        QCOMPARE(rule.rules[0].action, int(Text));
+        QCOMPARE(rule.rules[0].action, int(RuleAction::Text));
         // The replacement is announced as typed, four characters.
         QCOMPARE(rule.rules[0].replacement, QStringLiteral("<LF>"));
 
@@ -406,7 +406,7 @@ private slots:
                     && (combo = editor->findChild<VelmoComboBox *>())
                     && combo->view()->isVisible());
         replacement = editor->findChild<QLineEdit *>();
-        QCOMPARE(editor->currentAction(), int(Text));
+        QCOMPARE(editor->currentAction(), int(RuleAction::Text));
         QCOMPARE(editor->text(), QStringLiteral("<LF>"));
         chooseFromList(combo, 1, byMouse);
         QTRY_COMPARE(QApplication::focusWidget(), combo);
@@ -415,10 +415,10 @@ private slots:
         QTRY_VERIFY(!table.editing());
         QCOMPARE(spy.count(), 2);
         QCOMPARE(table.cellText(3, 1), QStringLiteral("Mark as ignored"));
-        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(Ignore));
+        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(RuleAction::Ignore));
         rule = lastRule(spy);
         QCOMPARE(rule.rules.size(), 1);
-        QCOMPARE(rule.rules[0].action, int(Ignore));
+        QCOMPARE(rule.rules[0].action, int(RuleAction::Ignore));
         QCOMPARE(rule.rules[0].replacement, QStringLiteral("<LF>"));
     }
 
@@ -440,7 +440,7 @@ private slots:
 
         table.click(0, 0);
         QCOMPARE(table.cellText(3, 1), QStringLiteral("Mark as ignored"));
-        QCOMPARE(lastRule(spy).rules.value(0).action, int(Ignore));
+        QCOMPARE(lastRule(spy).rules.value(0).action, int(RuleAction::Ignore));
         auto *edit = table.openEditor<QLineEdit>();
         QVERIFY(edit);
         QVERIFY(edit->isVisible());
@@ -448,7 +448,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
         QCOMPARE(lastRule(spy).markers[0].text, QStringLiteral("S"));
-        QCOMPARE(lastRule(spy).rules.value(0).action, int(Ignore));
+        QCOMPARE(lastRule(spy).rules.value(0).action, int(RuleAction::Ignore));
     }
 
     // Rows past the visible ones: "+" scrolls to the new row and edits its text there; with the
@@ -531,7 +531,7 @@ private slots:
         for (int row = 3; row < 5; ++row) {
             QCOMPARE(table.cellText(row, 0), QString());
             QCOMPARE(table.cellText(row, 1), QStringLiteral("Mark as linebreak"));
-            QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(Linebreak));
+            QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(RuleAction::Linebreak));
             QVERIFY(!table.index(row, 1).data(Qt::UserRole + 1).isValid());
         }
         // A new rule has no text yet and so changes nothing until a cell changes.
@@ -602,7 +602,7 @@ private slots:
         QVERIFY(table.addRules(3));
         QVERIFY(typeIntoTextCell(table.view, 3, "A"));
         QVERIFY(typeIntoTextCell(table.view, 4, "B"));
-        QVERIFY(chooseActionInCell(table.view, 4, Ignore));
+        QVERIFY(chooseActionInCell(table.view, 4, RuleAction::Ignore));
         QVERIFY(typeIntoTextCell(table.view, 5, "C"));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
 
@@ -633,7 +633,7 @@ private slots:
         QCOMPARE(table.cellText(4, 1), QStringLiteral("Mark as ignored"));
         const FilterRule back = lastRule(spy);
         QCOMPARE(ruleTexts(back), (QStringList{ "A", "B", "C" }));
-        QCOMPARE(back.rules.at(1).action, int(Ignore));
+        QCOMPARE(back.rules.at(1).action, int(RuleAction::Ignore));
         QVERIFY(!undo->isVisible());
 
         // Nothing more to undo; a later deletion shows the button only for a while.

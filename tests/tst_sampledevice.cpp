@@ -2,8 +2,8 @@
 // streams it serves.
 
 #include "app/version.h"
-#include "model/wizardmodel.h"
-#include "panels/notation.h"
+#include "model/notation.h"
+#include "wizard/wizardmodel.h"
 #include "support/loopback.h"
 #include "support/paths.h"
 #include "support/rulesets.h"

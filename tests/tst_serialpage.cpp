@@ -1,4 +1,4 @@
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/serialinfopage.h"
 #include "pages/serialportkeeper.h"
 #include "support/pseudoterminal.h"

@@ -17,11 +17,11 @@ private slots:
 
 namespace {
 
-TransactionMarker marker(int usage, const QString &text, int type = String)
+TransactionMarker marker(int usage, const QString &text, int type = MatchType::String)
 {
     TransactionMarker m;
-    m.usage = usage;
-    m.matchType = type;
+    m.usage = MarkerUsage(usage);
+    m.matchType = MatchType(type);
     m.text = text;
     return m;
 }
@@ -29,7 +29,7 @@ TransactionMarker marker(int usage, const QString &text, int type = String)
 RuleEntry rule(int action, const QString &text, const QString &replacement = QString())
 {
     RuleEntry r;
-    r.action = action;
+    r.action = RuleAction(action);
     r.text = text;
     r.replacement = replacement;
     return r;
@@ -60,11 +60,13 @@ void TestSettingsFile::roundTrip()
 {
     QFETCH(QString, text);
     FilterRule written;
-    written.markers = { marker(Start, text),
-                        marker(End, text + QStringLiteral("x"), RegularExpression),
-                        marker(Canceled, QString()) };
-    written.rules = { rule(Linebreak, text), rule(Ignore, text + QStringLiteral("1")),
-                      rule(Text, QStringLiteral("y") + text, text) };
+    written.markers = { marker(MarkerUsage::Start, text),
+                        marker(MarkerUsage::End, text + QStringLiteral("x"),
+                               MatchType::RegularExpression),
+                        marker(MarkerUsage::Canceled, QString()) };
+    written.rules = { rule(RuleAction::Linebreak, text),
+                      rule(RuleAction::Ignore, text + QStringLiteral("1")),
+                      rule(RuleAction::Text, QStringLiteral("y") + text, text) };
     const QString summary = QStringLiteral("Encoding: SHIFT-JIS\nStart marker: ") + text;
     const QByteArray file = SettingsFile::write(summary, "SHIFT-JIS", written);
     QVERIFY(file.startsWith(summary.toUtf8()));

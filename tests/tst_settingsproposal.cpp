@@ -55,9 +55,9 @@ QString applyInOrder(QString text, const QList<RuleEntry> &rules)
         if (r.text.isEmpty())
             continue;
         text.replace(r.text,
-                     r.action == Ignore              ? QString()
-                             : r.action == Linebreak ? QStringLiteral("\n")
-                                                     : r.replacement);
+                     r.action == RuleAction::Ignore              ? QString()
+                             : r.action == RuleAction::Linebreak ? QStringLiteral("\n")
+                                                                 : r.replacement);
     }
     return text;
 }
@@ -65,8 +65,8 @@ QString applyInOrder(QString text, const QList<RuleEntry> &rules)
 TransactionMarker marker(int usage, int type, const QString &text)
 {
     TransactionMarker m;
-    m.usage = usage;
-    m.matchType = type;
+    m.usage = MarkerUsage(usage);
+    m.matchType = MatchType(type);
     m.text = text;
     return m;
 }
@@ -129,7 +129,7 @@ void TestSettingsProposal::samples()
         if (remainingNames.contains(PrinterCommands::describe(c, bytes))) {
             RuleEntry e;
             e.text = codec->toUnicode(bytes.mid(c.offset, c.length));
-            e.action = Ignore;
+            e.action = RuleAction::Ignore;
             payloads << e;
         }
     }
@@ -168,7 +168,8 @@ void TestSettingsProposal::receiptEncodings()
     QCOMPARE(p.encoding(), encoding);
     // Fifteen or five receipts, each begun by ESC @ and ended by one of two cuts.
     QCOMPARE(p.counts().complete, encoding == "UTF-8" ? 15 : 5);
-    QCOMPARE(p.markerChoices.first().markers.at(End).matchType, int(RegularExpression));
+    QCOMPARE(p.markerChoices.first().markers.at(MarkerUsage::End).matchType,
+             int(MatchType::RegularExpression));
 }
 
 void TestSettingsProposal::counts_data()
@@ -222,8 +223,9 @@ void TestSettingsProposal::counts()
     QFETCH(QList<int>, expected);
     const TransactionCounts c =
             TransactionCounts::of(text,
-                                  { marker(Start, String, start), marker(End, String, end),
-                                    marker(Canceled, String, canceled) });
+                                  { marker(MarkerUsage::Start, MatchType::String, start),
+                                    marker(MarkerUsage::End, MatchType::String, end),
+                                    marker(MarkerUsage::Canceled, MatchType::String, canceled) });
     QCOMPARE((QList<int>{ c.complete, c.canceled, c.withoutStart, c.open, c.empty }), expected);
 }
 
@@ -282,7 +284,8 @@ void TestSettingsProposal::payloadsThatDifferAreListedApart()
     }
     QVERIFY(logoRule);
     QVERIFY(printModeHigh); // ESC ! 0x88: a byte that cannot be typed in the notation
-    QCOMPARE(p.markerChoices.first().markers.at(Start).text, QStringLiteral("(?:\x1b@)+"));
+    QCOMPARE(p.markerChoices.first().markers.at(MarkerUsage::Start).text,
+             QStringLiteral("(?:\x1b@)+"));
 }
 
 void TestSettingsProposal::aStreamSentTwiceWhileASlipPrints()
@@ -298,7 +301,7 @@ void TestSettingsProposal::aStreamSentTwiceWhileASlipPrints()
         remaining << r.name;
     QVERIFY(remaining.join(QLatin1Char('|')).contains(QStringLiteral("2D code data")));
     QVERIFY(remaining.join(QLatin1Char('|')).contains(QStringLiteral("bar code")));
-    QVERIFY(!p.markerChoices.first().markers.at(Start).text.isEmpty());
+    QVERIFY(!p.markerChoices.first().markers.at(MarkerUsage::Start).text.isEmpty());
     QCOMPARE(p.counts().complete, 10);
     QCOMPARE(p.counts().open, 1);
 }
@@ -318,8 +321,8 @@ void TestSettingsProposal::headerAndFooterLinesWithoutCommands()
             SettingsProposal::propose(bytes, RetrieveDataPage::availableEncodings());
     QVERIFY(!p.markerChoices.isEmpty());
     const SettingsProposal::Markers &m = p.markerChoices.first();
-    QCOMPARE(m.markers.at(Start).text, QStringLiteral("CORNER SHOP 12\r\n"));
-    QCOMPARE(m.markers.at(End).text, QStringLiteral("THANK YOU\r\n"));
+    QCOMPARE(m.markers.at(MarkerUsage::Start).text, QStringLiteral("CORNER SHOP 12\r\n"));
+    QCOMPARE(m.markers.at(MarkerUsage::End).text, QStringLiteral("THANK YOU\r\n"));
     QCOMPARE(m.counts.complete, 4);
     QCOMPARE(m.counts.withoutStart + m.counts.empty + m.counts.open, 0);
     // A text with no repeated first line proposes nothing.

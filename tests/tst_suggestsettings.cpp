@@ -4,7 +4,7 @@
 
 #include "model/settingsfile.h"
 #include "model/settingsproposal.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "pages/retrievedatapage.h"
 #include "pages/suggestsettingsdialog.h"
@@ -192,7 +192,7 @@ void TestSuggestSettings::choicesShapeWhatIsUsed()
     const RuleEntry logo = dialog->proposal().rules.at(0).entry;
     rules->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     markers->setCurrentRow(1);
-    QVERIFY(dialog->chosenRule().markers.at(Start).text.isEmpty());
+    QVERIFY(dialog->chosenRule().markers.at(MarkerUsage::Start).text.isEmpty());
     QVERIFY(!dialog->chosenRule().rules.contains(logo));
     encodings->setCurrentRow(1);
     const QByteArray second = dialog->chosenEncoding();
@@ -205,8 +205,8 @@ void TestSuggestSettings::choicesShapeWhatIsUsed()
 
     dialog->use();
     QCOMPARE(w.model()->encoding(), second);
-    QVERIFY(w.model()->filterRule().markers.at(Start).text.isEmpty());
-    QVERIFY(!w.model()->filterRule().markers.at(End).text.isEmpty());
+    QVERIFY(w.model()->filterRule().markers.at(MarkerUsage::Start).text.isEmpty());
+    QVERIFY(!w.model()->filterRule().markers.at(MarkerUsage::End).text.isEmpty());
 }
 
 void TestSuggestSettings::openedByKeysOnTheDataDefinitionPage()
@@ -241,19 +241,19 @@ void TestSuggestSettings::loadOnTheWelcomePage()
     QVERIFY(dir.isValid());
     FilterRule rule;
     TransactionMarker start, end, canceled;
-    start.usage = Start;
+    start.usage = MarkerUsage::Start;
     start.text = QStringLiteral("\x1b@");
-    end.usage = End;
-    end.matchType = RegularExpression;
+    end.usage = MarkerUsage::End;
+    end.matchType = MatchType::RegularExpression;
     end.text = QStringLiteral("\x1b"
                               "d[\\x00-\\x03]");
-    canceled.usage = Canceled;
+    canceled.usage = MarkerUsage::Canceled;
     rule.markers = { start, end, canceled };
     RuleEntry crlf;
     crlf.text = QStringLiteral("\r\n");
     RuleEntry quoted;
     quoted.text = QStringLiteral("\"\u00e4\"");
-    quoted.action = Text;
+    quoted.action = RuleAction::Text;
     quoted.replacement = QStringLiteral("<ä>\n");
     rule.rules = { crlf, quoted };
     const QString path = dir.filePath(QStringLiteral("loaded.txt"));
@@ -286,7 +286,8 @@ void TestSuggestSettings::loadOnTheWelcomePage()
              (QStringList{ QStringLiteral("<ESC>@"), QStringLiteral("<ESC>d[\\x00-\\x03]"),
                            QString(), QStringLiteral("<CR><LF>"), QStringLiteral("\"\u00e4\"") }));
     QCOMPARE(w.model()->filterRule().rules, rule.rules);
-    QCOMPARE(w.model()->filterRule().markers.at(End).matchType, int(RegularExpression));
+    QCOMPARE(w.model()->filterRule().markers.at(MarkerUsage::End).matchType,
+             int(MatchType::RegularExpression));
 }
 
 void TestSuggestSettings::loadRefusesABadFile()

@@ -3,7 +3,7 @@
 // read back by tarnwick-check --settings, which cuts the same transactions.
 
 #include "model/settingsproposal.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/congratspage.h"
 #include "pages/retrievedatapage.h"
 #include "support/paths.h"

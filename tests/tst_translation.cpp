@@ -7,7 +7,7 @@
 #include "app/helpwindow.h"
 #include "app/translation.h"
 #include "model/filterrule.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "support/testmain.h"
 #include "support/wizarddriver.h"
 #include "widgets/velmohelpbutton.h"
@@ -258,12 +258,12 @@ private slots:
     // for the server keep their English words.
     void descriptionsAndSummary()
     {
-        QCOMPARE(ruleDescription(Ignore, QString()), QStringLiteral("標記為忽略"));
-        QCOMPARE(ruleDescription(Text, QStringLiteral("%1 €")),
+        QCOMPARE(ruleDescription(RuleAction::Ignore, QString()), QStringLiteral("標記為忽略"));
+        QCOMPARE(ruleDescription(RuleAction::Text, QStringLiteral("%1 €")),
                  QStringLiteral("標記為文字(\"%1 €\")"));
-        QCOMPARE(untranslatedRuleDescription(Text, QStringLiteral("%1 €")),
+        QCOMPARE(untranslatedRuleDescription(RuleAction::Text, QStringLiteral("%1 €")),
                  QStringLiteral("Mark as text(\"%1 €\")"));
-        QCOMPARE(markerDescription(End, RegularExpression),
+        QCOMPARE(markerDescription(MarkerUsage::End, MatchType::RegularExpression),
                  QStringLiteral("正規表示式作為交易結束"));
     }
 
@@ -279,8 +279,9 @@ private slots:
     {
         QFETCH(QString, locale);
         QVERIFY(!installTranslationsFor(locale));
-        QCOMPARE(ruleDescription(Linebreak, QString()), QStringLiteral("Mark as linebreak"));
-        QCOMPARE(markerDescription(Canceled, String),
+        QCOMPARE(ruleDescription(RuleAction::Linebreak, QString()),
+                 QStringLiteral("Mark as linebreak"));
+        QCOMPARE(markerDescription(MarkerUsage::Canceled, MatchType::String),
                  QStringLiteral("String used as Canceled of transaction"));
         Wizard w(nullptr);
         w.start();

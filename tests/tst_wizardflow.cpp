@@ -1,4 +1,4 @@
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/welcomepage.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"

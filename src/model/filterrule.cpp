@@ -16,8 +16,8 @@ const char *const markerTexts[2][3] = {
 
 QString markerText(int usage, int matchType, bool translated)
 {
-    const int type = matchType != String ? 1 : 0;
-    if (usage < Start || usage > Canceled) {
+    const int type = matchType != MatchType::String ? 1 : 0;
+    if (usage < MarkerUsage::Start || usage > MarkerUsage::Canceled) {
         if (type)
             return QStringLiteral("Regular Expression used as  of transaction");
         return QStringLiteral("String used as  of transaction");
@@ -29,12 +29,14 @@ QString markerText(int usage, int matchType, bool translated)
 
 QString ruleText(int action, const QString &replacement, bool translated)
 {
-    const char *source = action == Ignore ? QT_TRANSLATE_NOOP("FilterRule", "Mark as ignored")
-            : action == Linebreak         ? QT_TRANSLATE_NOOP("FilterRule", "Mark as linebreak")
-                                          : QT_TRANSLATE_NOOP("FilterRule", "Mark as text(\"%1\")");
+    const char *source = action == RuleAction::Ignore
+            ? QT_TRANSLATE_NOOP("FilterRule", "Mark as ignored")
+            : action == RuleAction::Linebreak
+            ? QT_TRANSLATE_NOOP("FilterRule", "Mark as linebreak")
+            : QT_TRANSLATE_NOOP("FilterRule", "Mark as text(\"%1\")");
     QString text = translated ? QCoreApplication::translate("FilterRule", source)
                               : QString::fromLatin1(source);
-    if (action != Ignore && action != Linebreak)
+    if (action != RuleAction::Ignore && action != RuleAction::Linebreak)
         text = text.arg(replacement);
     return text;
 }

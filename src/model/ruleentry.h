@@ -9,7 +9,7 @@
 struct RuleEntry
 {
     QString text;
-    int action = Linebreak;
+    RuleAction action = RuleAction::Linebreak;
     QString replacement;
 
     bool operator==(const RuleEntry &other) const

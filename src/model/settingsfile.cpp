@@ -21,9 +21,9 @@ QString exact(const QString &text)
 QString actionName(int action)
 {
     switch (action) {
-    case Linebreak:
+    case RuleAction::Linebreak:
         return QStringLiteral("linebreak");
-    case Ignore:
+    case RuleAction::Ignore:
         return QStringLiteral("ignore");
     default:
         return QStringLiteral("text");
@@ -41,15 +41,15 @@ QJsonObject SettingsFile::markersObject(const QList<TransactionMarker> &markers,
     if (!textForm)
         textForm = exact;
     QJsonObject object;
-    for (int usage = Start; usage <= Canceled; ++usage) {
+    for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
         QJsonValue value(QJsonValue::Null);
         for (const TransactionMarker &m : markers) {
             if (m.usage == usage && !m.text.isEmpty()) {
                 QJsonObject marker;
                 marker.insert(QStringLiteral("text"), textForm(m.text));
                 marker.insert(QStringLiteral("type"),
-                              m.matchType == String ? QStringLiteral("string")
-                                                    : QStringLiteral("regex"));
+                              m.matchType == MatchType::String ? QStringLiteral("string")
+                                                               : QStringLiteral("regex"));
                 value = marker;
             }
         }
@@ -69,8 +69,9 @@ QJsonArray SettingsFile::rulesArray(const QList<RuleEntry> &rules,
         rule.insert(QStringLiteral("text"), textForm(r.text));
         rule.insert(QStringLiteral("action"), actionName(r.action));
         rule.insert(QStringLiteral("replacement"),
-                    r.action == Linebreak || r.action == Ignore ? QString()
-                                                                : textForm(r.replacement));
+                    r.action == RuleAction::Linebreak || r.action == RuleAction::Ignore
+                            ? QString()
+                            : textForm(r.replacement));
         array.append(rule);
     }
     return array;
@@ -118,9 +119,9 @@ SettingsFile::Contents SettingsFile::read(const QByteArray &bytes)
     const QJsonObject object = document.object();
     contents.encoding = object.value(QStringLiteral("encoding")).toString().toLatin1();
     const QJsonObject markers = object.value(QStringLiteral("markers")).toObject();
-    for (int usage = Start; usage <= Canceled; ++usage) {
+    for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
         TransactionMarker m;
-        m.usage = usage;
+        m.usage = MarkerUsage(usage);
         const QJsonValue value = markers.value(QLatin1String(markerKeys[usage]));
         if (value.isObject()) {
             const QJsonObject marker = value.toObject();
@@ -131,7 +132,8 @@ SettingsFile::Contents SettingsFile::read(const QByteArray &bytes)
                                          .arg(QLatin1String(markerKeys[usage]), type);
                 return contents;
             }
-            m.matchType = type == QLatin1String("regex") ? RegularExpression : String;
+            m.matchType = type == QLatin1String("regex") ? MatchType::RegularExpression
+                                                         : MatchType::String;
         } else if (!value.isNull() && !value.isUndefined()) {
             contents.error = tr("The %1 marker is neither a marker nor null.")
                                      .arg(QLatin1String(markerKeys[usage]));
@@ -146,11 +148,11 @@ SettingsFile::Contents SettingsFile::read(const QByteArray &bytes)
         entry.text = rule.value(QStringLiteral("text")).toString();
         const QString action = rule.value(QStringLiteral("action")).toString();
         if (action == QLatin1String("linebreak")) {
-            entry.action = Linebreak;
+            entry.action = RuleAction::Linebreak;
         } else if (action == QLatin1String("ignore")) {
-            entry.action = Ignore;
+            entry.action = RuleAction::Ignore;
         } else if (action == QLatin1String("text")) {
-            entry.action = Text;
+            entry.action = RuleAction::Text;
             entry.replacement = rule.value(QStringLiteral("replacement")).toString();
         } else {
             contents.error = tr("A rule has the unknown action \"%1\".").arg(action);

@@ -232,8 +232,8 @@ QPair<QString, QString> headerAndFooter(const QString &text)
 TransactionMarker marker(int usage, int matchType, const QString &text)
 {
     TransactionMarker m;
-    m.usage = usage;
-    m.matchType = matchType;
+    m.usage = MarkerUsage(usage);
+    m.matchType = MatchType(matchType);
     m.text = text;
     return m;
 }
@@ -397,7 +397,7 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
         }
     }
     QString end;
-    int endType = String;
+    int endType = MatchType::String;
     if (cutForms.size() == 1) {
         end = decode(codec, *cutForms.cbegin());
     } else if (!cutForms.isEmpty()) {
@@ -410,30 +410,34 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
             forms << latin1("\x1b"
                             "d[\\x00-\\x03\\x30-\\x33]");
         end = forms.join(QLatin1Char('|'));
-        endType = RegularExpression;
+        endType = MatchType::RegularExpression;
     }
     const QString start = initRuns == 0 ? QString()
             : doubledInit               ? latin1("(?:\x1b@)+")
                                         : latin1("\x1b@");
-    const int startType = doubledInit ? RegularExpression : String;
+    const int startType = doubledInit ? MatchType::RegularExpression : MatchType::String;
 
     QList<QList<TransactionMarker>> choices;
     if (!end.isEmpty() && !start.isEmpty())
-        choices.append({ marker(Start, startType, start), marker(End, endType, end),
-                         marker(Canceled, String, QString()) });
+        choices.append({ marker(MarkerUsage::Start, startType, start),
+                         marker(MarkerUsage::End, endType, end),
+                         marker(MarkerUsage::Canceled, MatchType::String, QString()) });
     if (!end.isEmpty())
-        choices.append({ marker(Start, String, QString()), marker(End, endType, end),
-                         marker(Canceled, String, QString()) });
+        choices.append({ marker(MarkerUsage::Start, MatchType::String, QString()),
+                         marker(MarkerUsage::End, endType, end),
+                         marker(MarkerUsage::Canceled, MatchType::String, QString()) });
     if (!start.isEmpty())
-        choices.append({ marker(Start, startType, start), marker(End, String, QString()),
-                         marker(Canceled, String, QString()) });
+        choices.append({ marker(MarkerUsage::Start, startType, start),
+                         marker(MarkerUsage::End, MatchType::String, QString()),
+                         marker(MarkerUsage::Canceled, MatchType::String, QString()) });
     const int commandChoices = choices.size();
     // Without commands to go by, a receipt's repeated header and footer lines: the stream's
     // first line where it comes back, and the line just before it comes back.
     const QPair<QString, QString> lines = headerAndFooter(whole.left(RankingSampleBytes * 4));
     if (!lines.first.isEmpty())
-        choices.append({ marker(Start, String, lines.first), marker(End, String, lines.second),
-                         marker(Canceled, String, QString()) });
+        choices.append({ marker(MarkerUsage::Start, MatchType::String, lines.first),
+                         marker(MarkerUsage::End, MatchType::String, lines.second),
+                         marker(MarkerUsage::Canceled, MatchType::String, QString()) });
     for (int i = 0; i < choices.size(); ++i) {
         const QList<TransactionMarker> &m = choices.at(i);
         Markers choice;
@@ -532,11 +536,11 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
         }
         Rule rule;
         rule.entry.text = ruleText;
-        rule.entry.action = Ignore;
+        rule.entry.action = RuleAction::Ignore;
         rule.name = name;
         rule.occurrences = s.occurrences;
         if (key == "\t") {
-            rule.entry.action = Text;
+            rule.entry.action = RuleAction::Text;
             rule.entry.replacement = QStringLiteral(" ");
         }
         p.rules.append(rule);
@@ -544,7 +548,7 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
     auto lineBreak = [&](const QString &text, const QString &name, int count) {
         Rule rule;
         rule.entry.text = text;
-        rule.entry.action = Linebreak;
+        rule.entry.action = RuleAction::Linebreak;
         rule.name = name;
         rule.occurrences = count;
         p.rules.append(rule);

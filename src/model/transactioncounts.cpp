@@ -20,7 +20,7 @@ const TransactionMarker *markerOf(const QList<TransactionMarker> &markers, int u
 // Whether the occurrence text is one the marker finds.
 bool isOccurrenceOf(const QString &occurrence, const TransactionMarker &marker)
 {
-    if (marker.matchType == String)
+    if (marker.matchType == MatchType::String)
         return occurrence == marker.text;
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(marker.text));
     return pattern.isValid() && pattern.match(occurrence).hasMatch();
@@ -31,8 +31,8 @@ bool isOccurrenceOf(const QString &occurrence, const TransactionMarker &marker)
 bool TransactionCounts::isCanceled(const TransactionText &t,
                                    const QList<TransactionMarker> &markers)
 {
-    const TransactionMarker *end = markerOf(markers, End);
-    const TransactionMarker *canceled = markerOf(markers, Canceled);
+    const TransactionMarker *end = markerOf(markers, MarkerUsage::End);
+    const TransactionMarker *canceled = markerOf(markers, MarkerUsage::Canceled);
     return !t.endMarker.isEmpty() && canceled && isOccurrenceOf(t.endMarker, *canceled)
             && !(end && isOccurrenceOf(t.endMarker, *end));
 }
@@ -52,7 +52,7 @@ TransactionCounts::Kind TransactionCounts::kindOf(const TransactionText &t,
         return Open; // a Start closed it before any End did
     if (isCanceled(t, markers))
         return CanceledKind;
-    if (markerOf(markers, Start) && t.startMarker.isEmpty())
+    if (markerOf(markers, MarkerUsage::Start) && t.startMarker.isEmpty())
         return WithoutStart;
     return Complete;
 }
@@ -81,10 +81,10 @@ void TransactionCounts::add(Kind kind)
 bool TransactionCounts::openStartFrom(const QString &text, int from,
                                       const QList<TransactionMarker> &markers)
 {
-    const TransactionMarker *start = markerOf(markers, Start);
+    const TransactionMarker *start = markerOf(markers, MarkerUsage::Start);
     if (!start || from > text.size())
         return false;
-    if (start->matchType == String)
+    if (start->matchType == MatchType::String)
         return text.indexOf(start->text, from) >= 0;
     // Bounded like the extraction's own searches, since this runs on every arrival.
     const QRegularExpression pattern(QStringLiteral("(*LIMIT_MATCH=100000)") + start->text);

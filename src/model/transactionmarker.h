@@ -8,7 +8,7 @@
 // an empty text means the marker takes no part.
 struct TransactionMarker
 {
-    int usage = Start;
-    int matchType = String;
+    MarkerUsage usage = MarkerUsage::Start;
+    MatchType matchType = MatchType::String;
     QString text;
 };

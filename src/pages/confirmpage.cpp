@@ -1,7 +1,7 @@
 #include "pages/confirmpage.h"
 
-#include "model/wizardmodel.h"
 #include "pages/connectionstateline.h"
+#include "wizard/wizardmodel.h"
 #include "panels/filtereddatapanel.h"
 #include "widgets/bgwidget.h"
 #include "widgets/messagelabel.h"

@@ -1,10 +1,9 @@
 #include "pages/congratspage.h"
 
 #include "model/settingsfile.h"
-
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/serialinfopage.h"
-#include "pages/settingssummary.h"
+#include "model/settingssummary.h"
 #include "pages/tcpinfopage.h"
 #include "widgets/bgwidget.h"
 #include "widgets/savetofile.h"

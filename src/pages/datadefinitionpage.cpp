@@ -1,9 +1,9 @@
 #include "pages/datadefinitionpage.h"
 
-#include "model/wizardmodel.h"
 #include "pages/connectionstateline.h"
 #include "pages/suggestsettingsdialog.h"
 #include "pages/wizardsettings.h"
+#include "wizard/wizardmodel.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
@@ -65,10 +65,11 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
             [this] { WizardSettings::load(this->wizard, this); });
     // A marker that does not compile, hits a limit or matches everywhere is marked where it
     // was typed; the mark goes with the next extraction that finds it working.
-    WizardModel *model = wizard->model();
-    connect(model, &WizardModel::transactionListChanged, table, [this, model] {
-        table->setMarkerProblems({ model->markerProblem(Start), model->markerProblem(End),
-                                   model->markerProblem(Canceled) });
+    connect(wizard->model(), &WizardModel::changed, table, [this](const ModelChange &change) {
+        const QStringList &problems = change.markerProblems;
+        table->setMarkerProblems({ problems.value(MarkerUsage::Start),
+                                   problems.value(MarkerUsage::End),
+                                   problems.value(MarkerUsage::Canceled) });
     });
     connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, [this](int index) {
         if (filtered->isFollowingNewest())
@@ -76,10 +77,11 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
         else
             raw->setCurrentIndex(index);
     });
-    // After an edit of the rules the raw text shows where the transaction on the right now lies
-    // (connected after the model, which has cut the text anew by then).
-    connect(table, &FilterRuleTableWidget::ruleChanged, raw,
-            [this] { raw->revealCurrentTransaction(); });
+    // After an edit of the rules the raw text shows where the transaction on the right now lies.
+    connect(wizard->model(), &WizardModel::changed, raw, [this](const ModelChange &change) {
+        if (change.cause == ModelChange::Cause::Rules)
+            raw->revealCurrentTransaction();
+    });
 }
 
 QSet<WizardButtonBar::Button> DataDefinitionPage::buttons() const

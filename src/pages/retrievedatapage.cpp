@@ -1,7 +1,8 @@
 #include "pages/retrievedatapage.h"
 
-#include "model/wizardmodel.h"
+#include "model/encodings.h"
 #include "pages/suggestsettingsdialog.h"
+#include "wizard/wizardmodel.h"
 #include "panels/receivedtextview.h"
 #include "widgets/bgwidget.h"
 #include "widgets/capturefile.h"
@@ -137,24 +138,12 @@ QSet<WizardButtonBar::Button> RetrieveDataPage::buttons() const
 
 QList<QByteArray> RetrieveDataPage::offeredEncodings()
 {
-    return { "UTF-8",       "UTF-16",      "UTF-32",      "ASCII",       "ISO-8859-1",
-             "ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4",  "ISO-8859-5",  "ISO-8859-7",
-             "ISO-8859-9",  "ISO-8859-10", "ISO-8859-13", "ISO-8859-14", "ISO-8859-15",
-             "ISO-8859-16", "KOI8-R",      "KOI8-U",      "KOI8-RU",     "EUC-JP",
-             "SHIFT-JIS",   "EUC-CN",      "GBK",         "BIG5",        "BIG5-HKSCS",
-             "EUC-KR" };
+    return ::offeredEncodings();
 }
 
 QList<QByteArray> RetrieveDataPage::availableEncodings()
 {
-    QList<QByteArray> names = offeredEncodings();
-    for (auto it = names.begin(); it != names.end();) {
-        if (QTextCodec::codecForName(*it))
-            ++it;
-        else
-            it = names.erase(it);
-    }
-    return names;
+    return ::availableEncodings();
 }
 
 void RetrieveDataPage::showEncoding(const QByteArray &name)

@@ -1,9 +1,9 @@
 #include "pages/suggestsettingsdialog.h"
 
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/retrievedatapage.h"
 #include "pages/wizardsettings.h"
-#include "panels/notation.h"
+#include "model/notation.h"
 #include "wizard/wizard.h"
 
 #include <QDialogButtonBox>
@@ -39,7 +39,7 @@ QString markerText(const TransactionMarker &m)
 {
     if (m.text.isEmpty())
         return SuggestSettingsDialog::tr("none");
-    return m.matchType == String
+    return m.matchType == MatchType::String
             ? SuggestSettingsDialog::tr("\"%1\"").arg(shown(m.text))
             : SuggestSettingsDialog::tr("\"%1\" (regular expression)").arg(shown(m.text));
 }
@@ -47,9 +47,9 @@ QString markerText(const TransactionMarker &m)
 QString actionText(const RuleEntry &r)
 {
     switch (r.action) {
-    case Linebreak:
+    case RuleAction::Linebreak:
         return SuggestSettingsDialog::tr("line break");
-    case Ignore:
+    case RuleAction::Ignore:
         return SuggestSettingsDialog::tr("ignore");
     default:
         return SuggestSettingsDialog::tr("as \"%1\"").arg(r.replacement);
@@ -220,8 +220,9 @@ void SuggestSettingsDialog::refresh()
     markerList->clear();
     for (const SettingsProposal::Markers &m : qAsConst(current.markerChoices)) {
         new QListWidgetItem(tr("Start %1, End %2: %3")
-                                    .arg(markerText(m.markers.value(Start)),
-                                         markerText(m.markers.value(End)), m.counts.summary()),
+                                    .arg(markerText(m.markers.value(MarkerUsage::Start)),
+                                         markerText(m.markers.value(MarkerUsage::End)),
+                                         m.counts.summary()),
                             markerList);
     }
     if (markerList->count() == 0)

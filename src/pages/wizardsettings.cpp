@@ -1,7 +1,7 @@
 #include "pages/wizardsettings.h"
 
 #include "model/settingsfile.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "pages/retrievedatapage.h"
 #include "wizard/wizard.h"

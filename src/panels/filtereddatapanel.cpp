@@ -1,9 +1,9 @@
 #include "panels/filtereddatapanel.h"
 
 #include "model/filterrule.h"
+#include "model/notation.h"
 #include "model/transactioncounts.h"
-#include "model/wizardmodel.h"
-#include "panels/notation.h"
+#include "wizard/wizardmodel.h"
 #include "wizard/wizard.h"
 
 #include <QDateTime>
@@ -33,7 +33,7 @@ bool sameRuleSet(const FilterRule &a, const FilterRule &b)
 } // namespace
 
 FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
-    : BgWidget(parent), wizard(wizard)
+    : BgWidget(parent), model(wizard->model())
 {
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
@@ -78,9 +78,14 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     header->addWidget(previousButton, 0);
     header->addWidget(nextButton, 0);
 
-    WizardModel *model = wizard->model();
     setTransactionList(model->transactionList());
 
+    // The record comes before the list it describes.
+    connect(model, &WizardModel::changed, this, [this](const ModelChange &change) {
+        firstChanged = change.firstChangedTransaction;
+        textReset = change.textReset;
+        removedFront = change.removedFront;
+    });
     connect(model, &WizardModel::transactionListChanged, this,
             &FilteredDataPanel::setTransactionList);
     connect(previousButton, &QPushButton::clicked, this,
@@ -163,7 +168,7 @@ QString FilteredDataPanel::counterText() const
         return QString::asprintf("--/--");
     QString text = QString::asprintf("%d/%d", currentIndex + 1, total);
     // A canceled transaction reads like a sale until its last line: the counter says so.
-    if (listIsModels && wizard->model()->isCanceled(currentIndex))
+    if (listIsModels && model->isCanceled(currentIndex))
         text = tr("%1 canceled").arg(text);
     if (newerCount > 0)
         text += QLatin1Char(' ') + tr("(%n newer)", nullptr, newerCount);
@@ -172,7 +177,7 @@ QString FilteredDataPanel::counterText() const
 
 void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transactionList)
 {
-    listIsModels = transactionList.isSharedWith(wizard->model()->transactionList());
+    listIsModels = transactionList.isSharedWith(model->transactionList());
     if (listIsModels) {
         transactions = QList<TransactionText>();
     } else {
@@ -182,7 +187,6 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
     }
     // New transactions cut from arriving bytes (the same rules and encoding as before, the
     // list grown): shown at once while the last one was on show, otherwise counted as newer.
-    const WizardModel *model = wizard->model();
     const int previousTotal = total;
     const bool sameCut = followStarted && sameRuleSet(model->filterRule(), followedRule)
             && model->encoding() == followedEncoding;
@@ -204,7 +208,7 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
     updateCounts(transactionList);
 
     // Past the memory cap the oldest transactions are gone; the counter counts those kept.
-    const qint64 discarded = wizard->model()->bytesDiscarded();
+    const qint64 discarded = model->bytesDiscarded();
     title->setText(discarded > 0 ? tr("Filtered data (earlier data discarded)")
                                  : tr("Filtered data"));
     title->setToolTip(
@@ -216,8 +220,7 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
     if (discarded < seenDiscarded)
         seenDiscarded = 0; // a new device
     if (listIsModels && total > 0 && discarded > seenDiscarded && shownPosition >= 0) {
-        const WizardModel::TextChange change = model->lastTextChange();
-        const int position = change.reset ? -1 : shownPosition - change.removedFront;
+        const int position = textReset ? -1 : shownPosition - removedFront;
         int low = 0;
         int high = total;
         while (position >= 0 && low < high) {
@@ -254,12 +257,11 @@ void FilteredDataPanel::showTransaction(int index)
 
     currentIndex = qBound(0, index, total - 1);
 
-    const QList<RuleEntry> rules = wizard->model()->filterRule().rules;
+    const QList<RuleEntry> rules = model->filterRule().rules;
     // Rendered only when the shown transaction or the rules changed: transactions before the
     // model's first changed one are as they were.
-    const WizardModel *model = wizard->model();
     const bool unchanged = listIsModels && currentIndex == renderedIndex
-            && currentIndex < model->firstChangedTransaction() && rules == renderedRules;
+            && currentIndex < firstChanged && rules == renderedRules;
     if (!unchanged) {
         const QList<TransactionText> list = currentList();
         const TransactionText &shown = list.at(currentIndex);
@@ -286,9 +288,8 @@ void FilteredDataPanel::showTransaction(int index)
 
 void FilteredDataPanel::showTimes()
 {
-    const QPair<qint64, qint64> arrival = listIsModels
-            ? wizard->model()->transactionArrival(currentIndex)
-            : qMakePair(-1LL, -1LL);
+    const QPair<qint64, qint64> arrival =
+            listIsModels ? model->transactionArrival(currentIndex) : qMakePair(-1LL, -1LL);
     if (arrival.first < 0 || arrival.second < 0) {
         timesLabel->clear();
         timesLabel->setToolTip(QString());
@@ -308,10 +309,9 @@ void FilteredDataPanel::showTimes()
 
 void FilteredDataPanel::updateCounts(const QList<TransactionText> &transactionList)
 {
-    const WizardModel *model = wizard->model();
     const QList<TransactionMarker> markers = model->filterRule().markers;
     // Transactions before the model's first changed one are as they were when counted.
-    int from = listIsModels ? qMin(model->firstChangedTransaction(), kinds.size()) : 0;
+    int from = listIsModels ? qMin(firstChanged, kinds.size()) : 0;
     if (!markers.isSharedWith(countedMarkers)) {
         from = 0;
         countedMarkers = markers;
@@ -342,7 +342,7 @@ void FilteredDataPanel::updateCounts(const QList<TransactionText> &transactionLi
 
 QList<TransactionText> FilteredDataPanel::currentList() const
 {
-    return listIsModels ? wizard->model()->transactionList() : transactions;
+    return listIsModels ? model->transactionList() : transactions;
 }
 
 void FilteredDataPanel::setTextViewFixedSize(const QSize &size)

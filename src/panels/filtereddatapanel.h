@@ -16,6 +16,7 @@ class QPushButton;
 class QSize;
 class QTextEdit;
 class Wizard;
+class WizardModel;
 
 // One extracted transaction at a time, as the on-screen display will show it: Start text, body
 // and End text with the filter rules applied, with a counter and arrows to step through them.
@@ -65,13 +66,17 @@ private:
     QByteArray followedEncoding;
     // What the view shows: the transaction and the rules it was rendered with.
     int renderedIndex = -1;
+    int firstChanged = 0; // of the model's list, from its last change record
     QList<RuleEntry> renderedRules;
     QString renderedText;
     // Where the transaction on show begins in the model's text, and the bytes the cap had
     // dropped when the list came, to follow that transaction when the cap drops more.
     int shownPosition = -1;
     qint64 seenDiscarded = 0;
-    Wizard *wizard;
+    // What the model's last change record said about the text's front.
+    bool textReset = true;
+    int removedFront = 0;
+    WizardModel *model; // all the panel needs of the wizard
     QLabel *title;
     QLabel *counter;
     // How many transactions are complete, canceled, without Start, open or empty; the kinds of

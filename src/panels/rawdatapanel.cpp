@@ -1,7 +1,7 @@
 #include "panels/rawdatapanel.h"
 
 #include "model/transactiontext.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "panels/receivedtextview.h"
 #include "widgets/receiveddatamenu.h"
 #include "wizard/wizard.h"
@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent) : BgWidget(parent), wizard(wizard)
+RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
+    : BgWidget(parent), model(wizard->model())
 {
     auto *layout = new QVBoxLayout(this);
 
@@ -18,7 +19,6 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent) : BgWidget(parent), 
 
     // Deliberately editable: the user may mark up the view while reading; the next refresh
     // restores the received text.
-    WizardModel *model = wizard->model();
     textView = new ReceivedTextView(model, ReceivedTextView::ControlNames, this);
     title->setBuddy(textView);
     textView->setAccessibleName(tr("Raw data"));
@@ -28,7 +28,7 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent) : BgWidget(parent), 
     textView->setHighlightSource([this] {
         // The Start and End texts of the current transaction, where they lie in the text.
         QVector<ReceivedTextView::Range> ranges;
-        const WizardModel *m = this->wizard->model();
+        const WizardModel *m = model;
         const QList<TransactionText> transactions = m->transactionList();
         if (currentIndex < 0 || currentIndex >= transactions.size())
             return ranges;
@@ -46,7 +46,7 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent) : BgWidget(parent), 
     layout->setSpacing(0);
     layout->addWidget(title, 1);
     layout->addWidget(textView, 0);
-    ReceivedDataMenu::attach(textView, [model = wizard->model()] {
+    ReceivedDataMenu::attach(textView, [model = this->model] {
         return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded(),
                                           model->arrivalTimesFile() };
     });
@@ -87,7 +87,6 @@ void RawDataPanel::followCurrentIndex(int index)
 
 void RawDataPanel::revealCurrentTransaction()
 {
-    const WizardModel *model = wizard->model();
     if (currentIndex >= 0 && currentIndex < model->transactionList().size()) {
         int position = model->startMarkerPosition(currentIndex);
         if (position < 0)

@@ -6,6 +6,7 @@ class QLabel;
 class QSize;
 class ReceivedTextView;
 class Wizard;
+class WizardModel;
 
 // The whole decoded text with control characters made visible; the transaction the filtered
 // panel shows has its Start and End texts in bold blue.
@@ -28,7 +29,7 @@ public:
 
 private:
     int currentIndex = 0;
-    Wizard *wizard;
+    WizardModel *model; // all the panel needs of the wizard
     QLabel *title;
     ReceivedTextView *textView;
 };

@@ -1,7 +1,7 @@
 #include "panels/receivedtextview.h"
 
-#include "model/wizardmodel.h"
-#include "panels/notation.h"
+#include "wizard/wizardmodel.h"
+#include "model/notation.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -70,7 +70,7 @@ ReceivedTextView::ReceivedTextView(WizardModel *model, Notation notation, QWidge
         if (!editing)
             userEdited = true;
     });
-    connect(model, &WizardModel::decodedDataChanged, this, [this] { onTextChanged(); });
+    connect(model, &WizardModel::changed, this, &ReceivedTextView::applyChange);
     // Scrolling, resizing and late layout change which lines are on show; the names are
     // coloured once the event that did it is over.
     colourTimer.setSingleShot(true);
@@ -117,10 +117,11 @@ bool ReceivedTextView::onShow() const
     return true;
 }
 
-void ReceivedTextView::onTextChanged()
+void ReceivedTextView::applyChange(const ModelChange &change)
 {
-    const WizardModel::TextChange change = model->lastTextChange();
-    if (change.reset) {
+    if (!change.textChanged())
+        return;
+    if (change.textReset) {
         resetPending = true;
         revealPending = -1;
         // Cleared (a new connection, the device chosen again): there is no place to keep, and
@@ -428,35 +429,47 @@ void ReceivedTextView::colourNames()
         if (!changed)
             cursor.beginEditBlock();
         changed = true;
-        int position = block.position();
-        int runStart = -1;
-        const auto flush = [&] {
-            if (runStart >= 0 && position > runStart) {
-                cursor.setPosition(runStart);
-                cursor.setPosition(position, QTextCursor::KeepAnchor);
-                cursor.setCharFormat(grayFormat);
-            }
-            runStart = -1;
-        };
-        const QChar *data = text.constData();
-        for (int i = from; i < end && i < text.size(); ++i) {
-            const QChar c = data[i];
-            const bool name = isNamedControl(c);
-            bool gray = name;
-            for (const Range &range : qAsConst(highlighted))
-                gray = gray && !(i >= range.start && i < range.start + range.length);
-            if (!gray)
-                flush();
-            else if (runStart < 0)
-                runStart = position;
-            position += shownLength(c);
-        }
-        flush();
+        colourBlock(cursor, block.position(), text, from, end);
         block.setUserState(ColouredBlock);
     }
     if (changed)
         cursor.endEditBlock();
     editing = wasEditing;
+}
+
+// Grays the names of the control characters of text[from, end), whose block starts at
+// `position` in the document; the highlighted ranges keep their own format.
+void ReceivedTextView::colourBlock(QTextCursor &cursor, int position, const QString &text, int from,
+                                   int end)
+{
+    int runStart = -1;
+    const auto flush = [&] {
+        if (runStart >= 0 && position > runStart) {
+            cursor.setPosition(runStart);
+            cursor.setPosition(position, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(grayFormat);
+        }
+        runStart = -1;
+    };
+    const QChar *data = text.constData();
+    for (int i = from; i < end && i < text.size(); ++i) {
+        const QChar c = data[i];
+        if (!isNamedControl(c) || isHighlighted(i))
+            flush();
+        else if (runStart < 0)
+            runStart = position;
+        position += shownLength(c);
+    }
+    flush();
+}
+
+bool ReceivedTextView::isHighlighted(int offset) const
+{
+    for (const Range &range : qAsConst(highlighted)) {
+        if (offset >= range.start && offset < range.start + range.length)
+            return true;
+    }
+    return false;
 }
 
 int ReceivedTextView::documentPosition(const QString &text, qint64 offset) const

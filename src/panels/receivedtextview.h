@@ -10,6 +10,7 @@
 #include <functional>
 
 class WizardModel;
+struct ModelChange;
 
 // A live view of the model's decoded text that appends what arrives instead of rendering the
 // whole text again: one text block per received line, so a layout costs one line; arrivals
@@ -58,7 +59,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void onTextChanged();
+    void applyChange(const ModelChange &change);
     bool onShow() const;
     void setPending(bool value);
     void render();
@@ -71,6 +72,8 @@ private:
     void restyle(QTextCursor &cursor, const QString &text, const Range &range, bool highlight);
     void appendLine(QString &out, const QString &text, int from, int to) const;
     void colourNames();
+    void colourBlock(QTextCursor &cursor, int position, const QString &text, int from, int end);
+    bool isHighlighted(int offset) const;
     // The user state of a block whose names of control characters are gray.
     static constexpr int ColouredBlock = 1;
     int documentPosition(const QString &text, qint64 offset) const;

@@ -168,8 +168,9 @@ QWidget *FilterRuleDelegate::createEditor(QWidget *parent, const QStyleOptionVie
 QWidget *FilterRuleDelegate::createMarkerEditor(QWidget *parent, const QModelIndex &index) const
 {
     auto *combo = new VelmoComboBox(parent);
-    combo->appendItem(markerDescription(index.row(), String), int(String));
-    combo->appendItem(markerDescription(index.row(), RegularExpression), int(RegularExpression));
+    combo->appendItem(markerDescription(index.row(), MatchType::String), int(MatchType::String));
+    combo->appendItem(markerDescription(index.row(), MatchType::RegularExpression),
+                      int(MatchType::RegularExpression));
     combo->setCurrentIndex(index.data(ValueRole).toInt());
     combo->setKeepsFocusAfterList(true);
     // The list opens as soon as the editor is on screen.

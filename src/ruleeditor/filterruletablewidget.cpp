@@ -1,6 +1,6 @@
 #include "ruleeditor/filterruletablewidget.h"
 
-#include "panels/notation.h"
+#include "model/notation.h"
 #include "ruleeditor/filterruledelegate.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/ruletablelayout.h"
@@ -166,7 +166,7 @@ void FilterRuleTableWidget::setMarkerProblems(const QStringList &problems)
     const QString words[] = { tr("Start marker: %1"), tr("End marker: %1"),
                               tr("Canceled marker: %1") };
     QStringList lines;
-    for (int usage = Start; usage <= Canceled; ++usage) {
+    for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
         const QString problem = problems.value(usage);
         if (!problem.isEmpty())
             lines << words[usage].arg(problem);
@@ -205,27 +205,31 @@ void FilterRuleTableWidget::setFilterRule(const FilterRule &rule)
     filling = true;
     if (model->rowCount() > MarkerRowCount)
         model->removeRows(MarkerRowCount, model->rowCount() - MarkerRowCount);
-    for (int usage = Start; usage < MarkerRowCount; ++usage) {
+    for (int usage = MarkerUsage::Start; usage < MarkerRowCount; ++usage) {
         TransactionMarker marker;
-        marker.usage = usage;
+        marker.usage = MarkerUsage(usage);
         for (const TransactionMarker &m : rule.markers) {
             if (m.usage == usage)
                 marker = m;
         }
-        const int type = marker.matchType == String ? String : RegularExpression;
+        const int type = marker.matchType == MatchType::String ? MatchType::String
+                                                               : MatchType::RegularExpression;
         model->setData(model->index(usage, TextColumn), toNotation(marker.text), Qt::EditRole);
         model->setData(model->index(usage, ActionColumn), markerDescription(usage, type),
                        Qt::DisplayRole);
         model->setData(model->index(usage, ActionColumn), type, ValueRole);
     }
     for (const RuleEntry &r : rule.rules) {
-        const int action = r.action == Linebreak || r.action == Ignore ? r.action : int(Text);
+        const int action = r.action == RuleAction::Linebreak || r.action == RuleAction::Ignore
+                ? r.action
+                : int(RuleAction::Text);
         auto *text = new QStandardItem;
         text->setData(toNotation(r.text), Qt::EditRole);
         auto *actionItem = new QStandardItem;
         actionItem->setData(ruleDescription(action, r.replacement), Qt::DisplayRole);
         actionItem->setData(action, ValueRole);
-        actionItem->setData(action == Text ? r.replacement : QString(), ReplacementRole);
+        actionItem->setData(action == RuleAction::Text ? r.replacement : QString(),
+                            ReplacementRole);
         model->appendRow({ text, actionItem });
     }
     filling = false;
@@ -243,9 +247,9 @@ void FilterRuleTableWidget::setupModel()
     model->setHeaderData(TextColumn, Qt::Horizontal, tr("Text"), Qt::DisplayRole);
     model->setHeaderData(ActionColumn, Qt::Horizontal, tr("Action"), Qt::DisplayRole);
     model->setHeaderData(DeleteColumn, Qt::Horizontal, QString(), Qt::DisplayRole);
-    addMarkerRow(Start);
-    addMarkerRow(End);
-    addMarkerRow(Canceled);
+    addMarkerRow(MarkerUsage::Start);
+    addMarkerRow(MarkerUsage::End);
+    addMarkerRow(MarkerUsage::Canceled);
 }
 
 void FilterRuleTableWidget::addMarkerRow(int usage)
@@ -253,8 +257,8 @@ void FilterRuleTableWidget::addMarkerRow(int usage)
     // Filled before they join the model, so building the table announces nothing.
     auto *text = new QStandardItem;
     auto *action = new QStandardItem;
-    action->setData(markerDescription(usage, String), Qt::DisplayRole);
-    action->setData(int(String), ValueRole);
+    action->setData(markerDescription(usage, MatchType::String), Qt::DisplayRole);
+    action->setData(int(MatchType::String), ValueRole);
     model->appendRow({ text, action });
 }
 
@@ -262,8 +266,8 @@ void FilterRuleTableWidget::addRule()
 {
     auto *text = new QStandardItem;
     auto *action = new QStandardItem;
-    action->setData(ruleDescription(Linebreak, QString()), Qt::DisplayRole);
-    action->setData(int(Linebreak), ValueRole);
+    action->setData(ruleDescription(RuleAction::Linebreak, QString()), Qt::DisplayRole);
+    action->setData(int(RuleAction::Linebreak), ValueRole);
     model->appendRow({ text, action });
     // The new row may be below the visible rows: show it and let the user type its text.
     const QModelIndex index = text->index();
@@ -277,7 +281,7 @@ void FilterRuleTableWidget::addRule()
 void FilterRuleTableWidget::focusTable()
 {
     if (!view->currentIndex().isValid())
-        view->selectionModel()->setCurrentIndex(model->index(Start, TextColumn),
+        view->selectionModel()->setCurrentIndex(model->index(MarkerUsage::Start, TextColumn),
                                                 QItemSelectionModel::NoUpdate);
     view->setFocus(Qt::TabFocusReason);
 }
@@ -307,8 +311,8 @@ bool FilterRuleTableWidget::eventFilter(QObject *watched, QEvent *event)
 TransactionMarker FilterRuleTableWidget::markerAt(int row) const
 {
     TransactionMarker marker;
-    marker.usage = row;
-    marker.matchType = model->index(row, ActionColumn).data(ValueRole).toInt();
+    marker.usage = MarkerUsage(row);
+    marker.matchType = MatchType(model->index(row, ActionColumn).data(ValueRole).toInt());
     marker.text = fromNotation(model->index(row, TextColumn).data(Qt::EditRole).toString());
     return marker;
 }
@@ -317,7 +321,7 @@ RuleEntry FilterRuleTableWidget::ruleAt(int row) const
 {
     RuleEntry rule;
     rule.text = fromNotation(model->index(row, TextColumn).data(Qt::EditRole).toString());
-    rule.action = model->index(row, ActionColumn).data(ValueRole).toInt();
+    rule.action = RuleAction(model->index(row, ActionColumn).data(ValueRole).toInt());
     // The replacement is taken as typed: "<LF>" there means those four characters.
     rule.replacement = model->index(row, ActionColumn).data(ReplacementRole).toString();
     return rule;

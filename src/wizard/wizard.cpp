@@ -4,7 +4,7 @@
 #include "app/helplanguage.h"
 #include "app/helpwindow.h"
 #include "app/version.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "wizard/connectionstatus.h"
 #include "widgets/velmohelpbutton.h"
 #include "widgets/velmoinfobutton.h"

@@ -13,7 +13,8 @@
 
 namespace TestSupport {
 
-TransactionMarker marker(MarkerUsage usage, const QString &text, MatchType matchType = String);
+TransactionMarker marker(MarkerUsage usage, const QString &text,
+                         MatchType matchType = MatchType::String);
 RuleEntry rule(RuleAction action, const QString &text, const QString &replacement = QString());
 // A rule whose action is none of the known ones (7), which readers take as Text.
 RuleEntry unknownActionRule(const QString &text, const QString &replacement);

@@ -29,7 +29,7 @@
 
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"
@@ -382,7 +382,7 @@ private:
         }
         answer.insert(QStringLiteral("messages"), messages);
         QJsonArray problems;
-        for (int usage = Start; usage <= Canceled; ++usage)
+        for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage)
             problems.append(model->markerProblem(MarkerUsage(usage)));
         answer.insert(QStringLiteral("markerProblems"), problems);
         QJsonArray windows;

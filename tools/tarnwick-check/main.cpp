@@ -10,7 +10,7 @@
 #include "model/settingsproposal.h"
 #include "model/transactioncounts.h"
 #include "pages/retrievedatapage.h"
-#include "panels/notation.h"
+#include "model/notation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -95,16 +95,16 @@ QString markerLine(const QString &label, const TransactionMarker &m)
         return tr("  %1: none").arg(label);
     return tr("  %1: \"%2\" (%3)")
             .arg(label, readable(m.text),
-                 m.matchType == String ? tr("string") : tr("regular expression"));
+                 m.matchType == MatchType::String ? tr("string") : tr("regular expression"));
 }
 
 QString ruleLine(const RuleEntry &r)
 {
     const QString text = readable(r.text);
     switch (r.action) {
-    case Linebreak:
+    case RuleAction::Linebreak:
         return tr("\"%1\" as a line break").arg(text);
-    case Ignore:
+    case RuleAction::Ignore:
         return tr("\"%1\" ignored").arg(text);
     default:
         return tr("\"%1\" as \"%2\"").arg(text, readable(r.replacement));
@@ -176,9 +176,9 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
                 print(tr("Warning: %1").arg(w));
         }
         print(tr("Markers:"));
-        print(markerLine(tr("Start"), rule.markers.value(Start)));
-        print(markerLine(tr("End"), rule.markers.value(End)));
-        print(markerLine(tr("Canceled"), rule.markers.value(Canceled)));
+        print(markerLine(tr("Start"), rule.markers.value(MarkerUsage::Start)));
+        print(markerLine(tr("End"), rule.markers.value(MarkerUsage::End)));
+        print(markerLine(tr("Canceled"), rule.markers.value(MarkerUsage::Canceled)));
         print(tr("  Transactions: %1").arg(countsLine(counts)));
         for (int i = 1; i < p.markerChoices.size(); ++i)
             print(tr("  Also possible: %1 (%2)")

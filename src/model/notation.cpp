@@ -1,4 +1,4 @@
-#include "panels/notation.h"
+#include "model/notation.h"
 
 #include <QVector>
 
@@ -125,9 +125,9 @@ QString applyRules(const QString &text, const QList<RuleEntry> &rules)
     for (const RuleEntry &rule : rules) {
         if (rule.text.isEmpty())
             continue;
-        const QString with = rule.action == Ignore ? QString()
-                : rule.action == Linebreak         ? QStringLiteral("\n")
-                                                   : rule.replacement;
+        const QString with = rule.action == RuleAction::Ignore ? QString()
+                : rule.action == RuleAction::Linebreak         ? QStringLiteral("\n")
+                                                               : rule.replacement;
         result.replace(rule.text, with, Qt::CaseSensitive);
     }
     return result;

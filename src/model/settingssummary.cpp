@@ -1,6 +1,6 @@
-#include "pages/settingssummary.h"
+#include "model/settingssummary.h"
 
-#include "panels/notation.h"
+#include "model/notation.h"
 
 #include <QStringList>
 
@@ -20,8 +20,9 @@ QString markerLine(const FilterRule &rule, int usage)
     for (const TransactionMarker &marker : rule.markers) {
         if (marker.usage != usage || marker.text.isEmpty())
             continue;
-        const QString type = marker.matchType != String ? QStringLiteral("Regular Expression")
-                                                        : QStringLiteral("String");
+        const QString type = marker.matchType != MatchType::String
+                ? QStringLiteral("Regular Expression")
+                : QStringLiteral("String");
         return label + type + QLatin1Char(' ') + quoted(marker.text);
     }
     return label + QStringLiteral("not used");
@@ -37,7 +38,7 @@ QString settingsSummary(const QString &connection, const QByteArray &encoding,
                     + (connection.isEmpty() ? QStringLiteral("unknown") : connection);
     lines << QStringLiteral("Encoding: ")
                     + (encoding.isEmpty() ? QStringLiteral("none") : QString::fromLatin1(encoding));
-    for (int usage : { Start, End, Canceled })
+    for (int usage : { MarkerUsage::Start, MarkerUsage::End, MarkerUsage::Canceled })
         lines << markerLine(rule, usage);
 
     // A rule without text does nothing, so there is nothing to enter for it.

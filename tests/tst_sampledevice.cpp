@@ -3,12 +3,12 @@
 
 #include "app/version.h"
 #include "model/notation.h"
-#include "wizard/wizardmodel.h"
 #include "support/loopback.h"
 #include "support/paths.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cost of cutting 1 MB and 8 MB of receipt-like text into transactions from scratch (a rule
 // change), of one arrival of new bytes at 1 MB and 8 MB received, and of hostile patterns typed
 // as markers, whose work is bounded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The wizard as a user has it, measured: the real main window shown (offscreen), the real pages
 // at their real sizes, the sample receipts fed through Wizard::dataRead. Each arrival is timed
 // until the event loop is quiet again, so deferred layout and coalesced rendering count.

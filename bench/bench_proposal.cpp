@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cost of the proposals over a large capture: the project's printer samples repeated to 1 MB
 // and 8 MB, each ranked over the offered encodings, scanned for commands and cut by the
 // proposed markers, as tarnwick-check --suggest and the Suggest settings dialog do.

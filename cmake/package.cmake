@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The Debian package, made by CPack from the installed tree (scripts/package runs it). The
 # package's own files (copyright, changelog) are installed only with TARNWICK_DEBIAN_DOCS, so a
 # distribution packaging the sources its own way gets none of this.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The cap on kept data: a model with a small cap and a model without one get the same stream in
 // different pieces. The capped one keeps the newest bytes, within the cap, starting with a whole
 // character: its text is the end of the whole decode and decodes again to itself; with plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decoding in every encoding the retrieve page offers: bytes arriving in pieces, valid or not,
 // decode to the same text as all at once, which is the codec's decode of every byte with control
 // bytes as themselves; the text holds no unpaired surrogate and stays in proportion to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The data model under arbitrary bytes arriving in arbitrary pieces, encoding changes, and
 // markers and filter rules chosen by the fuzzer. After every step: the bytes are all kept, the
 // decoded text equals a decode of everything at once, the extraction is deterministic and agrees

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The control-character notation: the notation of any text turns back into the text, names
 // turn into characters and back. Filter rules: none, or rules that put back what they find, leave
 // the text as it is; rules that only remove never make it longer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Printer command recognition on arbitrary bytes, in both command sets: the commands come in
 // order, inside the stream and without overlaps, every control byte belongs to one, only the
 // last may be cut short by the end of the stream, and a stream cut anywhere gives the same

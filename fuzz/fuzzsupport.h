@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What the harnesses share: one offscreen application for the whole run, texts made from fuzz

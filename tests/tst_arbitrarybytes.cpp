@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whatever a device sends, in whatever pieces, under whatever encoding and markers: the wizard
 // keeps every byte, stays consistent and never crashes.
 

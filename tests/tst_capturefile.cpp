@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "Keep a capture file" on the retrieve page, over a real loopback connection: off by default;
 // once on, the file holds exactly what arrived since the connection opened (the same bytes
 // "Save Received Data…" writes) and grows as bytes arrive; each connection gets a new file

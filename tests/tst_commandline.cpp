@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's command line and start-up as a user meets them: --help, --version, refused
 // arguments with exit code 2, a start without a display, the window's title, and where the
 // program looks for its help pages (beside itself, then in the installed tree).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The wizard by keyboard and for a screen reader: every control has a name, every bar button
 // has a key on every page that shows it, the focus starts where the user types, the rule table
 // and the transaction panels work without a mouse, and problems are announced.

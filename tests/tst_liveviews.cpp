@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The live views of the received text: they append what arrives, show one block per line,
 // keep spaces and the reader's place, and render the same as a rendering from scratch.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "model/encodings.h"
 #include "model/modelcore.h"
 #include "model/notation.h"

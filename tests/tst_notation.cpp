@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "model/filterrule.h"
 #include "model/notation.h"
 #include "support/testmain.h"

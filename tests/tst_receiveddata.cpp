@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Keeping what a device sent: the views' context menu saves the received bytes to a file, and
 // the sample device replays such a file to the same transactions.
 

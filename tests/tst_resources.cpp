@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The embedded theme: every image at its size with an alpha channel, every image a style sheet
 // names, the style sheets' text form, the combo box's path form, the Windows icon and version
 // record, and the image generator reproducing what is committed.

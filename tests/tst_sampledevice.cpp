@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sample Transaction Device (tools/tarnwick-device) run as a real process, and the sample
 // streams it serves.
 

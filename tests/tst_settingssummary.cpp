@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The summary of the confirmed settings on the congratulation page: its text for every kind of
 // marker and rule, and its Copy and Save buttons.
 

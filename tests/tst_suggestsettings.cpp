@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The "Suggest settings…" dialog and "Load settings…" in the real wizard: reached by mouse and
 // by keys, following the data as they arrive, and Use or Load putting the encoding, markers
 // and rules into the model, the encoding box and the rule table, where they stay editable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // tarnwick-check as a user runs it: its exit codes, its messages, the keys of its JSON, and a
 // round trip: the proposal put into the wizard, saved by the congratulation page's Save…, and
 // read back by tarnwick-check --settings, which cuts the same transactions.

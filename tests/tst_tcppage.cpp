@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "wizard/wizardmodel.h"
 #include "pages/tcpinfopage.h"
 #include "support/loopback.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The interface in Traditional Chinese (locale zh_TW, the rule that picks the help's language):
 // every page, walked with a live loopback connection, shows no English text left over, each text
 // still fits the widget that shows it, and no text passed through the translation lacks its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ruleeditor/replaceeditor.h"
 
 #include "model/filterrule.h"

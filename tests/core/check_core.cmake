@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The core stands on its own: its programs (tests, benchmark) load no Qt library but Core (and
 # Test), and no source of the core includes a header from outside src/model or from Qt's Gui or
 # Widgets modules.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installs the built tree into an empty prefix and checks the file-system layout: the programs
 # alone in bin/, the help pages under share/tarnwick/help/, the desktop entry, the icons, the
 # AppStream metadata and the manual pages, and that the desktop's own validators accept them.

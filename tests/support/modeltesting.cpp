@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "support/modeltesting.h"
 
 void ModelTestAccess::setDataCap(ModelCore *core, qint64 bytes)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Named builders for markers, rules and whole rule sets. Usage, match type and action are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The one main() of every test program: QTEST_MAIN's, with the offscreen platform as default

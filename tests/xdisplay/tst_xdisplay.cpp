@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The wizard on a real X server (Xvfb with openbox), driven only through real input (xdotool):
 // focus, popups and scrolling behave there as they do for a user, unlike offscreen. Each test
 // function runs in its own X session; the probe program reports geometry and the rule set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // tarnwick-xprobe: the real main window, for tests that drive it through a real X server.
 // It starts like the program and then answers queries, one per line on stdin, each with one
 // line of JSON on stdout: where widgets are on the screen and what the wizard holds. It only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // One real X session for a test: its own Xvfb (a free display number chosen by the server),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Draws the theme images, the Windows program icon and the desktop icons:
 //   tarnwick-imagegen [--icon FILE] [--desktop-icons FOLDER] [--sheet FILE] [IMAGES_FOLDER]
 // Without IMAGES_FOLDER the images go to src/resources/gui/images, the icon to

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes the sample transaction streams in samples/ from one receipt template.
 
 Three stores (a Taipei tea house, an Osaka lunch counter and a Strasbourg cafe) each print

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saves a PNG of every wizard page but the data definition page (taken on a real X server by
 // the real-display test), as a user sees it with the sample receipts on the wire:
 //   tarnwick-screenshots [SAMPLE_FILE] [OUTPUT_FOLDER]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Checks that every source file of the tree carries its SPDX licence line, or adds it.
 
     spdx_headers.py [--fix] [ROOT]

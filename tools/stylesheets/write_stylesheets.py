@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes the two theme style sheets (plain ASCII, CRLF line ends) from the rule lists below."""
 import os
 import sys

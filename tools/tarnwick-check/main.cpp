@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // tarnwick-check: checks a capture without a display. With --suggest it prints what the bytes
 // suggest (encodings ranked, markers with the counts they give, rules, what the rules cannot
 // clean); with --settings it cuts the capture with a saved settings file and prints the counts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // tarnwick-device: a sample Transaction Device. It sends a receipt stream, as a register's
 // printer port would, to every TCP client that connects, or into a pseudo-terminal that
 // stands in for a serial port.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "model/encodings.h"
 #include "model/settingsproposal.h"
 #include "model/transactioncounts.h"
-#include "pages/retrievedatapage.h"
 #include "support/paths.h"
 #include "support/testmain.h"
 
@@ -100,8 +100,7 @@ void TestSettingsProposal::samples()
     QFETCH(int, slips);
     const QByteArray bytes = readSample(file);
     QVERIFY(!bytes.isEmpty());
-    const SettingsProposal p =
-            SettingsProposal::propose(bytes, RetrieveDataPage::availableEncodings());
+    const SettingsProposal p = SettingsProposal::propose(bytes, availableEncodings());
 
     QCOMPARE(p.encoding(), encoding);
     QVERIFY(p.encodings.size() >= 3);
@@ -164,8 +163,7 @@ void TestSettingsProposal::receiptEncodings()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, encoding);
-    const SettingsProposal p =
-            SettingsProposal::propose(readSample(file), RetrieveDataPage::availableEncodings());
+    const SettingsProposal p = SettingsProposal::propose(readSample(file), availableEncodings());
     QCOMPARE(p.encoding(), encoding);
     // Fifteen or five receipts, each begun by ESC @ and ended by one of two cuts.
     QCOMPARE(p.counts().complete, encoding == "UTF-8" ? 15 : 5);
@@ -235,8 +233,7 @@ void TestSettingsProposal::unofferedCodePageIsNamed()
     // "jordbær", "Käse" and "Brötchen" in CP437, the printers' power-on code page.
     QByteArray bytes("\x1b@Jordb\x91r 12,00\r\nK\x84se 45,00\r\nBr\x94tchen\r\n"
                      "\x1dVA\x03\x1b@M\x81sli\r\n\x1dVA\x03");
-    const SettingsProposal p =
-            SettingsProposal::propose(bytes, RetrieveDataPage::availableEncodings());
+    const SettingsProposal p = SettingsProposal::propose(bytes, availableEncodings());
     QVERIFY2(p.codePageWarning.contains(QStringLiteral("CP437")), qPrintable(p.codePageWarning));
     QVERIFY(p.codePageWarning.contains(QStringLiteral("\u00e6")));
     QVERIFY(p.codePageWarning.contains(QStringLiteral("\u00e4")));
@@ -244,7 +241,7 @@ void TestSettingsProposal::unofferedCodePageIsNamed()
     const SettingsProposal latin =
             SettingsProposal::propose("\x1b@Jordb\xe6r 12,00\r\nSm\xf8rrebr\xf8"
                                       "d\r\n\x1dVA\x03",
-                                      RetrieveDataPage::availableEncodings());
+                                      availableEncodings());
     QCOMPARE(latin.encoding(), QByteArray("ISO-8859-1"));
     QVERIFY(latin.codePageWarning.isEmpty());
 }
@@ -256,8 +253,8 @@ void TestSettingsProposal::doubleEncodingIsHinted()
     const QByteArray once = euc->fromUnicode(QStringLiteral("\uac10\uc0ac\ud569\ub2c8\ub2e4 "
                                                             "\uc601\uc218\uc99d \ud569\uacc4"));
     const QByteArray twice = QString::fromLatin1(once).toUtf8();
-    const SettingsProposal p = SettingsProposal::propose("\x1b@" + twice + "\r\n\x1dVA\x03",
-                                                         RetrieveDataPage::availableEncodings());
+    const SettingsProposal p =
+            SettingsProposal::propose("\x1b@" + twice + "\r\n\x1dVA\x03", availableEncodings());
     QCOMPARE(p.encoding(), QByteArray("UTF-8"));
     QVERIFY2(p.doubleEncodingHint.contains(QStringLiteral("EUC-KR")),
              qPrintable(p.doubleEncodingHint));
@@ -265,9 +262,8 @@ void TestSettingsProposal::doubleEncodingIsHinted()
 
 void TestSettingsProposal::payloadsThatDifferAreListedApart()
 {
-    const SettingsProposal p =
-            SettingsProposal::propose(readSample(QStringLiteral("printer-bakery-latin1.bin")),
-                                      RetrieveDataPage::availableEncodings());
+    const SettingsProposal p = SettingsProposal::propose(
+            readSample(QStringLiteral("printer-bakery-latin1.bin")), availableEncodings());
     QStringList names;
     for (const SettingsProposal::Remaining &r : p.remaining) {
         names << r.name;
@@ -295,8 +291,7 @@ void TestSettingsProposal::aStreamSentTwiceWhileASlipPrints()
     // codes still count as data per receipt, and the open slip does not cost the Start marker.
     const QByteArray one = readSample(QStringLiteral("printer-bakery-latin1.bin"));
     const QByteArray bytes = one + one + one.left(400);
-    const SettingsProposal p =
-            SettingsProposal::propose(bytes, RetrieveDataPage::availableEncodings());
+    const SettingsProposal p = SettingsProposal::propose(bytes, availableEncodings());
     QStringList remaining;
     for (const SettingsProposal::Remaining &r : p.remaining)
         remaining << r.name;
@@ -318,8 +313,7 @@ void TestSettingsProposal::headerAndFooterLinesWithoutCommands()
             bytes += "Milk       1.10\r\n";
         bytes += "THANK YOU\r\n";
     }
-    const SettingsProposal p =
-            SettingsProposal::propose(bytes, RetrieveDataPage::availableEncodings());
+    const SettingsProposal p = SettingsProposal::propose(bytes, availableEncodings());
     QVERIFY(!p.markerChoices.isEmpty());
     const SettingsProposal::Markers &m = p.markerChoices.first();
     QCOMPARE(m.markers.at(MarkerUsage::Start).text, QStringLiteral("CORNER SHOP 12\r\n"));
@@ -327,7 +321,7 @@ void TestSettingsProposal::headerAndFooterLinesWithoutCommands()
     QCOMPARE(m.counts.complete, 4);
     QCOMPARE(m.counts.withoutStart + m.counts.empty + m.counts.open, 0);
     // A text with no repeated first line proposes nothing.
-    QVERIFY(SettingsProposal::propose("one\r\ntwo\r\n", RetrieveDataPage::availableEncodings())
+    QVERIFY(SettingsProposal::propose("one\r\ntwo\r\n", availableEncodings())
                     .markerChoices.isEmpty());
 }
 

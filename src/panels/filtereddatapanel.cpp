@@ -42,14 +42,21 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     title = new QLabel(tr("Filtered data"), this);
     counter = new QLabel(QStringLiteral("--/--"), this);
     counter->setObjectName(QStringLiteral("TransactionCounter"));
+    // The counts and the times share a line of smaller type under the title: beside the
+    // counter and its note they would not fit the narrow panel of the data definition page.
     countsLabel = new QLabel(this);
     countsLabel->setObjectName(QStringLiteral("TransactionCounts"));
     timesLabel = new QLabel(this);
     timesLabel->setObjectName(QStringLiteral("TransactionTimes"));
-    timesLabel->setContentsMargins(8, 0, 5, 0);
     QFont small = timesLabel->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     timesLabel->setFont(small);
+    countsLabel->setFont(small);
+    auto *details = new QHBoxLayout;
+    details->setSpacing(8);
+    details->setContentsMargins(8, 0, 5, 0);
+    details->addWidget(timesLabel, 1);
+    details->addWidget(countsLabel, 0);
 
     previousButton = new QPushButton(this);
     previousButton->setObjectName(QStringLiteral("PrevTrans"));
@@ -67,14 +74,13 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     layout->setSpacing(0);
     layout->addStretch(1);
     layout->addLayout(header);
-    layout->addWidget(timesLabel);
+    layout->addLayout(details);
     layout->addStretch(1);
     layout->addWidget(textView);
 
     header->setSpacing(4);
     header->setContentsMargins(8, 0, 5, 0);
     header->addWidget(title, 1);
-    header->addWidget(countsLabel, 0);
     header->addWidget(counter, 0);
     header->addWidget(previousButton, 0);
     header->addWidget(nextButton, 0);
@@ -300,11 +306,11 @@ void FilteredDataPanel::showTimes()
     const QDateTime last = QDateTime::fromMSecsSinceEpoch(arrival.second);
     const QString format = QStringLiteral("HH:mm:ss.zzz");
     timesLabel->setText(
-            tr("Arrived %1 to %2 (%3 s)")
+            tr("%1 to %2 (%3 s)")
                     .arg(first.toString(format), last.toString(format),
                          QLocale().toString((arrival.second - arrival.first) / 1000.0, 'f', 3)));
     timesLabel->setToolTip(
-            tr("First byte: %1\nLast byte: %2")
+            tr("When the transaction arrived\nFirst byte: %1\nLast byte: %2")
                     .arg(first.toString(Qt::ISODateWithMs), last.toString(Qt::ISODateWithMs)));
 }
 

@@ -413,18 +413,20 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
         </translation>
     </message>
     <message>
-        <source>Arrived %1 to %2 (%3 s)</source>
-        <translation>收到時間 %1 至 %2（%3 秒）</translation>
-    </message>
-    <message>
-        <source>First byte: %1
-Last byte: %2</source>
-        <translation>第一個位元組：%1
-最後一個位元組：%2</translation>
-    </message>
-    <message>
         <source>Transaction counts</source>
         <translation>交易數量</translation>
+    </message>
+    <message>
+        <source>%1 to %2 (%3 s)</source>
+        <translation>%1 至 %2（%3 秒）</translation>
+    </message>
+    <message>
+        <source>When the transaction arrived
+First byte: %1
+Last byte: %2</source>
+        <translation>交易收到的時間
+第一個位元組：%1
+最後一個位元組：%2</translation>
     </message>
 </context>
 <context>
@@ -985,16 +987,24 @@ Empty (nothing between its markers): %5</source>
         <translation>符合空字串：每個位置都會成為一筆交易</translation>
     </message>
     <message>
-        <source>hit the matching limit; some occurrences may be missing</source>
-        <translation>達到比對上限；可能漏掉部分出現處</translation>
-    </message>
-    <message>
         <source>more than %1 occurrences; the rest are not searched</source>
         <translation>超過 %1 個出現處；其餘的不再搜尋</translation>
     </message>
     <message>
         <source>hit the matching limit %1 times; the rest are not searched</source>
         <translation>達到比對上限 %1 次；其餘的不再搜尋</translation>
+    </message>
+    <message>
+        <source>hit the matching limit on 1 line, which is skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>hit the matching limit on %1 lines, which are skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a match would need more than %1 characters; %2 stretches of that size are skipped</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

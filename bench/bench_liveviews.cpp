@@ -24,9 +24,14 @@
 #include "wizard/wizardflow.h"
 #include "wizard/wizardpage.h"
 
-#if __has_include("panels/receivedtextview.h")
+#if __has_include("panels/livetextview.h")
+#  include "panels/livetextview.h"
+#  define TARNWICK_BENCH_REFERENCE 0
+#  define TARNWICK_TEXT_VIEW LiveTextView
+#elif __has_include("panels/receivedtextview.h")
 #  include "panels/receivedtextview.h"
 #  define TARNWICK_BENCH_REFERENCE 0
+#  define TARNWICK_TEXT_VIEW ReceivedTextView
 #else
 #  define TARNWICK_BENCH_REFERENCE 1
 #endif
@@ -60,7 +65,7 @@ int pendingRenders()
 #if TARNWICK_BENCH_REFERENCE
     return 0;
 #else
-    return ReceivedTextView::pendingRenders();
+    return TARNWICK_TEXT_VIEW::pendingRenders();
 #endif
 }
 

@@ -7,12 +7,13 @@
 #include "pages/tcpinfopage.h"
 #include "pages/welcomepage.h"
 #include "panels/filtereddatapanel.h"
+#include "panels/livetextview.h"
 #include "panels/rawdatapanel.h"
-#include "panels/receivedtextview.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/loopback.h"
 #include "support/ruletabledriver.h"
+#include "support/shownlines.h"
 #include "support/testmain.h"
 #include "support/wizarddriver.h"
 #include "wizard/wizard.h"
@@ -30,7 +31,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextBlock>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -56,20 +56,21 @@ QString counterText(FilteredDataPanel *panel)
 }
 
 // The raw panel's view once it has rendered: it renders within a frame, not at once.
-QPlainTextEdit *rawView(RawDataPanel *panel)
+LiveTextView *rawView(RawDataPanel *panel)
 {
     QElapsedTimer clock;
     clock.start();
-    while (ReceivedTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
+    while (LiveTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
         QTest::qWait(1);
-    return panel->findChild<QPlainTextEdit *>();
+    return panel->findChild<LiveTextView *>();
 }
 
 // Texts of the bold runs of the raw panel's view, in document order.
 QStringList boldTexts(RawDataPanel *panel)
 {
     QStringList texts;
-    const QTextDocument *document = rawView(panel)->document();
+    const auto shown = TestSupport::shownDocument(rawView(panel));
+    const QTextDocument *document = shown.get();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
@@ -135,7 +136,7 @@ private slots:
         // Retrieve data: the receipts arrive and show decoded.
         auto *retrieve = qobject_cast<RetrieveDataPage *>(wizard->currentPage());
         QVERIFY(retrieve);
-        auto *received = retrieve->findChild<QPlainTextEdit *>();
+        auto *received = retrieve->findChild<LiveTextView *>();
         QVERIFY(received);
         QTRY_VERIFY(received->toPlainText().contains(QStringLiteral("Cake 4.10")));
         QVERIFY(received->toPlainText().contains(QStringLiteral("<VOID>")));

@@ -4,10 +4,11 @@
 #include "pages/confirmpage.h"
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
+#include "panels/livetextview.h"
 #include "panels/rawdatapanel.h"
-#include "panels/receivedtextview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/rulesets.h"
+#include "support/shownlines.h"
 #include "support/testmain.h"
 #include "support/theme.h"
 #include "wizard/wizard.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -40,11 +40,10 @@ struct Run
     QColor colour;
 };
 
-template<class View>
-QList<Run> runs(const View *view)
+QList<Run> runsOf(const QTextDocument *document)
 {
     QList<Run> result;
-    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
@@ -56,6 +55,11 @@ QList<Run> runs(const View *view)
         }
     }
     return result;
+}
+
+QList<Run> runs(const LiveTextView *view)
+{
+    return runsOf(TestSupport::shownDocument(view).get());
 }
 
 // The bold runs, each as "position:text"; they must also be blue.
@@ -83,13 +87,13 @@ bool settled()
 {
     QElapsedTimer clock;
     clock.start();
-    while (ReceivedTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
+    while (LiveTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
         QTest::qWait(1);
-    return ReceivedTextView::pendingRenders() == 0;
+    return LiveTextView::pendingRenders() == 0;
 }
 
 // The texts the raw panel's view shows in gray: the names of control characters.
-QStringList grayTexts(const QPlainTextEdit *view)
+QStringList grayTexts(const LiveTextView *view)
 {
     QStringList texts;
     for (const Run &run : runs(view)) {
@@ -100,10 +104,10 @@ QStringList grayTexts(const QPlainTextEdit *view)
 }
 
 // The raw panel's view, once it has rendered.
-QPlainTextEdit *rawViewOf(QWidget *panel)
+LiveTextView *rawViewOf(QWidget *panel)
 {
     settled();
-    return panel->findChild<QPlainTextEdit *>();
+    return panel->findChild<LiveTextView *>();
 }
 
 QLabel *counterOf(FilteredDataPanel *panel)
@@ -326,7 +330,7 @@ private slots:
         f.feed("a\r\nb");
         // Each received line is a block of its own; the name of its line feed ends it.
         QCOMPARE(view()->toPlainText(), QStringLiteral("a<CR><LF>\nb"));
-        QCOMPARE(view()->document()->blockCount(), 2);
+        QCOMPARE(view()->lineCount(), 2);
         QCOMPARE(grayTexts(view()).join(QString()), QStringLiteral("<CR><LF>"));
         QVERIFY(boldBlueRuns(view()).isEmpty());
 

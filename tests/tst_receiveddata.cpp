@@ -5,6 +5,7 @@
 #include "model/wizardmodel.h"
 #include "pages/retrievedatapage.h"
 #include "pages/tcpinfopage.h"
+#include "panels/livetextview.h"
 #include "panels/notation.h"
 #include "panels/rawdatapanel.h"
 #include "support/loopback.h"
@@ -74,7 +75,8 @@ using TestSupport::readAllOf;
 QAbstractScrollArea *textViewIn(QWidget *parent)
 {
     for (QAbstractScrollArea *area : parent->findChildren<QAbstractScrollArea *>()) {
-        if (qobject_cast<QTextEdit *>(area) || qobject_cast<QPlainTextEdit *>(area))
+        if (qobject_cast<QTextEdit *>(area) || qobject_cast<QPlainTextEdit *>(area)
+            || qobject_cast<LiveTextView *>(area))
             return area;
     }
     return nullptr;
@@ -86,6 +88,8 @@ QString textOf(QAbstractScrollArea *view)
         return edit->toPlainText();
     if (auto *plain = qobject_cast<QPlainTextEdit *>(view))
         return plain->toPlainText();
+    if (auto *live = qobject_cast<LiveTextView *>(view))
+        return live->toPlainText();
     return QString();
 }
 

@@ -1,6 +1,6 @@
 #include "model/wizardmodel.h"
 #include "pages/retrievedatapage.h"
-#include "panels/receivedtextview.h"
+#include "panels/livetextview.h"
 #include "support/testmain.h"
 #include "support/theme.h"
 #include "support/wizarddriver.h"
@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextCodec>
-#include <QPlainTextEdit>
 #include <QtTest>
 
 class TestRetrieveDataPage : public QObject
@@ -29,7 +28,7 @@ private:
         Wizard w{ nullptr };
         RetrieveDataPage *page = nullptr;
         VelmoComboBox *encodings = nullptr;
-        QPlainTextEdit *area = nullptr;
+        LiveTextView *area = nullptr;
 
         bool open()
         {
@@ -40,7 +39,7 @@ private:
             if (!page)
                 return false;
             encodings = page->findChild<VelmoComboBox *>();
-            area = page->findChild<QPlainTextEdit *>();
+            area = page->findChild<LiveTextView *>();
             return encodings && area;
         }
 
@@ -55,7 +54,7 @@ private:
         {
             QElapsedTimer clock;
             clock.start();
-            while (ReceivedTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
+            while (LiveTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
                 QTest::qWait(1);
         }
 

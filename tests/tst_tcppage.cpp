@@ -1,5 +1,6 @@
 #include "model/wizardmodel.h"
 #include "pages/tcpinfopage.h"
+#include "panels/livetextview.h"
 #include "support/loopback.h"
 #include "support/testmain.h"
 #include "support/wizarddriver.h"
@@ -15,7 +16,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QPlainTextEdit>
 #include <QtTest>
 
 using TestSupport::Connection;
@@ -242,7 +242,7 @@ private slots:
         QTcpSocket *device = server.nextPendingConnection();
         device->write("SALE  12.50\n");
         device->flush();
-        auto *area = w.page(WizardFlow::RetrieveData)->findChild<QPlainTextEdit *>();
+        auto *area = w.page(WizardFlow::RetrieveData)->findChild<LiveTextView *>();
         QVERIFY(area);
         QTRY_COMPARE(area->toPlainText(), QStringLiteral("SALE  12.50\n"));
         device->write("TOTAL 12.50\n");

@@ -1,7 +1,7 @@
 #include "pages/retrievedatapage.h"
 
 #include "model/wizardmodel.h"
-#include "panels/receivedtextview.h"
+#include "panels/livetextview.h"
 #include "widgets/bgwidget.h"
 #include "widgets/messagelabel.h"
 #include "widgets/receiveddatamenu.h"
@@ -22,7 +22,7 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     auto *contentLayout = new QFormLayout(content);
 
     encodingCombo = new VelmoComboBox(content);
-    rawDataArea = new ReceivedTextView(wizard->model(), ReceivedTextView::PlainText, content);
+    rawDataArea = new LiveTextView(wizard->model(), LiveTextView::PlainText, content);
     rawDataArea->setReadOnly(true);
     ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] {
         return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded() };

@@ -6,7 +6,7 @@
 #include <QList>
 
 class MessageLabel;
-class ReceivedTextView;
+class LiveTextView;
 class VelmoComboBox;
 
 // Shows, live, the text that arrives from the device, decoded with the encoding chosen here.
@@ -30,7 +30,7 @@ private:
 
     VelmoComboBox *encodingCombo;
     // Appends what arrives and lays out text only while the page is on show.
-    ReceivedTextView *rawDataArea;
+    LiveTextView *rawDataArea;
     MessageLabel *stateLabel;
     MessageLabel *bytesLabel;
 };

@@ -510,14 +510,13 @@ int LiveTextView::lineAt(const QPoint &point) const
 {
     const QString text = model->decodedData();
     int y = Margin;
-    for (int line = firstVisibleLine(); line < lineCount(); ++line) {
+    int line = firstVisibleLine();
+    for (; line < lineCount() - 1; ++line) {
         y += lineHeight(text, line);
-        if (point.y() < y)
-            return line;
-        if (y > viewport()->height())
+        if (point.y() < y || y > viewport()->height())
             break;
     }
-    return -1;
+    return line;
 }
 
 int LiveTextView::relative(qint64 position, int size) const
@@ -607,7 +606,7 @@ QString LiveTextView::shownText(const QString &text, qint64 from, qint64 to) con
     if (b <= a)
         return noteLines() > 0 ? result : QString();
     const int firstLine = index.lineAt(text, a);
-    const int lastLine = index.lineAt(text, qMax(a, b - 1));
+    const int lastLine = index.lineAt(text, b);
     int start = index.lineStart(text, firstLine);
     for (int line = firstLine; line <= lastLine; ++line) {
         const int end = TextLineIndex::lineEndAt(text, start);

@@ -65,7 +65,8 @@ public:
     QVector<QTextLayout::FormatRange> lineFormats(int line) const;
     // The whole of what the view shows, lines joined by line feeds.
     QString toPlainText() const;
-    // The first line on show, and the line at a point of the viewport (-1 below the last).
+    // The first line on show, and the line at a point of the viewport (below the last line, the
+    // last).
     int firstVisibleLine() const;
     int lineAt(const QPoint &point) const;
 

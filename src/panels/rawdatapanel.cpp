@@ -2,7 +2,7 @@
 
 #include "model/transactiontext.h"
 #include "model/wizardmodel.h"
-#include "panels/receivedtextview.h"
+#include "panels/livetextview.h"
 #include "widgets/receiveddatamenu.h"
 #include "wizard/wizard.h"
 
@@ -19,10 +19,10 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent) : BgWidget(parent), 
     // Deliberately editable: the user may mark up the view while reading; the next refresh
     // restores the received text.
     WizardModel *model = wizard->model();
-    textView = new ReceivedTextView(model, ReceivedTextView::ControlNames, this);
+    textView = new LiveTextView(model, LiveTextView::ControlNames, this);
     textView->setHighlightSource([this] {
         // The Start and End texts of the current transaction, where they lie in the text.
-        QVector<ReceivedTextView::Range> ranges;
+        QVector<LiveTextView::Range> ranges;
         const WizardModel *m = this->wizard->model();
         const QList<TransactionText> transactions = m->transactionList();
         if (currentIndex < 0 || currentIndex >= transactions.size())

@@ -4,7 +4,7 @@
 
 class QLabel;
 class QSize;
-class ReceivedTextView;
+class LiveTextView;
 class Wizard;
 
 // The whole decoded text with control characters made visible; the transaction the filtered
@@ -28,5 +28,5 @@ private:
     int currentIndex = 0;
     Wizard *wizard;
     QLabel *title;
-    ReceivedTextView *textView;
+    LiveTextView *textView;
 };

@@ -1,5 +1,6 @@
 #include "widgets/receiveddatamenu.h"
 
+#include "panels/livetextview.h"
 #include "widgets/savetofile.h"
 
 #include <QAbstractScrollArea>
@@ -15,7 +16,7 @@ namespace {
 
 const QString SaveCaption = QStringLiteral("Save Received Data");
 
-// QTextEdit and QPlainTextEdit share these operations without sharing a base that has them.
+// The text views share these operations without sharing a base that has them.
 template<typename Operation>
 void withEditor(QAbstractScrollArea *view, Operation operation)
 {
@@ -23,6 +24,24 @@ void withEditor(QAbstractScrollArea *view, Operation operation)
         operation(edit);
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(view))
         operation(plain);
+}
+
+bool hasSelection(QAbstractScrollArea *view)
+{
+    if (auto *live = qobject_cast<LiveTextView *>(view))
+        return live->hasSelection();
+    bool result = false;
+    withEditor(view, [&](auto *edit) { result = edit->textCursor().hasSelection(); });
+    return result;
+}
+
+bool hasText(QAbstractScrollArea *view)
+{
+    if (auto *live = qobject_cast<LiveTextView *>(view))
+        return !live->isEmpty();
+    bool result = false;
+    withEditor(view, [&](auto *edit) { result = !edit->document()->isEmpty(); });
+    return result;
 }
 
 } // namespace
@@ -43,24 +62,24 @@ ReceivedDataMenu::ReceivedDataMenu(QAbstractScrollArea *view, const CaptureSourc
 QMenu *ReceivedDataMenu::createMenu()
 {
     auto *menu = new QMenu(view);
-    bool hasSelection = false;
-    bool hasText = false;
-    withEditor(view, [&](auto *edit) {
-        hasSelection = edit->textCursor().hasSelection();
-        hasText = !edit->document()->isEmpty();
-    });
 
     QAction *copy = menu->addAction(QStringLiteral("Copy"));
     copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(hasSelection);
-    connect(copy, &QAction::triggered, view,
-            [this] { withEditor(view, [](auto *edit) { edit->copy(); }); });
+    copy->setEnabled(hasSelection(view));
+    connect(copy, &QAction::triggered, view, [this] {
+        if (auto *live = qobject_cast<LiveTextView *>(view))
+            live->copy();
+        withEditor(view, [](auto *edit) { edit->copy(); });
+    });
 
     QAction *selectAll = menu->addAction(QStringLiteral("Select All"));
     selectAll->setShortcut(QKeySequence::SelectAll);
-    selectAll->setEnabled(hasText);
-    connect(selectAll, &QAction::triggered, view,
-            [this] { withEditor(view, [](auto *edit) { edit->selectAll(); }); });
+    selectAll->setEnabled(hasText(view));
+    connect(selectAll, &QAction::triggered, view, [this] {
+        if (auto *live = qobject_cast<LiveTextView *>(view))
+            live->selectAll();
+        withEditor(view, [](auto *edit) { edit->selectAll(); });
+    });
 
     menu->addSeparator();
     QAction *save = menu->addAction(QStringLiteral("Save Received Data…"));

@@ -11,7 +11,7 @@ class QPoint;
 
 // The context menu of a view that shows received data: "Copy", "Select All" and
 // "Save Received Data…", which writes the received bytes themselves (not the text shown) to a
-// file. Attaches to a QTextEdit or a QPlainTextEdit and lives as the view's child.
+// file. Attaches to a QTextEdit, a QPlainTextEdit or a LiveTextView and lives as the view's child.
 class ReceivedDataMenu : public QObject
 {
     Q_OBJECT

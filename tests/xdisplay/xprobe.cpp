@@ -25,6 +25,7 @@
 #include "model/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
+#include "panels/livetextview.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "ruleeditor/replaceeditor.h"
@@ -42,7 +43,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSocketNotifier>
@@ -204,7 +204,7 @@ private:
         if (name == QLatin1String("rawview")) {
             WizardPage *page = wizard->currentPage();
             auto *panel = page ? page->findChild<RawDataPanel *>() : nullptr;
-            auto *view = panel ? panel->findChild<QPlainTextEdit *>() : nullptr;
+            auto *view = panel ? panel->findChild<LiveTextView *>() : nullptr;
             return globalRect(view ? view->viewport() : nullptr);
         }
         QTableView *view = tableView();

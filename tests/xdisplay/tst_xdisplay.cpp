@@ -527,6 +527,126 @@ private slots:
                 3000));
     }
 
+    // The received text on the retrieve page and in the raw panel, driven by wheel, keys and
+    // mouse while a device of the test's own keeps sending: scrolled up, the reader stays on the
+    // same line; Ctrl+End follows the newest data again; a selection dragged past the bottom
+    // scrolls and copies what it covers.
+    void textViewsKeepThePlace()
+    {
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(waitForPage(Welcome));
+        QVERIFY(clickButton(QStringLiteral("TCP Connection")));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(TcpInfo));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=0"))));
+        QVERIFY(x->type(QStringLiteral("127.0.0.1")));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=1"))));
+        QVERIFY(x->type(QString::number(device.serverPort())));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(RetrieveData));
+        QVERIFY(device.waitForNewConnection(5000));
+        QTcpSocket *peer = device.nextPendingConnection();
+        QVERIFY(peer);
+        int sent = 0;
+        // The session polls without an event loop: the bytes go out here.
+        const auto send = [&](int lines) {
+            QByteArray bytes;
+            for (int i = 0; i < lines; ++i, ++sent)
+                bytes += "line " + QByteArray::number(sent) + "\r\n";
+            peer->write(bytes);
+            while (peer->bytesToWrite() > 0 && peer->waitForBytesWritten(2000)) { }
+        };
+        const auto view = [](const QJsonObject &s) { return s.value("textview").toObject(); };
+        const auto atEnd = [&](int lines) {
+            return x->waitFor([&](const QJsonObject &s) {
+                const QJsonObject v = view(s);
+                return v.value("lines").toInt() == lines + 1 && v.value("following").toBool()
+                        && v.value("value").toInt() == v.value("maximum").toInt();
+            });
+        };
+
+        send(3000);
+        QVERIFY(atEnd(3000));
+        const QRect area = x->geometry(QStringLiteral("textview"));
+        QVERIFY(!area.isEmpty());
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()),
+                             QString::number(area.center().y()) }));
+        QVERIFY(x->xdotool({ QStringLiteral("click"), QStringLiteral("--repeat"),
+                             QStringLiteral("10"), QStringLiteral("4") }));
+        QVERIFY(x->waitFor([&](const QJsonObject &s) {
+            return !view(s).value("following").toBool()
+                    && view(s).value("value").toInt() < view(s).value("maximum").toInt() - 20;
+        }));
+        QTest::qWait(200);
+        const QString top = view(x->state()).value("top").toString();
+        QVERIFY(top.startsWith(QLatin1String("line ")));
+
+        for (int i = 0; i < 10; ++i) {
+            send(100);
+            QTest::qWait(50);
+        }
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) { return view(s).value("lines").toInt() == 4001; }));
+        QJsonObject kept = view(x->state());
+        QCOMPARE(kept.value("top").toString(), top);
+        QVERIFY(!kept.value("following").toBool());
+
+        // Ctrl+End: at the end, and following what comes next.
+        QVERIFY(x->click(area.center()));
+        QVERIFY(x->key(QStringLiteral("ctrl+End")));
+        QVERIFY(atEnd(4000));
+        send(200);
+        QVERIFY(atEnd(4200));
+
+        // A drag from the top line to below the area scrolls on and selects what it passes.
+        QVERIFY(x->key(QStringLiteral("ctrl+Home")));
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) { return view(s).value("value").toInt() == 0; }));
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.left() + 2),
+                             QString::number(area.top() + 8) }));
+        QVERIFY(x->xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") }));
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.left() + 40),
+                             QString::number(area.bottom() + 30) }));
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) { return view(s).value("value").toInt() > 30; }));
+        QVERIFY(x->xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") }));
+        QVERIFY(x->key(QStringLiteral("ctrl+c")));
+        QVERIFY(x->waitFor([&](const QJsonObject &s) {
+            return !s.value("clipboard").toString().isEmpty()
+                    && s.value("clipboard").toString() == view(s).value("selected").toString();
+        }));
+        const QStringList copied =
+                x->state().value("clipboard").toString().split(QLatin1Char('\n'));
+        QVERIFY(copied.size() > 30);
+        for (int i = 0; i < copied.size() - 1; ++i)
+            QCOMPARE(copied.at(i), QStringLiteral("line %1").arg(i));
+
+        // The raw panel follows the end when its page opens, and keeps the place too.
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(DataDefinition));
+        send(100);
+        QVERIFY(x->waitFor([&](const QJsonObject &s) {
+            const QJsonObject v = view(s);
+            return v.value("lines").toInt() == 4301 && v.value("following").toBool()
+                    && v.value("top").toString().startsWith(QLatin1String("line 42"));
+        }));
+        const QRect raw = x->geometry(QStringLiteral("textview"));
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(raw.center().x()),
+                             QString::number(raw.center().y()) }));
+        QVERIFY(x->xdotool({ QStringLiteral("click"), QStringLiteral("--repeat"),
+                             QStringLiteral("10"), QStringLiteral("4") }));
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) { return !view(s).value("following").toBool(); }));
+        QTest::qWait(200);
+        const QString rawTop = view(x->state()).value("top").toString();
+        send(300);
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) { return view(s).value("lines").toInt() == 4601; }));
+        QCOMPARE(view(x->state()).value("top").toString(), rawTop);
+        peer->disconnectFromHost();
+    }
+
     // A broken regular expression typed as the Start marker is marked in its cell, with the
     // engine's reason as tool tip; fixing the text takes the mark away.
     void brokenMarker()

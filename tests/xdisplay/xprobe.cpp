@@ -5,8 +5,10 @@
 //
 //   state               page, focus, open popup and editor, table cells, rule set, counters
 //                       (rule set announcements, the data definition page's transaction),
-//                       the page's message lines by object name, the markers' problems and
-//                       the tool tip on show
+//                       the page's message lines by object name, the markers' problems, the
+//                       tool tip on show, the clipboard, and the current page's first visible
+//                       received-text view: its top line, scroll place, whether it follows
+//                       the end, its line count and selected text
 //   geom KEY            {"x","y","w","h"} on the screen, or {} when there is no such widget:
 //     window            the main window's contents
 //     button=TEXT       the visible button with that caption
@@ -17,6 +19,7 @@
 //     viewport          the rule table's viewport
 //     editor            the rule table's open editor; editorcombo, editortext: its parts
 //     rawview           the raw data panel's text area
+//     textview          the current page's first visible received-text view
 //   popup               the open list: its rectangle, its items' and its box's
 //   table               the rule table's viewport, column widths and scroll bars
 
@@ -38,6 +41,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -201,6 +205,10 @@ private:
             return globalRect(pageWidgets<QLineEdit>().value(arg.toInt()));
         if (name == QLatin1String("combo"))
             return globalRect(pageWidgets<VelmoComboBox>().value(arg.toInt()));
+        if (name == QLatin1String("textview")) {
+            LiveTextView *view = pageWidgets<LiveTextView>().value(0);
+            return globalRect(view ? view->viewport() : nullptr);
+        }
         if (name == QLatin1String("rawview")) {
             WizardPage *page = wizard->currentPage();
             auto *panel = page ? page->findChild<RawDataPanel *>() : nullptr;
@@ -340,6 +348,17 @@ private:
         answer.insert(QStringLiteral("markerProblems"), problems);
         answer.insert(QStringLiteral("tooltip"),
                       QToolTip::isVisible() ? QToolTip::text() : QString());
+        answer.insert(QStringLiteral("clipboard"), QApplication::clipboard()->text());
+        if (LiveTextView *view = pageWidgets<LiveTextView>().value(0)) {
+            QScrollBar *bar = view->verticalScrollBar();
+            answer.insert(QStringLiteral("textview"),
+                          QJsonObject{ { "top", view->lineText(view->firstVisibleLine()) },
+                                       { "value", bar->value() },
+                                       { "maximum", bar->maximum() },
+                                       { "following", view->isFollowing() },
+                                       { "lines", view->lineCount() },
+                                       { "selected", view->selectedText() } });
+        }
         return answer;
     }
 

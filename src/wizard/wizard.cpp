@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QIODevice>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Wizard::Wizard(QWidget *parent) : QWidget(parent)
@@ -122,9 +123,17 @@ void Wizard::setDevice(QIODevice *newDevice)
 
 void Wizard::relayData()
 {
-    // Receivers may release the device while handling the data, so look at the field every pass.
-    while (device && device->bytesAvailable() > 0)
-        emit dataRead(device->readAll());
+    // One slice per turn of the event loop; the rest is relayed at the next turn. Receivers may
+    // release the device while handling the data, so the field is looked at again after it.
+    if (device && device->bytesAvailable() > 0)
+        emit dataRead(device->read(ReadSliceBytes));
+    if (device && device->bytesAvailable() > 0 && !relayScheduled) {
+        relayScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            relayScheduled = false;
+            relayData();
+        });
+    }
 }
 
 void Wizard::releaseDevice()

@@ -36,6 +36,10 @@ public:
     WizardButtonBar *bar() const { return buttonBar; }
     WizardPage *page(WizardFlow::Page which) const { return pages.value(which); }
 
+    // The most one dataRead hands over; more waits for the next turn of the event loop, so
+    // that the window answers while a device dumps megabytes at once.
+    static constexpr qint64 ReadSliceBytes = 1024 * 1024;
+
 signals:
     void next();
     void previous();
@@ -55,6 +59,7 @@ private:
     WizardModel *wizardModel;
     ConnectionStatus *status;
     QIODevice *device = nullptr;
+    bool relayScheduled = false;
     WizardPageFactory *factory;
     WizardFlow *flow;
     WizardButtonBar *buttonBar;

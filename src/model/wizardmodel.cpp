@@ -68,7 +68,12 @@ void WizardModel::clearData()
 void WizardModel::setEncoding(const QByteArray &name)
 {
     encodingName = name;
-    emit encodingChanged(encodingName);
+    // Decoding the whole kept text anew may run out of memory where an arrival did not.
+    try {
+        emit encodingChanged(encodingName);
+    } catch (const std::bad_alloc &) {
+        discardEverything();
+    }
 }
 
 void WizardModel::decode()
@@ -312,7 +317,12 @@ void WizardModel::setFilterRule(const FilterRule &rule)
         markers = rule.markers;
     if (!rules.isSharedWith(rule.rules))
         rules = rule.rules;
-    extractTransactions();
+    // Cutting the whole kept text anew may run out of memory where an arrival did not.
+    try {
+        extractTransactions();
+    } catch (const std::bad_alloc &) {
+        discardEverything();
+    }
 }
 
 void WizardModel::extractTransactions()

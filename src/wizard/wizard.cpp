@@ -11,9 +11,11 @@
 #include "wizard/wizardpage.h"
 #include "wizard/wizardpagefactory.h"
 
+#include <QAbstractSocket>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIODevice>
+#include <QSerialPort>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -115,6 +117,12 @@ void Wizard::setDevice(QIODevice *newDevice)
     device = newDevice;
     if (device) {
         device->setParent(this);
+        // What is not relayed yet waits in the device up to a few slices; beyond that it waits
+        // in the system, and flow control holds the sender back, instead of in our memory.
+        if (auto *socket = qobject_cast<QAbstractSocket *>(device))
+            socket->setReadBufferSize(ReadBufferBytes);
+        else if (auto *port = qobject_cast<QSerialPort *>(device))
+            port->setReadBufferSize(ReadBufferBytes);
         connect(device, &QIODevice::readyRead, this, &Wizard::relayData);
     }
     // Data shown always comes from the latest device.

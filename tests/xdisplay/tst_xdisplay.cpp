@@ -4,12 +4,15 @@
 
 #include "xsession.h"
 
+#include "support/paths.h"
 #include "support/testmain.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonArray>
+#include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -17,6 +20,9 @@
 #include <cmath>
 
 namespace {
+
+// A limit under which the text-document views ran out of memory in a 300 MB dump.
+constexpr qint64 AddressSpaceLimit = 1200 * 1000 * 1000;
 
 enum Page {
     Welcome = 0,
@@ -406,6 +412,8 @@ private slots:
             || !x->probeRunning()) {
             x = std::make_unique<XSession>();
             sessionOwner = QLatin1String(QTest::currentTestFunction());
+            if (sessionOwner == QLatin1String("survivesAnAddressSpaceLimit"))
+                x->setAddressSpaceLimit(AddressSpaceLimit);
             if (!x->start())
                 QFAIL(qPrintable(x->error()));
         }
@@ -644,6 +652,76 @@ private slots:
         QVERIFY(x->waitFor(
                 [&](const QJsonObject &s) { return view(s).value("lines").toInt() == 4601; }));
         QCOMPARE(view(x->state()).value("top").toString(), rawTop);
+        peer->disconnectFromHost();
+    }
+
+    // A 300 MB dump at full speed, on the retrieve page and then on the data definition page
+    // with the README's markers, into a wizard whose address space is limited to 1.2 GB: it
+    // keeps the newest data up to its 64 MiB cap, counts everything, stays connected and goes
+    // on answering.
+    void survivesAnAddressSpaceLimit()
+    {
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(waitForPage(Welcome));
+        QVERIFY(clickButton(QStringLiteral("TCP Connection")));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(TcpInfo));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=0"))));
+        QVERIFY(x->type(QStringLiteral("127.0.0.1")));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=1"))));
+        QVERIFY(x->type(QString::number(device.serverPort())));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(RetrieveData));
+        QVERIFY(device.waitForNewConnection(5000));
+        QTcpSocket *peer = device.nextPendingConnection();
+        QVERIFY(peer);
+        QFile sample(TestSupport::sourcePath(QStringLiteral("samples/receipts-utf8.txt")));
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        const QByteArray one = sample.readAll();
+        QByteArray receipts;
+        while (receipts.size() < 4 * 1024 * 1024)
+            receipts += one;
+        receipts.truncate(4 * 1024 * 1024);
+        qint64 sent = 0;
+        const auto dump = [&](qint64 size) {
+            for (const qint64 end = sent + size; sent < end; sent += receipts.size()) {
+                peer->write(receipts);
+                while (peer->bytesToWrite() > 0) {
+                    if (!peer->waitForBytesWritten(20000) || !x->probeRunning())
+                        return false;
+                }
+            }
+            return true;
+        };
+        const auto kept = [&](const QJsonObject &s) {
+            return s.value("received").toInt() > 48 * 1024 * 1024
+                    && s.value("received").toInt() <= 64 * 1024 * 1024
+                    && message(s, "BytesReceived")
+                    == QLocale(QLocale::English).toString(sent) + QStringLiteral(" bytes");
+        };
+
+        QVERIFY(dump(160 * 1024 * 1024));
+        QVERIFY2(x->waitFor(kept, 30000), qPrintable(message(x->state(), "BytesReceived")));
+        QCOMPARE(message(x->state(), "ConnectionState"),
+                 QStringLiteral("Connected to 127.0.0.1:%1").arg(device.serverPort()));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(DataDefinition));
+        QVERIFY(typeCell(0, QStringLiteral("<ESC>@")));
+        QVERIFY(typeCell(1, QStringLiteral("<GS>VA<ETX>")));
+        // Cutting 64 MiB anew may find no memory left; then what was kept goes, and what
+        // arrives next is kept and cut.
+        QVERIFY(dump(140 * 1024 * 1024));
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) {
+                    return s.value("received").toInt() > 48 * 1024 * 1024
+                            && s.value("transactions").toInt() > 100;
+                },
+                30000));
+        QVERIFY(clickButton(QStringLiteral("Previous")));
+        QVERIFY(waitForPage(RetrieveData));
+        QVERIFY2(x->waitFor(kept, 30000), qPrintable(message(x->state(), "BytesReceived")));
+        QVERIFY(x->probeRunning());
         peer->disconnectFromHost();
     }
 

@@ -130,7 +130,13 @@ bool XSession::start()
 
     // What the wizard says on stderr shows in the test log.
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (!startProgram(probe, QStringLiteral(TARNWICK_XPROBE_PROGRAM), {}))
+    // prlimit sets the limit and becomes the wizard: the process is the same.
+    const bool started = addressSpaceLimit > 0
+            ? startProgram(probe, QStringLiteral("prlimit"),
+                           { QStringLiteral("--as=%1").arg(addressSpaceLimit), QStringLiteral("--"),
+                             QStringLiteral(TARNWICK_XPROBE_PROGRAM) })
+            : startProgram(probe, QStringLiteral(TARNWICK_XPROBE_PROGRAM), {});
+    if (!started)
         return false;
     QString windows;
     if (!xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),

@@ -26,6 +26,8 @@ public:
 
     // Starts everything; on failure says why in error().
     bool start();
+    // Before start(): the wizard runs under this limit of its address space (prlimit --as).
+    void setAddressSpaceLimit(qint64 bytes) { addressSpaceLimit = bytes; }
     void stop();
     QString error() const { return failure; }
     quint16 devicePort() const { return port; }
@@ -66,6 +68,7 @@ private:
     QString failure;
     QString display;
     quint16 port = 0;
+    qint64 addressSpaceLimit = 0;
     QString wizardWindow;
     QString otherWindow;
     QProcess xvfb;

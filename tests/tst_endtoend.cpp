@@ -160,9 +160,9 @@ private slots:
 
         QVERIFY(typeIntoTextCell(view, 1, QStringLiteral("<GS>V")));
         QCOMPARE(counterText(filtered), QStringLiteral("1/3"));
-        // (The view itself shows CR LF as one line break.)
+        // (The view itself shows CR LF as one line break, other control characters by name.)
         QCOMPARE(shown->toPlainText(),
-                 QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n\x1dV"));
+                 QStringLiteral("<ESC>@STORE 7\nCoffee 3.50\nTOTAL 3.50\n<GS>V"));
 
         // Two rules: CR LF as line break, the paper cut ignored (its action chosen from the list).
         auto *addRule = definition->findChild<QPushButton *>(QStringLiteral("AddRule"));
@@ -171,10 +171,11 @@ private slots:
         QVERIFY(typeIntoTextCell(view, 3, QStringLiteral("<CR><LF>")));
         QVERIFY(typeIntoTextCell(view, 4, QStringLiteral("<GS>V")));
         // A new rule starts as a line break.
-        QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n\n"));
+        QCOMPARE(shown->toPlainText(),
+                 QStringLiteral("<ESC>@STORE 7\nCoffee 3.50\nTOTAL 3.50\n\n"));
         QVERIFY(chooseActionInCell(view, 4, 1));
         QCOMPARE(view->model()->index(4, 1).data().toString(), QStringLiteral("Mark as ignored"));
-        QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
+        QCOMPARE(shown->toPlainText(), QStringLiteral("<ESC>@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
         QCOMPARE(counterText(filtered), QStringLiteral("1/3"));
         QVERIFY(!previous->isEnabled());
         QVERIFY(next->isEnabled());
@@ -187,7 +188,7 @@ private slots:
         QTest::mouseClick(next, Qt::LeftButton);
         QCOMPARE(counterText(filtered), QStringLiteral("2/3"));
         QCOMPARE(shown->toPlainText(),
-                 QStringLiteral("\x1b@STORE 7\n<VOID>\nTea 2.00\nTOTAL 0.00\n"));
+                 QStringLiteral("<ESC>@STORE 7\n<VOID>\nTea 2.00\nTOTAL 0.00\n"));
         QVERIFY(previous->isEnabled());
         QVERIFY(next->isEnabled());
         const QString rawText = rawView(raw)->toPlainText();
@@ -199,7 +200,7 @@ private slots:
 
         QTest::mouseClick(next, Qt::LeftButton);
         QCOMPARE(counterText(filtered), QStringLiteral("3/3"));
-        QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCake 4.10\nTOTAL 4.10\n"));
+        QCOMPARE(shown->toPlainText(), QStringLiteral("<ESC>@STORE 7\nCake 4.10\nTOTAL 4.10\n"));
         QVERIFY(!next->isEnabled());
         QTest::mouseClick(previous, Qt::LeftButton);
         QCOMPARE(counterText(filtered), QStringLiteral("2/3"));
@@ -214,7 +215,7 @@ private slots:
         QCOMPARE(wide->width(), 740);
         QCOMPARE(counterText(wide), QStringLiteral("1/3"));
         QCOMPARE(wide->findChild<QTextEdit *>()->toPlainText(),
-                 QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
+                 QStringLiteral("<ESC>@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
 
         // No returns to the table as it was left; Next comes back here.
         QVERIFY(press(*wizard, WizardButtonBar::No));

@@ -29,8 +29,9 @@ bool settled()
 // Text in short and long lines with every kind of line end, cut anywhere.
 QByteArray randomText(QRandomGenerator &random, int size)
 {
-    static const QByteArray pieces[] = { "TOTAL 3.50", "\r\n", "\n",    "\r",   "\x1b@",
-                                         "\t",         "  ",   "Grüße", "日本", "\x1dVA\x03" };
+    static const QByteArray pieces[] = { "TOTAL 3.50", "\r\n",       "\n",       "\r",
+                                         "\x1b@",      "\t",         "  ",       "Grüße",
+                                         "日本",       "\x1dVA\x03", "\xc2\x85", "\xe2\x80\x8b" };
     QByteArray bytes;
     while (bytes.size() < size) {
         if (random.bounded(40) == 0)
@@ -68,16 +69,18 @@ QStringList linesOf(const QString &text, bool names)
     for (;;) {
         const int end = lineEnd(text, from);
         QString line = text.mid(from, (end < 0 ? text.size() : end) - from);
-        if (names) {
-            line = toNotation(line);
-        } else {
+        if (!names) {
             if (line.endsWith(QLatin1Char('\n')))
                 line.chop(1);
             if (line.endsWith(QLatin1Char('\r')) && end >= 0)
                 line.chop(1);
         }
-        for (QChar &c : line)
-            c = displayCharacter(c);
+        QString shown;
+        for (const QChar c : qAsConst(line)) {
+            const QString name = !names && c == QLatin1Char('\t') ? QString() : visibleName(c);
+            shown += name.isEmpty() ? QString(displayCharacter(c)) : name;
+        }
+        line = shown;
         lines.append(line);
         if (end < 0)
             break;

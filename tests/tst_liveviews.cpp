@@ -320,7 +320,8 @@ private slots:
     }
 
     // Runs of spaces show as received; characters a document takes for a paragraph or frame
-    // break show as U+FFFD and break nothing; a line ends after LF, a lone CR and 4096
+    // break show as U+FFFD and break nothing; control characters show by their names, C1 and
+    // invisible characters by their codes, in gray; a line ends after LF, a lone CR and 4096
     // characters, in both views.
     void textShownAsReceived_data()
     {
@@ -344,7 +345,12 @@ private slots:
                 << QStringLiteral("a\nb\n\nc");
         QTest::newRow("tab and escape")
                 << QStringLiteral("\x1b@\tx") << QStringLiteral("<ESC>@<HT>x")
-                << QStringLiteral("\x1b@\tx");
+                << QStringLiteral("<ESC>@\tx");
+        QTest::newRow("C1 control and invisible characters")
+                << QStringLiteral("a") + QChar(0x85) + QStringLiteral("b") + QChar(0x200B)
+                        + QStringLiteral("c") + QChar(0xAD) + QChar(0x9B) + QStringLiteral("d")
+                << QStringLiteral("a<U+0085>b<U+200B>c<U+00AD><U+009B>d")
+                << QStringLiteral("a<U+0085>b<U+200B>c<U+00AD><U+009B>d");
         const QString longLine(4096 + 10, QLatin1Char('z'));
         QTest::newRow("long line")
                 << longLine << longLine.left(4096) + QLatin1Char('\n') + longLine.mid(4096)
@@ -384,10 +390,8 @@ private slots:
             }
         }
         QString expected;
-        for (const QChar c : received) {
-            if (isNamedControl(c))
-                expected += controlNotation(c);
-        }
+        for (const QChar c : received)
+            expected += visibleName(c);
         QCOMPARE(names, expected);
     }
 

@@ -30,6 +30,7 @@ signals:
 
 private:
     QList<TransactionText> currentList() const;
+    void showText(const QString &text);
 
     int currentIndex = 0;
     // A list given from elsewhere than the model; the model's own list is read from the model

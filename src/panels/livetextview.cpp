@@ -435,10 +435,14 @@ LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
         if (i >= shownEnd)
             continue;
         const QChar c = data[i];
-        if (notation == ControlNames && isNamedControl(c)) {
+        // A tab in plain text spaces the text as it does on paper; every other character that
+        // would show as nothing or as an empty box shows by its gray name.
+        const QString name =
+                notation == PlainText && c == QLatin1Char('\t') ? QString() : visibleName(c);
+        if (!name.isEmpty()) {
             if (grayStart < 0)
                 grayStart = shaped.shown.size();
-            shaped.shown += controlNotation(c);
+            shaped.shown += name;
         } else {
             closeGray();
             shaped.shown += displayCharacter(c);

@@ -14,9 +14,10 @@ class WizardModel;
 // A live view of the model's decoded text that holds no copy of it: a line index kept up to
 // date from the model's changes, and only the lines on show laid out and painted. Arrivals
 // within one frame are taken together; the reader's place and selection are kept as the text
-// grows and loses its front. With control names on, each control character shows as its gray
-// name; given ranges of the text show in bold blue; a gray note says when the oldest data were
-// discarded.
+// grows and loses its front. Control characters show as their gray names ("<ESC>"), C1 and
+// invisible characters by their gray codes ("<U+0085>"); with control names on, so do tabs and
+// line ends; without, a line's end ends the line and a tab spaces. Given ranges of the text show
+// in bold blue; a gray note says when the oldest data were discarded.
 class LiveTextView : public QAbstractScrollArea
 {
     Q_OBJECT

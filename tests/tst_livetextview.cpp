@@ -233,6 +233,57 @@ private slots:
         QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), view.toPlainText());
     }
+
+    // The bytes view: offset (counted since the device was attached), hex and ASCII of 16 bytes
+    // a row, the highlighted characters' bytes in bold blue; Ctrl+B back and forth.
+    void showsTheBytes()
+    {
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setDataCap(64);
+        model->setEncoding("UTF-8");
+        LiveTextView view(model, LiveTextView::ControlNames, nullptr);
+        view.resize(600, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        emit wizard.dataRead("\x1b@SALE \xc3\xa9 1.00\r\n");
+        view.setHighlightSource([] { return QVector<LiveTextView::Range>{ { 7, 1 } }; });
+        QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(view.showsBytes());
+        QVERIFY(settled());
+        QCOMPARE(view.lineCount(), 1);
+        QCOMPARE(view.lineText(0),
+                 QStringLiteral("00000000  1B 40 53 41 4C 45 20 C3  A9 20 31 2E 30 30 0D 0A  "
+                                ".@SALE .. 1.00.."));
+        // The "é" is two bytes: both marked, in hex and as ASCII.
+        QStringList marked;
+        for (const QTextLayout::FormatRange &range : view.lineFormats(0)) {
+            if (range.format.fontWeight() == QFont::Bold
+                && range.format.foreground().color() == QColor(Qt::blue))
+                marked.append(view.lineText(0).mid(range.start, range.length));
+        }
+        QCOMPARE(marked, (QStringList{ "C3", ".", "A9", "." }));
+
+        // Past the cap the offsets go on from what was discarded.
+        emit wizard.dataRead(QByteArray(100, 'x'));
+        QVERIFY(settled());
+        QVERIFY(model->bytesDiscarded() > 0);
+        const qint64 firstKept = model->bytesDiscarded();
+        const int firstRow =
+                view.lineCount() - 1 - (firstKept + model->data().size() - 1) / 16 + firstKept / 16;
+        QCOMPARE(view.lineText(firstRow).left(8),
+                 QStringLiteral("%1").arg(firstKept / 16 * 16, 8, 16, QLatin1Char('0')).toUpper());
+        QCOMPARE(view.lineText(view.lineCount() - 1).left(8),
+                 QStringLiteral("%1")
+                         .arg((firstKept + model->data().size() - 1) / 16 * 16, 8, 16,
+                              QLatin1Char('0'))
+                         .toUpper());
+
+        QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(!view.showsBytes());
+        QVERIFY(settled());
+        QVERIFY(view.toPlainText().endsWith(QStringLiteral("xxxxxx")));
+    }
 };
 
 TARNWICK_TEST_MAIN(TestLiveTextView)

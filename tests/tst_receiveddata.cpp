@@ -267,9 +267,13 @@ private slots:
         // Nothing received: nothing to copy, select or save.
         QMenu *menu = openContextMenu(view);
         QVERIFY(menu);
-        QCOMPARE(actionTexts(menu), (QStringList{ "Copy", "Select All", "Save Received Data…" }));
-        for (const QAction *action : menu->actions())
-            QVERIFY2(!action->isEnabled() || action->isSeparator(), qPrintable(action->text()));
+        QCOMPARE(actionTexts(menu),
+                 (QStringList{ "Copy", "Select All", "Show Bytes", "Save Received Data…" }));
+        for (const QAction *action : menu->actions()) {
+            QVERIFY2(!action->isEnabled() || action->isSeparator()
+                             || action->text() == QLatin1String("Show Bytes"),
+                     qPrintable(action->text()));
+        }
         menu->close();
 
         QVERIFY(f.receive(QByteArray("\x1b@STORE 7\r\nCoffee 3.50\r\n")));

@@ -62,6 +62,10 @@ public:
     int startMarkerPosition(int index) const;
     int endMarkerPosition(int index) const;
 
+    // Offset in data() of the first byte of the character at this offset of decodedData()
+    // (-1 when not known).
+    qint64 byteOffset(int character) const { return bytesBefore(character); }
+
     // Why a marker does not work fully: empty when it works. Valid when transactionListChanged
     // fires.
     QString markerProblem(MarkerUsage usage) const;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -251,6 +252,10 @@ void LiveTextView::render()
         }
     }
 
+    if (bytesMode) {
+        droppedLines = int(firstRow() - shownFirstRow);
+        shownFirstRow = firstRow();
+    }
     const int notesBefore = noteLines();
     noted = qMax<qint64>(0, model->bytesDiscarded());
     // Lines dropped from the front moved the reader's place up; a new note moved it down.
@@ -258,7 +263,11 @@ void LiveTextView::render()
     droppedLines = 0;
 
     if (revealPending >= 0) {
-        const int line = index.lineAt(text, qMin(revealPending, text.size())) + noteLines();
+        const qint64 byte = model->byteOffset(qMin(revealPending, text.size()));
+        const int line = bytesMode
+                ? int((byte + qMax<qint64>(0, model->bytesDiscarded())) / BytesPerRow - firstRow())
+                        + noteLines()
+                : index.lineAt(text, qMin(revealPending, text.size())) + noteLines();
         revealPending = -1;
         scrollToLine(line);
         following = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
@@ -381,7 +390,95 @@ QString LiveTextView::noteText() const
 
 int LiveTextView::lineCount() const
 {
-    return noteLines() + index.lineCount();
+    return noteLines() + (bytesMode ? rowCount() : index.lineCount());
+}
+
+qint64 LiveTextView::firstRow() const
+{
+    return qMax<qint64>(0, model->bytesDiscarded()) / BytesPerRow;
+}
+
+int LiveTextView::rowCount() const
+{
+    const qint64 discarded = qMax<qint64>(0, model->bytesDiscarded());
+    const qint64 end = discarded + model->data().size();
+    return int(qMax<qint64>(1, (end + BytesPerRow - 1) / BytesPerRow - firstRow()));
+}
+
+void LiveTextView::setShowBytes(bool show)
+{
+    if (show == bytesMode)
+        return;
+    bytesMode = show;
+    anchor = cursor = absolute(0);
+    typed.clear();
+    if (show) {
+        textFont = font();
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (font().pixelSize() > 0)
+            fixed.setPixelSize(font().pixelSize());
+        else
+            fixed.setPointSizeF(font().pointSizeF());
+        setFont(fixed);
+    } else {
+        setFont(textFont);
+    }
+    shownFirstRow = firstRow();
+    following = true;
+    if (!indexStale)
+        updateGeometry(0);
+    scheduleRender();
+}
+
+LiveTextView::Shaped LiveTextView::shapeRow(int row) const
+{
+    // One row: "0000A3F0  1b 40 53 ...  .@S..." with the highlighted bytes in bold blue.
+    Shaped shaped;
+    const QByteArray bytes = model->data();
+    const qint64 discarded = qMax<qint64>(0, model->bytesDiscarded());
+    const qint64 rowStart = (firstRow() + row) * BytesPerRow;
+    shaped.start = shaped.end = -1;
+    QString hex = QStringLiteral("%1  ").arg(rowStart, 8, 16, QLatin1Char('0')).toUpper();
+    QString ascii;
+    const int offsetWidth = hex.size();
+    QVector<QPair<int, int>> marked; // byte index in the row, for bold blue
+    QVector<QPair<qint64, qint64>> ranges; // byte ranges of the highlight
+    for (const Range &range : qAsConst(highlighted)) {
+        const qint64 from = model->byteOffset(range.start);
+        const qint64 to = model->byteOffset(range.start + range.length);
+        if (from >= 0 && to > from)
+            ranges.append({ from + discarded, to + discarded });
+    }
+    for (int i = 0; i < BytesPerRow; ++i) {
+        if (i == BytesPerRow / 2)
+            hex += QLatin1Char(' ');
+        const qint64 at = rowStart + i - discarded;
+        if (at < 0 || at >= bytes.size()) {
+            hex += QStringLiteral("   ");
+            ascii += QLatin1Char(' ');
+            continue;
+        }
+        const uchar b = uchar(bytes.at(int(at)));
+        hex += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0'));
+        ascii += b >= 32 && b < 127 ? QChar(QLatin1Char(char(b))) : QChar(QLatin1Char('.'));
+        for (const auto &range : qAsConst(ranges)) {
+            if (rowStart + i >= range.first && rowStart + i < range.second)
+                marked.append({ i, hex.size() - 3 });
+        }
+    }
+    shaped.shown = hex.toUpper() + QLatin1Char(' ') + ascii;
+    QTextLayout::FormatRange offset;
+    offset.start = 0;
+    offset.length = offsetWidth - 2;
+    offset.format = grayFormat;
+    shaped.formats.append(offset);
+    const int asciiStart = hex.size() + 1;
+    for (const auto &mark : qAsConst(marked)) {
+        shaped.formats.append({ mark.second, 2, blueFormat });
+        shaped.formats.append({ asciiStart + mark.first, 1, blueFormat });
+    }
+    shaped.columns = { 0, int(shaped.shown.size()) };
+    return shaped;
 }
 
 LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
@@ -398,6 +495,8 @@ LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
         shaped.formats.append(range);
         return shaped;
     }
+    if (bytesMode)
+        return shapeRow(line - noteLines());
     const int start = qMin(index.lineStart(text, line - noteLines()), int(text.size()));
     const int end = TextLineIndex::lineEndAt(text, start);
     shaped.start = start;
@@ -629,6 +728,8 @@ QString LiveTextView::selectedText() const
 {
     if (!hasSelection())
         return QString();
+    if (bytesMode)
+        return toPlainText(); // only Select All selects in the bytes
     return shownText(model->decodedData(), qMin(anchor, cursor), qMax(anchor, cursor));
 }
 
@@ -664,6 +765,37 @@ void LiveTextView::keyPressEvent(QKeyEvent *event)
     if (event == QKeySequence::SelectAll) {
         selectAll();
         return;
+    }
+    if (event->key() == Qt::Key_B && (event->modifiers() & Qt::ControlModifier)) {
+        setShowBytes(!bytesMode);
+        return;
+    }
+    if (bytesMode) {
+        // The rows scroll; there is no cursor to move among them.
+        QScrollBar *bar = verticalScrollBar();
+        switch (event->key()) {
+        case Qt::Key_Up:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            return;
+        case Qt::Key_Down:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            return;
+        case Qt::Key_PageUp:
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            return;
+        case Qt::Key_PageDown:
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            return;
+        case Qt::Key_Home:
+            bar->triggerAction(QAbstractSlider::SliderToMinimum);
+            return;
+        case Qt::Key_End:
+            followEnd();
+            return;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        }
     }
     const QString text = model->decodedData();
     const int size = text.size();
@@ -742,7 +874,7 @@ void LiveTextView::keyPressEvent(QKeyEvent *event)
 
 void LiveTextView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || bytesMode) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
@@ -780,7 +912,7 @@ void LiveTextView::mouseReleaseEvent(QMouseEvent *event)
 
 void LiveTextView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || bytesMode)
         return;
     // A word: the letters and digits around the place clicked.
     const QString text = model->decodedData();
@@ -836,7 +968,7 @@ void LiveTextView::paintEvent(QPaintEvent *)
         const qint64 lineFrom = shaped.start < 0 ? NotePosition : absolute(shaped.start);
         const qint64 lineTo = shaped.start < 0 ? NotePosition : absolute(shaped.end);
         if (selFrom != selTo) {
-            if (shaped.start < 0) {
+            if (bytesMode || shaped.start < 0) {
                 if (selFrom == NotePosition)
                     selections.append({ 0, int(shaped.shown.size()), selectedFormat });
             } else if (selFrom < lineTo && selTo > lineFrom) {

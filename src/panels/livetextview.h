@@ -53,6 +53,12 @@ public:
     // Whether the view is at the end, following the newest data.
     bool isFollowing() const { return following; }
 
+    // Bytes instead of text: each row the offset (counted since the device was attached), the
+    // hex of 16 received bytes and those bytes as ASCII; the highlighted ranges marked.
+    void setShowBytes(bool show);
+    bool showsBytes() const { return bytesMode; }
+    static constexpr int BytesPerRow = 16;
+
     // Read-only views take no typing; in the others what is typed shows where the cursor is
     // until the next rendering brings back the received text.
     void setReadOnly(bool readOnly);
@@ -151,6 +157,12 @@ private:
     int revealPending = -1;
     QString typed;
     qint64 typedAt = 0;
+    bool bytesMode = false;
+    QFont textFont; // the font of the text, while the bytes show in a fixed one
+    qint64 shownFirstRow = 0; // in bytes mode: the first row at the last rendering
+    qint64 firstRow() const;
+    int rowCount() const;
+    Shaped shapeRow(int row) const;
 
     // The selection, as positions counted since the index was made; the note line is before
     // every character (NotePosition).

@@ -81,6 +81,14 @@ QMenu *ReceivedDataMenu::createMenu()
         withEditor(view, [](auto *edit) { edit->selectAll(); });
     });
 
+    if (auto *live = qobject_cast<LiveTextView *>(view)) {
+        QAction *bytes = menu->addAction(tr("Show Bytes"));
+        bytes->setCheckable(true);
+        bytes->setChecked(live->showsBytes());
+        bytes->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+        connect(bytes, &QAction::toggled, live, &LiveTextView::setShowBytes);
+    }
+
     menu->addSeparator();
     QAction *save = menu->addAction(QStringLiteral("Save Received Data…"));
     const Capture capture = source();

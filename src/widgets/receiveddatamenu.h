@@ -9,9 +9,10 @@ class QAbstractScrollArea;
 class QMenu;
 class QPoint;
 
-// The context menu of a view that shows received data: "Copy", "Select All" and
-// "Save Received Data…", which writes the received bytes themselves (not the text shown) to a
-// file. Attaches to a QTextEdit, a QPlainTextEdit or a LiveTextView and lives as the view's child.
+// The context menu of a view that shows received data: "Copy", "Select All", "Show Bytes" (for
+// the live text views) and "Save Received Data…", which writes the received bytes themselves (not
+// the text shown) to a file. Attaches to a QTextEdit, a QPlainTextEdit or a LiveTextView and lives
+// as the view's child.
 class ReceivedDataMenu : public QObject
 {
     Q_OBJECT

@@ -19,6 +19,8 @@
 //                          chosen in the box, Next, timed together
 //   dump_block_64m         the longest the event loop is blocked while 64 MB arrive in 4 MB reads
 //   cap_crossing           the arrival that crosses the 64 MiB cap (and drops the oldest data)
+//   find_64m               Ctrl+F in the raw panel at 64 MB: a string typed, and a regular
+//                          expression, each counted over the whole text and the first shown
 //   memory_1k_64m          resident memory per byte at 64 MB in 1 KB arrivals, every page
 //                          visited; and the peak while streaming 32 MB past the cap, against
 //                          the memory at the cap
@@ -35,7 +37,9 @@
 #include "wizard/wizardpage.h"
 
 #if __has_include("panels/livetextview.h")
+#  include "panels/findbar.h"
 #  include "panels/livetextview.h"
+#  include "panels/rawdatapanel.h"
 #  define TARNWICK_BENCH_REFERENCE 0
 #  define TARNWICK_TEXT_VIEW LiveTextView
 #elif __has_include("panels/receivedtextview.h")
@@ -50,6 +54,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -488,6 +494,38 @@ void capCrossing(benchmark::State &state)
     }
 }
 
+void find64m(benchmark::State &state)
+{
+    Session session(WizardFlow::DataDefinition, readmeRule());
+    session.fillTo(64 * MB);
+    auto *raw = session.wizard->currentPage()->findChild<RawDataPanel *>();
+    LiveTextView *view = raw ? raw->findChild<LiveTextView *>() : nullptr;
+    if (!view) {
+        state.SkipWithError("no raw panel");
+        return;
+    }
+    FindBar *bar = view->findBar();
+    bar->open();
+    settle();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        bar->editor()->setText(QStringLiteral("*** VOID ***"));
+        settle();
+        const qint64 plain = clock.nsecsElapsed();
+        const QString counted = bar->status();
+        bar->expressionButton()->setChecked(true);
+        clock.restart();
+        bar->editor()->setText(QStringLiteral("TOTAL\\s+\\d+"));
+        settle();
+        const qint64 expression = clock.nsecsElapsed();
+        state.SetIterationTime(double(plain) / 1e9);
+        state.counters["string_ms"] = milliseconds(plain);
+        state.counters["expression_ms"] = milliseconds(expression);
+        if (!counted.contains(QLatin1String(" of ")))
+            state.SkipWithError("nothing found");
+    }
+}
 #endif
 
 qint64 statusKilobytes(const char *field)
@@ -635,6 +673,10 @@ void registerAll()
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("cap_crossing", capCrossing)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("find_64m", find64m)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // from scratch paints; selection and Copy are exact across many screens.
 
 #include "model/wizardmodel.h"
+#include "panels/findbar.h"
 #include "panels/livetextview.h"
 #include "panels/notation.h"
 #include "support/testmain.h"
@@ -10,8 +11,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -283,6 +286,76 @@ private slots:
         QVERIFY(!view.showsBytes());
         QVERIFY(settled());
         QVERIFY(view.toPlainText().endsWith(QStringLiteral("xxxxxx")));
+    }
+
+    // Ctrl+F opens the find bar: a string in the notation, with and without case, a regular
+    // expression, next and previous around the end, the count; the match selected and in view.
+    void findsOverTheWholeText()
+    {
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding("UTF-8");
+        LiveTextView view(model, LiveTextView::ControlNames, nullptr);
+        view.resize(500, 220);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QByteArray bytes;
+        for (int i = 0; i < 3000; ++i)
+            bytes += (i % 1000 == 500 ? "\x1b@Line " : "line ") + QByteArray::number(i) + "\r\n";
+        emit wizard.dataRead(bytes);
+        QVERIFY(settled());
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+        FindBar *bar = view.findBar();
+        QVERIFY(bar->isVisible());
+        QLineEdit *edit = bar->editor();
+        QTRY_VERIFY(edit->hasFocus());
+        const auto inView = [&view](const QString &what) {
+            const int bottom = view.lineAt(QPoint(2, view.viewport()->height() - 2));
+            for (int line = view.firstVisibleLine(); line <= bottom; ++line) {
+                if (view.lineText(line).contains(what))
+                    return true;
+            }
+            return false;
+        };
+
+        QTest::keyClicks(edit, QStringLiteral("line 2999"));
+        QCOMPARE(bar->status(), QStringLiteral("1 of 1"));
+        QCOMPARE(view.selectedText(), QStringLiteral("line 2999"));
+        QVERIFY(inView(QStringLiteral("line 2999")));
+
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("<ESC>@"));
+        QCOMPARE(bar->status(), QStringLiteral("1 of 3"));
+        QVERIFY(inView(QStringLiteral("<ESC>@Line 500")));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(bar->status(), QStringLiteral("2 of 3"));
+        QVERIFY(inView(QStringLiteral("<ESC>@Line 1500")));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(bar->status(), QStringLiteral("1 of 3"));
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(bar->status(), QStringLiteral("3 of 3"));
+        QVERIFY(inView(QStringLiteral("<ESC>@Line 2500")));
+        QCOMPARE(view.selectedText(), QStringLiteral("<ESC>@"));
+
+        edit->setText(QStringLiteral("LINE 25"));
+        QCOMPARE(bar->status(), QStringLiteral("1 of 111"));
+        bar->caseButton()->click();
+        QCOMPARE(bar->status(), QStringLiteral("No matches"));
+        bar->caseButton()->click();
+        bar->expressionButton()->click();
+        edit->setText(QStringLiteral("^line 29\\d\\d<CR>"));
+        QCOMPARE(bar->status(), QStringLiteral("No matches"));
+        edit->setText(QStringLiteral("line 29\\d\\d<CR>"));
+        QCOMPARE(bar->status(), QStringLiteral("1 of 100"));
+        QCOMPARE(view.selectedText(), QStringLiteral("line 2900<CR>"));
+        edit->setText(QStringLiteral("(line"));
+        QVERIFY(bar->status().startsWith(QLatin1String("Not an expression")));
+
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QTRY_VERIFY(view.hasFocus());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "pages/confirmpage.h"
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
+#include "panels/findbar.h"
 #include "panels/livetextview.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -585,6 +587,36 @@ private slots:
         QVERIFY(yes->isEnabled());
         QTest::mouseClick(yes, Qt::LeftButton);
         QCOMPARE(f.wizard.currentPage()->title(), QStringLiteral("Congratulations"));
+    }
+
+    // The filtered panel names what the rules left of control and invisible characters, in
+    // gray, and finds in what it shows with Ctrl+F.
+    void filteredPanelNamesAndFinds()
+    {
+        Fixture f;
+        f.model()->setFilterRule(stringMarkers("[", "]"));
+        FilteredDataPanel panel(&f.wizard, nullptr);
+        panel.resize(360, 219);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        f.feed("[a\x1b"
+               "b\tc\r\nd\xc2\x85]");
+        QTextEdit *view = textViewOf(&panel);
+        QCOMPARE(view->toPlainText(), QStringLiteral("[a<ESC>b\tc\nd<U+0085>]"));
+        QStringList gray;
+        for (const Run &run : runsOf(view->document())) {
+            if (run.colour == QColor("gray"))
+                gray.append(run.text);
+        }
+        QCOMPARE(gray, (QStringList{ "<ESC>", "<U+0085>" }));
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        auto *bar = panel.findChild<FindBar *>();
+        QVERIFY(bar && bar->isVisible());
+        QTest::keyClicks(bar->editor(), QStringLiteral("<esc>"));
+        QCOMPARE(bar->status(), QStringLiteral("1 of 1"));
+        QCOMPARE(view->textCursor().selectedText(), QStringLiteral("<ESC>"));
     }
 
     void confirmPanelStartsFromTheModelsList()

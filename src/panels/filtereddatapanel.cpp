@@ -2,6 +2,7 @@
 
 #include "model/filterrule.h"
 #include "model/wizardmodel.h"
+#include "panels/findbar.h"
 #include "panels/notation.h"
 #include "wizard/wizard.h"
 
@@ -46,6 +47,16 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     header->addWidget(counter, 0);
     header->addWidget(previousButton, 0);
     header->addWidget(nextButton, 0);
+
+    FindBar::attach(textView,
+                    { [this] { return textView->toPlainText(); }, nullptr,
+                      [this](int start, int length) {
+                          QTextCursor cursor(textView->document());
+                          cursor.setPosition(start);
+                          cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+                          textView->setTextCursor(cursor);
+                          textView->ensureCursorVisible();
+                      } });
 
     WizardModel *model = wizard->model();
     setTransactionList(model->transactionList());

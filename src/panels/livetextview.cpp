@@ -1,6 +1,7 @@
 #include "panels/livetextview.h"
 
 #include "model/wizardmodel.h"
+#include "panels/findbar.h"
 #include "panels/notation.h"
 
 #include <QApplication>
@@ -81,8 +82,26 @@ LiveTextView::LiveTextView(WizardModel *model, Notation notation, QWidget *paren
     });
     connect(model, &WizardModel::decodedDataChanged, this, [this] { onTextChanged(); });
 
+    finder = FindBar::attach(this,
+                             { [model] { return model->decodedData(); },
+                               [](const QString &typed) { return fromNotation(typed); },
+                               [this](int start, int length) { showMatch(start, length); } });
+
+    // The open find bar takes the bottom of the view: the text above it stays readable.
+    finder->installEventFilter(this);
+
     hiddenPending = true;
     scheduleRender();
+}
+
+bool LiveTextView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == finder && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        setViewportMargins(0, 0, 0, event->type() == QEvent::Show ? finder->height() : 0);
+        if (!indexStale)
+            updateGeometry(0);
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 LiveTextView::~LiveTextView()
@@ -187,6 +206,22 @@ void LiveTextView::followEnd()
 {
     following = true;
     scheduleRender();
+}
+
+void LiveTextView::showMatch(int start, int length)
+{
+    const QString text = model->decodedData();
+    if (bytesMode) {
+        const qint64 byte = model->byteOffset(qBound(0, start, int(text.size())));
+        scrollToLine(
+                int((byte + qMax<qint64>(0, model->bytesDiscarded())) / BytesPerRow - firstRow())
+                + noteLines());
+    } else {
+        setSelection(start, start + length);
+        scrollToLine(index.lineAt(text, start) + noteLines());
+    }
+    following = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    viewport()->update();
 }
 
 void LiveTextView::setReadOnly(bool value)

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class FindBar;
 class WizardModel;
 
 // A live view of the model's decoded text that holds no copy of it: a line index kept up to
@@ -53,6 +54,11 @@ public:
     // Whether the view is at the end, following the newest data.
     bool isFollowing() const { return following; }
 
+    // Selects a stretch of the decoded text and scrolls it into view (a match found).
+    void showMatch(int start, int length);
+    // The find bar (Ctrl+F), over the bottom of the view.
+    FindBar *findBar() const { return finder; }
+
     // Bytes instead of text: each row the offset (counted since the device was attached), the
     // hex of 16 received bytes and those bytes as ASCII; the highlighted ranges marked.
     void setShowBytes(bool show);
@@ -92,6 +98,7 @@ public:
     static constexpr int FrameMilliseconds = 20;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -158,6 +165,7 @@ private:
     QString typed;
     qint64 typedAt = 0;
     bool bytesMode = false;
+    FindBar *finder = nullptr;
     QFont textFont; // the font of the text, while the bytes show in a fixed one
     qint64 shownFirstRow = 0; // in bytes mode: the first row at the last rendering
     qint64 firstRow() const;

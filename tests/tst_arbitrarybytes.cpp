@@ -128,7 +128,12 @@ private slots:
             if (list.isEmpty()) {
                 QCOMPARE(counter->text(), QStringLiteral("--/--"));
             } else {
-                QVERIFY2(counter->text().endsWith(QStringLiteral("/%1").arg(list.size())),
+                // "3/15", or "3/15 canceled" for a transaction the Canceled marker closed.
+                QString shown = counter->text();
+                const QString canceled = QStringLiteral(" canceled");
+                if (shown.endsWith(canceled))
+                    shown.chop(canceled.size());
+                QVERIFY2(shown.endsWith(QStringLiteral("/%1").arg(list.size())),
                          qPrintable(counter->text()));
             }
         }

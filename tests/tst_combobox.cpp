@@ -1,3 +1,4 @@
+#include "support/imagecompare.h"
 #include "support/testmain.h"
 #include "support/theme.h"
 #include "widgets/velmocombobox.h"
@@ -221,7 +222,8 @@ private slots:
 
         VelmoComboBox box(nullptr);
         box.resize(200, 28);
-        // Every opaque pixel of the image shows unchanged at the box's top-right corner.
+        // Every opaque pixel of the image shows (within the blending units of imagecompare.h) at
+        // the box's top-right corner.
         auto showsImage = [&box](const QPixmap &pixmap) {
             const QImage drawn = grabBox(&box);
             const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
@@ -233,7 +235,7 @@ private slots:
                     if (qAlpha(pixel) != 255)
                         continue;
                     ++opaque;
-                    if (drawn.pixel(left + x, y) != (pixel | 0xff000000u))
+                    if (!TestSupport::coloursMatch(pixel, drawn.pixel(left + x, y), 2))
                         return false;
                 }
             }

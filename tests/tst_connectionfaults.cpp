@@ -159,14 +159,15 @@ private slots:
         QVERIFY(client.connectTo(port));
 
         // Nobody listens: refused, once a second.
-        QTRY_VERIFY_WITH_TIMEOUT(client.attempts.size() >= 3, 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(client.attempts.size() >= 3, TestSupport::Patience);
         QCOMPARE(client.cadenceFault(), QString());
         QVERIFY(client.received().isEmpty());
 
         QTcpServer server;
         QVERIFY(reserved.listen(server));
         auto nextPeer = [&server]() -> QTcpSocket * {
-            if (!QTest::qWaitFor([&server] { return server.hasPendingConnections(); }, 5000))
+            if (!QTest::qWaitFor([&server] { return server.hasPendingConnections(); },
+                                 TestSupport::Patience))
                 return nullptr;
             return server.nextPendingConnection();
         };

@@ -1,3 +1,4 @@
+#include "model/wizardmodel.h"
 #include "pages/serialinfopage.h"
 #include "support/loopback.h"
 #include "support/pseudoterminal.h"
@@ -322,14 +323,60 @@ private slots:
         server.close();
         peer->disconnectFromHost();
         QTRY_COMPARE(status->state(), ConnectionStatus::Lost);
-        QTRY_COMPARE_WITH_TIMEOUT(status->state(), ConnectionStatus::Retrying, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(status->state(), ConnectionStatus::Retrying,
+                                  TestSupport::Patience);
         QCOMPARE(status->failedAttempts(), 1);
 
         QVERIFY(server.listen(QHostAddress::LocalHost, port));
-        QTRY_COMPARE_WITH_TIMEOUT(status->state(), ConnectionStatus::Connected, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(status->state(), ConnectionStatus::Connected,
+                                  TestSupport::Patience);
         QCOMPARE(status->failedAttempts(), 0);
         // The refusals since the attachment stay known.
         QVERIFY(status->refusals() >= 1);
+    }
+
+    // The device dies while the user defines the data or confirms: those pages show it too,
+    // in the theme's red, and the byte count while it works.
+    void laterPagesShowTheDevice_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("data definition") << int(WizardFlow::DataDefinition);
+        QTest::newRow("confirmation") << int(WizardFlow::Confirm);
+    }
+
+    void laterPagesShowTheDevice()
+    {
+        QFETCH(int, page);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        Wizard w(nullptr);
+        w.show();
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QVERIFY(fillTcpPage(w, QStringLiteral("127.0.0.1"), QString::number(server.serverPort())));
+        QVERIFY(press(w, WizardButtonBar::Next));
+        QVERIFY(server.waitForNewConnection(5000));
+        QTcpSocket *peer = server.nextPendingConnection();
+        peer->write(QByteArray(12345, 'x'));
+        QTRY_COMPARE(w.model()->data().size(), 12345);
+        w.pageFlow()->goTo(WizardFlow::DataDefinition);
+        if (page == WizardFlow::Confirm)
+            w.pageFlow()->goTo(WizardFlow::Confirm);
+        QCOMPARE(currentPageValue(w), WizardFlow::Page(page));
+
+        MessageLabel *line = labelOf(w, WizardFlow::Page(page), "DeviceState");
+        QVERIFY(line);
+        QVERIFY(line->isVisible());
+        const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
+        QCOMPARE(line->text(), QStringLiteral("Connected to %1; 12,345 bytes").arg(endpoint));
+        QCOMPARE(toneOf(line), QStringLiteral("good"));
+
+        server.close();
+        peer->disconnectFromHost();
+        QTRY_COMPARE(line->text(), QStringLiteral("Connection lost; reconnecting; 12,345 bytes"));
+        QCOMPARE(toneOf(line), QStringLiteral("problem"));
+        QTRY_VERIFY_WITH_TIMEOUT(line->text().startsWith(QStringLiteral("Connection refused")),
+                                 3000);
+        QCOMPARE(toneOf(line), QStringLiteral("problem"));
     }
 };
 

@@ -122,8 +122,9 @@ private slots:
         const QString port = QStringLiteral("Enter a port from 1 to 65535");
         QTest::newRow("three numbers") << "192.168.1"
                                        << "9100" << address;
-        QTest::newRow("octet above 255") << "192.168.1.256"
-                                         << "9100" << address;
+        QTest::newRow("octet above 255")
+                << "192.168.1.256"
+                << "9100" << QStringLiteral("Each of the four numbers is from 0 to 255");
         QTest::newRow("empty address") << ""
                                        << "9100" << address;
         QTest::newRow("both wrong: the address first") << "192.168."
@@ -159,11 +160,13 @@ private slots:
         QVERIFY(problem->y() >= tcpEdit(w, 1)->geometry().bottom());
         QVERIFY(problem->height() < 2 * problem->fontMetrics().lineSpacing());
 
-        // The next keystroke in either field takes it away; acceptable input goes on.
+        // The next keystroke in either field takes it away, but a number above 255 stays said
+        // until it is fixed; acceptable input goes on.
         QTest::mouseClick(tcpEdit(w, 1), Qt::LeftButton);
         tcpEdit(w, 1)->selectAll();
         QTest::keyClick(tcpEdit(w, 1), Qt::Key_9);
-        QVERIFY(problem->text().isEmpty());
+        const bool outOfRange = message.startsWith(QLatin1String("Each of the four numbers"));
+        QCOMPARE(problem->text(), outOfRange ? message : QString());
         QVERIFY(fillTcpPage(w, QStringLiteral("127.0.0.1"), QStringLiteral("9100")));
         QVERIFY(press(w, WizardButtonBar::Next));
         QCOMPARE(currentPageValue(w), WizardFlow::RetrieveData);

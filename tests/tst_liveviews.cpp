@@ -440,6 +440,29 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // Scrolled up, then the data cleared (a new connection, the device chosen again): the new
+    // device's data is followed again, not its first receipt kept at the top.
+    void clearedDataIsFollowedAgain_data() { placeKeptWhileDataArrives_data(); }
+
+    void clearedDataIsFollowedAgain()
+    {
+        QFETCH(int, page);
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::Page(page)));
+        LiveTextView *view = viewOf(shown.wizard.currentPage());
+        QVERIFY(view);
+        QScrollBar *bar = view->verticalScrollBar();
+        shown.feedInPieces(receipts(64 * 1024), 1024);
+        wheel(view->viewport(), 10);
+        QVERIFY(bar->value() < bar->maximum());
+
+        shown.wizard.model()->clearData();
+        settled();
+        shown.feedInPieces(receipts(64 * 1024), 1024);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
     // A selection made with the mouse survives arrivals in both views.
     void selectionSurvivesArrivals_data()
     {

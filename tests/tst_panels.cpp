@@ -230,6 +230,31 @@ private slots:
         QCOMPARE(announced.at(2).at(0).toInt(), 0);
     }
 
+    // A voided receipt reads like a sale until its last line: the counter says it was canceled,
+    // for the transaction on show only, also after a rule change and when more arrives.
+    void canceledTransactionMarkedInTheCounter()
+    {
+        Fixture f;
+        f.model()->setFilterRule(stringMarkers("[", "]", "}"));
+        f.feed("[sale 1][void 2}[sale 3]");
+        FilteredDataPanel panel(&f.wizard, nullptr);
+        QLabel *counter = counterOf(&panel);
+        QVERIFY(counter);
+        QCOMPARE(counter->text(), QStringLiteral("1/3"));
+        panel.showTransaction(1);
+        QCOMPARE(counter->text(), QStringLiteral("2/3 canceled"));
+        QCOMPARE(textViewOf(&panel)->toPlainText(), QStringLiteral("[void 2}"));
+        f.feed("[void 4}");
+        QCOMPARE(counter->text(), QStringLiteral("2/4 canceled"));
+        panel.showTransaction(2);
+        QCOMPARE(counter->text(), QStringLiteral("3/4"));
+        panel.showTransaction(3);
+        QCOMPARE(counter->text(), QStringLiteral("4/4 canceled"));
+        // Without a Canceled marker nothing is canceled.
+        f.model()->setFilterRule(stringMarkers("[", "]"));
+        QCOMPARE(counter->text(), QStringLiteral("3/3"));
+    }
+
     void rulesAppliedInOrder_data()
     {
         QTest::addColumn<QString>("body");
@@ -566,7 +591,21 @@ private slots:
         };
 
         QVERIFY(!yes->isEnabled());
-        QCOMPARE(face(), QStringLiteral("#5ca9ed"));
+        // Disabled, Yes looks clearly unlike the enabled blue (#4baefa), and says why it waits,
+        // as its tool tip and on the page.
+        const QColor disabledFace(face());
+        const QColor enabledFace(QStringLiteral("#4baefa"));
+        const int difference = qAbs(disabledFace.red() - enabledFace.red())
+                + qAbs(disabledFace.green() - enabledFace.green())
+                + qAbs(disabledFace.blue() - enabledFace.blue());
+        QVERIFY2(difference > 120, qPrintable(disabledFace.name()));
+        QCOMPARE(disabledFace.name(), QStringLiteral("#dde3e9"));
+        const QString reason = QStringLiteral("No transaction has been cut yet");
+        auto *reasonLine = confirm->findChild<QLabel *>(QStringLiteral("YesReason"));
+        QVERIFY(reasonLine);
+        QCOMPARE(yes->toolTip(), reason);
+        QCOMPARE(reasonLine->text(), reason);
+        QVERIFY(reasonLine->isVisible());
         QVERIFY(no->isEnabled());
         QVERIFY(view->toPlainText().isEmpty());
         QCOMPARE(view->placeholderText(), QStringLiteral("No transaction has been cut yet."));
@@ -578,11 +617,14 @@ private slots:
         f.feed("[1]");
         QVERIFY(yes->isEnabled());
         QCOMPARE(face(), QStringLiteral("#4baefa"));
+        QCOMPARE(yes->toolTip(), QString());
+        QCOMPARE(reasonLine->text(), QString());
         QCOMPARE(view->toPlainText(), QStringLiteral("[1]"));
 
         // A rule change that cuts nothing takes the confirmation back.
         f.model()->setFilterRule(stringMarkers("[", "X"));
         QVERIFY(!yes->isEnabled());
+        QCOMPARE(yes->toolTip(), reason);
         f.model()->setFilterRule(stringMarkers("[", "]"));
         QVERIFY(yes->isEnabled());
         QTest::mouseClick(yes, Qt::LeftButton);

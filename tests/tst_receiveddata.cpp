@@ -423,6 +423,45 @@ private slots:
         QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{ "capture.bin" });
     }
 
+    // A disk that fills up during the save: a small file system of its own (a tmpfs mounted
+    // for the test, which needs root), so the real disk is never filled. Small captures fill
+    // it in the buffer flushed by the commit, large ones in the write itself.
+    void fullDiskSaysNoSpace_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("larger than the disk") << 1024 * 1024;
+        QTest::newRow("the disk's last bytes") << 70 * 1024;
+    }
+
+    void fullDiskSaysNoSpace()
+    {
+        QFETCH(int, size);
+        const QString mountPoint = dir.filePath(QStringLiteral("small-disk"));
+        QVERIFY(QDir().mkpath(mountPoint));
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                      QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint });
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit
+            || mount.exitCode() != 0)
+            QSKIP("a small tmpfs cannot be mounted here (needs root)");
+        struct Unmount
+        {
+            QString path;
+            ~Unmount() { QProcess::execute(QStringLiteral("umount"), { path }); }
+        } unmount{ mountPoint };
+
+        const QString target = mountPoint + QStringLiteral("/capture.bin");
+        QString why;
+        QVERIFY(!writeWholeFile(target, QByteArray(size, 'x'), &why));
+        QVERIFY2(why.contains(QStringLiteral("No space left on device")), qPrintable(why));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QDir(mountPoint)
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                    | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
     void cancelledDialogWritesNothing()
     {
         Fixture f;
@@ -535,7 +574,7 @@ private slots:
                        QStringLiteral("--chunk"), QStringLiteral("7"), QStringLiteral("--interval"),
                        QStringLiteral("0") });
         QVERIFY(device.waitForStarted(10000));
-        QVERIFY(QTest::qWaitFor([&] { return device.canReadLine(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return device.canReadLine(); }, TestSupport::Patience));
         const QString line = QString::fromLocal8Bit(device.readLine());
         const QRegularExpressionMatch listening =
                 QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))
@@ -548,7 +587,7 @@ private slots:
         QVERIFY(TestSupport::fillTcpPage(desk, QStringLiteral("127.0.0.1"), listening.captured(1)));
         QVERIFY(TestSupport::press(desk, WizardButtonBar::Next));
         QVERIFY(qobject_cast<RetrieveDataPage *>(desk.currentPage()));
-        QTRY_COMPARE_WITH_TIMEOUT(desk.model()->data().size(), sent.size(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(desk.model()->data().size(), sent.size(), TestSupport::Patience);
         QCOMPARE(desk.model()->data(), sent);
         // The held line is not closed, so the wizard does not reconnect and get it all again.
         QTest::qWait(1500);

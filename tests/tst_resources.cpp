@@ -2,6 +2,7 @@
 // names, the style sheets' text form, the combo box's path form, the Windows icon and version
 // record, and the image generator reproducing what is committed.
 
+#include "support/imagecompare.h"
 #include "support/paths.h"
 #include "support/testmain.h"
 
@@ -98,6 +99,7 @@ private slots:
     void windowsIcon();
     void windowsVersionRecord_data();
     void windowsVersionRecord();
+    void generatorReproducesCommittedFiles_data();
     void generatorReproducesCommittedFiles();
     void styleSheetGeneratorReproducesCommittedSheets();
 };
@@ -162,7 +164,7 @@ void TestResources::statesDiffer()
     const QImage b =
             QImage(QStringLiteral(":/gui/images/") + second).convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!a.isNull() && !b.isNull());
-    QVERIFY2(a != b, "two states look the same");
+    QVERIFY2(!TestSupport::imageDifference(a, b).isEmpty(), "two states look the same");
 }
 
 void TestResources::imageFolderHoldsExactlyTheTable()
@@ -319,8 +321,21 @@ void TestResources::windowsVersionRecord()
              qPrintable(pattern));
 }
 
+void TestResources::generatorReproducesCommittedFiles_data()
+{
+    QTest::addColumn<QString>("disabledCpuFeatures");
+    QTest::newRow("as built") << QString();
+    // Qt's raster engine then draws with its plain code, as on an older processor.
+    QTest::newRow("without SSE4 and AVX")
+            << QStringLiteral("sse4.1 sse4.2 avx avx2 avx512f fma f16c");
+}
+
+// The images and the icon as the generator draws them now are the committed ones: the same
+// names, sizes, formats and icon structure exactly; the pixels as the eye sees them (see
+// imagecompare.h): antialiased edges differ by a unit or two from one processor to another.
 void TestResources::generatorReproducesCommittedFiles()
 {
+    QFETCH(QString, disabledCpuFeatures);
     const QString program = TestSupport::imageGeneratorProgram();
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
     QTemporaryDir out;
@@ -329,8 +344,13 @@ void TestResources::generatorReproducesCommittedFiles()
     const QString iconPath = out.filePath(QStringLiteral("tarnwick.ico"));
 
     QProcess generator;
+    if (!disabledCpuFeatures.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_NO_CPU_FEATURE"), disabledCpuFeatures);
+        generator.setProcessEnvironment(env);
+    }
     generator.start(program, { QStringLiteral("--icon"), iconPath, imagesDir });
-    QVERIFY(generator.waitForFinished(60000));
+    QVERIFY(generator.waitForFinished(120000));
     QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
     QVERIFY2(generator.exitCode() == 0, generator.readAllStandardError().constData());
 
@@ -340,14 +360,26 @@ void TestResources::generatorReproducesCommittedFiles()
     const QDir committed(sourcePath(QStringLiteral("src/resources/gui/images")));
     for (const QString &name : generated) {
         const QByteArray fresh = readAllOf(QDir(imagesDir).filePath(name));
-        QVERIFY2(!fresh.isEmpty(), qPrintable(name));
-        QVERIFY2(fresh == readAllOf(committed.filePath(name)),
-                 qPrintable(name + QStringLiteral(" differs")));
+        QVERIFY2(fresh.startsWith("\x89PNG\r\n\x1a\n"),
+                 qPrintable(name + QStringLiteral(" is no PNG")));
+        const QImage freshImage = QImage::fromData(fresh, "PNG");
+        const QImage committedImage(committed.filePath(name), "PNG");
+        QVERIFY2(freshImage.hasAlphaChannel(), qPrintable(name));
+        QCOMPARE(freshImage.format(), committedImage.format());
+        const QString difference = TestSupport::imageDifference(committedImage, freshImage);
+        QVERIFY2(difference.isEmpty(), qPrintable(name + QStringLiteral(": ") + difference));
     }
+
+    // The icon: its directory and bitmap header byte for byte, its pixels as above.
     const QByteArray icon = readAllOf(iconPath);
+    const QString committedIconPath = sourcePath(QStringLiteral("src/resources/tarnwick.ico"));
+    const QByteArray committedIcon = readAllOf(committedIconPath);
     QVERIFY(!icon.isEmpty());
-    QVERIFY2(icon == readAllOf(sourcePath(QStringLiteral("src/resources/tarnwick.ico"))),
-             "tarnwick.ico differs");
+    QCOMPARE(icon.size(), committedIcon.size());
+    QCOMPARE(icon.left(22 + 40), committedIcon.left(22 + 40));
+    const QString difference =
+            TestSupport::imageDifference(QImage(committedIconPath, "ICO"), QImage(iconPath, "ICO"));
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("tarnwick.ico: ") + difference));
 }
 
 TARNWICK_TEST_MAIN(TestResources)

@@ -50,6 +50,7 @@ QStringList ruleTexts(const FilterRule &rule)
 
 } // namespace
 
+using TestSupport::chooseActionInCell;
 using TestSupport::chooseFromList;
 using TestSupport::typeIntoTextCell;
 
@@ -474,6 +475,48 @@ private slots:
         QCOMPARE(table.view->horizontalScrollBar()->value(), 0);
     }
 
+    // Scrolled anywhere, at the end too, the top row is never partly under the header, whatever
+    // height the table gets: the viewport shows whole rows.
+    void topRowNeverUnderTheHeader_data()
+    {
+        QTest::addColumn<int>("height");
+        for (int height : { 180, 190, 200, 214, 230, 251 })
+            QTest::addRow("%d pixels high", height) << height;
+    }
+
+    void topRowNeverUnderTheHeader()
+    {
+        QFETCH(int, height);
+        Table table;
+        table.widget.resize(760, height);
+        QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
+        QVERIFY(table.addRules(7));
+        QScrollBar *bar = table.view->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const QRect viewport = table.view->viewport()->rect();
+        for (int value = bar->maximum(); value >= 0; --value) {
+            bar->setValue(value);
+            for (int row = 0; row < table.model->rowCount(); ++row) {
+                const QRect cell = table.view->visualRect(table.index(row, 0));
+                // The bottom row may be cut by the viewport's end, as in any list.
+                if (cell.intersects(viewport))
+                    QVERIFY2(cell.top() >= 0,
+                             qPrintable(QStringLiteral("row %1 at %2..%3 in a viewport of %4, "
+                                                       "scrolled to %5 of %6")
+                                                .arg(row)
+                                                .arg(cell.top())
+                                                .arg(cell.bottom())
+                                                .arg(viewport.height())
+                                                .arg(value)
+                                                .arg(bar->maximum())));
+            }
+        }
+        // At the end the last row is on show.
+        bar->setValue(bar->maximum());
+        QVERIFY(viewport.contains(
+                table.view->visualRect(table.index(table.model->rowCount() - 1, 0))));
+    }
+
     void addingRules()
     {
         Table table;
@@ -535,6 +578,72 @@ private slots:
         QTest::mouseDClick(table.view->viewport(), Qt::LeftButton, {}, table.cellCenter(1, 2));
         QVERIFY(!table.editing());
         QCOMPARE(table.model->rowCount(), 5);
+    }
+
+    // A double click on a delete icon: the first click deletes its row, the next row slides
+    // under the pointer, and the second click must not take that one too. The deletion can be
+    // undone by the "Undo" button shown for a while, or by Ctrl+Z in the table.
+    void doubleClickDeletesOneRuleAndCanBeUndone_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Undo button") << false;
+        QTest::newRow("Ctrl+Z") << true;
+    }
+
+    void doubleClickDeletesOneRuleAndCanBeUndone()
+    {
+        QFETCH(bool, byKey);
+        Table table;
+        QVERIFY(QTest::qWaitForWindowExposed(&table.widget));
+        QVERIFY(table.addRules(3));
+        QVERIFY(typeIntoTextCell(table.view, 3, "A"));
+        QVERIFY(typeIntoTextCell(table.view, 4, "B"));
+        QVERIFY(chooseActionInCell(table.view, 4, Ignore));
+        QVERIFY(typeIntoTextCell(table.view, 5, "C"));
+        QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
+
+        // As the window system delivers a double click: press, release, double click, release.
+        QWidget *viewport = table.view->viewport();
+        const QPoint at = table.cellCenter(4, 2);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        QMouseEvent second(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at),
+                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &second);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        QCOMPARE(table.model->rowCount(), 5);
+        QCOMPARE(ruleTexts(lastRule(spy)), (QStringList{ "A", "C" }));
+        QVERIFY(!table.editing());
+        auto *undo = table.widget.findChild<QPushButton *>(QStringLiteral("UndoRemoval"));
+        QVERIFY(undo);
+        QVERIFY(undo->isVisible());
+
+        if (byKey) {
+            table.view->setFocus();
+            QTest::keyClick(table.view, Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(undo, Qt::LeftButton);
+        }
+        QCOMPARE(table.model->rowCount(), 6);
+        QCOMPARE(table.cellText(4, 0), QStringLiteral("B"));
+        QCOMPARE(table.cellText(4, 1), QStringLiteral("Mark as ignored"));
+        const FilterRule back = lastRule(spy);
+        QCOMPARE(ruleTexts(back), (QStringList{ "A", "B", "C" }));
+        QCOMPARE(back.rules.at(1).action, int(Ignore));
+        QVERIFY(!undo->isVisible());
+
+        // Nothing more to undo; a later deletion shows the button only for a while.
+        QTest::keyClick(table.view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(table.model->rowCount(), 6);
+        table.click(3, 2);
+        QCOMPARE(table.model->rowCount(), 5);
+        QVERIFY(undo->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!undo->isVisible(),
+                                 FilterRuleTableWidget::UndoShownMilliseconds + 2000);
+        // Ctrl+Z still brings it back.
+        table.view->setFocus();
+        QTest::keyClick(table.view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ruleTexts(lastRule(spy)), (QStringList{ "A", "B", "C" }));
     }
 
     void deleteIconImages()

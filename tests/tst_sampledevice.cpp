@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +110,7 @@ private slots:
     void survivesAFileCutShortWhileServed_data();
     void survivesAFileCutShortWhileServed();
     void holdKeepsTheLineOpenAfterTheCopy();
+    void fifoSaysWhatItWaitsFor();
     void sendsTheBuiltInSampleByDefault();
     void sendsInChunksOfTheGivenSize();
     void pacesTheChunks_data();
@@ -233,6 +235,35 @@ void TestSampleDevice::helpListsTheOptions()
         QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 
+// A FIFO without a writer: the device says what it waits for at once, instead of hanging
+// silently before it listens; once written and closed, its bytes are served.
+void TestSampleDevice::fifoSaysWhatItWaitsFor()
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("capture.fifo"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const quint16 port = unusedLoopbackPort();
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+    QProcess *device =
+            startDevice({ QStringLiteral("--listen"), address, QStringLiteral("--file"), fifo });
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += device->readAllStandardError()).contains(fifo.toLocal8Bit()),
+                             10000);
+    QVERIFY2(said.contains("waiting for a program to write into it"), said.constData());
+    QCOMPARE(device->state(), QProcess::Running);
+
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+    QVERIFY(writer >= 0);
+    const QByteArray data("from the fifo\r\n");
+    QCOMPARE(::write(writer, data.constData(), size_t(data.size())), ssize_t(data.size()));
+    ::close(writer);
+    while (!device->canReadLine())
+        QVERIFY(device->waitForReadyRead(10000));
+    QVERIFY(QString::fromLocal8Bit(device->readLine()).contains(address));
+    Client client(port);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed, 10000);
+    QCOMPARE(client.received, data);
+}
+
 void TestSampleDevice::sendsTheFileExactlyOnceThenHangsUp()
 {
     const QByteArray data = awkwardBytes(1000);
@@ -241,7 +272,7 @@ void TestSampleDevice::sendsTheFileExactlyOnceThenHangsUp()
     QVERIFY(device);
 
     Client client(port);
-    QTRY_VERIFY_WITH_TIMEOUT(client.closed, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed, TestSupport::Patience);
     QCOMPARE(client.received.size(), data.size());
     QCOMPARE(client.received, data);
     QCOMPARE(device->state(), QProcess::Running);
@@ -306,7 +337,7 @@ void TestSampleDevice::servesAFileLargerThanOneByteArray()
              qPrintable(line + device->readAllStandardError()));
 
     Client client(port);
-    QTRY_VERIFY_WITH_TIMEOUT(client.received.size() >= 1024 * 1024, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(client.received.size() >= 1024 * 1024, TestSupport::Patience);
     QCOMPARE(client.received.left(8), QByteArray("\x1b@HEAD\0\xff", 8));
     QCOMPARE(client.received.mid(8, 1024 * 1024 - 8), QByteArray(1024 * 1024 - 8, '\0'));
     client.socket.abort();
@@ -341,7 +372,7 @@ void TestSampleDevice::survivesAFileCutShortWhileServed()
     QVERIFY(device);
 
     Client during(port);
-    QTRY_VERIFY_WITH_TIMEOUT(during.received.size() >= 64 * 1024, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(during.received.size() >= 64 * 1024, TestSupport::Patience);
     QVERIFY(during.received.size() < cut || cut == 0);
     QVERIFY(QFile::resize(path, cut));
     const QByteArray left = data.left(cut);
@@ -357,7 +388,7 @@ void TestSampleDevice::survivesAFileCutShortWhileServed()
         QVERIFY(after.received.left(2 * cut) == left + left);
         QVERIFY(!during.closed && !after.closed);
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(during.closed && after.closed, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(during.closed && after.closed, TestSupport::Patience);
         QVERIFY(during.received.size() >= 64 * 1024);
         QVERIFY(during.received.size() < data.size());
         QVERIFY(during.received == data.left(during.received.size()));
@@ -375,7 +406,7 @@ void TestSampleDevice::holdKeepsTheLineOpenAfterTheCopy()
     QVERIFY(serveFile(QStringLiteral("held.bin"), data, 100, 5, &port,
                       { QStringLiteral("--hold") }));
     Client client(port);
-    QTRY_COMPARE_WITH_TIMEOUT(client.received.size(), data.size(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(client.received.size(), data.size(), TestSupport::Patience);
     QTest::qWait(500);
     QVERIFY(!client.closed);
     QCOMPARE(client.received, data);
@@ -391,7 +422,7 @@ void TestSampleDevice::sendsTheBuiltInSampleByDefault()
                            &port));
 
     Client client(port);
-    QTRY_VERIFY_WITH_TIMEOUT(client.closed, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed, TestSupport::Patience);
     QCOMPARE(client.received, sample);
 }
 
@@ -404,7 +435,7 @@ void TestSampleDevice::sendsInChunksOfTheGivenSize()
     QVERIFY(serveFile(QStringLiteral("chunks.bin"), data, 7, 40, &port));
 
     Client client(port);
-    QTRY_VERIFY_WITH_TIMEOUT(client.closed, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed, TestSupport::Patience);
     QCOMPARE(client.received, data);
     QVERIFY(client.totalsAfterRead.size() > 1);
     for (int total : qAsConst(client.totalsAfterRead))
@@ -432,7 +463,7 @@ void TestSampleDevice::pacesTheChunks()
     QVERIFY(serveFile(QStringLiteral("paced.bin"), awkwardBytes(size), chunk, interval, &port));
 
     Client client(port);
-    QTRY_VERIFY_WITH_TIMEOUT(client.closed, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed, TestSupport::Patience);
     QCOMPARE(client.received.size(), size);
     // The first chunk goes out at once, each further one an interval later.
     QVERIFY(client.sizeAtFirstArrival < size);
@@ -449,7 +480,7 @@ void TestSampleDevice::loopSendsCopyAfterCopy()
                       { QStringLiteral("--loop") }));
 
     Client client(port);
-    QTRY_VERIFY_WITH_TIMEOUT(client.received.size() >= 3 * data.size() + 10, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(client.received.size() >= 3 * data.size() + 10, TestSupport::Patience);
     QVERIFY(!client.closed);
     QByteArray expected;
     while (expected.size() < client.received.size())
@@ -468,7 +499,7 @@ void TestSampleDevice::clientsHaveTheirOwnStreams()
     // The first client goes away in the middle of its stream.
     {
         Client quitter(port);
-        QTRY_VERIFY_WITH_TIMEOUT(quitter.received.size() >= 30, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(quitter.received.size() >= 30, TestSupport::Patience);
         QVERIFY(quitter.received.size() < data.size());
         quitter.socket.abort();
     }
@@ -476,9 +507,9 @@ void TestSampleDevice::clientsHaveTheirOwnStreams()
     // The next one starts from the beginning; one that joins while it is half way through
     // starts from the beginning too.
     Client second(port);
-    QTRY_VERIFY_WITH_TIMEOUT(second.received.size() >= 100, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(second.received.size() >= 100, TestSupport::Patience);
     Client third(port);
-    QTRY_VERIFY_WITH_TIMEOUT(second.closed && third.closed, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(second.closed && third.closed, TestSupport::Patience);
     QCOMPARE(second.received, data);
     QCOMPARE(third.received, data);
     QCOMPARE(device->state(), QProcess::Running);
@@ -509,7 +540,7 @@ void TestSampleDevice::writesIntoAPseudoTerminal()
             received.append(buffer, int(n));
         return received.size() >= data.size();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(readSome(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(readSome(), TestSupport::Patience);
     ::close(fd);
     QCOMPARE(received, data);
 }

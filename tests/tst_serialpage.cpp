@@ -369,7 +369,7 @@ private slots:
         // Nothing behind the path: an attempt a second, each one failing.
         QElapsedTimer clock;
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(failed.count() >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(failed.count() >= 2, TestSupport::Patience);
         QVERIFY(clock.elapsed() >= 900);
         QVERIFY(!failed.first().at(0).toString().isEmpty());
         QCOMPARE(reopened.count(), 0);
@@ -378,7 +378,7 @@ private slots:
         pty = std::make_unique<PseudoTerminal>();
         QVERIFY(pty->open());
         QVERIFY(QFile::link(pty->path, path));
-        QTRY_COMPARE_WITH_TIMEOUT(reopened.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(reopened.count(), 1, TestSupport::Patience);
         QVERIFY(!keeper->isLost());
         QCOMPARE(portOf(w), port.data());
         QVERIFY(port->isOpen());
@@ -499,7 +499,7 @@ private slots:
 
         // What the device sends meanwhile waits in the line and arrives after the re-opening.
         QVERIFY(pty.send("second\n"));
-        QTRY_COMPARE_WITH_TIMEOUT(reopened.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(reopened.count(), 1, TestSupport::Patience);
         QVERIFY(pty.send("third\n"));
         QTRY_COMPARE(w.model()->data().right(6), QByteArray("third\n"));
         QVERIFY(w.model()->data().startsWith("first\n"));

@@ -4,6 +4,7 @@
 #include "support/loopback.h"
 #include "support/testmain.h"
 #include "support/wizarddriver.h"
+#include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
@@ -17,6 +18,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 using TestSupport::Connection;
 using TestSupport::currentPageValue;
@@ -191,14 +196,62 @@ private slots:
     {
         Wizard w(nullptr);
         QVERIFY(openConnectionPage(w, Connection::Tcp));
-        QTest::keyClicks(addressEdit(w), QStringLiteral("192.168.1.256"));
-        QCOMPARE(addressEdit(w)->text(), QStringLiteral("192.168.1.25"));
         // Letters never; a fifth digit may still be corrected, a sixth cannot.
         QTest::keyClicks(portEdit(w), QStringLiteral("6553x6"));
         QCOMPARE(portEdit(w)->text(), QStringLiteral("65536"));
         QVERIFY(!portEdit(w)->hasAcceptableInput());
         QTest::keyClicks(portEdit(w), QStringLiteral("6"));
         QCOMPARE(portEdit(w)->text(), QStringLiteral("65536"));
+    }
+
+    void addressKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("outOfRange");
+        QTest::newRow("999 first") << "999.1.1.1" << true;
+        QTest::newRow("300 first") << "300.1.1.1" << true;
+        QTest::newRow("256 last") << "192.168.1.256" << true;
+        QTest::newRow("a long number") << "1.2.3.99999999999" << true;
+        QTest::newRow("a letter") << "10.0.0.1o" << false;
+        QTest::newRow("three numbers") << "192.168.1" << false;
+    }
+
+    // A refused keystroke would connect to another host ("999.1.1.1" becoming "99.1.1.1"):
+    // the box keeps every key, says at once what is wrong and Next refuses.
+    void addressKeepsWhatWasTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, outOfRange);
+        Wizard w(nullptr);
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        auto *problem =
+                w.page(WizardFlow::TcpInfo)->findChild<QLabel *>(QStringLiteral("InputProblem"));
+        QVERIFY(problem);
+        QTest::keyClicks(addressEdit(w), typed);
+        QCOMPARE(addressEdit(w)->text(), typed);
+        QVERIFY(!addressEdit(w)->hasAcceptableInput());
+        const QString rangeMessage = QStringLiteral("Each of the four numbers is from 0 to 255");
+        QCOMPARE(problem->text(), outOfRange ? rangeMessage : QString());
+
+        // Typing the port leaves the message in place.
+        QTest::keyClicks(portEdit(w), QStringLiteral("9100"));
+        QCOMPARE(problem->text(), outOfRange ? rangeMessage : QString());
+        QVERIFY(press(w, WizardButtonBar::Next));
+        QCOMPARE(currentPageValue(w), WizardFlow::TcpInfo);
+        QCOMPARE(w.attachedDevice(), nullptr);
+        QCOMPARE(addressEdit(w)->text(), typed);
+        QCOMPARE(problem->text(),
+                 outOfRange
+                         ? rangeMessage
+                         : QStringLiteral("Enter an IPv4 address of four numbers from 0 to 255"));
+
+        // Corrected, the message goes at once.
+        if (outOfRange) {
+            addressEdit(w)->selectAll();
+            QTest::keyClicks(addressEdit(w), QStringLiteral("127.0.0.1"));
+            QCOMPARE(problem->text(), QString());
+            QVERIFY(addressEdit(w)->hasAcceptableInput());
+        }
     }
 
     void loopbackAddressIsUsedAsTyped_data()
@@ -267,7 +320,7 @@ private slots:
         QSignalSpy errors(socket, &QAbstractSocket::errorOccurred);
         QElapsedTimer clock;
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 2, TestSupport::Patience);
         QCOMPARE(errors.at(0).at(0).value<QAbstractSocket::SocketError>(),
                  QAbstractSocket::ConnectionRefusedError);
         // Attempts are a second apart, not a busy loop.
@@ -276,7 +329,7 @@ private slots:
 
         QTcpServer server;
         QVERIFY(reserved.listen(server));
-        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), TestSupport::Patience);
         QTRY_COMPARE(socket->state(), QAbstractSocket::ConnectedState);
         QCOMPARE(socketOf(w), socket);
         server.nextPendingConnection()->write("late device");
@@ -301,13 +354,65 @@ private slots:
         QElapsedTimer clock;
         first->disconnectFromHost();
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), TestSupport::Patience);
         QVERIFY(clock.elapsed() >= 900);
         QTcpSocket *second = server.nextPendingConnection();
         second->write("second receipt\n");
         // The same socket carries on, so the data of both connections is kept.
         QTRY_COMPARE(w.model()->data(), QByteArray("first receipt\nsecond receipt\n"));
         QCOMPARE(socketOf(w), socket);
+    }
+
+    // A device whose path is lost answers nothing: no refusal, no reset. A listening socket
+    // with a full queue that nobody accepts from drops every new handshake, which makes a
+    // loopback connection attempt hang exactly so. An attempt is given up after ten seconds and
+    // made anew, so the wizard connects soon after the device takes connections again.
+    void hungAttemptIsMadeAnew()
+    {
+        const int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(descriptor >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(::bind(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(::listen(descriptor, 0) == 0);
+        QTcpServer server;
+        QVERIFY(server.setSocketDescriptor(descriptor));
+        server.pauseAccepting();
+        // One connection the server does not take fills its queue.
+        QTcpSocket filler;
+        filler.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(filler.waitForConnected(5000));
+
+        Wizard w(nullptr);
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QVERIFY(connectTo(w, server.serverPort()));
+        QTcpSocket *socket = socketOf(w);
+        QVERIFY(socket);
+        const ConnectionStatus *status = w.connectionStatus();
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(status->state(), ConnectionStatus::Connecting);
+        QTRY_COMPARE_WITH_TIMEOUT(status->state(), ConnectionStatus::NotAnswering, 13000);
+        // A coarse timer may fire a little early.
+        QVERIFY(clock.elapsed() >= TcpInfoPage::AttemptMilliseconds * 9 / 10);
+        QCOMPARE(status->stateText(), QStringLiteral("Not answering; trying again"));
+        QVERIFY(status->isProblem());
+        QCOMPARE(socket->state(), QAbstractSocket::ConnectingState);
+        QCOMPARE(socketOf(w), socket);
+
+        // The device takes connections again: the filler is taken and the queue has room.
+        server.resumeAccepting();
+        QTRY_VERIFY(server.hasPendingConnections());
+        delete server.nextPendingConnection();
+        clock.restart();
+        QTRY_COMPARE_WITH_TIMEOUT(status->state(), ConnectionStatus::Connected, 15000);
+        qInfo("connected %lld ms after the device took connections again", clock.elapsed());
+        QCOMPARE(socketOf(w), socket);
+        QTRY_VERIFY(server.hasPendingConnections());
+        QTcpSocket *device = server.nextPendingConnection();
+        device->write("back again");
+        QTRY_COMPARE(w.model()->data(), QByteArray("back again"));
     }
 
     void showingThePageAgainStopsRetries()

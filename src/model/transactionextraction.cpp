@@ -477,6 +477,7 @@ void TransactionExtraction::assemble(AssemblyState &state, const Occurrence &occ
         transaction.body = between(text, previousEnd, occurrence.start);
         transaction.endMarker = text.mid(occurrence.start, occurrence.length);
         place.endMarker = occurrence.start;
+        place.canceled = markerList.at(occurrence.marker).usage == Canceled;
         list.append(transaction);
         places.append(place);
         state.lastTransactionEnd = occurrence.start + occurrence.length;

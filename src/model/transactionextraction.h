@@ -17,6 +17,7 @@ struct TransactionPlace
     int position = 0;
     int startMarker = -1;
     int endMarker = -1;
+    bool canceled = false; // closed by the Canceled marker
 };
 
 Q_DECLARE_TYPEINFO(TransactionPlace, Q_PRIMITIVE_TYPE);

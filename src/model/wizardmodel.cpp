@@ -394,6 +394,12 @@ int WizardModel::endMarkerPosition(int index) const
     return index >= 0 && index < places.size() ? places.at(index).endMarker : -1;
 }
 
+bool WizardModel::isCanceled(int index) const
+{
+    const QVector<TransactionPlace> &places = extraction.places();
+    return index >= 0 && index < places.size() && places.at(index).canceled;
+}
+
 QString WizardModel::markerProblem(MarkerUsage usage) const
 {
     return extraction.problem(usage);

@@ -61,6 +61,8 @@ public:
     int transactionPosition(int index) const;
     int startMarkerPosition(int index) const;
     int endMarkerPosition(int index) const;
+    // Transaction i was closed by the Canceled marker.
+    bool isCanceled(int index) const;
 
     // Offset in data() of the first byte of the character at this offset of decodedData()
     // (-1 when not known).

@@ -1,8 +1,10 @@
 #include "pages/confirmpage.h"
 
 #include "model/wizardmodel.h"
+#include "pages/connectionstateline.h"
 #include "panels/filtereddatapanel.h"
 #include "widgets/bgwidget.h"
+#include "widgets/messagelabel.h"
 #include "wizard/wizard.h"
 
 #include <QFormLayout>
@@ -25,6 +27,18 @@ ConfirmPage::ConfirmPage(Wizard *wizard) : WizardPage(wizard)
     panel->setFixedSize(740, 219);
     panel->setTextViewFixedSize(QSize(740, 181));
 
+    // Under the panel: why Yes waits, and how the device stands.
+    yesReason = new MessageLabel(this);
+    yesReason->setObjectName(QStringLiteral("YesReason"));
+    yesReason->setWordWrap(false);
+    auto *stateLine = new ConnectionStateLine(wizard, this);
+    stateLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(10, 0, 10, 0);
+    statusRow->addWidget(yesReason, 1);
+    statusRow->addWidget(stateLine, 0);
+    formLayout()->addRow(statusRow);
+
     // Confirming zero transactions would call a device compatible that has shown nothing:
     // Yes waits for the first transaction.
     WizardModel *model = wizard->model();
@@ -43,8 +57,18 @@ bool ConfirmPage::validatePage()
     return !wizard->model()->transactionList().isEmpty();
 }
 
+QString ConfirmPage::noTransactionYet()
+{
+    return tr("No transaction has been cut yet");
+}
+
 void ConfirmPage::enableYes(bool enabled)
 {
-    if (QWidget *yes = wizard->bar()->button(WizardButtonBar::Yes))
+    // The one place that sets Yes's state and tool tip: a disabled Yes says why.
+    const QString reason = enabled ? QString() : noTransactionYet();
+    if (QWidget *yes = wizard->bar()->button(WizardButtonBar::Yes)) {
         yes->setEnabled(enabled);
+        yes->setToolTip(reason);
+    }
+    yesReason->showMessage(reason);
 }

@@ -1,6 +1,7 @@
 #include "pages/datadefinitionpage.h"
 
 #include "model/wizardmodel.h"
+#include "pages/connectionstateline.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
@@ -32,6 +33,11 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
     panels->addWidget(raw, 1);
     panels->addWidget(filtered, 1);
     formLayout()->addRow(background);
+    // The device may die while the user works here: its state stays in sight.
+    auto *stateLine = new ConnectionStateLine(wizard, this);
+    stateLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    stateLine->setContentsMargins(10, 0, 10, 0);
+    formLayout()->addRow(stateLine);
 
     connect(table, &FilterRuleTableWidget::ruleChanged, wizard->model(),
             &WizardModel::setFilterRule);

@@ -1,5 +1,6 @@
 #include "pages/tcpinfopage.h"
 
+#include "pages/ipv4addressvalidator.h"
 #include "pages/tcpkeepalive.h"
 #include "widgets/messagelabel.h"
 #include "wizard/connectionstatus.h"
@@ -10,8 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -26,14 +25,7 @@ TcpInfoPage::TcpInfoPage(Wizard *wizard) : WizardPage(wizard)
     form->addRow(QStringLiteral("IP address:"), addressEdit);
     form->addRow(QStringLiteral("Port:"), portEdit);
 
-    // A dotted IPv4 address; each octet 0 to 255, leading zeros allowed.
-    const QString octet = QStringLiteral("([0-1]?\\d?\\d|2[0-4]\\d|25[0-5])");
-    const QString start = QStringLiteral("^");
-    const QString separator = QStringLiteral("\\.");
-    const QString end = QStringLiteral("$");
-    const QRegularExpression address(start + octet + separator + octet + separator + octet
-                                     + separator + octet + end);
-    addressEdit->setValidator(new QRegularExpressionValidator(address, this));
+    addressEdit->setValidator(new Ipv4AddressValidator(this));
     // The port is read with QString::toInt, which knows plain ASCII digits only; a validator in
     // the user's locale would also accept "9,100", "9.100" or native digits, all read as port 0.
     auto *portValidator = new QIntValidator(1, 65535, this);
@@ -55,8 +47,17 @@ TcpInfoPage::TcpInfoPage(Wizard *wizard) : WizardPage(wizard)
     problemLabel = new MessageLabel(this);
     problemLabel->setObjectName(QStringLiteral("InputProblem"));
     form->addRow(problemLabel);
-    connect(addressEdit, &QLineEdit::textChanged, problemLabel, &MessageLabel::clearMessage);
-    connect(portEdit, &QLineEdit::textChanged, problemLabel, &MessageLabel::clearMessage);
+    // A number above 255 is said at once, and stays said until it is fixed: the box keeps what
+    // was typed, so the user sees what is wrong instead of a keystroke that vanished. Any
+    // other message goes as soon as the input changes.
+    const auto refresh = [this] {
+        if (Ipv4AddressValidator::hasNumberOutOfRange(addressEdit->text()))
+            problemLabel->showMessage(numbersOutOfRange(), MessageLabel::Problem);
+        else
+            problemLabel->clearMessage();
+    };
+    connect(addressEdit, &QLineEdit::textChanged, this, refresh);
+    connect(portEdit, &QLineEdit::textChanged, this, refresh);
 }
 
 QSet<WizardButtonBar::Button> TcpInfoPage::buttons() const
@@ -75,7 +76,9 @@ bool TcpInfoPage::validatePage()
 {
     if (!addressEdit->hasAcceptableInput()) {
         problemLabel->showMessage(
-                QStringLiteral("Enter an IPv4 address of four numbers from 0 to 255"),
+                Ipv4AddressValidator::hasNumberOutOfRange(addressEdit->text())
+                        ? numbersOutOfRange()
+                        : QStringLiteral("Enter an IPv4 address of four numbers from 0 to 255"),
                 MessageLabel::Problem);
         addressEdit->setFocus(Qt::OtherFocusReason);
         return false;
@@ -92,17 +95,39 @@ bool TcpInfoPage::validatePage()
     const QString host = addressEdit->text();
     const quint16 port = quint16(portEdit->text().toInt(nullptr, 10));
 
+    const auto connectAgain = [socket, host, port] {
+        socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    };
     // Whatever went wrong (refused, unreachable, closed by the device), try again a second
     // later on the same socket, so its data keeps reaching the wizard. The socket is the
     // context of both, so the cycle ends when it is deleted. Connected before the first
     // attempt: an address without a route fails inside connectToHost itself.
     connect(socket, &QAbstractSocket::errorOccurred, socket,
-            [socket, host, port](QAbstractSocket::SocketError) {
-                QTimer::singleShot(1000, socket, [socket, host, port] {
-                    socket->connectToHost(host, port, QIODevice::ReadWrite,
-                                          QAbstractSocket::AnyIPProtocol);
-                });
+            [socket, connectAgain](QAbstractSocket::SocketError) {
+                QTimer::singleShot(1000, socket, connectAgain);
             });
+
+    // Where the path to the device is lost (packets dropped, no answer at all), one attempt
+    // is retried by the system with ever longer pauses and would come back long after the
+    // device did: an attempt that has not connected in time is given up and made anew.
+    auto *attemptTimer = new QTimer(socket);
+    attemptTimer->setSingleShot(true);
+    attemptTimer->setInterval(AttemptMilliseconds);
+    connect(socket, &QAbstractSocket::stateChanged, attemptTimer,
+            [attemptTimer](QAbstractSocket::SocketState state) {
+                const bool attempting = state == QAbstractSocket::HostLookupState
+                        || state == QAbstractSocket::ConnectingState;
+                if (!attempting)
+                    attemptTimer->stop();
+                else if (!attemptTimer->isActive())
+                    attemptTimer->start();
+            });
+    ConnectionStatus *status = wizard->connectionStatus();
+    connect(attemptTimer, &QTimer::timeout, socket, [socket, status, connectAgain] {
+        socket->abort();
+        status->setNotAnswering();
+        connectAgain();
+    });
 
     // So that a device that vanished without closing is noticed and reconnected.
     TcpKeepAlive::enable(socket);
@@ -111,6 +136,11 @@ bool TcpInfoPage::validatePage()
     wizard->setDevice(socket);
     wizard->connectionStatus()->watchSocket(socket, host, port);
     return true;
+}
+
+QString TcpInfoPage::numbersOutOfRange()
+{
+    return tr("Each of the four numbers is from 0 to 255");
 }
 
 QString TcpInfoPage::connectionSummary() const

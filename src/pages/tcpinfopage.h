@@ -20,7 +20,12 @@ public:
     // The address and port, as one line for the settings summary.
     QString connectionSummary() const;
 
+    // An attempt to connect that has not succeeded by then is given up and made anew.
+    static constexpr int AttemptMilliseconds = 10000;
+
 private:
+    static QString numbersOutOfRange();
+
     QLineEdit *addressEdit;
     QLineEdit *portEdit;
     MessageLabel *problemLabel;

@@ -128,7 +128,10 @@ void FilteredDataPanel::showTransaction(int index)
         renderedIndex = listIsModels ? currentIndex : -1;
         renderedRules = rules;
     }
-    counter->setText(QString::asprintf("%d/%d", currentIndex + 1, total));
+    // A canceled transaction reads like a sale until its last line: the counter says so.
+    const bool canceled = listIsModels && model->isCanceled(currentIndex);
+    const QString position = QString::asprintf("%d/%d", currentIndex + 1, total);
+    counter->setText(canceled ? tr("%1 canceled").arg(position) : position);
     previousButton->setEnabled(currentIndex > 0);
     nextButton->setEnabled(currentIndex + 1 < total);
 

@@ -145,6 +145,10 @@ void LiveTextView::onTextChanged()
     if (change.reset) {
         indexStale = true;
         revealPending = -1;
+        // Cleared (a new connection, the device chosen again): there is no place to keep, and
+        // the new device's data is followed from its start.
+        if (model->decodedData().isEmpty())
+            following = true;
     } else if (!indexStale) {
         const qint64 linesBefore = index.lineShift();
         // A local copy only: holding the model's text past this call would make its next append

@@ -121,6 +121,10 @@ void ReceivedTextView::onTextChanged()
     if (change.reset) {
         resetPending = true;
         revealPending = -1;
+        // Cleared (a new connection, the device chosen again): there is no place to keep, and
+        // the new device's data is followed from its start.
+        if (model->decodedData().isEmpty())
+            following = true;
     } else {
         frontPending += change.removedFront;
         validEnd =

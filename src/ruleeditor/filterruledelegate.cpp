@@ -135,7 +135,7 @@ bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *eventMod
         // Deletes only when press and release hit the same rule row's icon.
         if (pressedIndex == index && isRuleRow(pressedIndex)
             && pressedIndex.column() == DeleteColumn)
-            model->removeRows(pressedIndex.row(), 1);
+            emit deleteClicked(pressedIndex.row());
         pressedIndex = QPersistentModelIndex();
         break;
     case QEvent::MouseMove:

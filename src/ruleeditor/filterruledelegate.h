@@ -34,6 +34,10 @@ public:
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
+signals:
+    // A click (press and release) on a rule row's delete icon.
+    void deleteClicked(int row);
+
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *eventModel,
                      const QStyleOptionViewItem &option, const QModelIndex &index) override;

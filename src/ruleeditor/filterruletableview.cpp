@@ -2,8 +2,10 @@
 
 #include "ruleeditor/ruletablelayout.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 FilterRuleTableView::FilterRuleTableView(QWidget *parent) : QTableView(parent) { }
 
@@ -17,6 +19,33 @@ void FilterRuleTableView::setProblemFadeColor(const QColor &color)
 {
     problemFade = color;
     emit problemColorsChanged();
+}
+
+void FilterRuleTableView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    alignTopRow();
+}
+
+void FilterRuleTableView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    alignTopRow();
+}
+
+void FilterRuleTableView::alignTopRow()
+{
+    const QScrollBar *bar = verticalScrollBar();
+    if (verticalScrollMode() != ScrollPerItem || bar->maximum() == 0
+        || bar->value() != bar->maximum())
+        return;
+    QHeaderView *rows = verticalHeader();
+    const int aligned = rows->sectionPosition(rows->logicalIndex(bar->value()));
+    if (aligned < 0 || rows->offset() == aligned)
+        return;
+    rows->setOffset(aligned);
+    viewport()->update();
+    updateEditorGeometries();
 }
 
 void FilterRuleTableView::mousePressEvent(QMouseEvent *event)
@@ -36,6 +65,16 @@ void FilterRuleTableView::mousePressEvent(QMouseEvent *event)
         }
     }
     QTableView::mousePressEvent(event);
+}
+
+void FilterRuleTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->localPos().toPoint());
+    if (index.isValid() && index.column() == RuleTable::DeleteColumn) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void FilterRuleTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

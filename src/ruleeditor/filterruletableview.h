@@ -26,7 +26,16 @@ signals:
     void problemColorsChanged();
 
 protected:
+    // Scrolled to the end, the table would line its last row up with the bottom of the
+    // viewport; where the viewport's height is no multiple of the row height, that leaves the
+    // top row partly under the header. The rows stay lined up with the top instead: the last
+    // rows fit all the same, with some room below them.
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
     void mousePressEvent(QMouseEvent *event) override;
+    // The second click of a double click on a delete icon does nothing: the first one deleted
+    // its row, and the next row, slid under the pointer, must not go too.
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Tab and Backtab step over the delete column, which has no editor.
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
@@ -36,6 +45,7 @@ protected slots:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    void alignTopRow();
     QColor problem;
     QColor problemFade;
 };

@@ -4,6 +4,7 @@
 #include "ruleeditor/filterruledelegate.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/ruletablelayout.h"
+#include "widgets/velmobutton.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -42,7 +44,14 @@ FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent) : BgWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(new QLabel(tr("Please set up rules to filter raw data."), this));
+    titleRow->addWidget(new QLabel(tr("Please set up rules to filter raw data."), this), 1);
+    // A deleted rule is one click (or Ctrl+Z) away for a while after it went.
+    undoButton = new VelmoButton(tr("Undo"), this);
+    undoButton->setObjectName(QStringLiteral("UndoRemoval"));
+    undoButton->setToolTip(tr("Bring back the rule just deleted (Ctrl+Z)"));
+    undoButton->setFixedHeight(24);
+    undoButton->hide();
+    titleRow->addWidget(undoButton);
     titleRow->addWidget(addButton);
     layout->addLayout(titleRow);
     layout->addWidget(view);
@@ -53,6 +62,15 @@ FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent) : BgWidget(parent)
     view->viewport()->installEventFilter(this);
 
     connect(addButton, &QPushButton::clicked, this, &FilterRuleTableWidget::addRule);
+    connect(delegate, &FilterRuleDelegate::deleteClicked, this, &FilterRuleTableWidget::removeRule);
+    connect(undoButton, &QPushButton::clicked, this, &FilterRuleTableWidget::undoRemoval);
+    undoShown.setSingleShot(true);
+    undoShown.setInterval(UndoShownMilliseconds);
+    connect(&undoShown, &QTimer::timeout, undoButton, &QWidget::hide);
+    // In the table only; a line edit open in it keeps Ctrl+Z for its own typing.
+    auto *undoKey = new QShortcut(QKeySequence::Undo, view, nullptr, nullptr,
+                                  Qt::WidgetWithChildrenShortcut);
+    connect(undoKey, &QShortcut::activated, this, &FilterRuleTableWidget::undoRemoval);
     connect(model, &QAbstractItemModel::dataChanged, this, &FilterRuleTableWidget::rebuildRule);
     // A deleted rule must stop acting at once, not only with the next edit.
     connect(model, &QAbstractItemModel::rowsRemoved, this, &FilterRuleTableWidget::rebuildRule);
@@ -63,6 +81,34 @@ FilterRuleTableWidget::~FilterRuleTableWidget()
     // Closing the window with an editor open commits it while the base class tears the
     // widget down; by then this part of it is gone and must not be rebuilt or announced.
     disconnect(model, nullptr, this, nullptr);
+    for (const RemovedRow &removed : removedRows)
+        qDeleteAll(removed.items);
+}
+
+void FilterRuleTableWidget::removeRule(int row)
+{
+    if (!isRuleRow(row) || row >= model->rowCount())
+        return;
+    // Taking the row announces the rule set without it (rowsRemoved).
+    removedRows.push_back({ row, model->takeRow(row) });
+    undoButton->show();
+    undoShown.start();
+}
+
+void FilterRuleTableWidget::undoRemoval()
+{
+    if (removedRows.empty())
+        return;
+    RemovedRow removed = removedRows.back();
+    removedRows.pop_back();
+    const int row = qMin(removed.row, model->rowCount());
+    model->insertRow(row, removed.items);
+    rebuildRule();
+    view->scrollTo(model->index(row, TextColumn));
+    if (removedRows.empty()) {
+        undoShown.stop();
+        undoButton->hide();
+    }
 }
 
 void FilterRuleTableWidget::setMarkerProblems(const QStringList &problems)

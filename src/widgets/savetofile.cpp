@@ -25,14 +25,21 @@ bool writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *r
     // QSaveFile writes beside the target and renames only after everything was written, so a
     // full disk or a vanished folder never leaves a truncated file under the chosen name.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *reason = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        *reason = file.errorString();
-        file.cancelWriting();
-        return false;
+    // Unbuffered, and on after a short write: a disk that fills up takes what fits and reports
+    // nothing; only the write after that one fails and says why ("No space left on device").
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0) {
+            *reason = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        written += count;
     }
     if (!file.commit()) {
         *reason = file.errorString();

@@ -63,6 +63,17 @@ void ConnectionStatus::watchSerialPort(QIODevice *serialPort, const QString &nam
     emit changed();
 }
 
+void ConnectionStatus::setNotAnswering()
+{
+    if (current == NoDevice)
+        return;
+    ++failures;
+    failure = tr("Not answering");
+    lastError = QAbstractSocket::SocketTimeoutError;
+    current = NotAnswering;
+    emit changed();
+}
+
 void ConnectionStatus::setPortLost(bool reopening)
 {
     if (portName.isEmpty())
@@ -163,6 +174,8 @@ QString ConnectionStatus::stateText() const
         return tr("Port lost; trying to open it again");
     case PortClosed:
         return tr("Pseudo-terminal closed; choose the port again");
+    case NotAnswering:
+        return tr("Not answering; trying again");
     }
     return QString();
 }
@@ -200,11 +213,15 @@ QString ConnectionStatus::summary() const
         return tr("%1 lost; trying to open it again").arg(portName);
     case PortClosed:
         return tr("%1 closed; choose the port again").arg(portName);
+    case NotAnswering:
+        return tr("Connection to %1 not answering; trying again (%2)")
+                .arg(endpoint(), countText(failures, tr("try"), tr("tries")));
     }
     return QString();
 }
 
 bool ConnectionStatus::isProblem() const
 {
-    return current == Retrying || current == Lost || current == PortLost || current == PortClosed;
+    return current == Retrying || current == Lost || current == PortLost || current == PortClosed
+            || current == NotAnswering;
 }

@@ -24,7 +24,8 @@ public:
         Lost, // an established connection dropped; reconnecting
         PortOpen,
         PortLost, // the serial line went away; the port is being opened again
-        PortClosed // a pseudo-terminal went away; it is not opened again
+        PortClosed, // a pseudo-terminal went away; it is not opened again
+        NotAnswering // an attempt got no answer in time; a new one is under way
     };
     Q_ENUM(State)
 
@@ -34,6 +35,8 @@ public:
     void watchSocket(QAbstractSocket *socket, const QString &host, quint16 port);
     // A serial port that was opened and attached; settings as in "9600 8-N-1".
     void watchSerialPort(QIODevice *port, const QString &name, const QString &settings);
+    // The socket gave up an attempt that got no answer and is making a new one.
+    void setNotAnswering();
     // The line went away; reopening says whether the port is being opened again.
     void setPortLost(bool reopening = true);
     void setPortReopened();

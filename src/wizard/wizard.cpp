@@ -163,13 +163,15 @@ void Wizard::showAbout()
 
 void Wizard::showHelp()
 {
-    // The window is made once; later clicks show it as it was, without reloading the page.
-    if (helpWindow) {
-        helpWindow->show();
-        return;
+    // The window is made once; later clicks show it as it was, without reloading the page,
+    // and in front: a help window left behind the wizard would look as if "?" did nothing.
+    if (!helpWindow) {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/help/")
+                + helpLanguageFolder();
+        helpWindow = new HelpWindow(tr("Help"), folder, QStringLiteral("tarnwick.html"));
     }
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/help/")
-            + helpLanguageFolder();
-    helpWindow = new HelpWindow(tr("Help"), folder, QStringLiteral("tarnwick.html"));
+    helpWindow->setWindowState(helpWindow->windowState() & ~Qt::WindowMinimized);
     helpWindow->show();
+    helpWindow->raise();
+    helpWindow->activateWindow();
 }

@@ -11,8 +11,16 @@
 
     check_scripts.py run-targets SOURCE_DIR
         scripts/run, with and without --demo, asks CMake to build the wizard and the sample
-        device only, and starts them. CMake, the package tools and the programs are stand-ins
-        that record how they were called, so nothing is built or installed here.
+        device only, and starts them; with port 9100 taken the demo's device takes a free port,
+        which the script prints. CMake finds what it needs, so no package is installed
+        (the package tools report none installed). When CMake does not find what it needs,
+        scripts/run names the packages and, with no terminal to ask and no CI, stops without
+        installing; with CI=true it installs them. CMake, the package tools and the programs
+        are stand-ins that record how they were called, so nothing is built or installed here.
+
+    check_scripts.py bench-setup SOURCE_DIR
+        scripts/bench --dry-run sets up the reference tree in a folder of its own and the
+        benchmark compiles against it.
 """
 import os
 import re
@@ -202,8 +210,24 @@ def write_stub(path, log, body=""):
     os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
 
 
+# The device stand-in says it listens, as the device does; with DEMO_PORT_TAKEN set it cannot
+# have port 9100 and fails as the device does, and port 0 gets FREE_PORT.
+FREE_PORT = 45678
+DEVICE_BODY = """case "$*" in
+  *127.0.0.1:%d*)
+    if [ -n "$DEMO_PORT_TAKEN" ]; then
+      echo "tarnwick-device: cannot listen on 127.0.0.1:%d: The bound address is already in use" >&2
+      exit 1
+    fi
+    echo "tarnwick-device: listening on 127.0.0.1:%d, sending the built-in sample" ;;
+  *127.0.0.1:0*)
+    echo "tarnwick-device: listening on 127.0.0.1:%d, sending the built-in sample" ;;
+esac
+exec sleep 30""" % (DEMO_PORT, DEMO_PORT, DEMO_PORT, FREE_PORT)
+
+
 def check_run_targets(source):
-    for arguments in ([], ["--demo"]):
+    for arguments, taken in (([], False), (["--demo"], False), (["--demo"], True)):
         with tempfile.TemporaryDirectory() as work:
             tools = os.path.join(work, "tools")
             build = os.path.join(work, "build")
@@ -211,17 +235,21 @@ def check_run_targets(source):
                     for name in ("cmake", "apt-get", "wizard", "device")}
             write_stub(os.path.join(tools, "cmake"), logs["cmake"])
             write_stub(os.path.join(tools, "apt-get"), logs["apt-get"])
-            write_stub(os.path.join(tools, "dpkg-query"), os.devnull,
-                       "printf 'install ok installed'")
+            write_stub(os.path.join(tools, "dpkg-query"), os.devnull, "exit 1")
             write_stub(os.path.join(build, "tarnwick"), logs["wizard"])
             write_stub(os.path.join(build, "tools", "tarnwick-device", "tarnwick-device"),
-                       logs["device"], "exec sleep 30")
+                       logs["device"], DEVICE_BODY)
             environment = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"],
                                TARNWICK_BUILD=build)
+            environment.pop("DEMO_PORT_TAKEN", None)
+            if taken:
+                environment["DEMO_PORT_TAKEN"] = "1"
             run = subprocess.run(["bash", os.path.join(source, "scripts", "run")]
                                  + arguments + ["--style", "fusion"],
                                  env=environment, timeout=60, capture_output=True, text=True)
             name = "scripts/run " + " ".join(arguments + ["--style", "fusion"])
+            if taken:
+                name += " (port %d taken)" % DEMO_PORT
             if run.returncode != 0:
                 fail("%s exited with %d: %s" % (name, run.returncode, run.stderr))
                 continue
@@ -245,12 +273,66 @@ def check_run_targets(source):
                     fail("%s builds %s, not the wizard and the sample device"
                          % (name, " ".join(sorted(targets))))
             if lines("apt-get"):
-                fail("%s ran apt-get with every package installed" % name)
+                fail("%s ran apt-get though CMake found what the build needs" % name)
             if lines("wizard") != ["--style fusion"]:
                 fail("%s started the wizard as %s" % (name, lines("wizard")))
             expected_device = ["--listen 127.0.0.1:%d --loop" % DEMO_PORT] if arguments else []
+            if taken:
+                expected_device.append("--listen 127.0.0.1:0 --loop")
             if lines("device") != expected_device:
                 fail("%s started the device as %s" % (name, lines("device")))
+            # The port to type is said, the free one where 9100 was taken.
+            if arguments:
+                port = FREE_PORT if taken else DEMO_PORT
+                said = "IP address 127.0.0.1, port %d" % port
+                if said not in run.stdout:
+                    fail("%s did not print the port to type (%r): %s" % (name, said, run.stdout))
+
+
+def check_install_fallback(source):
+    for ci in (False, True):
+        with tempfile.TemporaryDirectory() as work:
+            tools = os.path.join(work, "tools")
+            apt_log = os.path.join(work, "apt-get.log")
+            # CMake fails to configure: something the build needs is missing.
+            write_stub(os.path.join(tools, "cmake"), os.devnull,
+                       'case "$1" in --preset) echo "Could NOT find Qt5" >&2; exit 1;; esac')
+            write_stub(os.path.join(tools, "apt-get"), apt_log)
+            write_stub(os.path.join(tools, "sudo"), os.devnull, 'exec "$@"')
+            write_stub(os.path.join(tools, "dpkg-query"), os.devnull, "exit 1")
+            environment = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"],
+                               TARNWICK_BUILD=os.path.join(work, "build"))
+            environment.pop("CI", None)
+            environment.pop("TARNWICK_YES", None)
+            if ci:
+                environment["CI"] = "true"
+            run = subprocess.run(["bash", os.path.join(source, "scripts", "run")],
+                                 env=environment, timeout=60, capture_output=True, text=True,
+                                 stdin=subprocess.DEVNULL)
+            installed = os.path.exists(apt_log) and any(
+                line.startswith("install") for line in open(apt_log))
+            name = "scripts/run with CMake missing something%s" % (" and CI=true" if ci else "")
+            if "qtbase5-dev" not in run.stdout + run.stderr:
+                fail("%s did not name the packages it needs" % name)
+            if run.returncode == 0:
+                fail("%s succeeded" % name)
+            if ci and not installed:
+                fail("%s installed nothing" % name)
+            if not ci and installed:
+                fail("%s installed without asking" % name)
+
+
+def check_bench_setup(source):
+    with tempfile.TemporaryDirectory() as work:
+        environment = dict(os.environ, TARNWICK_BUILD=work)
+        run = subprocess.run(["bash", os.path.join(source, "scripts", "bench"), "--dry-run"],
+                             env=environment, timeout=600, capture_output=True, text=True)
+        print(run.stdout + run.stderr)
+        if run.returncode != 0:
+            fail("scripts/bench --dry-run exited with %d" % run.returncode)
+        elif "not in this clone" not in run.stderr and not os.path.exists(
+                os.path.join(work, "bench-reference", "build", "compile_commands.json")):
+            fail("scripts/bench --dry-run set up no reference build")
 
 
 def main():
@@ -258,6 +340,9 @@ def main():
         check_readme(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 3 and sys.argv[1] == "run-targets":
         check_run_targets(sys.argv[2])
+        check_install_fallback(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "bench-setup":
+        check_bench_setup(sys.argv[2])
     else:
         print(__doc__)
         return 2

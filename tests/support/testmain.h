@@ -8,6 +8,11 @@
 
 namespace TestSupport {
 
+// How long a wait for something that should happen may last. A wait ends as soon as its
+// condition holds, so this only has to outlast the slowest step on two loaded cores under the
+// sanitizers; the QTRY macros without a timeout of their own use it too.
+constexpr int Patience = 30000;
+
 inline void preferOffscreenPlatform()
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -25,6 +30,15 @@ int runTests(int argc, char *argv[])
 }
 
 } // namespace TestSupport
+
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, TestSupport::Patience)
+#define QTRY_VERIFY2(expr, messageExpression)                                                      \
+  QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, TestSupport::Patience)
+#define QTRY_COMPARE(expr, expected)                                                               \
+  QTRY_COMPARE_WITH_TIMEOUT(expr, expected, TestSupport::Patience)
 
 #define TARNWICK_TEST_MAIN(TestObject)                                                             \
   int main(int argc, char *argv[])                                                                 \

@@ -4,6 +4,7 @@
 
 #include "xsession.h"
 
+#include "support/imagecompare.h"
 #include "support/paths.h"
 #include "support/testmain.h"
 
@@ -13,8 +14,11 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -179,6 +183,33 @@ int redPixels(const QImage &image)
     return count;
 }
 
+bool hasWindowTitled(const QJsonObject &state, const QString &title)
+{
+    for (const QJsonValue &window : state.value(QStringLiteral("windows")).toArray()) {
+        if (window.toObject().value(QStringLiteral("title")).toString() == title)
+            return true;
+    }
+    return false;
+}
+
+// The theme's faces of the bar's right-hand button (Next, Yes, Finish). Xvfb at 24 bits shows
+// the style sheet's flat fills as they are; 4 units per channel leave room for a server that
+// rounds, and stay far below the difference between the two faces.
+const QRgb EnabledFace = 0x4BAEFA;
+const QRgb DisabledFace = 0xDDE3E9;
+const int FaceTolerance = 4;
+
+// A capture as a counter's printer might send it: NUL bytes, invalid UTF-8, every byte value.
+QByteArray captureBytes()
+{
+    QByteArray data("\x1b@STORE 7\r\nCaf\xc3\xa9 ");
+    data += QByteArray(2, '\0');
+    data += QByteArray(" 2.50\r\nbad \x80 \xc0\xaf \xff\xfe \xe2\x82\r\nTOTAL 2.50\r\n\x1dVA\x03");
+    for (int byte = 0; byte < 256; ++byte)
+        data += char(byte);
+    return data;
+}
+
 } // namespace
 
 class TestXDisplay : public QObject
@@ -188,6 +219,7 @@ class TestXDisplay : public QObject
 private:
     std::unique_ptr<XSession> x;
     QString sessionOwner;
+    std::unique_ptr<QTemporaryDir> work;
 
     // Fails the test (returning false) with the reason when a step does not work.
 #define XSTEP(expr)                                                                                \
@@ -197,6 +229,86 @@ private:
       return false;                                                                                \
     }                                                                                              \
   } while (false)
+
+    // What a test function needs of its session besides the defaults.
+    void prepareSession(XSession &session, const QString &function)
+    {
+        if (function == QLatin1String("survivesAnAddressSpaceLimit"))
+            session.setAddressSpaceLimit(AddressSpaceLimit);
+        if (function == QLatin1String("portSeparators")) {
+            // The row's name is the locale.
+            const QString locale = QString::fromLatin1(QTest::currentDataTag());
+            for (const char *name : { "LC_ALL", "LANG", "LC_NUMERIC" })
+                session.setWizardEnvironment(QLatin1String(name), locale);
+        } else if (function == QLatin1String("saveCapture")) {
+            work = std::make_unique<QTemporaryDir>();
+            QFile capture(work->filePath(QStringLiteral("at-the-counter.bin")));
+            if (capture.open(QIODevice::WriteOnly))
+                capture.write(captureBytes());
+            // The file dialog opens in the home folder: the test's own.
+            session.setWizardEnvironment(QStringLiteral("HOME"), work->path());
+            session.setDeviceArguments({ QStringLiteral("--file"), capture.fileName(),
+                                         QStringLiteral("--hold"), QStringLiteral("--chunk"),
+                                         QStringLiteral("4096"), QStringLiteral("--interval"),
+                                         QStringLiteral("0") });
+        } else if (function == QLatin1String("viewsKeepPlace")) {
+            // The sample receipts over and over, 1 KB every 10 ms.
+            session.setDeviceArguments({ QStringLiteral("--loop"), QStringLiteral("--chunk"),
+                                         QStringLiteral("1024"), QStringLiteral("--interval"),
+                                         QStringLiteral("10") });
+        }
+    }
+
+    QImage crop(const QRect &area)
+    {
+        return x->screenshot().copy(area);
+    }
+
+    // The right-hand bar button's face: its most frequent colour.
+    QRgb rightButtonFace(const QString &caption)
+    {
+        const QRect button = x->waitForGeometry(QStringLiteral("button=") + caption);
+        return button.isEmpty() ? 0 : dominantColour(crop(button));
+    }
+
+    // Right click on the retrieve page's data area, the menu's last entry ("Save Received
+    // Data…") by keys, the path typed into the file dialog.
+    bool saveThroughMenu(const QString &path)
+    {
+        const QRect area = x->waitForGeometry(QStringLiteral("viewportof=ReceivedTextView"));
+        XSTEP(!area.isEmpty());
+        XSTEP(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()),
+                           QString::number(area.center().y()) }));
+        XSTEP(x->xdotool({ QStringLiteral("click"), QStringLiteral("3") }));
+        XSTEP(x->waitFor([](const QJsonObject &s) { return s.value("popup").toBool(); }));
+        XSTEP(x->key(QStringLiteral("Up")));
+        XSTEP(x->key(QStringLiteral("Return")));
+        XSTEP(x->waitFor([](const QJsonObject &s) {
+            return s.value("modal").toString().startsWith(QLatin1String("QFileDialog"))
+                    && s.value("modalTitle").toString() == QLatin1String("Save Received Data");
+        }));
+        QTest::qWait(300);
+        XSTEP(x->key(QStringLiteral("ctrl+a")));
+        XSTEP(x->type(path));
+        XSTEP(x->key(QStringLiteral("Return")));
+        return true;
+    }
+
+    // At the end a view shows new text as it arrives; scrolled up with the wheel it stays on
+    // the same text while the data keep arriving.
+    bool followsThenStays(const QRect &area)
+    {
+        XSTEP(!area.isEmpty());
+        const QImage before = crop(area);
+        QTest::qWait(1500);
+        XSTEP(crop(area) != before); // follows the newest data
+        XSTEP(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()),
+                           QString::number(area.center().y()) }));
+        for (int i = 0; i < 8; ++i)
+            XSTEP(x->xdotool({ QStringLiteral("click"), QStringLiteral("4") }));
+        QTest::qWait(500);
+        return true;
+    }
 
     bool clickButton(const QString &caption)
     {
@@ -208,7 +320,7 @@ private:
 
     bool waitForPage(int which)
     {
-        XSTEP(x->waitFor([which](const QJsonObject &s) { return page(s) == which; }, 10000));
+        XSTEP(x->waitFor([which](const QJsonObject &s) { return page(s) == which; }));
         return true;
     }
 
@@ -233,8 +345,7 @@ private:
         XSTEP(x->type(QString::number(x->devicePort())));
         XSTEP(clickButton(QStringLiteral("Next")));
         XSTEP(waitForPage(RetrieveData));
-        XSTEP(x->waitFor([](const QJsonObject &s) { return s.value("received").toInt() > 0; },
-                         10000));
+        XSTEP(x->waitFor([](const QJsonObject &s) { return s.value("received").toInt() > 0; }));
         return true;
     }
 
@@ -405,15 +516,19 @@ private:
     }
 
 private slots:
-    // One X session per test function, shared by its rows.
+    // One X session per test function, shared by its rows; one per row where the row is the
+    // wizard's locale.
     void init()
     {
-        if (!x || sessionOwner != QLatin1String(QTest::currentTestFunction())
-            || !x->probeRunning()) {
+        const QString function = QLatin1String(QTest::currentTestFunction());
+        const QString owner = function == QLatin1String("portSeparators")
+                ? function + QLatin1Char('/') + QLatin1String(QTest::currentDataTag())
+                : function;
+        if (!x || sessionOwner != owner || !x->probeRunning()) {
+            x.reset();
             x = std::make_unique<XSession>();
-            sessionOwner = QLatin1String(QTest::currentTestFunction());
-            if (sessionOwner == QLatin1String("survivesAnAddressSpaceLimit"))
-                x->setAddressSpaceLimit(AddressSpaceLimit);
+            sessionOwner = owner;
+            prepareSession(*x, function);
             if (!x->start())
                 QFAIL(qPrintable(x->error()));
         }
@@ -479,14 +594,14 @@ private slots:
         QVERIFY(waitForPage(RetrieveData));
 
         // Nothing listens: refused, once a second.
-        QVERIFY(x->waitFor(
-                [](const QJsonObject &s) {
-                    return message(s, "ConnectionState")
-                            == QLatin1String(
-                                    "Connection refused; trying again every second (2 tries)")
-                            && message(s, "BytesReceived") == QLatin1String("0 bytes");
-                },
-                5000));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            // However slow the polling, the count of tries has passed one.
+            static const QRegularExpression refused(QStringLiteral(
+                    "^Connection refused; trying again every second \\((\\d+) tries\\)$"));
+            const QRegularExpressionMatch match = refused.match(message(s, "ConnectionState"));
+            return match.hasMatch() && match.captured(1).toInt() >= 2
+                    && message(s, "BytesReceived") == QLatin1String("0 bytes");
+        }));
         const QRect stateLine = x->geometry(QStringLiteral("object=ConnectionState"));
         const QRect bytesLine = x->geometry(QStringLiteral("object=BytesReceived"));
         QVERIFY(!stateLine.isEmpty() && !bytesLine.isEmpty());
@@ -494,13 +609,10 @@ private slots:
 
         // The device comes up: connected, and what it sends is counted.
         QVERIFY(device.listen(QHostAddress::LocalHost, port));
-        QVERIFY(x->waitFor(
-                [&](const QJsonObject &s) {
-                    return message(s, "ConnectionState")
-                            == QStringLiteral("Connected to ") + endpoint;
-                },
-                5000));
-        QVERIFY(device.waitForNewConnection(5000));
+        QVERIFY(x->waitFor([&](const QJsonObject &s) {
+            return message(s, "ConnectionState") == QStringLiteral("Connected to ") + endpoint;
+        }));
+        QVERIFY(device.waitForNewConnection(XSession::Patience));
         QTcpSocket *peer = device.nextPendingConnection();
         QVERIFY(peer);
         // The session polls without an event loop: the bytes go out here.
@@ -527,12 +639,9 @@ private slots:
         peer->disconnectFromHost();
         if (peer->state() != QAbstractSocket::UnconnectedState)
             peer->waitForDisconnected(2000);
-        QVERIFY(x->waitFor(
-                [](const QJsonObject &s) {
-                    return message(s, "ConnectionState")
-                            == QLatin1String("Connection lost; reconnecting");
-                },
-                3000));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return message(s, "ConnectionState") == QLatin1String("Connection lost; reconnecting");
+        }));
     }
 
     // The received text on the retrieve page and in the raw panel, driven by wheel, keys and
@@ -755,8 +864,7 @@ private slots:
         QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(rest.x()),
                              QString::number(rest.y()) }));
         QVERIFY(x->waitFor(
-                [&](const QJsonObject &s) { return s.value("tooltip").toString() == problem; },
-                5000));
+                [&](const QJsonObject &s) { return s.value("tooltip").toString() == problem; }));
 
         // Fixed, the mark goes.
         QVERIFY(clickCell(0, 0));
@@ -1021,6 +1129,144 @@ private slots:
         QCOMPARE(framePixels, 0);
     }
 
+    // Five rules make the table scroll: at the end and anywhere on the way up the top row is
+    // whole below the header. A double click on a delete icon deletes one rule, not the next one
+    // that slides under the pointer; Undo and Ctrl+Z bring a deleted rule back.
+    void ruleRemoval()
+    {
+        QVERIFY(reachDataDefinition());
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(addRule(QStringLiteral("rule%1").arg(i)));
+        QVERIFY(x->query(QStringLiteral("table")).value("vscrollVisible").toBool());
+
+        // The top row on show, from the end of the table back to its start by the wheel.
+        auto topRowWhole = [this](QString *why) {
+            const QRect viewport = x->geometry(QStringLiteral("viewport"));
+            for (int row = 0; row < 8; ++row) {
+                const QRect cell = x->geometry(QStringLiteral("cell=%1,0").arg(row));
+                if (cell.intersects(viewport)) {
+                    *why = QStringLiteral("row %1 at %2, viewport at %3")
+                                   .arg(row)
+                                   .arg(cell.top())
+                                   .arg(viewport.top());
+                    return cell.top() >= viewport.top();
+                }
+            }
+            *why = QStringLiteral("no row on show");
+            return false;
+        };
+        QString why;
+        QRect last;
+        QVERIFY(cellInView(7, 0, &last));
+        QTest::qWait(100);
+        QVERIFY2(topRowWhole(&why), qPrintable(why));
+        const QRect viewport = x->geometry(QStringLiteral("viewport"));
+        for (int turn = 0; turn < 6; ++turn) {
+            QVERIFY(x->xdotool({ QStringLiteral("mousemove"),
+                                 QString::number(viewport.center().x()),
+                                 QString::number(viewport.center().y()) }));
+            QVERIFY(x->xdotool({ QStringLiteral("click"), QStringLiteral("4") }));
+            QTest::qWait(60);
+            QVERIFY2(topRowWhole(&why), qPrintable(why));
+        }
+
+        // A double click on rule1's delete icon: rule1 goes, rule2 stays.
+        QRect icon;
+        QVERIFY(cellInView(4, 2, &icon));
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(icon.center().x()),
+                             QString::number(icon.center().y()) }));
+        QVERIFY(x->xdotool({ QStringLiteral("click"), QStringLiteral("--repeat"),
+                             QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
+                             QStringLiteral("1") }));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return rowCount(s) == 7; }));
+        QTest::qWait(300);
+        QJsonObject s = x->state();
+        QCOMPARE(rowCount(s), 7);
+        QCOMPARE(cell(s, 4, 0), QStringLiteral("rule2"));
+        QCOMPARE(s.value("rules").toArray().size(), 4);
+
+        // Undo, on show for a while after the deletion, brings rule1 back in its place.
+        const QRect undo = x->waitForGeometry(QStringLiteral("object=UndoRemoval"));
+        QVERIFY(!undo.isEmpty());
+        QVERIFY(x->click(undo));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return rowCount(s) == 8 && cell(s, 4, 0) == QLatin1String("rule1");
+        }));
+        QCOMPARE(rule(x->state(), 1).value("text").toString(), QStringLiteral("rule1"));
+        QVERIFY(x->waitFor([this](const QJsonObject &) {
+            return x->geometry(QStringLiteral("object=UndoRemoval")).isEmpty();
+        }));
+
+        // One click on rule3's icon, then Ctrl+Z in the table.
+        QVERIFY(cellInView(6, 2, &icon));
+        QVERIFY(x->click(icon));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return rowCount(s) == 7; }));
+        QVERIFY(x->key(QStringLiteral("ctrl+z")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return rowCount(s) == 8 && cell(s, 6, 0) == QLatin1String("rule3");
+        }));
+    }
+
+    // "?" brings the help window to the front also when it is open behind the wizard.
+    void helpToFront()
+    {
+        QVERIFY(waitForPage(Welcome));
+        const QRect help = x->waitForGeometry(QStringLiteral("helpbutton"));
+        QVERIFY(!help.isEmpty());
+        QVERIFY(x->click(help));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("activeWindow").toString() == QLatin1String("Help");
+        }));
+        // The user goes back to the wizard; the help window stays open behind it.
+        QVERIFY(x->activateWizard());
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("activeWindow").toString() != QLatin1String("Help");
+        }));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("helpbutton"))));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("activeWindow").toString() == QLatin1String("Help");
+        }));
+        QString active;
+        QVERIFY(x->xdotool({ QStringLiteral("getactivewindow"), QStringLiteral("getwindowname") },
+                           &active));
+        QCOMPARE(active.trimmed(), QStringLiteral("Help"));
+    }
+
+    // Scrolled up on the retrieve page, then a new connection (back and Next again): the
+    // area follows the new device's data instead of staying on its first receipt.
+    void followAfterReconnect()
+    {
+        QVERIFY(reachRetrieveData());
+        auto following = [](const QJsonObject &s) {
+            const QJsonObject bar = s.value("rawScroll").toObject();
+            return bar.value("maximum").toInt() > 0
+                    && bar.value("value").toInt() == bar.value("maximum").toInt();
+        };
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) {
+                    return s.value("rawScroll").toObject().value("maximum").toInt() > 20;
+                },
+                10000));
+        const QRect area = x->waitForGeometry(QStringLiteral("textarea"));
+        QVERIFY(!area.isEmpty());
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()),
+                             QString::number(area.center().y()) }));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(x->xdotool({ QStringLiteral("click"), QStringLiteral("4") }));
+        QVERIFY(x->waitFor([following](const QJsonObject &s) { return !following(s); }));
+
+        QVERIFY(clickButton(QStringLiteral("Previous")));
+        QVERIFY(waitForPage(TcpInfo));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(RetrieveData));
+        QVERIFY(x->waitFor(
+                [following](const QJsonObject &s) {
+                    return following(s)
+                            && s.value("rawScroll").toObject().value("maximum").toInt() > 20;
+                },
+                10000));
+    }
+
     // The lists open beside their boxes, the same way whatever their current item.
     void listPositions()
     {
@@ -1101,6 +1347,155 @@ private slots:
         QVERIFY(x->key(QStringLiteral("Escape")));
         QVERIFY(x->key(QStringLiteral("Escape")));
         QVERIFY(waitForNoEditor());
+    }
+
+    // Help open, the main window closed through the window manager: the program ends, as it
+    // does without help.
+    void helpThenClose()
+    {
+        QVERIFY(waitForPage(Welcome));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("class=VelmoHelpButton"))));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return hasWindowTitled(s, QStringLiteral("Help")); }));
+        QVERIFY(x->activateWizard());
+        QVERIFY(x->key(QStringLiteral("alt+F4")));
+        QCOMPARE(x->waitForProbeExit(), 0);
+    }
+
+    void portSeparators_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("de_DE.UTF-8") << QStringLiteral(".");
+        QTest::newRow("en_US.UTF-8") << QStringLiteral(",");
+    }
+
+    // The port typed with the locale's group separator ("45.678", "45,678") still connects to
+    // that port: the separator is refused while typing, so the port read is the one shown.
+    void portSeparators()
+    {
+        QFETCH(QString, separator);
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost, 0));
+        const QString digits = QString::number(device.serverPort());
+        QVERIFY(digits.size() > 3);
+        const QString typed = digits.left(digits.size() - 3) + separator + digits.right(3);
+
+        QVERIFY(waitForPage(Welcome));
+        QVERIFY(clickButton(QStringLiteral("TCP Connection")));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(TcpInfo));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=0"))));
+        QVERIFY(x->type(QStringLiteral("127.0.0.1")));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=1"))));
+        QVERIFY(x->type(typed));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY2(device.waitForNewConnection(XSession::Patience),
+                 qPrintable(QStringLiteral("port typed as %1 did not connect to %2")
+                                    .arg(typed, digits)));
+    }
+
+    // Nothing listens on the port: on the confirmation page Yes shows the theme's disabled
+    // face, and neither a click on it nor Return leaves the page.
+    void confirmEmpty()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = closed.serverPort();
+        closed.close();
+
+        QVERIFY(waitForPage(Welcome));
+        QVERIFY(clickButton(QStringLiteral("TCP Connection")));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(TcpInfo));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=0"))));
+        QVERIFY(x->type(QStringLiteral("127.0.0.1")));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=1"))));
+        QVERIFY(x->type(QString::number(port)));
+        for (int next : { RetrieveData, DataDefinition, Confirm }) {
+            QVERIFY(clickButton(QStringLiteral("Next")));
+            QVERIFY(waitForPage(next));
+        }
+        QTest::qWait(300);
+        QRgb face = rightButtonFace(QStringLiteral("Yes"));
+        QVERIFY2(TestSupport::coloursMatch(DisabledFace, face, FaceTolerance),
+                 qPrintable(QStringLiteral("Yes with nothing received shows #%1")
+                                    .arg(face & 0xFFFFFF, 6, 16, QLatin1Char('0'))));
+        QVERIFY(clickButton(QStringLiteral("Yes")));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QTest::qWait(500);
+        QCOMPARE(page(x->state()), int(Confirm));
+        face = rightButtonFace(QStringLiteral("Yes"));
+        QVERIFY(!TestSupport::coloursMatch(EnabledFace, face, FaceTolerance));
+        QVERIFY(TestSupport::coloursMatch(DisabledFace, face, FaceTolerance));
+    }
+
+    // The device sends a capture with NUL bytes and invalid UTF-8; a right click on the data
+    // area, the menu's "Save Received Data…" and the real file dialog save it byte for byte. A
+    // folder that refuses the file (sysfs refuses even root) brings a message box and no file.
+    void saveCapture()
+    {
+        const QByteArray expected = captureBytes();
+        QVERIFY(reachRetrieveData());
+        QVERIFY(x->waitFor([&](const QJsonObject &s) {
+            return s.value("received").toInt() == expected.size();
+        }));
+
+        const QString saved = work->filePath(QStringLiteral("saved.bin"));
+        QVERIFY(saveThroughMenu(saved));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("modal").toString().isEmpty(); }));
+        QFile file(saved);
+        QVERIFY2(file.open(QIODevice::ReadOnly), "no file was saved");
+        QCOMPARE(file.readAll(), expected);
+
+        if (QStorageInfo(QStringLiteral("/sys")).fileSystemType() != "sysfs")
+            return;
+        const QString refused = QStringLiteral("/sys/tarnwick-capture.bin");
+        QVERIFY(saveThroughMenu(refused));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("modal").toString().startsWith(QLatin1String("QMessageBox"))
+                    && s.value("modalTitle").toString() == QLatin1String("Save Received Data");
+        }));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("modal").toString().isEmpty(); }));
+        QVERIFY(!QFile::exists(refused));
+        QVERIFY(x->probeRunning());
+    }
+
+    // The sample receipts stream in fast: the retrieve page's data area and the raw data panel
+    // follow the newest data while at the end; scrolled up with the wheel (and, in the raw
+    // panel, with text selected by dragging) they stay on the same text while data arrive.
+    void viewsKeepPlace()
+    {
+        QVERIFY(reachRetrieveData());
+        QTest::qWait(1000);
+        const QRect received = x->waitForGeometry(QStringLiteral("viewportof=ReceivedTextView"));
+        QVERIFY(followsThenStays(received));
+        QImage kept = crop(received);
+        QTest::qWait(2000);
+        QVERIFY2(crop(received) == kept, "the data area scrolled up moved while data arrived");
+
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(DataDefinition));
+        QTest::qWait(1000);
+        const QRect raw = x->waitForGeometry(QStringLiteral("rawview"));
+        QVERIFY(followsThenStays(raw));
+        // A selection made by dragging, then the focus elsewhere (so no caret blinks).
+        const QPoint top = raw.topLeft() + QPoint(10, 30);
+        const QPoint bottom = raw.topLeft() + QPoint(200, 90);
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(top.x()),
+                             QString::number(top.y()) }));
+        QVERIFY(x->xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") }));
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(bottom.x()),
+                             QString::number(bottom.y()) }));
+        QVERIFY(x->xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") }));
+        QVERIFY(x->key(QStringLiteral("Tab")));
+        QTest::qWait(500);
+        kept = crop(raw);
+        QTest::qWait(2000);
+        QVERIFY2(crop(raw) == kept,
+                 "the raw data panel scrolled up, with a selection, changed while data arrived");
     }
 };
 

@@ -3,16 +3,21 @@
 // line of JSON on stdout: where widgets are on the screen and what the wizard holds. It only
 // looks: every change comes from the display's own input (xdotool).
 //
-//   state               page, focus, open popup and editor, table cells, rule set, counters
+//   state               page, focus, open popup and editor, table cells, rule set, counters,
+//                       the program's visible windows and its modal dialog (class and title)
 //                       (rule set announcements, the data definition page's transaction),
-//                       the page's message lines by object name, the markers' problems, the
-//                       tool tip on show, the clipboard, and the current page's first visible
-//                       received-text view: its top line, scroll place, whether it follows
-//                       the end, its line count and selected text
+//                       the page's message lines by object name, the markers' problems,
+//                       the tool tip on show, the active window's title, the scroll bar
+//                       of the page's text area (rawScroll: value and maximum), the clipboard,
+//                       and the page's first visible received-text view ("textview": its top
+//                       line, scroll place, whether it follows the end, its line count and
+//                       selected text)
 //   geom KEY            {"x","y","w","h"} on the screen, or {} when there is no such widget:
 //     window            the main window's contents
 //     button=TEXT       the visible button with that caption
 //     object=NAME       the visible widget with that object name
+//     class=NAME        the first visible widget of that class (or a subclass)
+//     viewportof=NAME   the viewport of the first visible scroll area of that class
 //     lineedit=N        the current page's N-th visible line edit (outside the rule table)
 //     combo=N           the current page's N-th visible combo box (outside the rule table)
 //     cell=ROW,COLUMN   a rule table cell
@@ -20,6 +25,8 @@
 //     editor            the rule table's open editor; editorcombo, editortext: its parts
 //     rawview           the raw data panel's text area
 //     textview          the current page's first visible received-text view
+//     textarea          the current page's first visible text area (retrieve page, raw panel)
+//     helpbutton        the "?" button
 //   popup               the open list: its rectangle, its items' and its box's
 //   table               the rule table's viewport, column widths and scroll bars
 
@@ -34,12 +41,14 @@
 #include "ruleeditor/replaceeditor.h"
 #include "widgets/messagelabel.h"
 #include "widgets/velmocombobox.h"
+#include "widgets/velmohelpbutton.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardflow.h"
 #include "wizard/wizardpage.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -150,6 +159,18 @@ private:
         return page ? page->findChild<QTableView *>() : nullptr;
     }
 
+    LiveTextView *textArea() const
+    {
+        WizardPage *page = wizard->currentPage();
+        if (!page)
+            return nullptr;
+        for (LiveTextView *area : page->findChildren<LiveTextView *>()) {
+            if (area->isVisible())
+                return area;
+        }
+        return nullptr;
+    }
+
     // The rule table's open editor: a direct, visible child of the viewport.
     QWidget *openEditor() const
     {
@@ -201,6 +222,18 @@ private:
             }
             return {};
         }
+        if (name == QLatin1String("class") || name == QLatin1String("viewportof")) {
+            const QByteArray className = arg.toLatin1();
+            for (QWidget *widget : window->findChildren<QWidget *>()) {
+                if (!widget->isVisible() || !widget->inherits(className.constData()))
+                    continue;
+                if (name == QLatin1String("class"))
+                    return globalRect(widget);
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+                    return globalRect(area->viewport());
+            }
+            return {};
+        }
         if (name == QLatin1String("lineedit"))
             return globalRect(pageWidgets<QLineEdit>().value(arg.toInt()));
         if (name == QLatin1String("combo"))
@@ -215,6 +248,12 @@ private:
             auto *view = panel ? panel->findChild<LiveTextView *>() : nullptr;
             return globalRect(view ? view->viewport() : nullptr);
         }
+        if (name == QLatin1String("textarea")) {
+            LiveTextView *area = textArea();
+            return globalRect(area ? area->viewport() : nullptr);
+        }
+        if (name == QLatin1String("helpbutton"))
+            return globalRect(window->findChild<VelmoHelpButton *>());
         QTableView *view = tableView();
         if (!view)
             return {};
@@ -346,8 +385,27 @@ private:
         for (int usage = Start; usage <= Canceled; ++usage)
             problems.append(model->markerProblem(MarkerUsage(usage)));
         answer.insert(QStringLiteral("markerProblems"), problems);
+        QJsonArray windows;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = top->windowType();
+            if (top->isVisible() && type != Qt::Popup && type != Qt::ToolTip)
+                windows.append(QJsonObject{ { "class", describe(top) },
+                                            { "title", top->windowTitle() },
+                                            { "rect", globalRect(top) } });
+        }
+        answer.insert(QStringLiteral("windows"), windows);
+        QWidget *modal = QApplication::activeModalWidget();
+        answer.insert(QStringLiteral("modal"), describe(modal));
+        answer.insert(QStringLiteral("modalTitle"), modal ? modal->windowTitle() : QString());
         answer.insert(QStringLiteral("tooltip"),
                       QToolTip::isVisible() ? QToolTip::text() : QString());
+        QWidget *active = QApplication::activeWindow();
+        answer.insert(QStringLiteral("activeWindow"), active ? active->windowTitle() : QString());
+        if (LiveTextView *area = textArea()) {
+            const QScrollBar *bar = area->verticalScrollBar();
+            answer.insert(QStringLiteral("rawScroll"),
+                          QJsonObject{ { "value", bar->value() }, { "maximum", bar->maximum() } });
+        }
         answer.insert(QStringLiteral("clipboard"), QApplication::clipboard()->text());
         if (LiveTextView *view = pageWidgets<LiveTextView>().value(0)) {
             QScrollBar *bar = view->verticalScrollBar();

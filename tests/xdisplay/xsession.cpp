@@ -46,15 +46,36 @@ QProcessEnvironment XSession::environment() const
     env.insert(QStringLiteral("DISPLAY"), display);
     // The tests around this one run offscreen; the wizard here runs on the X server.
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The wizard draws no OpenGL: without this the xcb platform loads the GLX driver the server
+    // offers (Mesa's), whose own allocations the leak checker would report as ours.
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     env.remove(QStringLiteral("SESSION_MANAGER"));
     return env;
+}
+
+QProcessEnvironment XSession::wizardEnvironment() const
+{
+    QProcessEnvironment env = environment();
+    for (const QString &name : wizardExtra.keys())
+        env.insert(name, wizardExtra.value(name));
+    return env;
+}
+
+void XSession::setWizardEnvironment(const QString &name, const QString &value)
+{
+    wizardExtra.insert(name, value);
+}
+
+void XSession::setDeviceArguments(const QStringList &arguments)
+{
+    deviceArguments = arguments;
 }
 
 bool XSession::startProgram(QProcess &process, const QString &program, const QStringList &arguments)
 {
     process.setProcessEnvironment(environment());
     process.start(program, arguments);
-    if (!process.waitForStarted(5000)) {
+    if (!process.waitForStarted(Patience)) {
         failure = QStringLiteral("cannot start %1: %2").arg(program, process.errorString());
         return false;
     }
@@ -69,14 +90,15 @@ bool XSession::start()
                { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                  QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                  QStringLiteral("tcp") });
-    if (!xvfb.waitForStarted(5000)) {
+    if (!xvfb.waitForStarted(Patience)) {
         failure = QStringLiteral("cannot start Xvfb (package xvfb): ") + xvfb.errorString();
         return false;
     }
     QByteArray number;
     QElapsedTimer timer;
     timer.start();
-    while (!number.contains('\n') && timer.elapsed() < 10000 && xvfb.state() == QProcess::Running) {
+    while (!number.contains('\n') && timer.elapsed() < Patience
+           && xvfb.state() == QProcess::Running) {
         xvfb.waitForReadyRead(100);
         number += xvfb.readAllStandardOutput();
     }
@@ -96,10 +118,10 @@ bool XSession::start()
         xprop.setProcessEnvironment(environment());
         xprop.start(QStringLiteral("xprop"),
                     { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
-        xprop.waitForFinished(3000);
+        xprop.waitForFinished(Patience);
         if (xprop.readAllStandardOutput().contains("window id"))
             break;
-        if (timer.elapsed() > 10000) {
+        if (timer.elapsed() > Patience) {
             failure = QStringLiteral("openbox did not take over the display");
             return false;
         }
@@ -109,7 +131,7 @@ bool XSession::start()
     device.setProcessChannelMode(QProcess::SeparateChannels);
     if (!startProgram(device, TestSupport::sampleDeviceProgram(),
                       QStringList{ QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0") }
-                              + DeviceArguments))
+                              + (deviceArguments.isEmpty() ? DeviceArguments : deviceArguments)))
         return false;
     QByteArray banner;
     timer.restart();
@@ -117,7 +139,7 @@ bool XSession::start()
             QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
     QRegularExpressionMatch match;
     while (!(match = listening.match(QString::fromLocal8Bit(banner))).hasMatch()
-           && timer.elapsed() < 10000) {
+           && timer.elapsed() < Patience) {
         device.waitForReadyRead(100);
         banner += device.readAllStandardError() + device.readAllStandardOutput();
     }
@@ -130,14 +152,18 @@ bool XSession::start()
 
     // What the wizard says on stderr shows in the test log.
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.setProcessEnvironment(wizardEnvironment());
     // prlimit sets the limit and becomes the wizard: the process is the same.
-    const bool started = addressSpaceLimit > 0
-            ? startProgram(probe, QStringLiteral("prlimit"),
-                           { QStringLiteral("--as=%1").arg(addressSpaceLimit), QStringLiteral("--"),
-                             QStringLiteral(TARNWICK_XPROBE_PROGRAM) })
-            : startProgram(probe, QStringLiteral(TARNWICK_XPROBE_PROGRAM), {});
-    if (!started)
+    if (addressSpaceLimit > 0)
+        probe.start(QStringLiteral("prlimit"),
+                    { QStringLiteral("--as=%1").arg(addressSpaceLimit), QStringLiteral("--"),
+                      QStringLiteral(TARNWICK_XPROBE_PROGRAM) });
+    else
+        probe.start(QStringLiteral(TARNWICK_XPROBE_PROGRAM), QStringList());
+    if (!probe.waitForStarted(Patience)) {
+        failure = QStringLiteral("cannot start the probe: ") + probe.errorString();
         return false;
+    }
     QString windows;
     if (!xdotool({ QStringLiteral("search"), QStringLiteral("--sync"),
                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
@@ -147,8 +173,7 @@ bool XSession::start()
         return false;
     }
     wizardWindow = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
-    if (!waitFor([](const QJsonObject &s) { return s.value(QStringLiteral("active")).toBool(); },
-                 10000)) {
+    if (!waitFor([](const QJsonObject &s) { return s.value(QStringLiteral("active")).toBool(); })) {
         failure = QStringLiteral("the wizard's window did not become active");
         return false;
     }
@@ -160,7 +185,7 @@ void XSession::stop()
     if (probe.state() != QProcess::NotRunning) {
         // Closing its input ends the probe as a user closing the window would.
         probe.closeWriteChannel();
-        if (!probe.waitForFinished(3000))
+        if (!probe.waitForFinished(10000))
             end(probe);
     }
     end(other);
@@ -189,7 +214,7 @@ QJsonObject XSession::query(const QString &line)
     probe.waitForBytesWritten(1000);
     QElapsedTimer timer;
     timer.start();
-    while (!probe.canReadLine() && timer.elapsed() < 5000 && probe.state() == QProcess::Running)
+    while (!probe.canReadLine() && timer.elapsed() < Patience && probe.state() == QProcess::Running)
         probe.waitForReadyRead(50);
     if (!probe.canReadLine())
         return {};
@@ -241,7 +266,7 @@ bool XSession::xdotool(const QStringList &arguments, QString *output)
     QProcess process;
     process.setProcessEnvironment(environment());
     process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForStarted(5000) || !process.waitForFinished(15000))
+    if (!process.waitForStarted(Patience) || !process.waitForFinished(Patience))
         return false;
     if (output)
         *output = QString::fromLocal8Bit(process.readAllStandardOutput());
@@ -308,7 +333,7 @@ QImage XSession::screenshot()
     import.setProcessEnvironment(environment());
     import.start(QStringLiteral("import"),
                  { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-") });
-    if (!import.waitForFinished(15000))
+    if (!import.waitForFinished(Patience))
         return {};
     return QImage::fromData(import.readAllStandardOutput(), "PNG");
 }

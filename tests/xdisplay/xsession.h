@@ -24,12 +24,20 @@ public:
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
 
+    // Before start(): a variable of the wizard's environment (locale, home folder...), and the
+    // sample device's arguments after its --listen address (by default the sample receipts at
+    // once, then nothing for ten minutes).
+    void setWizardEnvironment(const QString &name, const QString &value);
+    void setDeviceArguments(const QStringList &arguments);
+
     // Starts everything; on failure says why in error().
     bool start();
     // Before start(): the wizard runs under this limit of its address space (prlimit --as).
     void setAddressSpaceLimit(qint64 bytes) { addressSpaceLimit = bytes; }
     void stop();
     QString error() const { return failure; }
+    QString displayName() const { return display; }
+    qint64 wizardProcessId() const { return probe.processId(); }
     quint16 devicePort() const { return port; }
 
     // One query to the probe; an empty object when it does not answer.
@@ -39,10 +47,16 @@ public:
     QRect geometry(const QString &key);
     static QRect rect(const QJsonValue &value);
 
+    // How long a step may take before it counts as never happening: a poll returns as soon as
+    // its condition holds, so this only has to outlast the slowest step on two loaded cores
+    // under the sanitizers.
+    static constexpr int Patience = 30000;
+
     // Polls the probe's state until the condition holds; false after the timeout.
-    bool waitFor(const std::function<bool(const QJsonObject &)> &condition, int timeoutMs = 5000);
+    bool waitFor(const std::function<bool(const QJsonObject &)> &condition,
+                 int timeoutMs = Patience);
     // Polls a widget's rectangle until it is shown.
-    QRect waitForGeometry(const QString &key, int timeoutMs = 5000);
+    QRect waitForGeometry(const QString &key, int timeoutMs = Patience);
 
     // Real X input.
     bool xdotool(const QStringList &arguments, QString *output = nullptr);
@@ -59,10 +73,13 @@ public:
     QImage screenshot();
     bool probeRunning() const;
     // Waits for the probe to end (the wizard closed its window); its exit code, or -1.
-    int waitForProbeExit(int timeoutMs = 5000);
+    int waitForProbeExit(int timeoutMs = Patience);
+    // The wizard's main window (an X window id for xdotool).
+    QString wizardWindowId() const { return wizardWindow; }
 
 private:
     QProcessEnvironment environment() const;
+    QProcessEnvironment wizardEnvironment() const;
     bool startProgram(QProcess &process, const QString &program, const QStringList &arguments);
 
     QString failure;
@@ -70,6 +87,8 @@ private:
     quint16 port = 0;
     qint64 addressSpaceLimit = 0;
     QString wizardWindow;
+    QProcessEnvironment wizardExtra;
+    QStringList deviceArguments;
     QString otherWindow;
     QProcess xvfb;
     QProcess windowManager;

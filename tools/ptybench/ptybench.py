@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Does a 115200-baud serial stream keep up on every page of the real wizard?
 
-Makes a pseudo-terminal pair, starts the built wizard on an X display (with a window manager),
-drives it with xdotool through the serial page, typing the terminal side's path, and writes the
+Makes a pseudo-terminal pair, starts the wizard on an X display of its own through the tests'
+real-display driver (build/tests/tarnwick-xdriver: Xvfb, openbox and the probe, which shows the
+program's main window and says where its widgets are), drives it with real X input through the
+serial page, typing the terminal side's path, and writes the
 sample receipts into the master side at 115200 baud pacing (11,520 bytes/s) for a while on each
 of the retrieve data, data definition and confirmation pages. Every write is blocking and timed:
 a write blocks when the wizard stops reading and the terminal's buffer fills. Prints, per page,
@@ -13,8 +15,8 @@ Run by hand or through `scripts/bench pty`: a measurement, not a test.
 """
 import argparse
 import fcntl
+import json
 import os
-import shutil
 import select
 import struct
 import subprocess
@@ -26,22 +28,54 @@ import tty
 BYTES_PER_SECOND = 11520  # 115200 baud, 10 bits a byte
 STEP = 0.01  # seconds between writes
 
-# Window-relative positions of the 800x600 main window's controls.
-NEXT = (758, 577)
-COM_PORT_CHOICE = (399, 129)
-PORT_FIELD = (235, 97)
-
 PAGES = ["retrieve data", "data definition", "confirmation"]
+# The wizard's page numbers, as the probe reports them.
+SERIAL_PAGE, RETRIEVE_PAGE = 2, 3
 
 
-def xdo(display, *args):
-    return subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": display},
-                          check=True, capture_output=True, text=True).stdout
+class Driver:
+    """The real-display driver: one command a line, one JSON answer a line."""
 
+    def __init__(self, program):
+        self.process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        text=True)
+        hello = json.loads(self.process.stdout.readline() or "{}")
+        if "pid" not in hello:
+            sys.exit("the real-display driver did not start: %s" % hello.get("error", "no answer"))
+        self.display, self.pid = hello["display"], hello["pid"]
 
-def click(display, window, pos):
-    xdo(display, "mousemove", "--window", window, str(pos[0]), str(pos[1]), "click", "1")
-    time.sleep(0.5)
+    def send(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        return json.loads(self.process.stdout.readline() or "{}")
+
+    def state(self):
+        return self.send("query state")
+
+    def wait_for_page(self, page, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.state().get("page") == page:
+                return True
+            time.sleep(0.1)
+        return False
+
+    def click(self, key):
+        r = self.send("query geom " + key)
+        if "w" not in r:
+            sys.exit("the wizard shows no %s" % key)
+        self.send("click %d %d" % (r["x"] + r["w"] // 2, r["y"] + r["h"] // 2))
+        time.sleep(0.3)
+
+    def screenshot(self, path):
+        self.send("screenshot " + path)
+
+    def close(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
 
 
 def unread(fd):
@@ -91,81 +125,52 @@ def stream(master, slave, sample, seconds):
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", default=os.path.join(root, "build", "tarnwick"))
+    parser.add_argument("--build", default=os.path.join(root, "build"),
+                        help="the build folder (its tests/tarnwick-xdriver drives the wizard)")
     parser.add_argument("--sample", default=os.path.join(root, "samples", "receipts-utf8.txt"))
-    parser.add_argument("--display", default=None,
-                        help="an X display to use (default: a new Xvfb with openbox)")
     parser.add_argument("--seconds", type=float, default=60.0, help="writing time per page")
     parser.add_argument("--screenshots", default=None, help="directory for a shot per page")
     args = parser.parse_args()
 
     with open(args.sample, "rb") as f:
         sample = f.read()
-    started = []
-    display = args.display
+    if args.screenshots:
+        os.makedirs(args.screenshots, exist_ok=True)
+    driver = Driver(os.path.join(args.build, "tests", "tarnwick-xdriver"))
     try:
-        if display is None:
-            read_end, write_end = os.pipe()
-            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                     "1280x1024x24", "-nolisten", "tcp"], pass_fds=[write_end],
-                                    stderr=subprocess.DEVNULL)
-            started.append(xvfb)
-            os.close(write_end)
-            display = ":" + os.read(read_end, 64).decode().strip()
-            os.close(read_end)
-            started.append(subprocess.Popen(["openbox"], env={**os.environ, "DISPLAY": display},
-                                            stdout=subprocess.DEVNULL,
-                                            stderr=subprocess.DEVNULL))
-            time.sleep(1)
-
         master, slave = os.openpty()
         tty.setraw(slave)
         os.set_blocking(master, True)
         path = os.ttyname(slave)
 
-        wizard = subprocess.Popen([args.program], env={**os.environ, "DISPLAY": display},
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        started.append(wizard)
-        window = None
-        for _ in range(100):
-            time.sleep(0.1)
-            try:
-                window = xdo(display, "search", "--onlyvisible", "--pid", str(wizard.pid))
-                window = window.split()[-1]
-                break
-            except subprocess.CalledProcessError:
-                pass
-        if not window:
-            sys.exit("the wizard's window did not appear")
-        time.sleep(1)
-
-        click(display, window, COM_PORT_CHOICE)
-        click(display, window, NEXT)
+        driver.click("button=COM Port")
+        driver.click("button=Next")
+        if not driver.wait_for_page(SERIAL_PAGE):
+            sys.exit("the serial page did not show")
         # Replace the proposed port (a port of the machine) by the terminal's path.
-        click(display, window, PORT_FIELD)
-        xdo(display, "key", "--window", window, "ctrl+a", "BackSpace")
-        xdo(display, "type", "--window", window, "--delay", "20", path)
-        time.sleep(0.5)
+        driver.click("lineedit=0")
+        driver.send("key ctrl+a BackSpace")
+        driver.send("type " + path)
         if args.screenshots:
-            os.makedirs(args.screenshots, exist_ok=True)
-            subprocess.run(["import", "-display", display, "-window", "root",
-                            os.path.join(args.screenshots, "serial.png")], check=False)
-        click(display, window, NEXT)
-        time.sleep(1)
-        devices = opened_devices(wizard.pid)
+            driver.screenshot(os.path.join(args.screenshots, "serial.png"))
+        driver.click("button=Next")
+        if not driver.wait_for_page(RETRIEVE_PAGE):
+            sys.exit("the retrieve data page did not show")
+        devices = opened_devices(driver.pid)
         if path not in devices:
             sys.exit(f"the wizard did not open {path}; it holds {sorted(d for d in devices if d.startswith('/dev/'))}")
 
         results = []
         for index, page in enumerate(PAGES):
             if index > 0:
-                click(display, window, NEXT)
+                driver.click("button=Next")
+                if not driver.wait_for_page(RETRIEVE_PAGE + 1 + index):
+                    sys.exit(f"the {page} page did not show")
             if args.screenshots:
-                subprocess.run(["import", "-display", display, "-window", "root",
-                                os.path.join(args.screenshots, f"page{index}.png")], check=False)
+                driver.screenshot(os.path.join(args.screenshots, f"page{index}.png"))
             results.append((page,) + stream(master, slave, sample, args.seconds))
-            if wizard.poll() is not None:
-                sys.exit(f"the wizard ended (status {wizard.returncode}) on the {page} page")
+            if driver.process.poll() is not None or not driver.state():
+                sys.exit(f"the wizard ended on the {page} page")
 
         print(f"115200-baud pseudo-terminal stream, {args.seconds:g} s a page "
               f"(target: no write blocked for more than 100 ms)")
@@ -176,12 +181,7 @@ def main():
             print(f"{page:<18}{longest * 1000:>21.1f} ms{sent:>14,}{received:>14,}")
         print("target met" if worst <= 0.1 else "target MISSED")
     finally:
-        for process in reversed(started):
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
+        driver.close()
 
 
 if __name__ == "__main__":

@@ -85,8 +85,9 @@ GUI = [
                                          "border-color: #2994E5", H("#2994E5", "#5FBAFF")]),
     (".VelmoBlueButton:pressed", ["color: #FFFFFF", "background-color: #549AD8", "border-color: #3482C8",
                                   H("#3482C8", "#4C8BC2")]),
-    (".VelmoBlueButton:disabled", ["color: #99D4FF", "background-color: #5CA9ED", "border-color: #3482C8",
-                                   H("#3482C8", "#6DB2EF")]),
+    # Disabled, a blue button turns grey: a paler blue was taken for a working button.
+    (".VelmoBlueButton:disabled", ["color: #8C99A6", "background-color: #DDE3E9", "border-color: #C2CBD4",
+                                   H("#C2CBD4", "#E9EDF1")]),
     ("QPushButton#AddRule", [img("icon_btn_add_normal")]),
     ("QPushButton#AddRule:hover:!pressed", [img("icon_btn_add_hover")]),
     ("QPushButton#AddRule:pressed", [img("icon_btn_add_pressed")]),

@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -184,6 +186,16 @@ struct StreamSource
 void openStream(const QString &path, StreamSource &source, StreamPacer::Settings &settings)
 {
     source.file.setFileName(path);
+    // Opening a FIFO waits for a writer, and it is read to its end before the device listens:
+    // say so rather than sit there silently.
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+        std::fprintf(stderr,
+                     "tarnwick-device: %s is a FIFO; waiting for a program to write into it and "
+                     "close it, then listening\n",
+                     qPrintable(path));
+        std::fflush(stderr);
+    }
     // Unbuffered: each stream reads its chunks at its own position, straight from the file.
     if (!source.file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         fail(QStringLiteral("cannot read %1: %2").arg(path, source.file.errorString()));

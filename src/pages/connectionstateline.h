@@ -1,0 +1,20 @@
+#pragma once
+
+#include "widgets/messagelabel.h"
+
+class Wizard;
+
+// One compact line of how the device stands, for the pages after the retrieve page: the state
+// and the bytes received, the problem in the theme's red, so a device that dies while the
+// user defines the data or confirms is seen at once.
+class ConnectionStateLine : public MessageLabel
+{
+    Q_OBJECT
+public:
+    ConnectionStateLine(Wizard *wizard, QWidget *parent);
+
+private:
+    void showState();
+
+    Wizard *wizard;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QValidator>
+
+// A dotted IPv4 address of four numbers from 0 to 255. Every keystroke is kept: a refused
+// keystroke would silently turn "999.1.1.1" into "99.1.1.1", another host, so anything not yet
+// an address is only intermediate and the page says what is wrong.
+class Ipv4AddressValidator : public QValidator
+{
+    Q_OBJECT
+public:
+    explicit Ipv4AddressValidator(QObject *parent);
+
+    State validate(QString &input, int &pos) const override;
+
+    // True when some number of the text is above 255 (or longer than three digits).
+    static bool hasNumberOutOfRange(const QString &text);
+    static bool isAddress(const QString &text);
+};

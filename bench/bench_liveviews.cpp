@@ -42,10 +42,6 @@
 #  include "panels/rawdatapanel.h"
 #  define TARNWICK_BENCH_REFERENCE 0
 #  define TARNWICK_TEXT_VIEW LiveTextView
-#elif __has_include("panels/receivedtextview.h")
-#  include "panels/receivedtextview.h"
-#  define TARNWICK_BENCH_REFERENCE 0
-#  define TARNWICK_TEXT_VIEW ReceivedTextView
 #else
 #  define TARNWICK_BENCH_REFERENCE 1
 #endif

@@ -275,7 +275,7 @@ private:
     // Data…") by keys, the path typed into the file dialog.
     bool saveThroughMenu(const QString &path)
     {
-        const QRect area = x->waitForGeometry(QStringLiteral("viewportof=ReceivedTextView"));
+        const QRect area = x->waitForGeometry(QStringLiteral("viewportof=LiveTextView"));
         XSTEP(!area.isEmpty());
         XSTEP(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()),
                            QString::number(area.center().y()) }));
@@ -1470,7 +1470,7 @@ private slots:
     {
         QVERIFY(reachRetrieveData());
         QTest::qWait(1000);
-        const QRect received = x->waitForGeometry(QStringLiteral("viewportof=ReceivedTextView"));
+        const QRect received = x->waitForGeometry(QStringLiteral("viewportof=LiveTextView"));
         QVERIFY(followsThenStays(received));
         QImage kept = crop(received);
         QTest::qWait(2000);

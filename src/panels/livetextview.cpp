@@ -323,7 +323,7 @@ void LiveTextView::updateGeometry(int dropped)
     const int place = bar->value();
     const bool wasAdjusting = adjusting;
     adjusting = true;
-    const int spacing = qMax(1, QFontMetrics(font()).lineSpacing());
+    const int spacing = qMax(1, QFontMetrics(shownFont()).lineSpacing());
     bar->setPageStep(qMax(1, (viewport()->height() - 2 * Margin) / spacing));
     bar->setRange(0, maximum);
     bar->setValue(following ? maximum : qBound(0, place - dropped, maximum));
@@ -331,6 +331,22 @@ void LiveTextView::updateGeometry(int dropped)
     if (!adjusting && !following)
         following = bar->value() >= maximum && maximum > 0 && place - dropped >= maximum;
     viewport()->update();
+}
+
+QFont LiveTextView::shownFont() const
+{
+    if (!bytesMode)
+        return font();
+    // The bytes line up in columns: a fixed font of the text's size.
+    QFont fixed(QStringLiteral("monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(fixed).fixedPitch())
+        fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (font().pixelSize() > 0)
+        fixed.setPixelSize(font().pixelSize());
+    else
+        fixed.setPointSizeF(font().pointSizeF());
+    return fixed;
 }
 
 int LiveTextView::visibleWidth() const
@@ -341,7 +357,7 @@ int LiveTextView::visibleWidth() const
 void LiveTextView::layOut(QTextLayout &layout, const Shaped &shaped) const
 {
     layout.setText(shaped.shown);
-    layout.setFont(font());
+    layout.setFont(shownFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -451,17 +467,6 @@ void LiveTextView::setShowBytes(bool show)
     bytesMode = show;
     anchor = cursor = absolute(0);
     typed.clear();
-    if (show) {
-        textFont = font();
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        if (font().pixelSize() > 0)
-            fixed.setPixelSize(font().pixelSize());
-        else
-            fixed.setPointSizeF(font().pointSizeF());
-        setFont(fixed);
-    } else {
-        setFont(textFont);
-    }
     shownFirstRow = firstRow();
     following = true;
     if (!indexStale)
@@ -757,7 +762,7 @@ QString LiveTextView::shownText(const QString &text, qint64 from, qint64 to) con
         const int y = shaped.columns.at(qBound(0, b - start, end - start));
         if (line > firstLine)
             result += QLatin1Char('\n');
-        result += shaped.shown.mid(x, y - x);
+        result += shaped.shown.midRef(x, y - x);
         start = end;
     }
     return result;

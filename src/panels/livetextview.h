@@ -67,9 +67,9 @@ public:
 
     // Read-only views take no typing; in the others what is typed shows where the cursor is
     // until the next rendering brings back the received text.
-    void setReadOnly(bool readOnly);
+    void setReadOnly(bool value);
     bool isReadOnly() const { return readOnly; }
-    void insertPlainText(const QString &typed);
+    void insertPlainText(const QString &text);
 
     // What the view shows, line by line: the note (when shown) and the text's lines.
     int lineCount() const;
@@ -86,8 +86,8 @@ public:
     bool hasSelection() const;
     QString selectedText() const;
     bool isEmpty() const;
-    // Selects from one offset of the decoded text to another (the cursor ends at `position`).
-    void setSelection(int anchor, int position);
+    // Selects from one offset of the decoded text to another (the cursor ends at `to`).
+    void setSelection(int from, int to);
     void copy();
     void selectAll();
 
@@ -136,6 +136,7 @@ private:
     int lineHeight(const QString &text, int line) const;
     int lastPageStart(const QString &text) const;
     int visibleWidth() const;
+    QFont shownFont() const;
     // Positions counted since the index was made, so that they stay put when the front goes.
     qint64 absolute(int offset) const { return offset + index.characterShift(); }
     int relative(qint64 position, int size) const;
@@ -166,7 +167,6 @@ private:
     qint64 typedAt = 0;
     bool bytesMode = false;
     FindBar *finder = nullptr;
-    QFont textFont; // the font of the text, while the bytes show in a fixed one
     qint64 shownFirstRow = 0; // in bytes mode: the first row at the last rendering
     qint64 firstRow() const;
     int rowCount() const;

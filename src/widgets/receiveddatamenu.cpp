@@ -85,7 +85,7 @@ QMenu *ReceivedDataMenu::createMenu()
         QAction *bytes = menu->addAction(tr("Show Bytes"));
         bytes->setCheckable(true);
         bytes->setChecked(live->showsBytes());
-        bytes->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+        bytes->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
         connect(bytes, &QAction::toggled, live, &LiveTextView::setShowBytes);
     }
 

@@ -38,7 +38,7 @@ public:
 
     // The most one dataRead hands over; more waits for the next turn of the event loop, so
     // that the window answers while a device dumps megabytes at once.
-    static constexpr qint64 ReadSliceBytes = 1024 * 1024;
+    static constexpr qint64 ReadSliceBytes = qint64(1024) * 1024;
     // The most a device holds for us before the rest is left to flow control.
     static constexpr qint64 ReadBufferBytes = 4 * ReadSliceBytes;
 

@@ -17,6 +17,7 @@
 //   page_change/<size>     Previous (data definition to retrieve) and Next back, each timed
 //   encoding_change_user/<size>  from the data definition page: Previous, another encoding
 //                          chosen in the box, Next, timed together
+//   rule_change_64m        the End marker edited at 64 MB, until the panels show it
 //   dump_block_64m         the longest the event loop is blocked while 64 MB arrive in 4 MB reads
 //   cap_crossing           the arrival that crosses the 64 MiB cap (and drops the oldest data)
 //   find_64m               Ctrl+F in the raw panel at 64 MB: a string typed, and a regular
@@ -354,6 +355,29 @@ void ruleChange8m(benchmark::State &state)
     change8m(state, false);
 }
 
+// The End marker edited at 64 MB with the README's rules, until the panels show it.
+void ruleChange64m(benchmark::State &state)
+{
+    Session session(WizardFlow::DataDefinition, readmeRule());
+    session.fillTo(64 * MB);
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int i = 0; i < 6; ++i) {
+            FilterRule rule = readmeRule();
+            rule.markers[1].text =
+                    i % 2 == 0 ? QStringLiteral("\x1dVA") : QStringLiteral("\x1dVA\x03");
+            QElapsedTimer clock;
+            clock.start();
+            emit session.definitionTable()->ruleChanged(rule);
+            settle();
+            const qint64 spent = clock.nsecsElapsed();
+            times.push_back(milliseconds(spent));
+            state.SetIterationTime(double(spent) / 1e9);
+        }
+    }
+    percentiles(state, times);
+}
+
 void encodingChange8m(benchmark::State &state)
 {
     change8m(state, true);
@@ -664,6 +688,10 @@ void registerAll()
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("rule_change_64m", ruleChange64m)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("dump_block_64m", dumpBlock64m)
             ->Iterations(1)
             ->UseManualTime()

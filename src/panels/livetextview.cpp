@@ -143,7 +143,13 @@ void LiveTextView::onTextChanged()
 {
     const WizardModel::TextChange change = model->lastTextChange();
     if (change.reset) {
-        indexStale = true;
+        // Indexed now, also while hidden: the page change that shows the view then costs only
+        // the lines on show.
+        const QString text = model->decodedData();
+        index.reset(text);
+        indexStale = false;
+        droppedLines = 0;
+        anchor = cursor = absolute(0);
         revealPending = -1;
         // Cleared (a new connection, the device chosen again): there is no place to keep, and
         // the new device's data is followed from its start.

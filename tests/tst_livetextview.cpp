@@ -237,6 +237,26 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), view.toPlainText());
     }
 
+    // A line far taller than the view (no line end for thousands of characters), followed:
+    // its newest characters show at the bottom, where a click lands near the end of the text.
+    void tallLastLineShowsItsEnd()
+    {
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding("UTF-8");
+        LiveTextView view(model, LiveTextView::PlainText, nullptr);
+        view.resize(300, 120);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        emit wizard.dataRead("first\n" + QByteArray("word ").repeated(800));
+        QVERIFY(settled());
+        QVERIFY(view.isFollowing());
+        const QPoint bottom(view.viewport()->width() - 10, view.viewport()->height() - 8);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, bottom);
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY2(view.selectedText().size() < 100, qPrintable(view.selectedText()));
+    }
+
     // The bytes view: offset (counted since the device was attached), hex and ASCII of 16 bytes
     // a row, the highlighted characters' bytes in bold blue; Ctrl+B back and forth.
     void showsTheBytes()

@@ -403,6 +403,20 @@ int LiveTextView::lastPageStart(const QString &text) const
     return 0;
 }
 
+int LiveTextView::topOffset(const QString &text) const
+{
+    // At the end, lines taller together than the view (a long line wrapped many times) show
+    // their bottom, where the newest data are.
+    const QScrollBar *bar = verticalScrollBar();
+    if (bar->value() < bar->maximum())
+        return 0;
+    const int room = viewport()->height() - 2 * Margin;
+    int used = 0;
+    for (int line = bar->value(); line < lineCount(); ++line)
+        used += lineHeight(text, line);
+    return used > room ? room - used : 0;
+}
+
 int LiveTextView::firstVisibleLine() const
 {
     return verticalScrollBar()->value();
@@ -662,7 +676,7 @@ QString LiveTextView::toPlainText() const
 int LiveTextView::lineAt(const QPoint &point) const
 {
     const QString text = model->decodedData();
-    int y = Margin;
+    int y = Margin + topOffset(text);
     int line = firstVisibleLine();
     for (; line < lineCount() - 1; ++line) {
         y += lineHeight(text, line);
@@ -680,7 +694,7 @@ int LiveTextView::relative(qint64 position, int size) const
 qint64 LiveTextView::positionAt(const QPoint &point) const
 {
     const QString text = model->decodedData();
-    int y = Margin;
+    int y = Margin + topOffset(text);
     const int lines = lineCount();
     for (int line = firstVisibleLine(); line < lines; ++line) {
         const Shaped shaped = shape(text, line);
@@ -1009,7 +1023,7 @@ void LiveTextView::paintEvent(QPaintEvent *)
     selectedFormat.setForeground(pal.brush(QPalette::HighlightedText));
     const int height = viewport()->height();
     const int lines = lineCount();
-    int y = Margin;
+    int y = Margin + topOffset(text);
     for (int line = firstVisibleLine(); line < lines && y < height; ++line) {
         const Shaped shaped = shape(text, line);
         QTextLayout layout;

@@ -135,6 +135,7 @@ private:
     void layOut(QTextLayout &layout, const Shaped &shaped) const;
     int lineHeight(const QString &text, int line) const;
     int lastPageStart(const QString &text) const;
+    int topOffset(const QString &text) const;
     int visibleWidth() const;
     QFont shownFont() const;
     // Positions counted since the index was made, so that they stay put when the front goes.

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cost of one small arrival of bytes through the whole data path, pages included, once a
 // capture of a given size has been received: the bytes are appended, the whole buffer is
 // decoded and cut, and every page that shows the data renders it again.
 
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "support/rulesets.h"
 #include "wizard/wizard.h"
 

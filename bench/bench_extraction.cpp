@@ -1,13 +1,13 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cost of cutting 1 MB and 8 MB of receipt-like text into transactions from scratch (a rule
 // change), of one arrival of new bytes at 1 MB and 8 MB received, and of hostile patterns typed
 // as markers, whose work is bounded.
 
+#include "model/modelcore.h"
 #include "model/transactionextraction.h"
-#include "model/wizardmodel.h"
 #include "support/rulesets.h"
-#include "wizard/wizard.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -48,21 +48,25 @@ FilterRule plainMarkers()
 // The same transactions found by patterns.
 FilterRule regexMarkers()
 {
-    return ruleSet({ marker(Start, QStringLiteral("STORE \\d+ REG \\d+"), RegularExpression),
-                     marker(End, QStringLiteral("TOTAL\\s+\\d+\\.\\d\\d\\r\\n"), RegularExpression),
-                     marker(Canceled, QStringLiteral("VOID\\r\\n"), RegularExpression) });
+    return ruleSet({ marker(MarkerUsage::Start, QStringLiteral("STORE \\d+ REG \\d+"),
+                            MatchType::RegularExpression),
+                     marker(MarkerUsage::End, QStringLiteral("TOTAL\\s+\\d+\\.\\d\\d\\r\\n"),
+                            MatchType::RegularExpression),
+                     marker(MarkerUsage::Canceled, QStringLiteral("VOID\\r\\n"),
+                            MatchType::RegularExpression) });
 }
 
 // An End pattern alone, no Start or Canceled marker.
 FilterRule endPattern(const char *pattern)
 {
-    return ruleSet({ marker(End, QString::fromLatin1(pattern), RegularExpression) });
+    return ruleSet({ marker(MarkerUsage::End, QString::fromLatin1(pattern),
+                            MatchType::RegularExpression) });
 }
 
 void run(benchmark::State &state, const FilterRule &rule)
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding("UTF-8");
     model->appendData(receipts(int(state.range(0)) * 1000 * 1000));
     model->setFilterRule(rule);
@@ -100,8 +104,8 @@ void BM_IdenticalLineMarkers(benchmark::State &state)
 // One whole arrival: append a line, decode the whole buffer again and extract.
 void BM_ArrivalWithPlainMarkers(benchmark::State &state)
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding("UTF-8");
     model->setFilterRule(plainMarkers());
     model->appendData(receipts(1000 * 1000));
@@ -136,7 +140,7 @@ void runHostile(benchmark::State &state, const QString &text, const char *patter
     }
     state.counters["transactions"] = result.transactions.size();
     state.counters["characters"] = text.size();
-    state.SetLabel(result.problems.value(End).toStdString());
+    state.SetLabel(result.problems.value(MarkerUsage::End).toStdString());
 }
 
 // One 24-character trap before 200 receipts.
@@ -170,8 +174,8 @@ void BM_HostileEmptyMatches(benchmark::State &state)
 void runArrivals(benchmark::State &state, const FilterRule &rule,
                  QByteArray (*stream)(int) = receipts, bool keepList = false)
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding("UTF-8");
     model->setFilterRule(rule);
     model->appendData(stream(int(state.range(0)) * 1000 * 1000));
@@ -212,20 +216,41 @@ void BM_ArrivalHostile(benchmark::State &state)
     });
 }
 
+// Patterns whose match runs to the end of the text, or is tied to where the search goes on:
+// the engine sees a bounded stretch, so an arrival costs the same at 1 MB and at 8 MB.
+void BM_ArrivalEndRunningPattern(benchmark::State &state)
+{
+    runArrivals(state, endPattern("(?s).*VOID"));
+}
+
+// A marker found rarely: the last transaction reaches over most of the text, and an arrival
+// must not copy it out again.
+void BM_ArrivalOnePlain(benchmark::State &state)
+{
+    runArrivals(state,
+                ruleSet({ marker(MarkerUsage::End, QStringLiteral("RECEIPT 100000"),
+                                 MatchType::String) }));
+}
+
+void BM_ArrivalTiedPattern(benchmark::State &state)
+{
+    runArrivals(state, endPattern("\\G."));
+}
+
 // The arrival that passes the memory cap: the oldest quarter goes, in whole transactions, and
 // what is kept is cut again from scratch.
 void BM_ArrivalPastTheCap(benchmark::State &state)
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
     model->setEncoding("UTF-8");
     model->setFilterRule(plainMarkers());
     const QByteArray more = receipts(8 * 1000 * 1000);
     for (auto _ : state) {
         state.PauseTiming();
-        while (model->data().size() + more.size() < WizardModel::DefaultDataCap)
+        while (model->data().size() + more.size() < ModelCore::DefaultDataCap)
             model->appendData(more);
-        model->appendData(more.left(int(WizardModel::DefaultDataCap - model->data().size() - 100)));
+        model->appendData(more.left(int(ModelCore::DefaultDataCap - model->data().size() - 100)));
         const qint64 discarded = model->bytesDiscarded();
         state.ResumeTiming();
         model->appendData(more.mid(1000, 1024));
@@ -257,13 +282,18 @@ BENCHMARK(BM_ArrivalPlain)
 BENCHMARK(BM_ArrivalPlainListKept)->Arg(1)->Arg(8)->Iterations(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArrivalRegex)->Arg(1)->Arg(8)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArrivalHostile)->Arg(8)->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrivalEndRunningPattern)
+        ->Arg(1)
+        ->Arg(8)
+        ->Iterations(200)
+        ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrivalOnePlain)->Arg(1)->Arg(8)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrivalTiedPattern)->Arg(1)->Arg(8)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    // The model belongs to a wizard widget; no display is needed to measure it.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The model core needs no widget and no display.
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

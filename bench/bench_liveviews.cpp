@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The wizard as a user has it, measured: the real main window shown (offscreen), the real pages
 // at their real sizes, the sample receipts fed through Wizard::dataRead. Each arrival is timed
 // until the event loop is quiet again, so deferred layout and coalesced rendering count.
@@ -29,13 +30,19 @@
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
 #include "model/filterrule.h"
-#include "model/wizardmodel.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/rulesets.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
 #include "wizard/wizardpage.h"
+// scripts/bench also builds this file against the code before the model core, where the
+// wizard's model was in model/.
+#if __has_include("wizard/wizardmodel.h")
+#  include "wizard/wizardmodel.h"
+#else
+#  include "model/wizardmodel.h"
+#endif
 
 #if __has_include("panels/livetextview.h")
 #  include "panels/findbar.h"
@@ -119,8 +126,8 @@ FilterRule suggestedRule(const QString &end = QStringLiteral("\x1dVA\x03"))
 {
     using namespace TestSupport;
     return stringMarkers(QStringLiteral("\x1b@"), end, QStringLiteral("*** VOID ***"),
-                         { rule(Linebreak, QStringLiteral("\r\n")),
-                           rule(Ignore,
+                         { rule(RuleAction::Linebreak, QStringLiteral("\r\n")),
+                           rule(RuleAction::Ignore,
                                 QStringLiteral("\x1b"
                                                "d\x03")) });
 }
@@ -129,7 +136,7 @@ FilterRule suggestedRule(const QString &end = QStringLiteral("\x1dVA\x03"))
 FilterRule readmeRule()
 {
     using namespace TestSupport;
-    QList<RuleEntry> rules{ rule(Linebreak, QStringLiteral("\r\n")) };
+    QList<RuleEntry> rules{ rule(RuleAction::Linebreak, QStringLiteral("\r\n")) };
     const QStringList ignored{ QStringLiteral("\x1b"
                                               "a\x01"),
                                QStringLiteral("\x1b"
@@ -145,7 +152,7 @@ FilterRule readmeRule()
                                QStringLiteral("\x1b"
                                               "d\x03") };
     for (const QString &text : ignored)
-        rules.append(rule(Ignore, text));
+        rules.append(rule(RuleAction::Ignore, text));
     return stringMarkers(QStringLiteral("\x1b@"), QStringLiteral("\x1dVA\x03"),
                          QStringLiteral("*** VOID ***"), rules);
 }

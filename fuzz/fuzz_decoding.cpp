@@ -1,13 +1,14 @@
-// Decoding in every encoding the retrieve page offers: bytes arriving in pieces decode to the
-// same text as all at once, which is the codec's decode of every byte; the text holds no
-// unpaired surrogate and stays in proportion to the bytes.
+// SPDX-License-Identifier: Apache-2.0
+// Decoding in every encoding the retrieve page offers: bytes arriving in pieces, valid or not,
+// decode to the same text as all at once, which is the codec's decode of every byte with control
+// bytes as themselves; the text holds no unpaired surrogate and stays in proportion to the
+// bytes.
 
 #include "fuzzsupport.h"
 
+#include "model/encodings.h"
+#include "model/modelcore.h"
 #include "model/textrepair.h"
-#include "model/wizardmodel.h"
-#include "pages/retrievedatapage.h"
-#include "wizard/wizard.h"
 
 #include <QList>
 #include <QTextCodec>
@@ -16,9 +17,8 @@ using FuzzSupport::check;
 
 namespace {
 
-Wizard *wizard;
-WizardModel *pieces;
-WizardModel *whole;
+ModelCore *pieces;
+ModelCore *whole;
 QList<QByteArray> encodings;
 
 } // namespace
@@ -26,10 +26,9 @@ QList<QByteArray> encodings;
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     FuzzSupport::startApplication();
-    wizard = new Wizard(nullptr);
-    pieces = new WizardModel(wizard);
-    whole = new WizardModel(wizard);
-    encodings = RetrieveDataPage::availableEncodings();
+    pieces = new ModelCore;
+    whole = new ModelCore;
+    encodings = availableEncodings();
     return 0;
 }
 
@@ -59,14 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QTextCodec *codec = QTextCodec::codecForName(encoding);
         bool asTheCodec = !codec && text.isEmpty();
         for (int held = 0; codec && !asTheCodec && held <= qMin(3, all.size()); ++held) {
-            const QString decoded = codec->toUnicode(all.left(all.size() - held));
+            const QString decoded = FuzzSupport::controlsAsThemselves(
+                    codec->toUnicode(all.left(all.size() - held)), codec->mibEnum());
             asTheCodec = text == replaceUnpairedSurrogates(decoded)
                     || (!decoded.isEmpty() && decoded.back().isHighSurrogate()
                         && text == replaceUnpairedSurrogates(decoded.chopped(1)));
         }
         check(asTheCodec, "model decodes as the codec does", QString::fromLatin1(encoding));
-        check(FuzzSupport::decodesAlike(pieces->decodedData(), text, encoding),
-              "pieces decode as the whole", QString::fromLatin1(encoding));
+        check(pieces->decodedData() == text, "pieces decode as the whole",
+              QString::fromLatin1(encoding));
         check(!FuzzSupport::hasUnpairedSurrogate(text), "unpaired surrogate",
               QString::fromLatin1(encoding));
         check(text.size() <= 2 * all.size() + 2, "text out of proportion",

@@ -1,18 +1,20 @@
+// SPDX-License-Identifier: Apache-2.0
 // The data model under arbitrary bytes arriving in arbitrary pieces, encoding changes, and
 // markers and filter rules chosen by the fuzzer. After every step: the bytes are all kept, the
 // decoded text equals a decode of everything at once, the extraction is deterministic and agrees
 // with a model that got everything at once, its pieces stay inside the text, and where markers
-// do not overlap the pieces joined give back the text. The filtered panel shows transactions,
-// so the rules are applied too.
+// do not overlap the pieces joined give back the text; a naive reference extraction agrees where
+// no marker reports a problem. The rules are applied to transactions as the filtered panel
+// applies them.
 
 #include "fuzzsupport.h"
 
+#include "model/encodings.h"
 #include "model/filterrule.h"
+#include "model/modelcore.h"
+#include "model/notation.h"
 #include "model/transactionextraction.h"
-#include "model/wizardmodel.h"
-#include "pages/retrievedatapage.h"
-#include "panels/filtereddatapanel.h"
-#include "wizard/wizard.h"
+#include "support/referenceextraction.h"
 
 #include <QList>
 
@@ -23,9 +25,8 @@ using FuzzSupport::check;
 
 namespace {
 
-Wizard *wizard;
-WizardModel *reference;
-FilteredDataPanel *panel;
+ModelCore *fuzzed;
+ModelCore *reference;
 QList<QByteArray> encodings;
 
 bool sameTransactions(const QList<TransactionText> &a, const QList<TransactionText> &b)
@@ -54,7 +55,7 @@ bool plainMarkersApart(const QString &text, const QList<TransactionMarker> &mark
     for (const TransactionMarker &marker : markers) {
         if (marker.text.isEmpty())
             continue;
-        if (marker.matchType != String)
+        if (marker.matchType != MatchType::String)
             return false;
         for (int from = 0;;) {
             const int at = text.indexOf(marker.text, from);
@@ -73,7 +74,7 @@ bool plainMarkersApart(const QString &text, const QList<TransactionMarker> &mark
     return true;
 }
 
-void checkModel(WizardModel *model, const QByteArray &sent)
+void checkModel(ModelCore *model, const QByteArray &sent)
 {
     check(model->data() == sent, "data kept");
 
@@ -83,12 +84,10 @@ void checkModel(WizardModel *model, const QByteArray &sent)
     reference->setFilterRule(model->filterRule());
     reference->appendData(sent);
     const QString text = model->decodedData();
-    check(FuzzSupport::decodesAlike(text, reference->decodedData(), model->encoding()),
-          "decoded text equals the whole decode", text);
+    check(text == reference->decodedData(), "decoded text equals the whole decode", text);
 
     const QList<TransactionText> list = model->transactionList();
-    if (text == reference->decodedData())
-        check(sameTransactions(list, reference->transactionList()), "same transactions as at once");
+    check(sameTransactions(list, reference->transactionList()), "same transactions as at once");
     model->extractTransactions();
     check(sameTransactions(list, model->transactionList()), "extraction deterministic");
 
@@ -110,6 +109,21 @@ void checkModel(WizardModel *model, const QByteArray &sent)
               "place of the End marker");
     }
 
+    bool problems = false;
+    for (int usage : { MarkerUsage::Start, MarkerUsage::End, MarkerUsage::Canceled })
+        problems |= !model->markerProblem(MarkerUsage(usage)).isEmpty();
+    if (!problems) {
+        const TestSupport::ReferenceResult naive =
+                TestSupport::referenceExtraction(text, model->filterRule().markers);
+        check(sameTransactions(list, naive.transactions), "model extracts as the reference");
+        for (int i = 0; i < list.size() && i < naive.positions.size(); ++i) {
+            check(model->transactionPosition(i) == naive.positions.at(i)
+                          && model->startMarkerPosition(i) == naive.startMarkers.at(i)
+                          && model->endMarkerPosition(i) == naive.endMarkers.at(i),
+                  "places as the reference's");
+        }
+    }
+
     // Pieces stay inside the text; the text between markers is used once at most.
     const int markerCount = model->filterRule().markers.size();
     check(list.size() <= markerCount * (text.size() + 1), "transaction count bounded");
@@ -129,21 +143,26 @@ void checkModel(WizardModel *model, const QByteArray &sent)
         check(joined == text, "pieces joined give the text", joined);
     }
 
-    // The panel applies the rules to the transaction it shows: the first, one inside, the last.
+    // The rules applied to the transactions shown: the first, one inside, the last.
     if (!list.isEmpty()) {
-        panel->showTransaction(0);
-        panel->showTransaction(list.size() / 2);
-        panel->showTransaction(list.size() - 1);
+        const QList<RuleEntry> rules = model->filterRule().rules;
+        for (int i : { 0, int(list.size()) / 2, int(list.size()) - 1 }) {
+            const TransactionText &t = list.at(i);
+            const QString shown = applyRules(t.startMarker + t.body + t.endMarker, rules);
+            check(!rules.isEmpty() || shown == t.startMarker + t.body + t.endMarker,
+                  "no rules change the transaction");
+        }
     }
 }
 
 FilterRule fuzzRule(FuzzedDataProvider &in)
 {
     FilterRule rule;
-    for (int usage : { Start, End, Canceled }) {
+    for (MarkerUsage usage : { MarkerUsage::Start, MarkerUsage::End, MarkerUsage::Canceled }) {
         TransactionMarker marker;
         marker.usage = usage;
-        marker.matchType = in.ConsumeIntegralInRange(0, 3) == 0 ? RegularExpression : String;
+        marker.matchType = in.ConsumeIntegralInRange(0, 3) == 0 ? MatchType::RegularExpression
+                                                                : MatchType::String;
         marker.text = in.ConsumeBool() ? FuzzSupport::text(in, 16) : QString();
         rule.markers.append(marker);
     }
@@ -151,7 +170,7 @@ FilterRule fuzzRule(FuzzedDataProvider &in)
     for (int i = 0; i < rules; ++i) {
         RuleEntry entry;
         entry.text = FuzzSupport::text(in, 8);
-        entry.action = in.ConsumeIntegralInRange(0, 3);
+        entry.action = RuleAction(in.ConsumeIntegralInRange(0, 3));
         entry.replacement = FuzzSupport::text(in, 8);
         rule.rules.append(entry);
     }
@@ -163,10 +182,9 @@ FilterRule fuzzRule(FuzzedDataProvider &in)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     FuzzSupport::startApplication();
-    wizard = new Wizard(nullptr);
-    reference = new WizardModel(wizard);
-    panel = new FilteredDataPanel(wizard, nullptr);
-    encodings = RetrieveDataPage::availableEncodings();
+    fuzzed = new ModelCore;
+    reference = new ModelCore;
+    encodings = availableEncodings();
     encodings.append("x-no-such-encoding");
     return 0;
 }
@@ -174,7 +192,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    WizardModel *model = wizard->model();
+    ModelCore *model = fuzzed;
     model->clearData();
     model->setEncoding(encodings.value(in.ConsumeIntegralInRange(0, encodings.size() - 1)));
     model->setFilterRule(fuzzRule(in));

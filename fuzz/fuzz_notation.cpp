@@ -1,14 +1,12 @@
-// The control-character notation and its HTML builders: the notation of any text turns back
-// into the text, names turn into characters and back, and nothing of the text (no "<", no "&")
-// reaches the HTML unescaped. Filter rules: none, or rules that put back what they find, leave
+// SPDX-License-Identifier: Apache-2.0
+// The control-character notation: the notation of any text turns back into the text, names
+// turn into characters and back. Filter rules: none, or rules that put back what they find, leave
 // the text as it is; rules that only remove never make it longer.
 
 #include "fuzzsupport.h"
 
 #include "model/ruleentry.h"
-#include "panels/notation.h"
-
-#include <QRegularExpression>
+#include "model/notation.h"
 
 using FuzzSupport::check;
 
@@ -21,27 +19,6 @@ bool hasControlCharacter(const QString &s)
             return true;
     }
     return false;
-}
-
-// Removes the tags the builders write themselves; what is left must be escaped text only, and
-// unescaped it must be the notation of the input.
-QString escapedTextOf(QString html)
-{
-    static const QStringList builderTags = { QStringLiteral("<span style=\"color:gray\">"),
-                                             QStringLiteral("</span>"),
-                                             QStringLiteral("<b style=\"color:blue\">"),
-                                             QStringLiteral("</b>") };
-    for (const QString &tag : builderTags)
-        html.remove(tag);
-    check(!html.contains(QLatin1Char('<')), "raw < in the HTML", html);
-    check(!html.contains(QLatin1Char('>')), "raw > in the HTML", html);
-    static const QRegularExpression entity(QStringLiteral("&(?!(lt|gt|amp|quot);)"));
-    check(!html.contains(entity), "raw & in the HTML", html);
-    html.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    html.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    html.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return html;
 }
 
 } // namespace
@@ -66,20 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!hasControlCharacter(text))
         check(toNotation(fromNotation(text)) == text, "names round trip", text);
 
-    check(escapedTextOf(toHtmlNotation(text)) == notation, "HTML notation shows the notation",
-          text);
-
     TransactionText transaction;
-    transaction.leadingText = text;
-    transaction.startMarker = FuzzSupport::text(in, 32);
     transaction.body = FuzzSupport::text(in, 128);
-    transaction.endMarker = FuzzSupport::text(in, 32);
-    transaction.trailingText = FuzzSupport::text(in, 64);
-    const QString shown = escapedTextOf(transactionHtml(transaction));
-    check(shown
-                  == toNotation(transaction.leadingText + transaction.startMarker + transaction.body
-                                + transaction.endMarker + transaction.trailingText),
-          "transaction HTML shows the pieces", shown);
 
     QList<RuleEntry> rules;
     bool onlyRemoving = true;
@@ -88,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = 0; i < ruleCount; ++i) {
         RuleEntry rule;
         rule.text = FuzzSupport::text(in, 8);
-        rule.action = in.ConsumeIntegralInRange(0, 3);
+        rule.action = RuleAction(in.ConsumeIntegralInRange(0, 3));
         rule.replacement = in.ConsumeBool() ? rule.text : FuzzSupport::text(in, 8);
-        onlyRemoving &= rule.action == Ignore;
-        onlyRestoring &=
-                rule.action != Ignore && rule.action != Linebreak && rule.replacement == rule.text;
+        onlyRemoving &= rule.action == RuleAction::Ignore;
+        onlyRestoring &= rule.action != RuleAction::Ignore && rule.action != RuleAction::Linebreak
+                && rule.replacement == rule.text;
         rules.append(rule);
     }
     const QString filtered = applyRules(transaction.body, rules);

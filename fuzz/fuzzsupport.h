@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What the harnesses share: one offscreen application for the whole run, texts made from fuzz
 // bytes in several ways (so that unpaired surrogates and control characters turn up), and a
 // hard stop that libFuzzer reports with the input that caused it.
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QByteArray>
 #include <QString>
 
@@ -20,8 +21,7 @@ inline void startApplication()
     static int argc = 1;
     static char name[] = "tarnwick-fuzz";
     static char *argv[] = { name, nullptr };
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv); // lives for the whole run
+    new QCoreApplication(argc, argv); // lives for the whole run
 }
 
 inline QByteArray bytes(FuzzedDataProvider &in, size_t maxLength)
@@ -72,32 +72,21 @@ inline bool hasUnpairedSurrogate(const QString &s)
     return false;
 }
 
-// Bytes decoded as they arrive give the text of all bytes decoded at once, with the exceptions
-// of Qt's UTF-8 decoder when it goes on from one arrival to the next: where an invalid sequence
-// is split between two arrivals it judges the carried-over bytes with the next ones, so the
-// count of U+FFFD there (also at the very end) may differ (the model states this). Everything
-// else must be the same.
-inline QString replacementRunsCollapsed(const QString &s)
+// Qt's Shift_JIS codec moves three control bytes (0x1A, 0x1C, 0x7F); the model gives every
+// control byte as itself.
+inline QString controlsAsThemselves(QString text, int mib)
 {
-    QString out;
-    out.reserve(s.size());
-    for (const QChar c : s) {
-        if (c == QChar::ReplacementCharacter && !out.isEmpty()
-            && out.back() == QChar::ReplacementCharacter)
-            continue;
-        out.append(c);
+    if (mib != 17)
+        return text;
+    for (QChar &c : text) {
+        if (c == QChar(0x1C))
+            c = QChar(0x1A);
+        else if (c == QChar(0x7F))
+            c = QChar(0x1C);
+        else if (c == QChar(0x1A))
+            c = QChar(0x7F);
     }
-    while (!out.isEmpty() && out.back() == QChar::ReplacementCharacter)
-        out.chop(1);
-    return out;
-}
-
-inline bool decodesAlike(const QString &inPieces, const QString &atOnce, const QByteArray &encoding)
-{
-    if (inPieces == atOnce)
-        return true;
-    return encoding == "UTF-8"
-            && replacementRunsCollapsed(inPieces) == replacementRunsCollapsed(atOnce);
+    return text;
 }
 
 } // namespace FuzzSupport

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Runs a test program so that it cannot see the machine's serial ports. Enumerating ports makes
 # Qt open 8250-style ports briefly for an ioctl; with an empty tmpfs over /sys/class/tty in a
 # private mount namespace the list is empty and no real port is touched. That needs root and

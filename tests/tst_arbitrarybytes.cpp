@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whatever a device sends, in whatever pieces, under whatever encoding and markers: the wizard
 // keeps every byte, stays consistent and never crashes.
 
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "panels/filtereddatapanel.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
@@ -69,19 +70,24 @@ private slots:
             "SHIFT-JIS", "ISO-8859-1", "EUC-KR", "no-such-encoding"
         };
         const QList<QList<TransactionMarker>> markerSets{
-            { marker(Start, "\x1b@", String), marker(End, "\x1dVA\x03", String),
-              marker(Canceled, "*** VOID ***", String) },
-            { marker(Start, "\r\n", String), marker(End, "\r\n", String),
-              marker(Canceled, "", String) },
-            { marker(Start, "x*", RegularExpression), marker(End, "\\d+", RegularExpression),
-              marker(Canceled, "(", RegularExpression) },
-            { marker(Start, "(?<=S)A", RegularExpression), marker(End, "ALE", String),
-              marker(Canceled, "\\x{0}|$", RegularExpression) },
+            { marker(MarkerUsage::Start, "\x1b@", MatchType::String),
+              marker(MarkerUsage::End, "\x1dVA\x03", MatchType::String),
+              marker(MarkerUsage::Canceled, "*** VOID ***", MatchType::String) },
+            { marker(MarkerUsage::Start, "\r\n", MatchType::String),
+              marker(MarkerUsage::End, "\r\n", MatchType::String),
+              marker(MarkerUsage::Canceled, "", MatchType::String) },
+            { marker(MarkerUsage::Start, "x*", MatchType::RegularExpression),
+              marker(MarkerUsage::End, "\\d+", MatchType::RegularExpression),
+              marker(MarkerUsage::Canceled, "(", MatchType::RegularExpression) },
+            { marker(MarkerUsage::Start, "(?<=S)A", MatchType::RegularExpression),
+              marker(MarkerUsage::End, "ALE", MatchType::String),
+              marker(MarkerUsage::Canceled, "\\x{0}|$", MatchType::RegularExpression) },
             {},
         };
-        const QList<RuleEntry> rules{ rule(Linebreak, "\r\n"), rule(Ignore, "\x1b"),
-                                      rule(Text, "<b>", "<i>"), unknownActionRule("x", ""),
-                                      rule(Ignore, "") };
+        const QList<RuleEntry> rules{ rule(RuleAction::Linebreak, "\r\n"),
+                                      rule(RuleAction::Ignore, "\x1b"),
+                                      rule(RuleAction::Text, "<b>", "<i>"),
+                                      unknownActionRule("x", ""), rule(RuleAction::Ignore, "") };
 
         QRandomGenerator random(20181231);
         Wizard wizard(nullptr);
@@ -128,12 +134,10 @@ private slots:
             if (list.isEmpty()) {
                 QCOMPARE(counter->text(), QStringLiteral("--/--"));
             } else {
-                // "3/15", or "3/15 canceled" for a transaction the Canceled marker closed.
-                QString shown = counter->text();
-                const QString canceled = QStringLiteral(" canceled");
-                if (shown.endsWith(canceled))
-                    shown.chop(canceled.size());
-                QVERIFY2(shown.endsWith(QStringLiteral("/%1").arg(list.size())),
+                // "3/15", then perhaps " canceled" or a note on newer transactions.
+                QVERIFY2(counter->text()
+                                 .section(QLatin1Char(' '), 0, 0)
+                                 .endsWith(QStringLiteral("/%1").arg(list.size())),
                          qPrintable(counter->text()));
             }
         }

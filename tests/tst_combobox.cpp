@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "support/imagecompare.h"
 #include "support/testmain.h"
 #include "support/theme.h"

@@ -1,16 +1,13 @@
-#include "model/wizardmodel.h"
+// SPDX-License-Identifier: Apache-2.0
+#include "model/modelcore.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
 #include "support/transactions.h"
-#include "wizard/wizard.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QtTest>
-
-// Lets the signal spy keep the list that transactionListChanged carries.
-Q_DECLARE_METATYPE(TransactionText)
 
 namespace {
 
@@ -22,7 +19,7 @@ using TestSupport::stringMarkers;
 TransactionMarker markerOfType(MarkerUsage usage, const QString &text, int matchType)
 {
     TransactionMarker result = marker(usage, text);
-    result.matchType = matchType;
+    result.matchType = MatchType(matchType);
     return result;
 }
 
@@ -51,7 +48,7 @@ class TestExtraction : public QObject
 private:
     QList<TransactionText> extract(const QString &text, const FilterRule &rule);
 
-    Wizard *wizard = nullptr;
+    ModelCore *model = nullptr;
 
 private slots:
     void initTestCase();
@@ -65,30 +62,24 @@ private slots:
 
 void TestExtraction::initTestCase()
 {
-    qRegisterMetaType<QList<TransactionText>>();
-    wizard = new Wizard(nullptr);
-    wizard->model()->setEncoding("UTF-8");
+    model = new ModelCore;
+    model->setEncoding("UTF-8");
 }
 
 void TestExtraction::cleanupTestCase()
 {
-    delete wizard;
+    delete model;
 }
 
 QList<TransactionText> TestExtraction::extract(const QString &text, const FilterRule &rule)
 {
-    WizardModel *model = wizard->model();
     model->clearData();
     model->appendData(text.toUtf8());
     [&] { QCOMPARE(model->decodedData(), text); }();
-    QSignalSpy spy(model, &WizardModel::transactionListChanged);
+    QSignalSpy spy(model, &ModelCore::changed);
     model->setFilterRule(rule);
     [&] { QCOMPARE(spy.count(), 1); }();
-    const QList<TransactionText> list = model->transactionList();
-    [&] {
-        QCOMPARE(describe(spy.first().first().value<QList<TransactionText>>()), describe(list));
-    }();
-    return list;
+    return model->transactionList();
 }
 
 void TestExtraction::extraction_data()
@@ -102,8 +93,8 @@ void TestExtraction::extraction_data()
     QTest::addColumn<int>("canceledType");
     QTest::addColumn<QString>("expected");
 
-    const int S = String;
-    const int R = RegularExpression;
+    const int S = MatchType::String;
+    const int R = MatchType::RegularExpression;
     const QString none;
 
     // The basic walk.
@@ -248,9 +239,10 @@ void TestExtraction::extraction()
     QFETCH(int, canceledType);
     QFETCH(QString, expected);
 
-    const FilterRule rule = TestSupport::ruleSet(
-            { markerOfType(Start, start, startType), markerOfType(End, end, endType),
-              markerOfType(Canceled, canceled, canceledType) });
+    const FilterRule rule =
+            TestSupport::ruleSet({ markerOfType(MarkerUsage::Start, start, startType),
+                                   markerOfType(MarkerUsage::End, end, endType),
+                                   markerOfType(MarkerUsage::Canceled, canceled, canceledType) });
     const QList<TransactionText> list = extract(text, rule);
     QCOMPARE(describe(list), expected);
     // The same input always gives the same list.
@@ -283,8 +275,9 @@ void TestExtraction::piecesCoverTextWithoutOverlaps()
     int withTransactions = 0;
     for (int round = 0; round < 400; ++round) {
         FilterRule rule;
-        for (const MarkerUsage usage : { Start, End, Canceled }) {
-            const int minimum = usage == Canceled ? 0 : 1;
+        for (const MarkerUsage usage :
+             { MarkerUsage::Start, MarkerUsage::End, MarkerUsage::Canceled }) {
+            const int minimum = usage == MarkerUsage::Canceled ? 0 : 1;
             rule.markers << marker(usage, randomString(letters[usage], minimum, 3));
         }
         const QString text = randomString(filler, 0, 120);

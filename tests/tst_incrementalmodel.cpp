@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "model/modelcore.h"
 #include "model/transactionextraction.h"
-#include "model/wizardmodel.h"
-#include "wizard/wizard.h"
 
+#include "support/modeltesting.h"
 #include "support/paths.h"
+#include "support/referenceextraction.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
 #include "support/transactions.h"
@@ -36,15 +38,15 @@ struct MarkerSet
     FilterRule rule() const
     {
         FilterRule result;
-        result.markers << marker(Start, QString::fromUtf8(start), startType)
-                       << marker(End, QString::fromUtf8(end), endType)
-                       << marker(Canceled, QString::fromUtf8(canceled), canceledType);
+        result.markers << marker(MarkerUsage::Start, QString::fromUtf8(start), startType)
+                       << marker(MarkerUsage::End, QString::fromUtf8(end), endType)
+                       << marker(MarkerUsage::Canceled, QString::fromUtf8(canceled), canceledType);
         return result;
     }
 };
 
-constexpr MatchType S = String;
-constexpr MatchType R = RegularExpression;
+constexpr MatchType S = MatchType::String;
+constexpr MatchType R = MatchType::RegularExpression;
 
 // Plain and pattern markers, among them patterns whose result depends on what follows the
 // end of the text, identical and overlapping markers.
@@ -68,12 +70,23 @@ const MarkerSet markerSets[] = {
     { "long stretch", "", S, "(.|\\n)*?\x1dVA", R, "", S, true },
 };
 
-// What the model does from scratch: a fresh decoder over all bytes, a trailing high surrogate
-// held back for its pair, unpaired surrogates as U+FFFD.
+// What the model does from scratch: a fresh decoder over all bytes, control bytes as themselves,
+// a trailing high surrogate held back for its pair, unpaired surrogates as U+FFFD.
 QString decodeFromScratch(QTextCodec *codec, const QByteArray &bytes)
 {
     std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
     QString text = decoder->toUnicode(bytes);
+    // Shift_JIS as Qt has it moves three control bytes; they arrive as themselves.
+    if (codec->mibEnum() == 17) {
+        for (QChar &c : text) {
+            if (c == QChar(0x1C))
+                c = QChar(0x1A);
+            else if (c == QChar(0x7F))
+                c = QChar(0x1C);
+            else if (c == QChar(0x1A))
+                c = QChar(0x7F);
+        }
+    }
     if (!text.isEmpty() && text.at(text.size() - 1).isHighSurrogate())
         text.chop(1);
     for (int i = 0; i < text.size(); ++i) {
@@ -158,7 +171,7 @@ bool same(const TransactionText &a, const TransactionText &b)
 }
 
 // Empty when the model's transactions, places and problems equal the whole extraction's.
-QString difference(const WizardModel &model, const ExtractionResult &whole)
+QString difference(const ModelCore &model, const ExtractionResult &whole)
 {
     const QList<TransactionText> list = model.transactionList();
     for (int i = 0; i < qMax(list.size(), whole.transactions.size()); ++i) {
@@ -185,13 +198,33 @@ QString difference(const WizardModel &model, const ExtractionResult &whole)
                     .arg(place.startMarker)
                     .arg(place.endMarker);
     }
-    for (int usage = Start; usage <= Canceled; ++usage) {
+    for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
         if (model.markerProblem(MarkerUsage(usage)) != whole.problems.value(usage))
             return QStringLiteral("marker %1: \"%2\", whole extraction \"%3\"")
                     .arg(usage)
                     .arg(model.markerProblem(MarkerUsage(usage)), whole.problems.value(usage));
     }
     return QString();
+}
+
+// Empty when the model's transactions and places equal those of the naive reference, which is
+// compared where no marker reports a problem (the reference knows no limits).
+QString referenceDifference(const ModelCore &model, const QList<TransactionMarker> &markers)
+{
+    for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
+        if (!model.markerProblem(MarkerUsage(usage)).isEmpty())
+            return QString();
+    }
+    const QList<TransactionText> list = model.transactionList();
+    QVector<int> positions, starts, ends;
+    for (int i = 0; i < list.size(); ++i) {
+        positions << model.transactionPosition(i);
+        starts << model.startMarkerPosition(i);
+        ends << model.endMarkerPosition(i);
+    }
+    return TestSupport::differenceFromReference(
+            TestSupport::referenceExtraction(model.decodedData(), markers), list, positions, starts,
+            ends);
 }
 
 // Empty when every transaction's place points at its pieces in the text.
@@ -223,12 +256,11 @@ QString misplaced(const QString &text, const ExtractionResult &result)
 }
 
 // What the change record promises about the previous and the new text and list.
-QString recordDifference(const WizardModel &model, const QString &before,
+QString recordDifference(const ModelCore &model, const ModelChange &change, const QString &before,
                          const QList<TransactionText> &listBefore)
 {
     const QString now = model.decodedData();
-    const WizardModel::TextChange change = model.lastTextChange();
-    if (!change.reset) {
+    if (!change.textReset) {
         if (change.appendedFrom != before.size() - change.removedFront)
             return QStringLiteral("appended from %1 after %2 of %3 removed")
                     .arg(change.appendedFrom)
@@ -238,7 +270,7 @@ QString recordDifference(const WizardModel &model, const QString &before,
             return QStringLiteral("kept text changed");
     }
     const QList<TransactionText> list = model.transactionList();
-    const int first = model.firstChangedTransaction();
+    const int first = change.firstChangedTransaction;
     for (int i = 0; i < first; ++i) {
         if (i >= list.size() || i >= listBefore.size() || !same(list.at(i), listBefore.at(i)))
             return QStringLiteral("transaction %1 changed, first changed %2").arg(i).arg(first);
@@ -268,7 +300,6 @@ private slots:
     void wholeRecomputeOnRuleAndEncodingChange();
 
 private:
-    Wizard *wizard = nullptr;
 };
 
 void TestIncrementalModel::initTestCase()
@@ -341,8 +372,9 @@ void TestIncrementalModel::differential()
         if (set.hostile && !trapped)
             continue;
         QRandomGenerator random(seed * 1000 + quint32(&set - markerSets));
-        Wizard wizard(nullptr);
-        WizardModel *model = wizard.model();
+        ModelCore core;
+        ModelCore *model = &core;
+        const TestSupport::ChangeLog changes(model);
         model->setEncoding(encoding);
         const FilterRule rule = set.rule();
         model->setFilterRule(rule);
@@ -362,17 +394,13 @@ void TestIncrementalModel::differential()
                                           .arg(arrival)
                                           .arg(sent.size());
             const QString text = model->decodedData();
-            // Decoding in pieces only differs from decoding at once for invalid input.
-            if (text != decodeFromScratch(codec, sent)) {
-                QString a = text, b = decodeFromScratch(codec, sent);
-                a.remove(QChar(QChar::ReplacementCharacter));
-                b.remove(QChar(QChar::ReplacementCharacter));
-                QVERIFY2(a == b, qPrintable(where + QStringLiteral(": decoded text differs")));
-            }
+            QVERIFY2(text == decodeFromScratch(codec, sent),
+                     qPrintable(where + QStringLiteral(": decoded text differs")));
             const ExtractionResult whole = extractTransactions(text, rule.markers);
-            const QString problem = difference(*model, whole) + misplaced(text, whole);
+            const QString problem = difference(*model, whole) + misplaced(text, whole)
+                    + referenceDifference(*model, rule.markers);
             QVERIFY2(problem.isEmpty(), qPrintable(where + QStringLiteral(": ") + problem));
-            const QString record = recordDifference(*model, before, listBefore);
+            const QString record = recordDifference(*model, changes.last(), before, listBefore);
             QVERIFY2(record.isEmpty(), qPrintable(where + QStringLiteral(": ") + record));
         }
         QCOMPARE(model->data(), stream);
@@ -409,8 +437,9 @@ void TestIncrementalModel::validInputInPieces()
     const QByteArray bytes = codec->fromUnicode(text);
     const QString whole = codec->toUnicode(bytes);
 
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding(encoding);
     int sent = 0;
     while (sent < bytes.size()) {
@@ -426,14 +455,12 @@ void TestIncrementalModel::validInputInPieces()
     QCOMPARE(model->decodedData(), whole);
 }
 
-// UTF-8 that is not valid may give a different count of U+FFFD when an invalid sequence is
-// split across arrivals: the decoder carries the start of the sequence over and judges it
-// with the next bytes, where decoding at once replaces the bytes as one piece. The other
-// characters are the same.
+// Invalid input split across arrivals decodes as all of it at once, in every encoding.
 void TestIncrementalModel::invalidInputSplitAcrossArrivals()
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding("UTF-8");
     const QByteArray bytes("a\xE2\x82"
                            "b\xF0\x9F"
@@ -442,14 +469,7 @@ void TestIncrementalModel::invalidInputSplitAcrossArrivals()
     model->appendData(bytes.left(2));
     model->appendData(bytes.mid(2, 5));
     model->appendData(bytes.mid(7));
-    const QString inPieces = model->decodedData();
-    const QString atOnce = QTextCodec::codecForName("UTF-8")->toUnicode(bytes);
-    QString a = inPieces, b = atOnce;
-    a.remove(QChar(QChar::ReplacementCharacter));
-    b.remove(QChar(QChar::ReplacementCharacter));
-    QCOMPARE(a, b);
-    QCOMPARE(a, QStringLiteral("abcA"));
-    QVERIFY(inPieces.count(QChar(QChar::ReplacementCharacter)) > 0);
+    QCOMPARE(model->decodedData(), QTextCodec::codecForName("UTF-8")->toUnicode(bytes));
 
     // The other offered encodings keep their state across arrivals exactly.
     QRandomGenerator random(99);
@@ -457,19 +477,19 @@ void TestIncrementalModel::invalidInputSplitAcrossArrivals()
     for (int i = 0; i < 4000; ++i)
         noise += char(random.bounded(256));
     for (const char *name :
-         { "UTF-16", "UTF-32", "EUC-JP", "SHIFT-JIS", "GBK", "BIG5", "EUC-KR" }) {
+         { "UTF-8", "UTF-16", "UTF-32", "EUC-JP", "SHIFT-JIS", "GBK", "BIG5", "EUC-KR" }) {
         QTextCodec *codec = QTextCodec::codecForName(name);
         if (!codec)
             continue;
-        Wizard other(nullptr);
-        other.model()->setEncoding(name);
+        ModelCore other;
+        other.setEncoding(name);
         int sent = 0;
         while (sent < noise.size()) {
             const int n = qMin(noise.size() - sent, 1 + random.bounded(5));
-            other.model()->appendData(noise.mid(sent, n));
+            other.appendData(noise.mid(sent, n));
             sent += n;
         }
-        QVERIFY2(other.model()->decodedData() == decodeFromScratch(codec, noise), name);
+        QVERIFY2(other.decodedData() == decodeFromScratch(codec, noise), name);
     }
 }
 
@@ -505,8 +525,9 @@ void TestIncrementalModel::byteOrderMarkInPieces()
 {
     QFETCH(QByteArray, encoding);
     QFETCH(QByteArrayList, arrivals);
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding(encoding);
     for (const QByteArray &arrival : arrivals)
         model->appendData(arrival);
@@ -531,8 +552,9 @@ QString receiptsText(int count, const QString &trap, bool trapEach)
 QList<TransactionMarker> endOnly(const QString &end, MatchType type)
 {
     QList<TransactionMarker> markers;
-    markers << marker(Start, QString(), String) << marker(End, end, type)
-            << marker(Canceled, QString(), String);
+    markers << marker(MarkerUsage::Start, QString(), MatchType::String)
+            << marker(MarkerUsage::End, end, type)
+            << marker(MarkerUsage::Canceled, QString(), MatchType::String);
     return markers;
 }
 
@@ -548,21 +570,25 @@ void TestIncrementalModel::hostilePatterns_data()
     QTest::addColumn<int>("count"); // transactions expected without a plain marker
     QTest::addColumn<QString>("problem");
 
-    const QString limit = QStringLiteral("hit the matching limit; some occurrences may be missing");
+    const auto limit = [](int lines) {
+        return lines == 1 ? QStringLiteral("hit the matching limit on 1 line, which is skipped")
+                          : QStringLiteral("hit the matching limit on %1 lines, which are skipped")
+                                    .arg(lines);
+    };
     const QString empty =
             QStringLiteral("matches the empty string: every position becomes a transaction");
     const QString trap = QString(24, QLatin1Char('a')) + QStringLiteral("!\r\n");
     QTest::newRow("catastrophic backtracking before the receipts")
             << receiptsText(200, trap, false) << "(a+)+$|END"
-            << "END" << true << 0 << limit;
+            << "END" << true << 0 << limit(1);
     QTest::newRow("catastrophic backtracking in every receipt")
             << receiptsText(200, QString(22, QLatin1Char('a')) + QStringLiteral("\r\n"), true)
             << "(a+)+!END|END"
-            << "END" << true << 0 << limit;
+            << "END" << true << 0 << limit(200);
     QTest::newRow("long stretch before the first end")
             << QString(20000, QLatin1Char('x')) + receiptsText(101, QString(), false)
             << "(.|\\n)*?END"
-            << "END" << false << 0 << limit;
+            << "END" << false << 0 << limit(1);
     QTest::newRow("harmless pattern, no problem") << receiptsText(50, QString(), false) << "E(N)D"
                                                   << "END" << true << 0 << QString();
     QTest::newRow("x* matches the empty string")
@@ -593,10 +619,12 @@ void TestIncrementalModel::hostilePatterns()
     QFETCH(int, count);
     QFETCH(QString, problem);
 
-    const ExtractionResult result = extractTransactions(text, endOnly(pattern, RegularExpression));
-    QCOMPARE(result.problems.value(End), problem);
+    const ExtractionResult result =
+            extractTransactions(text, endOnly(pattern, MatchType::RegularExpression));
+    QCOMPARE(result.problems.value(MarkerUsage::End), problem);
     if (!plain.isEmpty()) {
-        const ExtractionResult reference = extractTransactions(text, endOnly(plain, String));
+        const ExtractionResult reference =
+                extractTransactions(text, endOnly(plain, MatchType::String));
         QCOMPARE(result.transactions.size(), reference.transactions.size());
         QCOMPARE(joinedPieces(result.transactions), joinedPieces(reference.transactions));
         for (int i = 0; i < result.transactions.size(); ++i) {
@@ -614,16 +642,17 @@ void TestIncrementalModel::hostilePatterns()
     }
 
     // The model reports the same, and arrivals in pieces give the same list.
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding("UTF-8");
     FilterRule rule;
-    rule.markers = endOnly(pattern, RegularExpression);
+    rule.markers = endOnly(pattern, MatchType::RegularExpression);
     model->setFilterRule(rule);
     const QByteArray bytes = text.toUtf8();
     for (int at = 0; at < bytes.size(); at += 700)
         model->appendData(bytes.mid(at, 700));
-    QCOMPARE(model->markerProblem(End), problem);
+    QCOMPARE(model->markerProblem(MarkerUsage::End), problem);
     QCOMPARE(model->transactionList().size(), result.transactions.size());
     QCOMPARE(joinedPieces(model->transactionList()), joinedPieces(result.transactions));
 }
@@ -653,9 +682,10 @@ void TestIncrementalModel::cap()
     for (const TransactionPlace &place : full.places)
         boundaries << place.position;
 
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
-    model->setDataCap(cap);
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
+    ModelTestAccess::setDataCap(model, cap);
     model->setEncoding("UTF-8");
     model->setFilterRule(rule);
     QRandomGenerator random(42);
@@ -684,9 +714,10 @@ void TestIncrementalModel::cap()
                 QCOMPARE(fullText.at(keptFrom - 1), QLatin1Char('\n'));
         }
         const QString problem =
-                difference(*model, extractTransactions(model->decodedData(), rule.markers));
+                difference(*model, extractTransactions(model->decodedData(), rule.markers))
+                + referenceDifference(*model, rule.markers);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        const QString record = recordDifference(*model, before, listBefore);
+        const QString record = recordDifference(*model, changes.last(), before, listBefore);
         QVERIFY2(record.isEmpty(), qPrintable(record));
     }
     QVERIFY(dropped);
@@ -698,9 +729,10 @@ void TestIncrementalModel::cap()
 
 void TestIncrementalModel::arrivalLargerThanCap()
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
-    model->setDataCap(4000);
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
+    ModelTestAccess::setDataCap(model, 4000);
     model->setEncoding("UTF-8");
     model->setFilterRule(markerSets[0].rule());
     const QByteArray stream = repeated(sample("receipts-utf8.txt"), 20000);
@@ -710,7 +742,8 @@ void TestIncrementalModel::arrivalLargerThanCap()
     QVERIFY(stream.endsWith(model->data()));
     QCOMPARE(model->bytesReceived(), qint64(stream.size()));
     QCOMPARE(model->bytesDiscarded(), qint64(stream.size() - model->data().size()));
-    QVERIFY(model->lastTextChange().reset);
+    QCOMPARE(model->decodedData(),
+             decodeFromScratch(QTextCodec::codecForName("UTF-8"), model->data()));
     QCOMPARE(difference(*model,
                         extractTransactions(model->decodedData(), markerSets[0].rule().markers)),
              QString());
@@ -719,8 +752,9 @@ void TestIncrementalModel::arrivalLargerThanCap()
 // A rule change and an encoding change recompute everything, and arrivals go on from there.
 void TestIncrementalModel::wholeRecomputeOnRuleAndEncodingChange()
 {
-    Wizard wizard(nullptr);
-    WizardModel *model = wizard.model();
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
     model->setEncoding("UTF-8");
     model->setFilterRule(markerSets[0].rule());
     const QByteArray stream = repeated(sample("receipts-utf8.txt"), 40000);
@@ -728,17 +762,17 @@ void TestIncrementalModel::wholeRecomputeOnRuleAndEncodingChange()
     QVERIFY(model->transactionList().size() > 3);
 
     model->setFilterRule(markerSets[1].rule());
-    QCOMPARE(model->firstChangedTransaction(), 0);
+    QCOMPARE(changes.last().firstChangedTransaction, 0);
     QCOMPARE(difference(*model,
                         extractTransactions(model->decodedData(), markerSets[1].rule().markers)),
              QString());
     model->appendData(stream.mid(15000, 5000));
-    QVERIFY(!model->lastTextChange().reset);
-    QVERIFY(model->firstChangedTransaction() > 0);
+    QVERIFY(!changes.last().textReset);
+    QVERIFY(changes.last().firstChangedTransaction > 0);
 
     model->setEncoding("ISO-8859-1");
-    QVERIFY(model->lastTextChange().reset);
-    QCOMPARE(model->firstChangedTransaction(), 0);
+    QVERIFY(changes.last().textReset);
+    QCOMPARE(changes.last().firstChangedTransaction, 0);
     QCOMPARE(model->decodedData(), QString::fromLatin1(stream.constData(), 20000));
     model->appendData(stream.mid(20000));
     QCOMPARE(model->decodedData(), QString::fromLatin1(stream.constData(), stream.size()));

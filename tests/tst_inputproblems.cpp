@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pages/serialinfopage.h"
 #include "support/pseudoterminal.h"
 #include "support/testmain.h"

@@ -1,13 +1,14 @@
 // The line-index view on its own: after arrivals, drops and resets it paints what a view made
 // from scratch paints; selection and Copy are exact across many screens.
 
-#include "model/wizardmodel.h"
+#include "model/notation.h"
 #include "panels/findbar.h"
 #include "panels/livetextview.h"
-#include "panels/notation.h"
+#include "support/modeltesting.h"
 #include "support/testmain.h"
 #include "support/theme.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -116,7 +117,7 @@ private slots:
         QFETCH(int, notation);
         Wizard wizard(nullptr);
         WizardModel *model = wizard.model();
-        model->setDataCap(48 * 1024);
+        ModelTestAccess::setDataCap(model->core(), 48 * 1024);
         model->setEncoding("UTF-8");
         LiveTextView live(model, LiveTextView::Notation(notation), nullptr);
         live.resize(420, 220);
@@ -263,7 +264,7 @@ private slots:
     {
         Wizard wizard(nullptr);
         WizardModel *model = wizard.model();
-        model->setDataCap(64);
+        ModelTestAccess::setDataCap(model->core(), 64);
         model->setEncoding("UTF-8");
         LiveTextView view(model, LiveTextView::ControlNames, nullptr);
         view.resize(600, 200);

@@ -1,16 +1,18 @@
+// SPDX-License-Identifier: Apache-2.0
 // The live views of the received text: they append what arrives, show one block per line,
 // keep spaces and the reader's place, and render the same as a rendering from scratch.
 
 #include "model/filterrule.h"
 #include "model/transactiontext.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "pages/retrievedatapage.h"
 #include "panels/filtereddatapanel.h"
+#include "model/notation.h"
 #include "panels/livetextview.h"
-#include "panels/notation.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
+#include "support/modeltesting.h"
 #include "support/paths.h"
 #include "support/shownlines.h"
 #include "support/testmain.h"
@@ -42,7 +44,7 @@ bool settled()
     return LiveTextView::pendingRenders() == 0;
 }
 
-TransactionMarker marker(int usage, int matchType, const QString &text)
+TransactionMarker marker(MarkerUsage usage, MatchType matchType, const QString &text)
 {
     TransactionMarker result;
     result.usage = usage;
@@ -55,8 +57,9 @@ FilterRule plainMarkers(const QString &start, const QString &end,
                         const QString &canceled = QString())
 {
     FilterRule rule;
-    rule.markers = { marker(Start, String, start), marker(End, String, end),
-                     marker(Canceled, String, canceled) };
+    rule.markers = { marker(MarkerUsage::Start, MatchType::String, start),
+                     marker(MarkerUsage::End, MatchType::String, end),
+                     marker(MarkerUsage::Canceled, MatchType::String, canceled) };
     return rule;
 }
 
@@ -203,16 +206,20 @@ private slots:
         QTest::newRow("receipts, no markers")
                 << samples << QByteArray("UTF-8") << FilterRule() << 0;
         FilterRule endSensitive;
-        endSensitive.markers = { marker(Start, RegularExpression, QStringLiteral("\\d+")),
-                                 marker(End, RegularExpression, QStringLiteral("$")),
-                                 marker(Canceled, RegularExpression,
-                                        QStringLiteral("(?<=TOTAL)\\b")) };
+        endSensitive.markers = {
+            marker(MarkerUsage::Start, MatchType::RegularExpression, QStringLiteral("\\d+")),
+            marker(MarkerUsage::End, MatchType::RegularExpression, QStringLiteral("$")),
+            marker(MarkerUsage::Canceled, MatchType::RegularExpression,
+                   QStringLiteral("(?<=TOTAL)\\b"))
+        };
         QTest::newRow("receipts, end-sensitive expressions")
                 << samples.left(6000) << QByteArray("UTF-8") << endSensitive << 0;
         FilterRule lines;
-        lines.markers = { marker(Start, String, QStringLiteral("\r")),
-                          marker(End, RegularExpression, QStringLiteral("\n\\s*")),
-                          marker(Canceled, RegularExpression, QStringLiteral("x*")) };
+        lines.markers = {
+            marker(MarkerUsage::Start, MatchType::String, QStringLiteral("\r")),
+            marker(MarkerUsage::End, MatchType::RegularExpression, QStringLiteral("\n\\s*")),
+            marker(MarkerUsage::Canceled, MatchType::RegularExpression, QStringLiteral("x*"))
+        };
         QTest::newRow("line ends as overlapping markers")
                 << samples.left(6000) << QByteArray("UTF-8") << lines << 0;
         QTest::newRow("identical markers")
@@ -254,7 +261,7 @@ private slots:
         Wizard wizard(nullptr);
         WizardModel *model = wizard.model();
         if (cap > 0)
-            model->setDataCap(cap);
+            ModelTestAccess::setDataCap(model->core(), cap);
         model->setEncoding(encoding);
         model->setFilterRule(rule);
         RawDataPanel live(&wizard, nullptr);
@@ -518,18 +525,20 @@ private slots:
                     && runs.first().endsWith(QLatin1String("<ESC>@"));
         };
 
-        // The view follows the end; the first transaction lies far above.
-        QVERIFY(!highlightInView());
+        // The view follows the end and the panel the newest transaction; six steps back lie
+        // above what the view shows.
+        auto *previous = filtered->findChild<QPushButton *>(QStringLiteral("PrevTrans"));
+        QCOMPARE(filtered->counterText(),
+                 QStringLiteral("%1/%1").arg(model->transactionList().size()));
         for (int i = 0; i < 6; ++i)
-            QTest::mouseClick(next, Qt::LeftButton);
+            QTest::mouseClick(previous, Qt::LeftButton);
         QVERIFY(settled());
         QVERIFY(highlightInView());
         shown.feedInPieces(receipts(32 * 1024), 1024);
         QVERIFY(highlightInView());
 
-        // Stepping back to the first and on to the 20th shows each.
-        QTest::mouseClick(filtered->findChild<QPushButton *>(QStringLiteral("PrevTrans")),
-                          Qt::LeftButton);
+        // Stepping back once more and on again shows each.
+        QTest::mouseClick(previous, Qt::LeftButton);
         QVERIFY(settled());
         QVERIFY(highlightInView());
         for (int i = 0; i < 14; ++i)
@@ -544,7 +553,7 @@ private slots:
         Shown shown;
         QVERIFY(shown.open(WizardFlow::RetrieveData));
         WizardModel *model = shown.wizard.model();
-        model->setDataCap(8 * 1024);
+        ModelTestAccess::setDataCap(model->core(), 8 * 1024);
         model->setFilterRule(plainMarkers("\x1b@", "\x1dVA\x03"));
         shown.feedInPieces(receipts(4 * 1024), 1024);
         LiveTextView *received = viewOf(shown.wizard.currentPage());
@@ -608,7 +617,8 @@ private slots:
         int renderings = 0;
         connect(text->document(), &QTextDocument::contentsChange, this, [&] { ++renderings; });
 
-        shown.feed("[first]");
+        // Two at once: the first is on show, not the newest, so arrivals leave it in place.
+        shown.feed("[first][second]");
         QCOMPARE(text->toPlainText(), QStringLiteral("[first]"));
         const int afterFirst = renderings;
         QVERIFY(afterFirst > 0);
@@ -620,7 +630,7 @@ private slots:
         FilterRule rule = plainMarkers("[", "]");
         RuleEntry entry;
         entry.text = QStringLiteral("first");
-        entry.action = Text;
+        entry.action = RuleAction::Text;
         entry.replacement = QStringLiteral("1st");
         rule.rules = { entry };
         model->setFilterRule(rule);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/helpwindow.h"
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
@@ -146,6 +147,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&wizard));
         auto *welcome = qobject_cast<WelcomePage *>(wizard.currentPage());
         QList<VelmoButton *> buttons = welcome->findChildren<VelmoButton *>();
+        // Load settings… is no connection choice.
+        buttons.removeOne(welcome->findChild<VelmoButton *>(QStringLiteral("LoadSettings")));
         QCOMPARE(buttons.size(), 2);
         VelmoButton *tcp =
                 buttons.at(0)->text() == "TCP Connection" ? buttons.at(0) : buttons.at(1);

@@ -1,4 +1,5 @@
-#include "model/wizardmodel.h"
+// SPDX-License-Identifier: Apache-2.0
+#include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
@@ -51,7 +52,8 @@ bool chooseRegularExpression(FilterRuleTableView *view, int row)
     if (combo)
         QTest::keyClick(combo, Qt::Key_Return);
     return QTest::qWaitFor([&] { return !combo || !combo->isVisible(); })
-            && view->model()->index(row, 1).data(Qt::UserRole).toInt() == RegularExpression;
+            && view->model()->index(row, 1).data(Qt::UserRole).toInt()
+            == MatchType::RegularExpression;
 }
 
 // How many pixels of the theme's invalid red the cell shows.
@@ -103,7 +105,7 @@ private slots:
         QTest::newRow("hits the matching limit")
                 << 2 << QByteArray(40, 'a') + "cb\n"
                 << "(a+)+b"
-                << "hit the matching limit; some occurrences may be missing";
+                << "hit the matching limit on 1 line, which is skipped";
     }
 
     void failingMarkerIsMarkedUntilFixed()
@@ -162,7 +164,7 @@ private slots:
         QCOMPARE(table->markerProblem(0), QString());
         w.model()->appendData(QByteArray(40, 'a') + "cb\n");
         QCOMPARE(table->markerProblem(0),
-                 QStringLiteral("hit the matching limit; some occurrences may be missing"));
+                 QStringLiteral("hit the matching limit on 1 line, which is skipped"));
         QTRY_VERIFY(redPixels(view, 0) > 0);
     }
 };

@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "model/filterrule.h"
-#include "panels/notation.h"
+#include "model/notation.h"
 #include "support/testmain.h"
 
 #include <QtTest>

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "model/filterrule.h"
 #include "model/transactiontext.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/confirmpage.h"
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -171,7 +173,8 @@ private slots:
 
         f.feed("[1][2]");
         f.feed("[3]");
-        QCOMPARE(state(), QStringLiteral("1/3 [1] prev=0 next=1"));
+        // The first one stays on show; the counter tells of the one that came after.
+        QCOMPARE(state(), QStringLiteral("1/3 (1 newer) [1] prev=0 next=1"));
         QCOMPARE(announced.last().at(0).toInt(), 0);
 
         QTest::mouseClick(next, Qt::LeftButton);
@@ -184,9 +187,10 @@ private slots:
         QTest::mouseClick(previous, Qt::LeftButton);
         QCOMPARE(state(), QStringLiteral("2/3 [2] prev=1 next=1"));
 
-        // More transactions arrive: the position and the shown transaction stay.
+        // More transactions arrive: the position and the shown transaction stay, and the
+        // counter says that newer ones came.
         f.feed("[4][5]");
-        QCOMPARE(state(), QStringLiteral("2/5 [2] prev=1 next=1"));
+        QCOMPARE(state(), QStringLiteral("2/5 (2 newer) [2] prev=1 next=1"));
         QCOMPARE(announced.last().at(0).toInt(), 1);
 
         for (int i = 0; i < 3; ++i)
@@ -211,6 +215,65 @@ private slots:
         // A new device clears the data.
         f.model()->clearData();
         QCOMPARE(state(), QStringLiteral("--/--  prev=0 next=0"));
+    }
+
+    // The counts beside the counter follow every arrival and rule change, incrementally as
+    // well as from scratch.
+    void countsFollowTheList()
+    {
+        Fixture f;
+        f.model()->setFilterRule(stringMarkers("[", "]", "X"));
+        FilteredDataPanel panel(&f.wizard, nullptr);
+        auto *counts = panel.findChild<QLabel *>(QStringLiteral("TransactionCounts"));
+        QVERIFY(counts);
+        QCOMPARE(counts->text(), QString());
+        f.feed("[a]");
+        QCOMPARE(counts->text(), QStringLiteral("1 complete"));
+        f.feed("b][c");
+        QCOMPARE(counts->text(), QStringLiteral("1 complete, 1 without Start, 1 open"));
+        f.feed("X[][d]");
+        QCOMPARE(counts->text(),
+                 QStringLiteral("2 complete, 1 canceled, 1 without Start, 1 empty"));
+        QVERIFY(counts->toolTip().contains(
+                QStringLiteral("Canceled (closed by the Canceled marker): 1")));
+        // Without a Start marker nothing lacks one.
+        f.model()->setFilterRule(stringMarkers("", "]", "X"));
+        QCOMPARE(counts->text(), QStringLiteral("4 complete, 1 canceled"));
+        f.model()->setFilterRule(stringMarkers("", "", ""));
+        QCOMPARE(counts->text(), QString());
+    }
+
+    // The shown transaction's first and last bytes: when they arrived and how long apart; the
+    // model writes the arrivals as a timing file for the sample device.
+    void timesOfTheShownTransaction()
+    {
+        Fixture f;
+        f.model()->setFilterRule(stringMarkers("[", "]"));
+        FilteredDataPanel panel(&f.wizard, nullptr);
+        auto *times = panel.findChild<QLabel *>(QStringLiteral("TransactionTimes"));
+        QVERIFY(times);
+        f.feed("x[a");
+        QCOMPARE(times->text(), QString());
+        QTest::qWait(150);
+        f.feed("b]");
+        const QRegularExpression form(
+                QStringLiteral("^Arrived (\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) to "
+                               "(\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) \\((\\d+\\.\\d{3}) s\\)$"));
+        const QRegularExpressionMatch match = form.match(times->text());
+        QVERIFY2(match.hasMatch(), qPrintable(times->text()));
+        QVERIFY(match.captured(3).toDouble() >= 0.14);
+        QVERIFY(match.captured(3).toDouble() < 5);
+        const QPair<qint64, qint64> arrival = f.model()->transactionArrival(0);
+        QCOMPARE(arrival.second - arrival.first,
+                 qint64(qRound(match.captured(3).toDouble() * 1000)));
+
+        const QList<QByteArray> lines = f.model()->arrivalTimesFile().split('\n');
+        QCOMPARE(lines.size(), 3); // two arrivals and the final line end
+        QCOMPARE(lines.at(0), QByteArray("0 0"));
+        QVERIFY(lines.at(1).startsWith("3 "));
+        QVERIFY(lines.at(1).mid(2).toLongLong() >= 140);
+        f.model()->clearData();
+        QVERIFY(f.model()->arrivalTimesFile().isEmpty());
     }
 
     void showTransactionClamps()
@@ -245,9 +308,9 @@ private slots:
         QCOMPARE(counter->text(), QStringLiteral("2/3 canceled"));
         QCOMPARE(textViewOf(&panel)->toPlainText(), QStringLiteral("[void 2}"));
         f.feed("[void 4}");
-        QCOMPARE(counter->text(), QStringLiteral("2/4 canceled"));
+        QCOMPARE(counter->text(), QStringLiteral("2/4 canceled (1 newer)"));
         panel.showTransaction(2);
-        QCOMPARE(counter->text(), QStringLiteral("3/4"));
+        QCOMPARE(counter->text(), QStringLiteral("3/4 (1 newer)"));
         panel.showTransaction(3);
         QCOMPARE(counter->text(), QStringLiteral("4/4 canceled"));
         // Without a Canceled marker nothing is canceled.
@@ -262,28 +325,38 @@ private slots:
         QTest::addColumn<QString>("shown");
 
         QTest::newRow("CR LF as line break")
-                << "a\r\nb\r\nc" << QList<RuleEntry>{ rule(Linebreak, "\r\n") } << "[a\nb\nc]";
-        QTest::newRow("ESC ignored") << "\x1b@a\x1b"
-                                        "b"
-                                     << QList<RuleEntry>{ rule(Ignore, "\x1b") } << "[@ab]";
+                << "a\r\nb\r\nc" << QList<RuleEntry>{ rule(RuleAction::Linebreak, "\r\n") }
+                << "[a\nb\nc]";
+        QTest::newRow("ESC ignored")
+                << "\x1b@a\x1b"
+                   "b"
+                << QList<RuleEntry>{ rule(RuleAction::Ignore, "\x1b") } << "[@ab]";
         QTest::newRow("second rule sees the first one's result")
-                << "AxB" << QList<RuleEntry>{ rule(Text, "A", "B"), rule(Ignore, "B") } << "[x]";
+                << "AxB"
+                << QList<RuleEntry>{ rule(RuleAction::Text, "A", "B"),
+                                     rule(RuleAction::Ignore, "B") }
+                << "[x]";
         QTest::newRow("earlier rule does not see a later one's result")
-                << "AxB" << QList<RuleEntry>{ rule(Ignore, "B"), rule(Text, "A", "B") } << "[Bx]";
+                << "AxB"
+                << QList<RuleEntry>{ rule(RuleAction::Ignore, "B"),
+                                     rule(RuleAction::Text, "A", "B") }
+                << "[Bx]";
         QTest::newRow("text with empty replacement removes")
-                << "a--b" << QList<RuleEntry>{ rule(Text, "--") } << "[ab]";
+                << "a--b" << QList<RuleEntry>{ rule(RuleAction::Text, "--") } << "[ab]";
         QTest::newRow("empty rule text changes nothing")
-                << "ab" << QList<RuleEntry>{ rule(Ignore, QString()), rule(Text, QString(), "zz") }
+                << "ab"
+                << QList<RuleEntry>{ rule(RuleAction::Ignore, QString()),
+                                     rule(RuleAction::Text, QString(), "zz") }
                 << "[ab]";
         QTest::newRow("case-sensitive")
-                << "total TOTAL Total" << QList<RuleEntry>{ rule(Text, "total", "SUM") }
+                << "total TOTAL Total" << QList<RuleEntry>{ rule(RuleAction::Text, "total", "SUM") }
                 << "[SUM TOTAL Total]";
         QTest::newRow("non-overlapping, left to right")
-                << "aaaaa" << QList<RuleEntry>{ rule(Text, "aa", "b") } << "[bba]";
+                << "aaaaa" << QList<RuleEntry>{ rule(RuleAction::Text, "aa", "b") } << "[bba]";
         QTest::newRow("markers are filtered too")
-                << "x" << QList<RuleEntry>{ rule(Ignore, "[") } << "x]";
+                << "x" << QList<RuleEntry>{ rule(RuleAction::Ignore, "[") } << "x]";
         QTest::newRow("replacement taken literally")
-                << "a\nb" << QList<RuleEntry>{ rule(Text, "\n", "<LF>") } << "[a<LF>b]";
+                << "a\nb" << QList<RuleEntry>{ rule(RuleAction::Text, "\n", "<LF>") } << "[a<LF>b]";
         QTest::newRow("unknown action counts as text")
                 << "a-b" << QList<RuleEntry>{ unknownActionRule("-", "+") } << "[a+b]";
     }
@@ -603,7 +676,7 @@ private slots:
         const QString reason = QStringLiteral("No transaction has been cut yet");
         auto *reasonLine = confirm->findChild<QLabel *>(QStringLiteral("YesReason"));
         QVERIFY(reasonLine);
-        QCOMPARE(yes->toolTip(), reason);
+        QVERIFY2(yes->toolTip().startsWith(reason + QLatin1Char('\n')), qPrintable(yes->toolTip()));
         QCOMPARE(reasonLine->text(), reason);
         QVERIFY(reasonLine->isVisible());
         QVERIFY(no->isEnabled());
@@ -617,14 +690,14 @@ private slots:
         f.feed("[1]");
         QVERIFY(yes->isEnabled());
         QCOMPARE(face(), QStringLiteral("#4baefa"));
-        QCOMPARE(yes->toolTip(), QString());
+        QVERIFY2(!yes->toolTip().contains(reason), qPrintable(yes->toolTip()));
         QCOMPARE(reasonLine->text(), QString());
         QCOMPARE(view->toPlainText(), QStringLiteral("[1]"));
 
         // A rule change that cuts nothing takes the confirmation back.
         f.model()->setFilterRule(stringMarkers("[", "X"));
         QVERIFY(!yes->isEnabled());
-        QCOMPARE(yes->toolTip(), reason);
+        QVERIFY(yes->toolTip().startsWith(reason));
         f.model()->setFilterRule(stringMarkers("[", "]"));
         QVERIFY(yes->isEnabled());
         QTest::mouseClick(yes, Qt::LeftButton);
@@ -673,7 +746,7 @@ private slots:
         QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/3"));
         QCOMPARE(textViewOf(panel)->toPlainText(), QStringLiteral("[1]"));
         f.feed("[4]");
-        QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/4"));
+        QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/4 (1 newer)"));
     }
 };
 

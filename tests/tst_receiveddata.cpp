@@ -1,13 +1,15 @@
+// SPDX-License-Identifier: Apache-2.0
 // Keeping what a device sent: the views' context menu saves the received bytes to a file, and
 // the sample device replays such a file to the same transactions.
 
 #include "model/filterrule.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/retrievedatapage.h"
 #include "pages/tcpinfopage.h"
+#include "model/notation.h"
 #include "panels/livetextview.h"
-#include "panels/notation.h"
 #include "panels/rawdatapanel.h"
+#include "support/modeltesting.h"
 #include "support/loopback.h"
 #include "support/paths.h"
 #include "support/rulesets.h"
@@ -64,10 +66,11 @@ QByteArray awkwardStream()
 FilterRule receiptMarkers()
 {
     using namespace TestSupport;
-    return ruleSet({ marker(Start, fromNotation(QStringLiteral("<ESC>@"))),
-                     marker(End, fromNotation(QStringLiteral("<GS>VA<ETX>"))),
-                     marker(Canceled, QStringLiteral("bad \\S+"), RegularExpression) },
-                   { rule(Linebreak, fromNotation(QStringLiteral("<CR><LF>"))) });
+    return ruleSet({ marker(MarkerUsage::Start, fromNotation(QStringLiteral("<ESC>@"))),
+                     marker(MarkerUsage::End, fromNotation(QStringLiteral("<GS>VA<ETX>"))),
+                     marker(MarkerUsage::Canceled, QStringLiteral("bad \\S+"),
+                            MatchType::RegularExpression) },
+                   { rule(RuleAction::Linebreak, fromNotation(QStringLiteral("<CR><LF>"))) });
 }
 
 using TestSupport::readAllOf;
@@ -328,10 +331,23 @@ private slots:
         // A complete capture is saved without a word.
         QTest::qWait(100);
         QCOMPARE(answerer.texts, QStringList());
-        // Only the file itself is left behind.
+        // Only the file itself is left behind, with its arrival times beside it: the offsets
+        // lie in the capture and go up, the times start at 0.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
-                 QStringList{ QFileInfo(chosenName).fileName() });
+                 (QStringList{ QFileInfo(chosenName).fileName(),
+                               QFileInfo(chosenName).fileName() + QStringLiteral(".times") }));
+        const QList<QByteArray> times =
+                readAllOf(chosenName + QStringLiteral(".times")).trimmed().split('\n');
+        QVERIFY(!times.isEmpty());
+        QCOMPARE(times.first(), QByteArray("0 0"));
+        qint64 previous = -1;
+        for (const QByteArray &line : times) {
+            const qint64 offset = line.split(' ').value(0).toLongLong();
+            QVERIFY(offset > previous && offset < sent.size());
+            previous = offset;
+        }
         QFile::remove(chosenName);
+        QFile::remove(chosenName + QStringLiteral(".times"));
     }
 
     void failedSaveSaysWhyAndLeavesNoFile_data()
@@ -490,7 +506,7 @@ private slots:
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
         ReceivedDataMenu::attach(&edit, [] {
-            return ReceivedDataMenu::Capture{ QByteArray("kept\0bytes", 10), 12345 };
+            return ReceivedDataMenu::Capture{ QByteArray("kept\0bytes", 10), 12345, QByteArray() };
         });
         chosenName = dir.filePath(QStringLiteral("kept.bin"));
         MessageBoxAnswerer answerer;
@@ -517,7 +533,7 @@ private slots:
         QFETCH(int, page);
         Fixture f;
         QVERIFY(f.open());
-        f.w.model()->setDataCap(4096);
+        ModelTestAccess::setDataCap(f.w.model()->core(), 4096);
         QAbstractScrollArea *view = f.showView(WizardFlow::Page(page));
         QVERIFY(view);
         QByteArray sent;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The embedded theme: every image at its size with an alpha channel, every image a style sheet
 // names, the style sheets' text form, the combo box's path form, the Windows icon and version
 // record, and the image generator reproducing what is committed.
@@ -101,6 +102,7 @@ private slots:
     void windowsVersionRecord();
     void generatorReproducesCommittedFiles_data();
     void generatorReproducesCommittedFiles();
+    void desktopIconsAreTheGeneratorsOwn();
     void styleSheetGeneratorReproducesCommittedSheets();
 };
 
@@ -184,7 +186,8 @@ void TestResources::styleSheetUrls_data()
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<int>("expectedUrls");
     // The first sheet names every image the style sheets use; the second none.
-    QTest::newRow("gui") << QStringLiteral(":/gui/style.qss") << 21;
+    // 21, and five focus looks that reuse hover images.
+    QTest::newRow("gui") << QStringLiteral(":/gui/style.qss") << 26;
     QTest::newRow("style") << QStringLiteral(":/style/style.qss") << 0;
 }
 
@@ -380,6 +383,35 @@ void TestResources::generatorReproducesCommittedFiles()
     const QString difference =
             TestSupport::imageDifference(QImage(committedIconPath, "ICO"), QImage(iconPath, "ICO"));
     QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("tarnwick.ico: ") + difference));
+}
+
+// The desktop's icon theme: one square PNG per size, drawn by the generator as the program icon.
+void TestResources::desktopIconsAreTheGeneratorsOwn()
+{
+    const QString program = TestSupport::imageGeneratorProgram();
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString desktopDir = out.filePath(QStringLiteral("desktop"));
+    QProcess generator;
+    generator.start(program,
+                    { QStringLiteral("--desktop-icons"), desktopDir,
+                      out.filePath(QStringLiteral("images")) });
+    QVERIFY(generator.waitForFinished(60000));
+    QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(generator.exitCode() == 0, generator.readAllStandardError().constData());
+
+    const QStringList sizes{ "16", "22", "24", "32", "48", "64", "128", "256" };
+    for (const QString &size : sizes) {
+        const QString name =
+                QStringLiteral("hicolor/%1x%1/apps/org.tarnwick.Tarnwick.png").arg(size);
+        const QByteArray fresh = readAllOf(QDir(desktopDir).filePath(name));
+        QVERIFY2(!fresh.isEmpty(), qPrintable(name));
+        QVERIFY2(fresh == readAllOf(sourcePath(QStringLiteral("data/icons/") + name)),
+                 qPrintable(name + QStringLiteral(" differs")));
+        const QImage image = QImage::fromData(fresh, "PNG");
+        QCOMPARE(image.size(), QSize(size.toInt(), size.toInt()));
+        QVERIFY(image.hasAlphaChannel());
+    }
 }
 
 TARNWICK_TEST_MAIN(TestResources)

@@ -1,4 +1,5 @@
-#include "model/wizardmodel.h"
+// SPDX-License-Identifier: Apache-2.0
+#include "wizard/wizardmodel.h"
 #include "pages/retrievedatapage.h"
 #include "panels/livetextview.h"
 #include "support/testmain.h"

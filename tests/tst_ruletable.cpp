@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "model/filterrule.h"
 #include "ruleeditor/filterruledelegate.h"
 #include "ruleeditor/filterruletableview.h"
@@ -155,7 +156,7 @@ private slots:
             QCOMPARE(table.cellText(row, 0), QString());
             QCOMPARE(table.cellText(row, 1),
                      QStringLiteral("String used as %1 of transaction").arg(words[row]));
-            QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(String));
+            QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(MatchType::String));
         }
         QVERIFY(table.view->verticalHeader()->isHidden());
         QCOMPARE(table.view->horizontalHeader()->height(), 24);
@@ -239,13 +240,13 @@ private slots:
         QCOMPARE(rule.markers.size(), 3);
         for (int usage = 0; usage < 3; ++usage) {
             QCOMPARE(rule.markers[usage].usage, usage);
-            QCOMPARE(rule.markers[usage].matchType, int(String));
+            QCOMPARE(rule.markers[usage].matchType, int(MatchType::String));
             QCOMPARE(rule.markers[usage].text, usage == row ? announced : QString());
         }
         if (row >= 3) {
             QCOMPARE(rule.rules.size(), 1);
             QCOMPARE(rule.rules[0].text, announced);
-            QCOMPARE(rule.rules[0].action, int(Linebreak));
+            QCOMPARE(rule.rules[0].action, int(RuleAction::Linebreak));
         } else {
             QVERIFY(rule.rules.isEmpty());
         }
@@ -316,13 +317,13 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(table.cellText(row, 1),
                  QStringLiteral("Regular Expression used as %1 of transaction").arg(word));
-        QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(RegularExpression));
+        QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(MatchType::RegularExpression));
         QVERIFY(spy.count() >= 1);
         FilterRule rule = lastRule(spy);
         QCOMPARE(rule.markers.size(), 3);
         for (int usage = 0; usage < 3; ++usage)
             QCOMPARE(rule.markers[usage].matchType,
-                     usage == row ? int(RegularExpression) : int(String));
+                     usage == row ? int(MatchType::RegularExpression) : int(MatchType::String));
 
         // Reopened, the list shows the stored choice; choosing the first item goes back.
         table.click(row, 1);
@@ -331,16 +332,20 @@ private slots:
         QCOMPARE(combo->currentIndex(), 1);
         chooseFromList(combo, 0, byMouse);
         QTRY_COMPARE(QApplication::focusWidget(), combo);
-        // Tab commits and goes on to the next row's text.
+        // Tab commits and goes on to the next row's text; after the last row it leaves the
+        // table.
         QTest::keyClick(combo, Qt::Key_Tab);
         QTRY_VERIFY(!table.openEditor<VelmoComboBox>());
         QLineEdit *next = table.openEditor<QLineEdit>();
-        QVERIFY(next);
-        QCOMPARE(table.view->indexAt(next->geometry().center()),
-                 table.index((row + 1) % table.model->rowCount(), 0));
+        if (row + 1 < table.model->rowCount()) {
+            QVERIFY(next);
+            QCOMPARE(table.view->indexAt(next->geometry().center()), table.index(row + 1, 0));
+        } else {
+            QVERIFY(!next);
+        }
         QCOMPARE(table.cellText(row, 1),
                  QStringLiteral("String used as %1 of transaction").arg(word));
-        QCOMPARE(lastRule(spy).markers[row].matchType, int(String));
+        QCOMPARE(lastRule(spy).markers[row].matchType, int(MatchType::String));
     }
 
     void ruleAction_data()
@@ -370,7 +375,7 @@ private slots:
         QVERIFY(replacement);
         QCOMPARE(itemTexts(combo),
                  (QStringList{ "Mark as linebreak", "Mark as ignored", "Mark as text(\"\")" }));
-        QCOMPARE(editor->currentAction(), int(Linebreak));
+        QCOMPARE(editor->currentAction(), int(RuleAction::Linebreak));
         QVERIFY(!replacement->isVisible());
 
         // The text action shows the replacement edit and leaves the keyboard in it.
@@ -379,8 +384,8 @@ private slots:
         QVERIFY(replacement->isVisible());
         QCOMPARE(combo->itemText(2), QStringLiteral("Mark as text(\"\")"));
         // The model learns of the new action only with the commit.
-        QCOMPARE(lastRule(spy).rules.value(0).action, int(Linebreak));
-        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(Linebreak));
+        QCOMPARE(lastRule(spy).rules.value(0).action, int(RuleAction::Linebreak));
+        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(RuleAction::Linebreak));
         QTest::keyClicks(replacement, "<LF>");
         QTest::keyClick(replacement, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
@@ -388,11 +393,11 @@ private slots:
         // One commit, one announcement.
         QCOMPARE(spy.count(), 1);
         QCOMPARE(table.cellText(3, 1), QStringLiteral("Mark as text(\"<LF>\")"));
-        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(Text));
+        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(RuleAction::Text));
         FilterRule rule = lastRule(spy);
         QCOMPARE(rule.rules.size(), 1);
         QCOMPARE(rule.rules[0].text, QStringLiteral("\n"));
-        QCOMPARE(rule.rules[0].action, int(Text));
+        QCOMPARE(rule.rules[0].action, int(RuleAction::Text));
         // The replacement is announced as typed, four characters.
         QCOMPARE(rule.rules[0].replacement, QStringLiteral("<LF>"));
 
@@ -402,7 +407,7 @@ private slots:
                     && (combo = editor->findChild<VelmoComboBox *>())
                     && combo->view()->isVisible());
         replacement = editor->findChild<QLineEdit *>();
-        QCOMPARE(editor->currentAction(), int(Text));
+        QCOMPARE(editor->currentAction(), int(RuleAction::Text));
         QCOMPARE(editor->text(), QStringLiteral("<LF>"));
         chooseFromList(combo, 1, byMouse);
         QTRY_COMPARE(QApplication::focusWidget(), combo);
@@ -411,10 +416,10 @@ private slots:
         QTRY_VERIFY(!table.editing());
         QCOMPARE(spy.count(), 2);
         QCOMPARE(table.cellText(3, 1), QStringLiteral("Mark as ignored"));
-        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(Ignore));
+        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(RuleAction::Ignore));
         rule = lastRule(spy);
         QCOMPARE(rule.rules.size(), 1);
-        QCOMPARE(rule.rules[0].action, int(Ignore));
+        QCOMPARE(rule.rules[0].action, int(RuleAction::Ignore));
         QCOMPARE(rule.rules[0].replacement, QStringLiteral("<LF>"));
     }
 
@@ -436,7 +441,7 @@ private slots:
 
         table.click(0, 0);
         QCOMPARE(table.cellText(3, 1), QStringLiteral("Mark as ignored"));
-        QCOMPARE(lastRule(spy).rules.value(0).action, int(Ignore));
+        QCOMPARE(lastRule(spy).rules.value(0).action, int(RuleAction::Ignore));
         auto *edit = table.openEditor<QLineEdit>();
         QVERIFY(edit);
         QVERIFY(edit->isVisible());
@@ -444,7 +449,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
         QCOMPARE(lastRule(spy).markers[0].text, QStringLiteral("S"));
-        QCOMPARE(lastRule(spy).rules.value(0).action, int(Ignore));
+        QCOMPARE(lastRule(spy).rules.value(0).action, int(RuleAction::Ignore));
     }
 
     // Rows past the visible ones: "+" scrolls to the new row and edits its text there; with the
@@ -527,7 +532,7 @@ private slots:
         for (int row = 3; row < 5; ++row) {
             QCOMPARE(table.cellText(row, 0), QString());
             QCOMPARE(table.cellText(row, 1), QStringLiteral("Mark as linebreak"));
-            QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(Linebreak));
+            QCOMPARE(table.index(row, 1).data(Qt::UserRole).toInt(), int(RuleAction::Linebreak));
             QVERIFY(!table.index(row, 1).data(Qt::UserRole + 1).isValid());
         }
         // A new rule has no text yet and so changes nothing until a cell changes.
@@ -598,7 +603,7 @@ private slots:
         QVERIFY(table.addRules(3));
         QVERIFY(typeIntoTextCell(table.view, 3, "A"));
         QVERIFY(typeIntoTextCell(table.view, 4, "B"));
-        QVERIFY(chooseActionInCell(table.view, 4, Ignore));
+        QVERIFY(chooseActionInCell(table.view, 4, RuleAction::Ignore));
         QVERIFY(typeIntoTextCell(table.view, 5, "C"));
         QSignalSpy spy(&table.widget, &FilterRuleTableWidget::ruleChanged);
 
@@ -629,7 +634,7 @@ private slots:
         QCOMPARE(table.cellText(4, 1), QStringLiteral("Mark as ignored"));
         const FilterRule back = lastRule(spy);
         QCOMPARE(ruleTexts(back), (QStringList{ "A", "B", "C" }));
-        QCOMPARE(back.rules.at(1).action, int(Ignore));
+        QCOMPARE(back.rules.at(1).action, int(RuleAction::Ignore));
         QVERIFY(!undo->isVisible());
 
         // Nothing more to undo; a later deletion shows the button only for a while.

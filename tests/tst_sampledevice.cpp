@@ -1,13 +1,15 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sample Transaction Device (tools/tarnwick-device) run as a real process, and the sample
 // streams it serves.
 
-#include "model/wizardmodel.h"
-#include "panels/notation.h"
+#include "app/version.h"
+#include "model/notation.h"
 #include "support/loopback.h"
 #include "support/paths.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -116,6 +118,8 @@ private slots:
     void pacesTheChunks_data();
     void pacesTheChunks();
     void loopSendsCopyAfterCopy();
+    void replaysTheSavedPacing();
+    void servesThePrinterSamplesByName();
     void clientsHaveTheirOwnStreams();
     void writesIntoAPseudoTerminal();
     void failsWithOneLine_data();
@@ -230,9 +234,16 @@ void TestSampleDevice::helpListsTheOptions()
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process->readAllStandardOutput());
-    for (const char *option :
-         { "--listen", "--chunk", "--interval", "--loop", "--hold", "--file", "--pty" })
+    for (const char *option : { "--listen", "--chunk", "--interval", "--loop", "--hold", "--file",
+                                "--timing", "--sample", "--pty", "--version" })
         QVERIFY2(help.contains(QLatin1String(option)), option);
+
+    // The one version of the project, as the wizard and the manual pages give it.
+    QProcess *version = startDevice({ QStringLiteral("--version") });
+    QVERIFY(version->waitForFinished(10000));
+    QCOMPARE(version->exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(version->readAllStandardOutput()),
+             QStringLiteral("tarnwick-device " TARNWICK_DISPLAY_VERSION "\n"));
 }
 
 // A FIFO without a writer: the device says what it waits for at once, instead of hanging
@@ -799,6 +810,57 @@ void TestSampleDevice::suggestedMarkersCutTheSamplesIntoReceipts()
     }
     QCOMPARE(canceled, receipts / 5);
     QVERIFY(transactions.constFirst().leadingText.isEmpty());
+}
+
+// --timing sends each arrival whole at its recorded time: the capture comes back byte for byte
+// with the gaps it had.
+void TestSampleDevice::replaysTheSavedPacing()
+{
+    const QByteArray data = QByteArray("first|") + QByteArray(3000, 'x') + "second|third";
+    const QString times = writeTempFile(QStringLiteral("paced.bin.times"),
+                                        "# offset milliseconds\n0 0\n3006 400\n3013 800\n");
+    QVERIFY(!times.isEmpty());
+    quint16 port = 0;
+    QVERIFY(serveFile(QStringLiteral("paced.bin"), data, 64, 200, &port,
+                      { QStringLiteral("--timing"), times, QStringLiteral("--hold") }));
+    Client client(port);
+    QTRY_COMPARE_WITH_TIMEOUT(client.received.size(), data.size(), 5000);
+    QCOMPARE(client.received, data);
+    // Each arrival came whole before the next one's gap (not in 64-byte chunks), the last
+    // after both gaps.
+    QVERIFY(client.totalsAfterRead.contains(3006));
+    QVERIFY(client.totalsAfterRead.contains(3013));
+    QVERIFY2(client.lastArrivalMs - client.firstArrivalMs >= 700,
+             qPrintable(QString::number(client.lastArrivalMs - client.firstArrivalMs)));
+
+    // A timing file that goes backwards is refused with its line.
+    const QString bad = writeTempFile(QStringLiteral("bad.times"), "0 0\n10 50\n5 60\n");
+    QProcess *device =
+            startDevice({ QStringLiteral("--file"), writeTempFile(QStringLiteral("b.bin"), data),
+                          QStringLiteral("--timing"), bad });
+    QVERIFY(device->waitForFinished(10000));
+    QVERIFY(device->exitCode() != 0);
+    QVERIFY(device->readAllStandardError().contains("line 3"));
+}
+
+void TestSampleDevice::servesThePrinterSamplesByName()
+{
+    quint16 port = 0;
+    QVERIFY(startListening({ QStringLiteral("--sample"), QStringLiteral("printer-deli-star-latin1"),
+                             QStringLiteral("--chunk"), QStringLiteral("4096"),
+                             QStringLiteral("--interval"), QStringLiteral("0") },
+                           &port));
+    Client client(port);
+    const QByteArray expected =
+            readAllOf(samplesDir() + QStringLiteral("/printer-deli-star-latin1.bin"));
+    QVERIFY(!expected.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed, 5000);
+    QCOMPARE(client.received, expected);
+
+    QProcess *unknown = startDevice({ QStringLiteral("--sample"), QStringLiteral("nowhere") });
+    QVERIFY(unknown->waitForFinished(10000));
+    QVERIFY(unknown->exitCode() != 0);
+    QVERIFY(unknown->readAllStandardError().contains("printer-bakery-latin1"));
 }
 
 TARNWICK_TEST_MAIN(TestSampleDevice)

@@ -1,11 +1,13 @@
+// SPDX-License-Identifier: Apache-2.0
 // The summary of the confirmed settings on the congratulation page: its text for every kind of
 // marker and rule, and its Copy and Save buttons.
 
 #include "model/filterrule.h"
-#include "model/wizardmodel.h"
+#include "model/settingsfile.h"
+#include "wizard/wizardmodel.h"
 #include "pages/congratspage.h"
 #include "pages/serialinfopage.h"
-#include "pages/settingssummary.h"
+#include "model/settingssummary.h"
 #include "pages/tcpinfopage.h"
 #include "support/pseudoterminal.h"
 #include "support/rulesets.h"
@@ -83,15 +85,15 @@ private slots:
                                   "Rules: none\n");
 
         FilterRule receipts;
-        receipts.markers = { marker(Start, QStringLiteral("\x1b@")),
-                             marker(End, QStringLiteral("\x1dVA\x03")),
-                             marker(Canceled, QStringLiteral("*** VOID ***")) };
-        receipts.rules = { rule(Linebreak, QStringLiteral("\r\n")),
-                           rule(Ignore,
+        receipts.markers = { marker(MarkerUsage::Start, QStringLiteral("\x1b@")),
+                             marker(MarkerUsage::End, QStringLiteral("\x1dVA\x03")),
+                             marker(MarkerUsage::Canceled, QStringLiteral("*** VOID ***")) };
+        receipts.rules = { rule(RuleAction::Linebreak, QStringLiteral("\r\n")),
+                           rule(RuleAction::Ignore,
                                 QStringLiteral("\x1b"
                                                "a\x01")),
-                           rule(Ignore, QString(QChar(0))),
-                           rule(Linebreak, QStringLiteral("\x7f")) };
+                           rule(RuleAction::Ignore, QString(QChar(0))),
+                           rule(RuleAction::Linebreak, QStringLiteral("\x7f")) };
         QTest::newRow("string markers, control characters in notation")
                 << QStringLiteral("Serial port /dev/ttyUSB0, 9600 baud, 8 data bits, parity None, "
                                   "1 stop bit, "
@@ -110,10 +112,12 @@ private slots:
                                   "Rule 4: \"<DEL>\" Mark as linebreak\n");
 
         FilterRule patterns;
-        patterns.markers = { marker(Start, QStringLiteral("^\\x1b@|RECEIPT \\d+"),
-                                    RegularExpression),
-                             marker(End, QStringLiteral("TOTAL.*\r\n"), RegularExpression),
-                             marker(Canceled, QString(), RegularExpression) };
+        patterns.markers = {
+            marker(MarkerUsage::Start, QStringLiteral("^\\x1b@|RECEIPT \\d+"),
+                   MatchType::RegularExpression),
+            marker(MarkerUsage::End, QStringLiteral("TOTAL.*\r\n"), MatchType::RegularExpression),
+            marker(MarkerUsage::Canceled, QString(), MatchType::RegularExpression)
+        };
         QTest::newRow("regular expressions, an unused one")
                 << tcp << QByteArray("SHIFT-JIS") << patterns
                 << QStringLiteral("Connection: TCP, IP address 192.168.1.20, port 9100\n"
@@ -126,20 +130,23 @@ private slots:
         // A marker type other than String counts as a pattern, an action other than line break
         // and ignore as text.
         FilterRule replacements;
-        replacements.markers = { marker(Start, QStringLiteral("\"START\""), MatchType(5)),
-                                 marker(End, QStringLiteral("<stx> \"end\"")),
-                                 marker(Canceled, QString()) };
-        replacements.rules = { rule(Text, QStringLiteral("EUR"), QStringLiteral("€")),
-                               rule(Text,
-                                    QStringLiteral("\x1b"
-                                                   "E\x01"),
-                                    QStringLiteral("<LF>")),
-                               rule(Text, QStringLiteral("\""), QStringLiteral("say \"hi\"")),
-                               rule(Text, QStringLiteral("VOID"), QString()),
-                               rule(Ignore, QString()),
-                               rule(Text, QStringLiteral("\t"), QStringLiteral("a\tb")),
-                               unknownActionRule(QStringLiteral("x"), QStringLiteral("y")),
-                               rule(Linebreak, QStringLiteral("z"), QStringLiteral("unused")) };
+        replacements.markers = { marker(MarkerUsage::Start, QStringLiteral("\"START\""),
+                                        MatchType(5)),
+                                 marker(MarkerUsage::End, QStringLiteral("<stx> \"end\"")),
+                                 marker(MarkerUsage::Canceled, QString()) };
+        replacements.rules = {
+            rule(RuleAction::Text, QStringLiteral("EUR"), QStringLiteral("€")),
+            rule(RuleAction::Text,
+                 QStringLiteral("\x1b"
+                                "E\x01"),
+                 QStringLiteral("<LF>")),
+            rule(RuleAction::Text, QStringLiteral("\""), QStringLiteral("say \"hi\"")),
+            rule(RuleAction::Text, QStringLiteral("VOID"), QString()),
+            rule(RuleAction::Ignore, QString()),
+            rule(RuleAction::Text, QStringLiteral("\t"), QStringLiteral("a\tb")),
+            unknownActionRule(QStringLiteral("x"), QStringLiteral("y")),
+            rule(RuleAction::Linebreak, QStringLiteral("z"), QStringLiteral("unused"))
+        };
         QTest::newRow("replacements: notation, quotes, empty")
                 << QString() << QByteArray("ISO-8859-1") << replacements
                 << QStringLiteral("Connection: unknown\n"
@@ -156,8 +163,8 @@ private slots:
                                   "Rule 7: \"z\" Mark as linebreak\n");
 
         FilterRule onlyEmptyRules;
-        onlyEmptyRules.rules = { rule(Linebreak, QString()),
-                                 rule(Text, QString(), QStringLiteral("x")) };
+        onlyEmptyRules.rules = { rule(RuleAction::Linebreak, QString()),
+                                 rule(RuleAction::Text, QString(), QStringLiteral("x")) };
         QTest::newRow("rules without text")
                 << tcp << QByteArray() << onlyEmptyRules
                 << QStringLiteral("Connection: TCP, IP address 192.168.1.20, port 9100\n"
@@ -208,11 +215,12 @@ private slots:
         QVERIFY(w.attachedDevice());
 
         FilterRule rules;
-        rules.markers = { marker(Start, QStringLiteral("\x1b@")),
-                          marker(End, QStringLiteral("TOTAL \\d+\r\n"), RegularExpression),
-                          marker(Canceled, QString()) };
-        rules.rules = { rule(Linebreak, QStringLiteral("\r\n")),
-                        rule(Text, QStringLiteral("EUR"), QStringLiteral("€ \"x\"")) };
+        rules.markers = { marker(MarkerUsage::Start, QStringLiteral("\x1b@")),
+                          marker(MarkerUsage::End, QStringLiteral("TOTAL \\d+\r\n"),
+                                 MatchType::RegularExpression),
+                          marker(MarkerUsage::Canceled, QString()) };
+        rules.rules = { rule(RuleAction::Linebreak, QStringLiteral("\r\n")),
+                        rule(RuleAction::Text, QStringLiteral("EUR"), QStringLiteral("€ \"x\"")) };
         w.model()->setFilterRule(rules);
         w.pageFlow()->goTo(WizardFlow::Congrats);
         auto *page = qobject_cast<CongratsPage *>(w.currentPage());
@@ -245,8 +253,19 @@ private slots:
         QFile file(chosenName);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray saved = file.readAll();
-        QCOMPARE(saved, expected.toUtf8());
+        // The summary as shown, then the settings that Load settings… reads back exactly.
+        QVERIFY(saved.startsWith(expected.toUtf8() + '\n'));
         QVERIFY(saved.contains("\xe2\x82\xac"));
+        const SettingsFile::Contents back = SettingsFile::read(saved);
+        QVERIFY2(back.ok, qPrintable(back.error));
+        QCOMPARE(back.encoding, QByteArray("UTF-8"));
+        QCOMPARE(back.rule.rules, rules.rules);
+        QCOMPARE(back.rule.markers.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(back.rule.markers.at(i).usage, rules.markers.at(i).usage);
+            QCOMPARE(back.rule.markers.at(i).matchType, rules.markers.at(i).matchType);
+            QCOMPARE(back.rule.markers.at(i).text, rules.markers.at(i).text);
+        }
 
         // Back to the rules, a change, forward again: the summary follows.
         rules.rules.removeLast();

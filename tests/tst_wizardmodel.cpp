@@ -1,4 +1,5 @@
-#include "model/wizardmodel.h"
+// SPDX-License-Identifier: Apache-2.0
+#include "wizard/wizardmodel.h"
 #include "support/loopback.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
@@ -18,8 +19,9 @@ namespace {
 // Start and End markers as plain strings, CR LF as line break.
 FilterRule startEndRule(const QString &start, const QString &end)
 {
-    return TestSupport::stringMarkers(start, end, QString(),
-                                      { TestSupport::rule(Linebreak, QStringLiteral("\r\n")) });
+    return TestSupport::stringMarkers(
+            start, end, QString(),
+            { TestSupport::rule(RuleAction::Linebreak, QStringLiteral("\r\n")) });
 }
 
 QStringList bodies(const QList<TransactionText> &list)
@@ -81,6 +83,7 @@ private slots:
     void sameEncodingTwice();
     void ruleSetChain();
     void newDevice();
+    void recordComesFirst();
     void splitUtf8Character();
     void bytesBeforeEncoding();
     void unknownEncoding();
@@ -203,7 +206,7 @@ void TestWizardModel::ruleSetChain()
 
     const FilterRule stored = model->filterRule();
     QCOMPARE(stored.markers.size(), 3);
-    QCOMPARE(stored.markers.at(End).text, QStringLiteral("E"));
+    QCOMPARE(stored.markers.at(MarkerUsage::End).text, QStringLiteral("E"));
     QCOMPARE(stored.rules.size(), 1);
     QCOMPARE(stored.rules.first().text, QStringLiteral("\r\n"));
 
@@ -217,10 +220,47 @@ void TestWizardModel::ruleSetChain()
     model->setFilterRule(other);
     QCOMPARE(recorder.take(), QStringList{ QStringLiteral("transactions:ES") });
     QVERIFY(model->filterRule().rules.isEmpty());
-    QCOMPARE(model->filterRule().markers.at(Start).text, QStringLiteral("a"));
+    QCOMPARE(model->filterRule().markers.at(MarkerUsage::Start).text, QStringLiteral("a"));
 }
 
 // A new device empties the data; encoding and rule set stay.
+// The change record reaches the views before any step signal of the same change, with what the
+// model holds then.
+void TestWizardModel::recordComesFirst()
+{
+    model->setEncoding("UTF-8");
+    QStringList events;
+    connect(model, &WizardModel::changed, this, [&](const ModelChange &change) {
+        // Each arrival is two characters, appended to what was there.
+        if (change.cause == ModelChange::Cause::Data)
+            QCOMPARE(change.appendedFrom, int(model->decodedData().size()) - 2);
+        events << QStringLiteral("record:%1").arg(model->transactionList().size());
+    });
+    connect(model, &WizardModel::transactionListChanged, this,
+            [&] { events << QStringLiteral("transactions"); });
+    connect(model, &WizardModel::decodedDataChanged, this,
+            [&] { events << QStringLiteral("decoded"); });
+    connect(model, &WizardModel::dataChanged, this, [&] { events << QStringLiteral("data"); });
+    connect(model, &WizardModel::encodingChanged, this,
+            [&] { events << QStringLiteral("encoding"); });
+
+    model->setFilterRule(startEndRule(QStringLiteral("S"), QStringLiteral("E")));
+    QCOMPARE(events, QStringList({ QStringLiteral("record:0"), QStringLiteral("transactions") }));
+    events.clear();
+    emit wizard->dataRead("Sa");
+    emit wizard->dataRead("Eb");
+    QCOMPARE(events,
+             QStringList({ QStringLiteral("record:0"), QStringLiteral("transactions"),
+                           QStringLiteral("decoded"), QStringLiteral("data"),
+                           QStringLiteral("record:1"), QStringLiteral("transactions"),
+                           QStringLiteral("decoded"), QStringLiteral("data") }));
+    events.clear();
+    model->setEncoding("ISO-8859-1");
+    QCOMPARE(events,
+             QStringList({ QStringLiteral("record:1"), QStringLiteral("transactions"),
+                           QStringLiteral("decoded"), QStringLiteral("encoding") }));
+}
+
 void TestWizardModel::newDevice()
 {
     model->setEncoding("UTF-8");
@@ -238,7 +278,7 @@ void TestWizardModel::newDevice()
     QVERIFY(model->data().isEmpty());
     QVERIFY(model->transactionList().isEmpty());
     QCOMPARE(model->encoding(), QByteArray("UTF-8"));
-    QCOMPARE(model->filterRule().markers.at(Start).text, QStringLiteral("S"));
+    QCOMPARE(model->filterRule().markers.at(MarkerUsage::Start).text, QStringLiteral("S"));
 
     // Data from the new device is cut with the rule set that stayed.
     pair.send("SbE");
@@ -377,8 +417,8 @@ void TestWizardModel::unpairedSurrogates()
 void TestWizardModel::markersAfterDamagedReceipt_data()
 {
     QTest::addColumn<int>("matchType");
-    QTest::newRow("plain strings") << int(String);
-    QTest::newRow("regular expressions") << int(RegularExpression);
+    QTest::newRow("plain strings") << int(MatchType::String);
+    QTest::newRow("regular expressions") << int(MatchType::RegularExpression);
 }
 
 // One damaged character among a hundred receipts costs no marker its occurrences.
@@ -397,8 +437,8 @@ void TestWizardModel::markersAfterDamagedReceipt()
         }
     }
     FilterRule rule = startEndRule(QStringLiteral("SALE"), QStringLiteral("END"));
-    rule.markers[Start].matchType = matchType;
-    rule.markers[End].matchType = matchType;
+    rule.markers[MarkerUsage::Start].matchType = MatchType(matchType);
+    rule.markers[MarkerUsage::End].matchType = MatchType(matchType);
     model->setFilterRule(rule);
     model->setEncoding("UTF-16");
     model->appendData(bytes);

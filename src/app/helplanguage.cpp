@@ -1,5 +1,11 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/helplanguage.h"
 
+#include "app/version.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMap>
 
@@ -35,4 +41,21 @@ QString helpLanguageFolderFor(const QString &localeName)
 QString helpLanguageFolder()
 {
     return helpLanguageFolderFor(QLocale::system().name());
+}
+
+QString helpFolderFor(const QString &applicationDir, const QString &languageFolder)
+{
+    const QString beside = applicationDir + QStringLiteral("/help");
+    if (QFileInfo(beside).isDir())
+        return beside + QLatin1Char('/') + languageFolder;
+    const QString installed = QDir::cleanPath(applicationDir + QLatin1Char('/')
+                                              + QStringLiteral(TARNWICK_HELP_FROM_BINDIR));
+    if (QFileInfo(installed).isDir())
+        return installed + QLatin1Char('/') + languageFolder;
+    return beside + QLatin1Char('/') + languageFolder;
+}
+
+QString helpFolder()
+{
+    return helpFolderFor(QCoreApplication::applicationDirPath(), helpLanguageFolder());
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/mainwindow.h"
 
 #include "wizard/wizard.h"
@@ -10,4 +11,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(wizard, &Wizard::finish, this, &QWidget::close);
     setFixedSize(wizard->size());
     setContentsMargins(0, 0, 0, 0);
+    // The product's name, not the program file's.
+    setWindowTitle(QStringLiteral("Tarnwick"));
 }

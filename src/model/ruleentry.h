@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "model/ruleenums.h"
@@ -9,7 +10,7 @@
 struct RuleEntry
 {
     QString text;
-    int action = Linebreak;
+    RuleAction action = RuleAction::Linebreak;
     QString replacement;
 
     bool operator==(const RuleEntry &other) const

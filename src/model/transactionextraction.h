@@ -1,26 +1,16 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "model/markersearch.h"
+#include "model/occurrencemerge.h"
+#include "model/transactionassembly.h"
 #include "model/transactionmarker.h"
 #include "model/transactiontext.h"
 
 #include <QList>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
 #include <QVector>
-
-// Where one transaction lies in the text it was cut from: the offset of its first character
-// (its leading text) and of its Start and End markers, -1 for a marker it does not have.
-struct TransactionPlace
-{
-    int position = 0;
-    int startMarker = -1;
-    int endMarker = -1;
-    bool canceled = false; // closed by the Canceled marker
-};
-
-Q_DECLARE_TYPEINFO(TransactionPlace, Q_PRIMITIVE_TYPE);
 
 // The transactions of a text and the markers' problems, as the whole extraction gives them.
 struct ExtractionResult
@@ -35,22 +25,44 @@ ExtractionResult extractTransactions(const QString &text, const QList<Transactio
 
 // The extraction of a text that only grows at its end. After every update() the transactions
 // are exactly those the whole extraction gives for the text, but only the part whose result can
-// still change is searched, merged and assembled again: plain markers from where a new
-// occurrence can begin, patterns from where a partial match says a match may still begin or
-// grow, and the transactions from the last one that the new text can no longer change.
+// still change is searched (markersearch.h), merged (occurrencemerge.h) and assembled
+// (transactionassembly.h) again. What is kept from one update to the next is "settled": no
+// text appended later can change it. Why each settled part cannot change:
+//
+// - A plain marker's occurrences are found left to right without overlap, so one that lies
+//   wholly in the text stays. No new one can begin before the last (length - 1) characters, or
+//   the search would have found it: the search resumes there.
+// - A pattern is searched with partial matching that prefers the first match (Qt's
+//   PartialPreferFirstMatch, PCRE2_PARTIAL_HARD). The engine then takes the end of the text as
+//   a place where more text follows (so $, \z and lookaheads do not succeed there) and reports
+//   a partial match as soon as any path it tries reaches the end, before a complete match that
+//   a path it prefers less would give. So a complete match that ends before the end of the text is
+//   the one any longer text gives from that offset, and it is settled; a match that reaches the end
+//   may still grow and is not. A partial match gives the earliest place where a match may still
+//   begin or grow, and the search resumes there (at the start of the character, where the engine
+//   names the second half of a pair after looking back). No match and no partial match: no match
+//   can begin before the end of the text, unless the pattern holds \G, which ties a match to the
+//   offset the search is given, so such a search never skips ahead. The engine sees at most
+//   MatchWindow characters from where a step starts; where the window ends before the text
+//   does, the window's end counts as more text to come, so a settled match found in the window
+//   is the one the whole text gives. A call that fails (the matching limit) fails the same way
+//   with more text, since the engine had not reached the end; the line that fails on its own
+//   is skipped, once.
+// - The frontier is the earliest place where any marker's occurrences may still change. The
+//   merge takes a settled occurrence only when it begins before the frontier and every
+//   comparison of the heap step holds whatever occurrences come later; so the merged sequence
+//   up to there is the start of the whole text's sequence.
+// - The assembly is a walk over that sequence; its state after the settled occurrences is
+//   kept, and the transactions it has appended from them are final, except for the last one's
+//   trailing text, which is taken again after every update.
 class TransactionExtraction
 {
 public:
-    // Patterns get at most this many backtracking steps per call, far below the engine's
-    // default, so that one hostile stretch cannot stall the program.
-    static constexpr int MatchLimit = 100000;
-    // At most this many occurrences per marker are kept; a marker finding more stops there.
-    static constexpr int OccurrenceLimit = 1000000;
-    // A pattern that matches the empty string anywhere is stopped much earlier.
-    static constexpr int EmptyMatchOccurrenceLimit = 1000;
-    // After this many failed calls a marker is not searched further, which bounds the work of
-    // one recompute (a failed call costs well under a millisecond).
-    static constexpr int FailureLimit = 1000;
+    static constexpr int MatchLimit = MarkerSearch::MatchLimit;
+    static constexpr int OccurrenceLimit = MarkerSearch::OccurrenceLimit;
+    static constexpr int EmptyMatchOccurrenceLimit = MarkerSearch::EmptyMatchOccurrenceLimit;
+    static constexpr int FailureLimit = MarkerSearch::FailureLimit;
+    static constexpr int MatchWindow = MarkerSearch::MatchWindow;
 
     TransactionExtraction();
     ~TransactionExtraction();
@@ -68,8 +80,9 @@ public:
     // begins at `characters`, as if the text had begun there; what was found in the rest
     // stays. False, changing nothing, where that transaction is not settled yet.
     bool dropFront(int transactions, int characters);
-    // How many transactions at the front no later text can change.
-    int settledCount() const { return settledTransactions; }
+    // Whether the text may be cut at `position` without cutting a marker's occurrence (found,
+    // or still possible within the last characters of a text of `textSize`).
+    bool canCutAt(int position, int textSize) const;
 
     const QList<TransactionText> &transactions() const { return transactionList; }
     const QVector<TransactionPlace> &places() const { return placeList; }
@@ -78,44 +91,28 @@ public:
     QString problem(int marker) const;
     QStringList problems() const;
 
-    struct MarkerSearch;
-
 private:
-    struct Occurrence
-    {
-        int marker;
-        int start;
-        int length;
-    };
-    struct MergeState
-    {
-        QVarLengthArray<int, 8> heap; // copied for every step tried; stays on the stack
-        QVector<int> cursors;
-    };
-    struct AssemblyState
-    {
-        QString pending;
-        int pendingPosition = 0;
-        bool open = false;
-        int openStart = -1;
-        int previousStart = 0;
-        int previousLength = 0;
-        int lastTransactionEnd = 0;
-    };
-
-    void assemble(AssemblyState &state, const Occurrence &occurrence, const QString &text,
-                  QList<TransactionText> &list, QVector<TransactionPlace> &places) const;
+    void search(const QString &text);
+    bool isCanceling(int marker) const;
+    void dropUnsettled();
 
     QList<TransactionMarker> markerList;
     QVector<MarkerSearch *> searches;
-    MergeState settledMerge;
-    AssemblyState settledAssembly;
+    OccurrenceMerge settledMerge;
+    TransactionAssembly settledAssembly;
     int settledTransactions = 0;
     QString subject; // the text with unpaired surrogates repaired, for the engine
     QList<TransactionText> transactionList;
     QVector<TransactionPlace> placeList;
     int firstChangedIndex = 0;
     int textSize = 0;
-    bool initialized = false;
+    int frontier = MarkerSearch::Never;
     bool dropped = false; // the front went since the last update
+    // During update(): what the last update assembled past the settled transactions, from
+    // index earlierBase on.
+    QList<TransactionText> earlierList;
+    QVector<TransactionPlace> earlierPlaces;
+    int earlierBase = 0;
+    QString trailing; // the last transaction's trailing text, grown in place
+    int trailingFrom = -1; // where it begins in the text
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "model/ruleenums.h"
@@ -8,7 +9,7 @@
 // an empty text means the marker takes no part.
 struct TransactionMarker
 {
-    int usage = Start;
-    int matchType = String;
+    MarkerUsage usage = MarkerUsage::Start;
+    MatchType matchType = MatchType::String;
     QString text;
 };

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pages/confirmpage.h"
 
-#include "model/wizardmodel.h"
 #include "pages/connectionstateline.h"
+#include "wizard/wizardmodel.h"
 #include "panels/filtereddatapanel.h"
 #include "widgets/bgwidget.h"
 #include "widgets/messagelabel.h"
@@ -12,13 +13,13 @@
 
 ConfirmPage::ConfirmPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Final Confirmation"));
-    addDescription(QStringLiteral("Is this the format you would like to on-screen display?"));
+    setTitle(tr("Final Confirmation"));
+    addDescription(tr("Is this the format you would like to on-screen display?"));
 
     auto *background = new BgWidget(this);
     auto *layout = new QHBoxLayout(background);
 
-    auto *panel = new FilteredDataPanel(wizard, background);
+    panel = new FilteredDataPanel(wizard, background);
 
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(panel, 0);
@@ -47,6 +48,12 @@ ConfirmPage::ConfirmPage(Wizard *wizard) : WizardPage(wizard)
             [this](const QList<TransactionText> &list) { enableYes(!list.isEmpty()); });
 }
 
+bool ConfirmPage::focusOnArrival()
+{
+    panel->focusText();
+    return true;
+}
+
 QSet<WizardButtonBar::Button> ConfirmPage::buttons() const
 {
     return { WizardButtonBar::Yes, WizardButtonBar::No };
@@ -66,9 +73,8 @@ void ConfirmPage::enableYes(bool enabled)
 {
     // The one place that sets Yes's state and tool tip: a disabled Yes says why.
     const QString reason = enabled ? QString() : noTransactionYet();
-    if (QWidget *yes = wizard->bar()->button(WizardButtonBar::Yes)) {
+    if (QWidget *yes = wizard->bar()->button(WizardButtonBar::Yes))
         yes->setEnabled(enabled);
-        yes->setToolTip(reason);
-    }
+    wizard->bar()->setButtonNote(WizardButtonBar::Yes, reason);
     yesReason->showMessage(reason);
 }

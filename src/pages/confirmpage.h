@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "wizard/wizardpage.h"
 
+class FilteredDataPanel;
 class MessageLabel;
 
 // Shows the transactions once more in one wide panel and asks whether this is the wanted format.
@@ -13,6 +15,8 @@ public:
 
     QSet<WizardButtonBar::Button> buttons() const override;
     bool validatePage() override;
+    // The transaction: Page Up, Page Down, Home and End step there, Return confirms.
+    bool focusOnArrival() override;
 
     // Why Yes is disabled, as its tool tip and on the page.
     static QString noTransactionYet();
@@ -21,4 +25,5 @@ private:
     void enableYes(bool enabled);
 
     MessageLabel *yesReason;
+    FilteredDataPanel *panel;
 };

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pages/congratspage.h"
 
-#include "model/wizardmodel.h"
+#include "model/settingsfile.h"
+#include "wizard/wizardmodel.h"
 #include "pages/serialinfopage.h"
-#include "pages/settingssummary.h"
+#include "model/settingssummary.h"
 #include "pages/tcpinfopage.h"
 #include "widgets/bgwidget.h"
 #include "widgets/savetofile.h"
@@ -13,16 +15,17 @@
 #include <QClipboard>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 CongratsPage::CongratsPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Congratulations"));
-    addDescription(QStringLiteral("Your Transaction Device is compatible with Velmo Kestrix."));
-    addDescription(QStringLiteral("Enter these settings on the Velmo Kestrix server. "
-                                  "Copy them or save them to a file to take them along."));
+    setTitle(tr("Congratulations"));
+    addDescription(tr("Your Transaction Device is compatible with Velmo Kestrix."));
+    addDescription(tr("Enter these settings on the Velmo Kestrix server. "
+                      "Copy them or save them to a file to take them along."));
 
     auto *background = new BgWidget(this);
     auto *layout = new QVBoxLayout(background);
@@ -32,10 +35,13 @@ CongratsPage::CongratsPage(Wizard *wizard) : WizardPage(wizard)
     summaryView->setReadOnly(true);
     // Long patterns scroll sideways rather than wrap, so each line stays one setting.
     summaryView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    summaryView->setAccessibleName(tr("Settings summary"));
+    summaryView->setAccessibleDescription(
+            tr("The confirmed connection, encoding, markers and rules, one per line"));
 
     auto *buttonRow = new QHBoxLayout;
-    copyButton = new VelmoButton(QStringLiteral("Copy"), background);
-    saveButton = new VelmoButton(QStringLiteral("Save…"), background);
+    copyButton = new VelmoButton(tr("Copy"), background);
+    saveButton = new VelmoButton(tr("Save…"), background);
     buttonRow->addStretch(1);
     buttonRow->addWidget(copyButton);
     buttonRow->addSpacing(10);
@@ -48,8 +54,20 @@ CongratsPage::CongratsPage(Wizard *wizard) : WizardPage(wizard)
     formLayout()->addRow(background);
 
     summaryView->setFixedSize(740, 320);
-    for (VelmoButton *button : { copyButton, saveButton })
+    for (VelmoButton *button : { copyButton, saveButton }) {
         button->setFixedWidth(100);
+        // Unlike the bar's buttons these take the focus; Return or Space presses them.
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAutoDefault(true);
+    }
+    copyButton->setShortcut(QKeySequence(int(Qt::ALT) | int(Qt::Key_C)));
+    saveButton->setShortcut(QKeySequence::Save);
+    copyButton->setToolTip(tr("Copy the settings to the clipboard (%1)")
+                                   .arg(copyButton->shortcut().toString(QKeySequence::NativeText)));
+    saveButton->setToolTip(tr("Save the settings to a file (%1)")
+                                   .arg(saveButton->shortcut().toString(QKeySequence::NativeText)));
+    copyButton->setAccessibleDescription(copyButton->toolTip());
+    saveButton->setAccessibleDescription(saveButton->toolTip());
 
     connect(copyButton, &QPushButton::clicked, this, &CongratsPage::copySummary);
     connect(saveButton, &QPushButton::clicked, this, &CongratsPage::saveSummary);
@@ -97,6 +115,9 @@ void CongratsPage::copySummary()
 
 void CongratsPage::saveSummary()
 {
-    saveToFile(window(), QStringLiteral("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
-               QStringLiteral("Text files (*.txt);;All files (*)"), summary().toUtf8());
+    // The summary to read, followed by the exact settings that Load settings… reads back.
+    const WizardModel *model = wizard->model();
+    saveToFile(window(), tr("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
+               tr("Text files (*.txt);;All files (*)"),
+               SettingsFile::write(summary(), model->encoding(), model->filterRule()));
 }

@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pages/datadefinitionpage.h"
 
-#include "model/wizardmodel.h"
 #include "pages/connectionstateline.h"
+#include "pages/suggestsettingsdialog.h"
+#include "pages/wizardsettings.h"
+#include "wizard/wizardmodel.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "widgets/bgwidget.h"
+#include "widgets/velmobutton.h"
 #include "wizard/wizard.h"
 
 #include <QFormLayout>
@@ -13,7 +17,7 @@
 
 DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Data Definition"));
+    setTitle(tr("Data Definition"));
 
     auto *background = new BgWidget(this);
     table = new FilterRuleTableWidget(this);
@@ -41,23 +45,60 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
 
     connect(table, &FilterRuleTableWidget::ruleChanged, wizard->model(),
             &WizardModel::setFilterRule);
+    // Settings put into the wizard before this page was built (loaded or proposed) show here.
+    if (!wizard->model()->filterRule().markers.isEmpty()
+        || !wizard->model()->filterRule().rules.isEmpty())
+        table->setFilterRule(wizard->model()->filterRule());
+
+    // Proposals and saved settings, also by keys (Alt+S, Alt+L).
+    auto *suggest = new VelmoButton(tr("&Suggest settings…"), table);
+    suggest->setObjectName(QStringLiteral("SuggestSettings"));
+    auto *load = new VelmoButton(tr("&Load settings…"), table);
+    load->setObjectName(QStringLiteral("LoadSettings"));
+    for (VelmoButton *button : { suggest, load }) {
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setFixedHeight(24);
+        table->addTitleWidget(button);
+    }
+    connect(suggest, &QPushButton::clicked, this,
+            [this] { SuggestSettingsDialog::open(this->wizard, this); });
+    connect(load, &QPushButton::clicked, this,
+            [this] { WizardSettings::load(this->wizard, this); });
     // A marker that does not compile, hits a limit or matches everywhere is marked where it
     // was typed; the mark goes with the next extraction that finds it working.
-    WizardModel *model = wizard->model();
-    connect(model, &WizardModel::transactionListChanged, table, [this, model] {
-        table->setMarkerProblems({ model->markerProblem(Start), model->markerProblem(End),
-                                   model->markerProblem(Canceled) });
+    connect(wizard->model(), &WizardModel::changed, table, [this](const ModelChange &change) {
+        const QStringList &problems = change.markerProblems;
+        table->setMarkerProblems({ problems.value(MarkerUsage::Start),
+                                   problems.value(MarkerUsage::End),
+                                   problems.value(MarkerUsage::Canceled) });
     });
-    connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, &RawDataPanel::setCurrentIndex);
-    // After an edit of the rules the raw text shows where the transaction on the right now lies
-    // (connected after the model, which has cut the text anew by then).
-    connect(table, &FilterRuleTableWidget::ruleChanged, raw,
-            [this] { raw->revealCurrentTransaction(); });
+    connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, [this](int index) {
+        if (filtered->isFollowingNewest())
+            raw->followCurrentIndex(index);
+        else
+            raw->setCurrentIndex(index);
+    });
+    // After an edit of the rules the raw text shows where the transaction on the right now lies.
+    connect(wizard->model(), &WizardModel::changed, raw, [this](const ModelChange &change) {
+        if (change.cause == ModelChange::Cause::Rules)
+            raw->revealCurrentTransaction();
+    });
 }
 
 QSet<WizardButtonBar::Button> DataDefinitionPage::buttons() const
 {
     return { WizardButtonBar::Previous, WizardButtonBar::Next };
+}
+
+bool DataDefinitionPage::focusOnArrival()
+{
+    table->focusTable();
+    return true;
+}
+
+void DataDefinitionPage::showFilterRule(const FilterRule &rule)
+{
+    table->setFilterRule(rule);
 }
 
 void DataDefinitionPage::initializePage()

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "model/filterrule.h"
 #include "wizard/wizardpage.h"
 
 class FilterRuleTableWidget;
@@ -16,6 +18,11 @@ public:
 
     QSet<WizardButtonBar::Button> buttons() const override;
     void initializePage() override;
+    // The rule table, where the markers are typed.
+    bool focusOnArrival() override;
+
+    // Shows a whole rule set in the table, which hands it to the model.
+    void showFilterRule(const FilterRule &rule);
 
 private:
     FilterRuleTableWidget *table;

@@ -1,14 +1,22 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pages/retrievedatapage.h"
 
-#include "model/wizardmodel.h"
+#include "model/encodings.h"
+#include "pages/suggestsettingsdialog.h"
 #include "panels/livetextview.h"
 #include "widgets/bgwidget.h"
+#include "widgets/capturefile.h"
 #include "widgets/messagelabel.h"
 #include "widgets/receiveddatamenu.h"
+#include "widgets/velmobutton.h"
 #include "widgets/velmocombobox.h"
 #include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +24,7 @@
 
 RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Receive Raw Data"));
+    setTitle(tr("Receive Raw Data"));
 
     auto *content = new BgWidget(this);
     auto *contentLayout = new QFormLayout(content);
@@ -24,17 +32,22 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     encodingCombo = new VelmoComboBox(content);
     rawDataArea = new LiveTextView(wizard->model(), LiveTextView::PlainText, content);
     rawDataArea->setReadOnly(true);
+    rawDataArea->setAccessibleName(tr("Raw data"));
+    rawDataArea->setAccessibleDescription(tr("The text received from the device, as decoded"));
     ReceivedDataMenu::attach(rawDataArea, [model = wizard->model()] {
-        return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded() };
+        return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded(),
+                                          model->arrivalTimesFile() };
     });
 
-    addDescription(QStringLiteral("Please do at least one transaction on your Transaction Device. "
-                                  "The transaction data will be display in the Raw data area."));
+    addDescription(tr("Please do at least one transaction on your Transaction Device. "
+                      "The transaction data will be display in the Raw data area."));
     formLayout()->addRow(content);
 
     contentLayout->setContentsMargins(10, 10, 10, 10);
-    contentLayout->addRow(QStringLiteral("Encoding:"), encodingCombo);
+    contentLayout->addRow(tr("Encoding:"), encodingCombo);
     encodingCombo->setFixedWidth(FormFieldWidth);
+    encodingCombo->setAccessibleDescription(
+            tr("How the received bytes are decoded; the raw data follow the choice at once"));
     if (QWidget *label = contentLayout->labelForField(encodingCombo))
         label->setMinimumWidth(FormLabelWidth);
     contentLayout->addRow(rawDataArea);
@@ -44,20 +57,70 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     // connection or a silent device does not look like an empty page.
     stateLabel = new MessageLabel(content);
     stateLabel->setObjectName(QStringLiteral("ConnectionState"));
+    // A screen reader user reaches the state with Tab and hears it change.
+    stateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    stateLabel->setFocusPolicy(Qt::StrongFocus);
+    stateLabel->setUsualDescription(tr("The state of the connection to the device"));
     bytesLabel = new MessageLabel(content);
     bytesLabel->setObjectName(QStringLiteral("BytesReceived"));
     bytesLabel->setWordWrap(false);
     bytesLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // What the bytes suggest, beside what has arrived, also by keys (Alt+S).
+    auto *suggest = new VelmoButton(tr("&Suggest settings…"), content);
+    suggest->setObjectName(QStringLiteral("SuggestSettings"));
+    suggest->setToolTip(tr("Propose the encoding, markers and rules from the bytes received"));
+    suggest->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    suggest->setFixedHeight(24);
+    connect(suggest, &QPushButton::clicked, this, &RetrieveDataPage::openSuggestions);
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(stateLabel, 1);
     statusRow->addWidget(bytesLabel, 0);
+    statusRow->addWidget(suggest, 0);
     contentLayout->addRow(statusRow);
+
+    // A running capture on disk survives a crash at the counter; off unless asked for.
+    capture = new CaptureFile(this);
+    keepCapture = new QCheckBox(tr("Keep a capture file"), content);
+    keepCapture->setObjectName(QStringLiteral("KeepCapture"));
+    keepCapture->setChecked(false);
+    captureFolderButton = new VelmoButton(tr("Folder…"), content);
+    captureFolderButton->setObjectName(QStringLiteral("CaptureFolder"));
+    auto *captureRow = new QHBoxLayout;
+    captureRow->addWidget(keepCapture, 0);
+    captureRow->addStretch(1);
+    captureRow->addWidget(captureFolderButton, 0);
+    contentLayout->addRow(captureRow);
+    captureLabel = new MessageLabel(content);
+    captureLabel->setObjectName(QStringLiteral("CaptureState"));
+    contentLayout->addRow(captureLabel);
+    connect(keepCapture, &QCheckBox::toggled, this, &RetrieveDataPage::keepCaptureToggled);
+    connect(captureFolderButton, &QPushButton::clicked, this,
+            &RetrieveDataPage::chooseCaptureFolder);
+    connect(capture, &CaptureFile::stateChanged, this, &RetrieveDataPage::showCaptureState);
+    connect(wizard, &Wizard::dataRead, this, [this](const QByteArray &bytes) {
+        if (keepCapture->isChecked())
+            capture->append(bytes);
+    });
+    // Going back to a connection page releases the device: that capture is complete.
+    connect(wizard->connectionStatus(), &ConnectionStatus::changed, this, [this] {
+        if (this->wizard->connectionStatus()->state() == ConnectionStatus::NoDevice)
+            capture->stop();
+    });
+    connect(wizard, &Wizard::deviceAttached, this, [this] {
+        if (keepCapture->isChecked())
+            capture->start(QByteArray());
+    });
+    showCaptureState();
 
     const QList<QByteArray> encodings = availableEncodings();
     for (const QByteArray &name : encodings)
         encodingCombo->appendItem(QString::fromLatin1(name.constData()), QVariant(name));
 
-    // The model decodes with the first encoding at once, whether or not the user touches the box.
+    // The model decodes with the first encoding at once, whether or not the user touches the
+    // box; an encoding put into the model before the page was built (loaded settings) stays.
+    const int chosen = encodingCombo->findData(QVariant(wizard->model()->encoding()));
+    if (chosen > 0)
+        encodingCombo->setCurrentIndex(chosen);
     applyEncoding();
 
     // The area follows the model's decoded text by itself, as plain text: what the device sent
@@ -76,24 +139,28 @@ QSet<WizardButtonBar::Button> RetrieveDataPage::buttons() const
 
 QList<QByteArray> RetrieveDataPage::offeredEncodings()
 {
-    return { "UTF-8",       "UTF-16",      "UTF-32",      "ASCII",       "ISO-8859-1",
-             "ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4",  "ISO-8859-5",  "ISO-8859-7",
-             "ISO-8859-9",  "ISO-8859-10", "ISO-8859-13", "ISO-8859-14", "ISO-8859-15",
-             "ISO-8859-16", "KOI8-R",      "KOI8-U",      "KOI8-RU",     "EUC-JP",
-             "SHIFT-JIS",   "EUC-CN",      "GBK",         "BIG5",        "BIG5-HKSCS",
-             "EUC-KR" };
+    return ::offeredEncodings();
 }
 
 QList<QByteArray> RetrieveDataPage::availableEncodings()
 {
-    QList<QByteArray> names = offeredEncodings();
-    for (auto it = names.begin(); it != names.end();) {
-        if (QTextCodec::codecForName(*it))
-            ++it;
-        else
-            it = names.erase(it);
-    }
-    return names;
+    return ::availableEncodings();
+}
+
+void RetrieveDataPage::showEncoding(const QByteArray &name)
+{
+    const int index = encodingCombo->findData(QVariant(name));
+    if (index < 0)
+        return;
+    if (index == encodingCombo->currentIndex())
+        applyEncoding();
+    else
+        encodingCombo->setCurrentIndex(index); // applied by the box's own change signal
+}
+
+void RetrieveDataPage::openSuggestions()
+{
+    SuggestSettingsDialog::open(wizard, this);
 }
 
 void RetrieveDataPage::initializePage()
@@ -117,4 +184,52 @@ void RetrieveDataPage::showConnectionStatus()
 void RetrieveDataPage::applyEncoding()
 {
     wizard->model()->setEncoding(encodingCombo->currentData(Qt::UserRole).toByteArray());
+}
+
+void RetrieveDataPage::keepCaptureToggled(bool on)
+{
+    if (!on) {
+        capture->stop();
+        showCaptureState();
+        return;
+    }
+    // Switched on during a connection: the file starts with what has arrived so far.
+    if (wizard->attachedDevice())
+        capture->start(wizard->model()->data());
+    else
+        showCaptureState();
+}
+
+void RetrieveDataPage::chooseCaptureFolder()
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+            window(), tr("Folder for Capture Files"), capture->folder());
+    if (folder.isEmpty())
+        return;
+    capture->setFolder(folder);
+    if (keepCapture->isChecked() && wizard->attachedDevice())
+        capture->start(wizard->model()->data());
+    else
+        showCaptureState();
+}
+
+void RetrieveDataPage::showCaptureState()
+{
+    const QString shownPath = QDir::toNativeSeparators(capture->filePath());
+    if (!capture->errorText().isEmpty()) {
+        captureLabel->showMessage(
+                tr("The capture file %1 cannot be written: %2. Receiving goes on.")
+                        .arg(shownPath, capture->errorText()),
+                MessageLabel::Problem);
+    } else if (capture->isWriting()) {
+        captureLabel->showMessage(tr("Capturing to %1").arg(shownPath), MessageLabel::Good);
+    } else if (keepCapture->isChecked()) {
+        captureLabel->showMessage(tr("A new capture file starts in %1 with each connection.")
+                                          .arg(QDir::toNativeSeparators(capture->folder())));
+    } else if (!capture->filePath().isEmpty()) {
+        captureLabel->showMessage(tr("Capture kept in %1").arg(shownPath));
+    } else {
+        captureLabel->showMessage(
+                tr("Capture files go to %1").arg(QDir::toNativeSeparators(capture->folder())));
+    }
 }

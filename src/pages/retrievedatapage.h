@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "wizard/wizardpage.h"
@@ -5,8 +6,11 @@
 #include <QByteArray>
 #include <QList>
 
+class CaptureFile;
 class MessageLabel;
 class LiveTextView;
+class QCheckBox;
+class QPushButton;
 class VelmoComboBox;
 
 // Shows, live, the text that arrives from the device, decoded with the encoding chosen here.
@@ -19,18 +23,34 @@ public:
     QSet<WizardButtonBar::Button> buttons() const override;
     void initializePage() override;
 
+    // Selects the encoding in the box, which hands it to the model (a name not offered is
+    // ignored).
+    void showEncoding(const QByteArray &name);
+
     // Every encoding name the page may offer, in its fixed order.
     static QList<QByteArray> offeredEncodings();
     // The offered encoding names that the running Qt has a codec for, in their fixed order.
     static QList<QByteArray> availableEncodings();
 
+    CaptureFile *captureFile() const { return capture; }
+
 private:
     void applyEncoding();
     void showConnectionStatus();
+    void keepCaptureToggled(bool on);
+    void chooseCaptureFolder();
+    void showCaptureState();
+
+    void openSuggestions();
 
     VelmoComboBox *encodingCombo;
     // Appends what arrives and lays out text only while the page is on show.
     LiveTextView *rawDataArea;
     MessageLabel *stateLabel;
     MessageLabel *bytesLabel;
+    // "Keep a capture file": every byte received also goes to a file, one per connection.
+    QCheckBox *keepCapture;
+    QPushButton *captureFolderButton;
+    MessageLabel *captureLabel;
+    CaptureFile *capture;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pages/serialinfopage.h"
 
 #include "pages/serialportkeeper.h"
@@ -6,6 +7,7 @@
 #include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
@@ -64,26 +66,31 @@ QString openProblem(const QSerialPort &port, const QString &location, const QStr
 {
     switch (port.error()) {
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("%1 was not found").arg(shownName);
+        return QCoreApplication::translate("SerialInfoPage", "%1 was not found").arg(shownName);
     case QSerialPort::PermissionError:
 #ifdef Q_OS_UNIX
         // Busy and forbidden both come as a permission error; the file's access tells them apart.
         if (!QFileInfo(deviceFile(location)).isReadable())
-            return QStringLiteral("No permission to open %1").arg(shownName);
+            return QCoreApplication::translate("SerialInfoPage", "No permission to open %1")
+                    .arg(shownName);
 #else
         Q_UNUSED(location)
 #endif
-        return QStringLiteral("%1 is in use by another program").arg(shownName);
+        return QCoreApplication::translate("SerialInfoPage", "%1 is in use by another program")
+                .arg(shownName);
     case QSerialPort::UnsupportedOperationError:
 #ifdef Q_OS_UNIX
         if (!QFileInfo::exists(deviceFile(location)))
-            return QStringLiteral("%1 was not found").arg(shownName);
+            return QCoreApplication::translate("SerialInfoPage", "%1 was not found").arg(shownName);
         if (!isTerminal(deviceFile(location)))
-            return QStringLiteral("%1 is not a serial port").arg(shownName);
+            return QCoreApplication::translate("SerialInfoPage", "%1 is not a serial port")
+                    .arg(shownName);
 #endif
-        return QStringLiteral("%1 does not accept the settings %2").arg(shownName, settings);
+        return QCoreApplication::translate("SerialInfoPage", "%1 does not accept the settings %2")
+                .arg(shownName, settings);
     default:
-        return QStringLiteral("%1 did not open: %2").arg(shownName, port.errorString());
+        return QCoreApplication::translate("SerialInfoPage", "%1 did not open: %2")
+                .arg(shownName, port.errorString());
     }
 }
 
@@ -91,7 +98,7 @@ QString openProblem(const QSerialPort &port, const QString &location, const QStr
 
 SerialInfoPage::SerialInfoPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Information"));
+    setTitle(tr("Information"));
 
     portCombo = new VelmoComboBox(this);
     baudRateCombo = new VelmoComboBox(this);
@@ -101,18 +108,22 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard) : WizardPage(wizard)
     flowControlCombo = new VelmoComboBox(this);
 
     QFormLayout *form = formLayout();
-    form->addRow(QStringLiteral("Serial Port:"), portCombo);
-    form->addRow(QStringLiteral("Baud rate:"), baudRateCombo);
-    form->addRow(QStringLiteral("Data bits"), dataBitsCombo);
-    form->addRow(QStringLiteral("Parity check:"), parityCombo);
-    form->addRow(QStringLiteral("Stop bits:"), stopBitsCombo);
-    form->addRow(QStringLiteral("Flow control:"), flowControlCombo);
+    form->addRow(tr("Serial Port:"), portCombo);
+    form->addRow(tr("Baud rate:"), baudRateCombo);
+    form->addRow(tr("Data bits"), dataBitsCombo);
+    form->addRow(tr("Parity check:"), parityCombo);
+    form->addRow(tr("Stop bits:"), stopBitsCombo);
+    form->addRow(tr("Flow control:"), flowControlCombo);
 
     // Besides the listed ports, the box takes a typed name or path (a pseudo-terminal, a
     // link, an adapter the system does not list). No completion: half a name must not turn
     // into one of the machine's own ports.
     portCombo->setEditable(true);
     portCombo->setCompleter(nullptr);
+    // Return goes on with the typed port; it does not add the name to the list.
+    portCombo->setInsertPolicy(QComboBox::NoInsert);
+    portCombo->setAccessibleDescription(
+            tr("A listed port or a typed device path. Return goes on and opens it."));
     portCombo->lineEdit()->setPlaceholderText(QStringLiteral("--"));
     // The ports are listed by initializePage(), on every visit including the first.
 
@@ -127,16 +138,16 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard) : WizardPage(wizard)
         dataBitsCombo->appendItem(QString::number(bits, 10), bits);
     selectItemWithData(dataBitsCombo, QSerialPort::Data8);
 
-    parityCombo->appendItem(QStringLiteral("None"), int(QSerialPort::NoParity));
-    parityCombo->appendItem(QStringLiteral("Odd"), int(QSerialPort::OddParity));
-    parityCombo->appendItem(QStringLiteral("Even"), int(QSerialPort::EvenParity));
-    parityCombo->appendItem(QStringLiteral("Mark"), int(QSerialPort::MarkParity));
-    parityCombo->appendItem(QStringLiteral("Space"), int(QSerialPort::SpaceParity));
+    parityCombo->appendItem(tr("None"), int(QSerialPort::NoParity));
+    parityCombo->appendItem(tr("Odd"), int(QSerialPort::OddParity));
+    parityCombo->appendItem(tr("Even"), int(QSerialPort::EvenParity));
+    parityCombo->appendItem(tr("Mark"), int(QSerialPort::MarkParity));
+    parityCombo->appendItem(tr("Space"), int(QSerialPort::SpaceParity));
 
     stopBitsCombo->appendItem(QString::number(1, 10), int(QSerialPort::OneStop));
     stopBitsCombo->appendItem(QString::number(2, 10), int(QSerialPort::TwoStop));
 
-    flowControlCombo->appendItem(QStringLiteral("None"), int(QSerialPort::NoFlowControl));
+    flowControlCombo->appendItem(tr("None", "flow control"), int(QSerialPort::NoFlowControl));
     flowControlCombo->appendItem(QStringLiteral("RTS/CTS"), int(QSerialPort::HardwareControl));
     flowControlCombo->appendItem(QStringLiteral("XON/XOFF"), int(QSerialPort::SoftwareControl));
 
@@ -152,6 +163,12 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard) : WizardPage(wizard)
     problemLabel->setObjectName(QStringLiteral("InputProblem"));
     form->addRow(problemLabel);
     connect(portCombo, &QComboBox::editTextChanged, problemLabel, &MessageLabel::clearMessage);
+}
+
+bool SerialInfoPage::focusOnArrival()
+{
+    portCombo->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 QSet<WizardButtonBar::Button> SerialInfoPage::buttons() const
@@ -214,7 +231,7 @@ bool SerialInfoPage::validatePage()
 {
     const QString chosen = portCombo->currentText().trimmed();
     if (chosen.isEmpty()) {
-        problemLabel->showMessage(QStringLiteral("Choose a serial port or type its path"),
+        problemLabel->showMessage(tr("Choose a serial port or type its path"),
                                   MessageLabel::Problem);
         return false;
     }
@@ -266,10 +283,28 @@ bool SerialInfoPage::openPort(const QString &portName, const QString &shownName)
 
 QString SerialInfoPage::connectionSummary() const
 {
+    // The summary is written for the server in English, whatever the interface's language.
+    const auto english = [](int value, const QList<QPair<int, const char *>> &names) {
+        for (const auto &name : names) {
+            if (name.first == value)
+                return QString::fromLatin1(name.second);
+        }
+        return QString();
+    };
+    const QString parity = english(currentValue(parityCombo),
+                                   { { QSerialPort::NoParity, "None" },
+                                     { QSerialPort::OddParity, "Odd" },
+                                     { QSerialPort::EvenParity, "Even" },
+                                     { QSerialPort::MarkParity, "Mark" },
+                                     { QSerialPort::SpaceParity, "Space" } });
+    const QString flowControl = english(currentValue(flowControlCombo),
+                                        { { QSerialPort::NoFlowControl, "None" },
+                                          { QSerialPort::HardwareControl, "RTS/CTS" },
+                                          { QSerialPort::SoftwareControl, "XON/XOFF" } });
     const QString stopBits = currentValue(stopBitsCombo) == QSerialPort::OneStop
             ? QStringLiteral("1 stop bit")
             : QStringLiteral("%1 stop bits").arg(stopBitsCombo->currentText());
     return QStringLiteral("Serial port %1, %2 baud, %3 data bits, parity %4, %5, flow control %6")
-            .arg(openedPort, baudRateCombo->currentText(), dataBitsCombo->currentText(),
-                 parityCombo->currentText(), stopBits, flowControlCombo->currentText());
+            .arg(openedPort, baudRateCombo->currentText(), dataBitsCombo->currentText(), parity,
+                 stopBits, flowControl);
 }

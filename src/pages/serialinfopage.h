@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "wizard/wizardpage.h"
@@ -16,6 +17,7 @@ public:
     QSet<WizardButtonBar::Button> buttons() const override;
     void initializePage() override;
     bool validatePage() override;
+    bool focusOnArrival() override;
 
     // Applies the chosen line settings to the port of that name (a name or a device path),
     // opens it read-only and attaches it to the wizard. False, with nothing attached, when a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "pages/tcpinfopage.h"
 
 #include "pages/ipv4addressvalidator.h"
@@ -16,14 +17,14 @@
 
 TcpInfoPage::TcpInfoPage(Wizard *wizard) : WizardPage(wizard)
 {
-    setTitle(QStringLiteral("Information"));
+    setTitle(tr("Information"));
 
     addressEdit = new QLineEdit(QString(), this);
     portEdit = new QLineEdit(QString(), this);
 
     QFormLayout *form = formLayout();
-    form->addRow(QStringLiteral("IP address:"), addressEdit);
-    form->addRow(QStringLiteral("Port:"), portEdit);
+    form->addRow(tr("IP address:"), addressEdit);
+    form->addRow(tr("Port:"), portEdit);
 
     addressEdit->setValidator(new Ipv4AddressValidator(this));
     // The port is read with QString::toInt, which knows plain ASCII digits only; a validator in
@@ -40,8 +41,12 @@ TcpInfoPage::TcpInfoPage(Wizard *wizard) : WizardPage(wizard)
     if (QWidget *label = form->labelForField(addressEdit))
         label->setMinimumWidth(FormLabelWidth);
 
-    addressEdit->setPlaceholderText(QStringLiteral("e.g. 192.168.1.20"));
-    portEdit->setPlaceholderText(QStringLiteral("e.g. 9100"));
+    addressEdit->setAccessibleDescription(
+            tr("The IPv4 address of the Transaction Device, four numbers from 0 to 255"));
+    portEdit->setAccessibleDescription(
+            tr("The TCP port the Transaction Device serves, from 1 to 65535. Return goes on."));
+    addressEdit->setPlaceholderText(tr("e.g. 192.168.1.20"));
+    portEdit->setPlaceholderText(tr("e.g. 9100"));
 
     // Why Next did not go on; gone as soon as the user changes the input.
     problemLabel = new MessageLabel(this);
@@ -65,6 +70,14 @@ QSet<WizardButtonBar::Button> TcpInfoPage::buttons() const
     return { WizardButtonBar::Previous, WizardButtonBar::Next };
 }
 
+bool TcpInfoPage::focusOnArrival()
+{
+    // The first field still to fill; both filled, the address, to check or change it.
+    (addressEdit->text().isEmpty() || !portEdit->text().isEmpty() ? addressEdit : portEdit)
+            ->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 void TcpInfoPage::initializePage()
 {
     // Deleting the socket also ends its reconnection cycle.
@@ -78,14 +91,13 @@ bool TcpInfoPage::validatePage()
         problemLabel->showMessage(
                 Ipv4AddressValidator::hasNumberOutOfRange(addressEdit->text())
                         ? numbersOutOfRange()
-                        : QStringLiteral("Enter an IPv4 address of four numbers from 0 to 255"),
+                        : tr("Enter an IPv4 address of four numbers from 0 to 255"),
                 MessageLabel::Problem);
         addressEdit->setFocus(Qt::OtherFocusReason);
         return false;
     }
     if (!portEdit->hasAcceptableInput()) {
-        problemLabel->showMessage(QStringLiteral("Enter a port from 1 to 65535"),
-                                  MessageLabel::Problem);
+        problemLabel->showMessage(tr("Enter a port from 1 to 65535"), MessageLabel::Problem);
         portEdit->setFocus(Qt::OtherFocusReason);
         return false;
     }

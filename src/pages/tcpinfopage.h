@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "wizard/wizardpage.h"
@@ -16,6 +17,7 @@ public:
     QSet<WizardButtonBar::Button> buttons() const override;
     void initializePage() override;
     bool validatePage() override;
+    bool focusOnArrival() override;
 
     // The address and port, as one line for the settings summary.
     QString connectionSummary() const;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "wizard/wizardpage.h"
@@ -17,9 +18,15 @@ public:
     QSet<WizardButtonBar::Button> buttons() const override;
     // Without a choice, says so and stays.
     bool validatePage() override;
+    // The choice made, or the first one.
+    bool focusOnArrival() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     VelmoButton *tcpButton;
     VelmoButton *comButton;
     MessageLabel *problemLabel;
+    MessageLabel *loadedLabel;
 };

@@ -1,8 +1,9 @@
 #include "panels/livetextview.h"
 
-#include "model/wizardmodel.h"
+#include "model/modelchange.h"
+#include "model/notation.h"
 #include "panels/findbar.h"
-#include "panels/notation.h"
+#include "wizard/wizardmodel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -80,7 +81,7 @@ LiveTextView::LiveTextView(WizardModel *model, Notation notation, QWidget *paren
         if (!adjusting)
             following = value >= bar->maximum();
     });
-    connect(model, &WizardModel::decodedDataChanged, this, [this] { onTextChanged(); });
+    connect(model, &WizardModel::changed, this, &LiveTextView::applyChange);
 
     finder = FindBar::attach(this,
                              { [model] { return model->decodedData(); },
@@ -139,10 +140,11 @@ bool LiveTextView::onShow() const
     return true;
 }
 
-void LiveTextView::onTextChanged()
+void LiveTextView::applyChange(const ModelChange &change)
 {
-    const WizardModel::TextChange change = model->lastTextChange();
-    if (change.reset) {
+    if (!change.textChanged())
+        return;
+    if (change.textReset) {
         // Indexed now, also while hidden: the page change that shows the view then costs only
         // the lines on show.
         const QString text = model->decodedData();

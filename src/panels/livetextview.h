@@ -11,6 +11,7 @@
 
 class FindBar;
 class WizardModel;
+struct ModelChange;
 
 // A live view of the model's decoded text that holds no copy of it: a line index kept up to
 // date from the model's changes, and only the lines on show laid out and painted. Arrivals
@@ -124,7 +125,7 @@ private:
         QVector<QTextLayout::FormatRange> formats;
     };
 
-    void onTextChanged();
+    void applyChange(const ModelChange &change);
     bool onShow() const;
     void setPending(bool value);
     void render();

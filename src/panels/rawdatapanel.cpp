@@ -1,29 +1,35 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "panels/rawdatapanel.h"
 
 #include "model/transactiontext.h"
-#include "model/wizardmodel.h"
 #include "panels/livetextview.h"
 #include "widgets/receiveddatamenu.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent) : BgWidget(parent), wizard(wizard)
+RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
+    : BgWidget(parent), model(wizard->model())
 {
     auto *layout = new QVBoxLayout(this);
 
-    title = new QLabel(QStringLiteral("Raw data"), this);
+    title = new QLabel(tr("Raw data"), this);
     title->setContentsMargins(8, 0, 5, 0);
 
     // Deliberately editable: the user may mark up the view while reading; the next refresh
     // restores the received text.
-    WizardModel *model = wizard->model();
     textView = new LiveTextView(model, LiveTextView::ControlNames, this);
+    title->setBuddy(textView);
+    textView->setAccessibleName(tr("Raw data"));
+    textView->setAccessibleDescription(
+            tr("The received text with control characters by name and the shown transaction's "
+               "markers in bold. Page Up and Page Down step through the transactions."));
     textView->setHighlightSource([this] {
         // The Start and End texts of the current transaction, where they lie in the text.
         QVector<LiveTextView::Range> ranges;
-        const WizardModel *m = this->wizard->model();
+        const WizardModel *m = model;
         const QList<TransactionText> transactions = m->transactionList();
         if (currentIndex < 0 || currentIndex >= transactions.size())
             return ranges;
@@ -41,8 +47,9 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent) : BgWidget(parent), 
     layout->setSpacing(0);
     layout->addWidget(title, 1);
     layout->addWidget(textView, 0);
-    ReceivedDataMenu::attach(textView, [model = wizard->model()] {
-        return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded() };
+    ReceivedDataMenu::attach(textView, [model = this->model] {
+        return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded(),
+                                          model->arrivalTimesFile() };
     });
 
     // New text reaches the view by itself; a new transaction list (new data or a rule change)
@@ -71,9 +78,16 @@ void RawDataPanel::setCurrentIndex(int index)
         refresh();
 }
 
+void RawDataPanel::followCurrentIndex(int index)
+{
+    // The newest transaction, taken up as it arrives: the view follows the end by itself, or
+    // stays where the reader scrolled.
+    currentIndex = index;
+    refresh();
+}
+
 void RawDataPanel::revealCurrentTransaction()
 {
-    const WizardModel *model = wizard->model();
     if (currentIndex >= 0 && currentIndex < model->transactionList().size()) {
         int position = model->startMarkerPosition(currentIndex);
         if (position < 0)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "widgets/bgwidget.h"
@@ -6,6 +7,7 @@ class QLabel;
 class QSize;
 class LiveTextView;
 class Wizard;
+class WizardModel;
 
 // The whole decoded text with control characters made visible; the transaction the filtered
 // panel shows has its Start and End texts in bold blue.
@@ -19,6 +21,8 @@ public:
     // Renders what arrived while the panel's page was not on show.
     void catchUp();
     void setCurrentIndex(int index);
+    // Highlights that transaction without scrolling to it.
+    void followCurrentIndex(int index);
     // Scrolls, at the next rendering, to the highlighted transaction's Start marker (or its first
     // character).
     void revealCurrentTransaction();
@@ -26,7 +30,7 @@ public:
 
 private:
     int currentIndex = 0;
-    Wizard *wizard;
+    WizardModel *model; // all the panel needs of the wizard
     QLabel *title;
     LiveTextView *textView;
 };

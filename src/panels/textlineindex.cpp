@@ -1,6 +1,6 @@
 #include "panels/textlineindex.h"
 
-#include "panels/notation.h"
+#include "model/notation.h"
 
 #include <algorithm>
 

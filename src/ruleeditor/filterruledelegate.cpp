@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ruleeditor/filterruledelegate.h"
 
 #include "model/filterrule.h"
@@ -135,7 +136,7 @@ bool FilterRuleDelegate::editorEvent(QEvent *event, QAbstractItemModel *eventMod
         // Deletes only when press and release hit the same rule row's icon.
         if (pressedIndex == index && isRuleRow(pressedIndex)
             && pressedIndex.column() == DeleteColumn)
-            emit deleteClicked(pressedIndex.row());
+            emit removeRequested(pressedIndex.row());
         pressedIndex = QPersistentModelIndex();
         break;
     case QEvent::MouseMove:
@@ -168,8 +169,9 @@ QWidget *FilterRuleDelegate::createEditor(QWidget *parent, const QStyleOptionVie
 QWidget *FilterRuleDelegate::createMarkerEditor(QWidget *parent, const QModelIndex &index) const
 {
     auto *combo = new VelmoComboBox(parent);
-    combo->appendItem(markerDescription(index.row(), String), int(String));
-    combo->appendItem(markerDescription(index.row(), RegularExpression), int(RegularExpression));
+    combo->appendItem(markerDescription(index.row(), MatchType::String), int(MatchType::String));
+    combo->appendItem(markerDescription(index.row(), MatchType::RegularExpression),
+                      int(MatchType::RegularExpression));
     combo->setCurrentIndex(index.data(ValueRole).toInt());
     combo->setKeepsFocusAfterList(true);
     // The list opens as soon as the editor is on screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QPersistentModelIndex>
@@ -35,8 +36,8 @@ public:
                    const QModelIndex &index) override;
 
 signals:
-    // A click (press and release) on a rule row's delete icon.
-    void deleteClicked(int row);
+    // A click on a rule row's delete icon; the table removes the row.
+    void removeRequested(int row);
 
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *eventModel,

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ruleeditor/filterruletableview.h"
 
 #include "ruleeditor/ruletablelayout.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -79,25 +81,65 @@ void FilterRuleTableView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void FilterRuleTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    bool leave = false;
     if (hint == QAbstractItemDelegate::EditNextItem
         || hint == QAbstractItemDelegate::EditPreviousItem) {
         const QModelIndex edited = indexAt(editor->geometry().center());
         if (edited.isValid())
             selectionModel()->setCurrentIndex(edited, QItemSelectionModel::NoUpdate);
+        leave = !moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious,
+                            Qt::NoModifier)
+                         .isValid();
     }
     QTableView::closeEditor(editor, hint);
+    // Tab in the last cell's editor goes on to the control after the table.
+    if (leave)
+        QTableView::focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+}
+
+void FilterRuleTableView::keyPressEvent(QKeyEvent *event)
+{
+    if (state() != EditingState && event->modifiers() == Qt::NoModifier) {
+        const QModelIndex current = currentIndex();
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Return edits the cell, as F2 does; it does not reach the wizard's Next.
+            if (current.isValid() && current.column() != RuleTable::DeleteColumn)
+                edit(current);
+            event->accept();
+            return;
+        case Qt::Key_Delete:
+            if (current.isValid() && RuleTable::isRuleRow(current.row()))
+                emit removeRequested(current.row());
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 QModelIndex FilterRuleTableView::moveCursor(CursorAction cursorAction,
                                             Qt::KeyboardModifiers modifiers)
 {
+    const QModelIndex from = currentIndex();
     const QModelIndex index = QTableView::moveCursor(cursorAction, modifiers);
+    // Tab after the last cell and Backtab before the first leave the table (an invalid index
+    // lets the focus go on) instead of going round to the other end.
+    const bool wrapped = from.isValid() && index.isValid()
+            && ((cursorAction == MoveNext && index.row() < from.row())
+                || (cursorAction == MovePrevious && index.row() > from.row()));
+    if (wrapped)
+        return QModelIndex();
     if (!index.isValid() || index.column() != RuleTable::DeleteColumn)
         return index;
     if (cursorAction == MoveNext) {
-        // On to the next row's Text cell, round to the first row after the last, as Tab does.
-        const int row = index.row() + 1 < model()->rowCount() ? index.row() + 1 : 0;
-        return model()->index(row, RuleTable::TextColumn);
+        // On to the next row's Text cell; after the last row, out of the table.
+        if (index.row() + 1 >= model()->rowCount())
+            return QModelIndex();
+        return model()->index(index.row() + 1, RuleTable::TextColumn);
     }
     if (cursorAction == MovePrevious)
         return model()->index(index.row(), RuleTable::ActionColumn);

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QColor>
 #include <QTableView>
 
+class QKeyEvent;
 class QMouseEvent;
 
 // The rule table: one left click on a Text or Action cell opens its editor at once.
@@ -24,6 +26,8 @@ public:
 
 signals:
     void problemColorsChanged();
+    // Delete on a rule row, outside an editor.
+    void removeRequested(int row);
 
 protected:
     // Scrolled to the end, the table would line its last row up with the bottom of the
@@ -36,6 +40,8 @@ protected:
     // The second click of a double click on a delete icon does nothing: the first one deleted
     // its row, and the next row, slid under the pointer, must not go too.
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Return edits the current cell; Delete asks to remove the current rule row.
+    void keyPressEvent(QKeyEvent *event) override;
     // Tab and Backtab step over the delete column, which has no editor.
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "model/filterrule.h"
@@ -10,6 +11,8 @@
 
 class FilterRuleDelegate;
 class FilterRuleTableView;
+class MessageLabel;
+class QKeySequence;
 class QPushButton;
 class QResizeEvent;
 class QStandardItem;
@@ -27,14 +30,29 @@ public:
     // Why each marker does not work fully (by usage; empty where it works), shown on its Text cell.
     void setMarkerProblems(const QStringList &problems);
     QString markerProblem(int usage) const;
+    // The same reasons as the line under the table says them; empty while all markers work.
+    QString problemText() const;
 
-    // Removes a rule row (not a marker row), as its delete icon does; the removal can be undone.
+    // Gives the table the focus, on its current cell (the Start marker's text at first).
+    void focusTable();
+
+    // The keys that add a rule.
+    static QList<QKeySequence> addKeys();
+
+    // Removes a rule row (marker rows stay): the delete icon and the Delete key come here; the
+    // removal can be undone.
     void removeRule(int row);
     // Puts the last removed rule back where it was; earlier removals follow one by one.
     void undoRemoval();
     bool canUndoRemoval() const { return !removedRows.empty(); }
     // How long the "Undo" button stays on show after a removal.
     static constexpr int UndoShownMilliseconds = 6000;
+
+    // Puts a whole rule set into the table (as proposed or loaded; the user can still edit it)
+    // and announces it once.
+    void setFilterRule(const FilterRule &rule);
+    // A widget (a button) in the title row, before the add button.
+    void addTitleWidget(QWidget *widget);
 
 signals:
     void ruleChanged(FilterRule rule);
@@ -57,6 +75,7 @@ private:
     void updateColumnWidths();
     TransactionMarker markerAt(int row) const;
     RuleEntry ruleAt(int row) const;
+    static QString keyNames(const QList<QKeySequence> &keys);
 
     struct RemovedRow
     {
@@ -65,6 +84,8 @@ private:
     };
 
     FilterRule currentRule;
+    bool filling = false; // setFilterRule() is changing the table: announce at its end only
+    class QHBoxLayout *titleRow = nullptr;
     QPushButton *addButton;
     QPushButton *undoButton;
     QTimer undoShown;
@@ -72,4 +93,6 @@ private:
     FilterRuleTableView *view;
     QStandardItemModel *model;
     FilterRuleDelegate *delegate;
+    MessageLabel *problemLine;
+    int fullViewHeight = 0; // the view's height without the problem line
 };

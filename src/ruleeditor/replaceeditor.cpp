@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ruleeditor/replaceeditor.h"
 
 #include "model/filterrule.h"
@@ -22,14 +23,16 @@ ReplaceEditor::ReplaceEditor(QWidget *parent) : QWidget(parent)
     layout->addWidget(textEdit, 1);
 
     // The item index equals the action; the text item keeps its empty-replacement caption.
-    actionCombo->appendItem(ruleDescription(Linebreak, QString()), int(Linebreak));
-    actionCombo->appendItem(ruleDescription(Ignore, QString()), int(Ignore));
-    actionCombo->appendItem(ruleDescription(Text, QString()), int(Text));
+    actionCombo->appendItem(ruleDescription(RuleAction::Linebreak, QString()),
+                            int(RuleAction::Linebreak));
+    actionCombo->appendItem(ruleDescription(RuleAction::Ignore, QString()),
+                            int(RuleAction::Ignore));
+    actionCombo->appendItem(ruleDescription(RuleAction::Text, QString()), int(RuleAction::Text));
 
     textEdit->hide();
 
     connect(actionCombo, &QComboBox::currentTextChanged, textEdit,
-            [this] { textEdit->setVisible(currentAction() == Text); });
+            [this] { textEdit->setVisible(currentAction() == RuleAction::Text); });
 
     // After a choice from the list the keys go where the user continues: into the replacement
     // text for "Mark as text", else back to the list's box.

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "widgets/messagelabel.h"
 
+#include <QAccessible>
 #include <QStyle>
 
 MessageLabel::MessageLabel(QWidget *parent) : QLabel(parent)
@@ -9,7 +11,15 @@ MessageLabel::MessageLabel(QWidget *parent) : QLabel(parent)
 
 void MessageLabel::showMessage(const QString &text, Kind kind)
 {
+    const bool changed = text != this->text();
     setText(text);
+    // A screen reader says a problem at once, as a sighted user sees the red line appear; the
+    // description keeps it for a reader who comes to the line later.
+    setAccessibleDescription(kind == Problem ? text : usualDescription);
+    if (changed && kind == Problem && !text.isEmpty()) {
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
     if (kind == current)
         return;
     current = kind;
@@ -17,6 +27,13 @@ void MessageLabel::showMessage(const QString &text, Kind kind)
     // Rules that test a property are only looked at when the widget is polished.
     style()->unpolish(this);
     style()->polish(this);
+}
+
+void MessageLabel::setUsualDescription(const QString &description)
+{
+    usualDescription = description;
+    if (current != Problem)
+        setAccessibleDescription(description);
 }
 
 void MessageLabel::clearMessage()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QLabel>
@@ -17,6 +18,9 @@ public:
 
     void showMessage(const QString &text, Kind kind = Plain);
     void clearMessage();
+    // What the line is, for a screen reader, while it shows no problem (a problem is its own
+    // description).
+    void setUsualDescription(const QString &description);
     QString tone() const;
     Kind kind() const { return current; }
 
@@ -25,4 +29,5 @@ signals:
 
 private:
     Kind current = Plain;
+    QString usualDescription;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "widgets/receiveddatamenu.h"
 
 #include "panels/livetextview.h"
@@ -14,7 +15,10 @@
 
 namespace {
 
-const QString SaveCaption = QStringLiteral("Save Received Data");
+QString saveCaption()
+{
+    return ReceivedDataMenu::tr("Save Received Data");
+}
 
 // The text views share these operations without sharing a base that has them.
 template<typename Operation>
@@ -63,7 +67,7 @@ QMenu *ReceivedDataMenu::createMenu()
 {
     auto *menu = new QMenu(view);
 
-    QAction *copy = menu->addAction(QStringLiteral("Copy"));
+    QAction *copy = menu->addAction(tr("Copy"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(hasSelection(view));
     connect(copy, &QAction::triggered, view, [this] {
@@ -72,7 +76,7 @@ QMenu *ReceivedDataMenu::createMenu()
         withEditor(view, [](auto *edit) { edit->copy(); });
     });
 
-    QAction *selectAll = menu->addAction(QStringLiteral("Select All"));
+    QAction *selectAll = menu->addAction(tr("Select All"));
     selectAll->setShortcut(QKeySequence::SelectAll);
     selectAll->setEnabled(hasText(view));
     connect(selectAll, &QAction::triggered, view, [this] {
@@ -90,7 +94,7 @@ QMenu *ReceivedDataMenu::createMenu()
     }
 
     menu->addSeparator();
-    QAction *save = menu->addAction(QStringLiteral("Save Received Data…"));
+    QAction *save = menu->addAction(tr("Save Received Data…"));
     const Capture capture = source();
     save->setEnabled(!capture.bytes.isEmpty());
     // Queued: the dialogs run their own event loops, which must not delete the menu while its
@@ -116,19 +120,24 @@ bool ReceivedDataMenu::saveReceivedData()
     const QString suggested =
             QStringLiteral("capture-%1.bin")
                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    const QString fileName =
-            saveToFile(view->window(), SaveCaption, suggested,
-                       QStringLiteral("Captures (*.bin);;All files (*)"), capture.bytes);
+    const QString fileName = saveToFile(view->window(), saveCaption(), suggested,
+                                        tr("Captures (*.bin);;All files (*)"), capture.bytes);
     if (fileName.isEmpty())
         return false;
+    if (!capture.times.isEmpty()) {
+        QString reason;
+        if (!writeWholeFile(fileName + QStringLiteral(".times"), capture.times, &reason))
+            QMessageBox::warning(
+                    view->window(), saveCaption(),
+                    tr("The arrival times could not be saved beside the capture: %1").arg(reason));
+    }
 
     if (capture.discarded > 0) {
         const QLocale locale;
         QMessageBox::information(
-                view->window(), SaveCaption,
-                QStringLiteral(
-                        "%1 holds the last %2 bytes received. The %3 bytes received before them "
-                        "had already been discarded to limit memory use and are not in the file.")
+                view->window(), saveCaption(),
+                tr("%1 holds the last %2 bytes received. The %3 bytes received before them "
+                   "had already been discarded to limit memory use and are not in the file.")
                         .arg(QDir::toNativeSeparators(fileName),
                              locale.toString(capture.bytes.size()),
                              locale.toString(capture.discarded)));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QByteArray>
@@ -11,7 +12,8 @@ class QPoint;
 
 // The context menu of a view that shows received data: "Copy", "Select All", "Show Bytes" (for
 // the live text views) and "Save Received Data…", which writes the received bytes themselves (not
-// the text shown) to a file. Attaches to a QTextEdit, a QPlainTextEdit or a LiveTextView and lives
+// the text shown) to a file (and beside it their arrival times). Attaches to a QTextEdit, a
+// QPlainTextEdit or a LiveTextView and lives
 // as the view's child.
 class ReceivedDataMenu : public QObject
 {
@@ -22,6 +24,9 @@ public:
     {
         QByteArray bytes;
         qint64 discarded = 0;
+        // When they arrived, as a timing file for tarnwick-device --timing; saved beside the
+        // capture with ".times" added to its name, so that it replays with its own pacing.
+        QByteArray times;
     };
     using CaptureSource = std::function<Capture()>;
 

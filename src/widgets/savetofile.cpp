@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "widgets/savetofile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -60,9 +62,11 @@ QString saveToFile(QWidget *parent, const QString &caption, const QString &sugge
 
     QString reason;
     if (!writeWholeFile(fileName, bytes, &reason)) {
-        QMessageBox::warning(parent, caption,
-                             QStringLiteral("Could not save %1:\n%2\n\nThe file was not written.")
-                                     .arg(QDir::toNativeSeparators(fileName), reason));
+        QMessageBox::warning(
+                parent, caption,
+                QCoreApplication::translate("SaveToFile",
+                                            "Could not save %1:\n%2\n\nThe file was not written.")
+                        .arg(QDir::toNativeSeparators(fileName), reason));
         return QString();
     }
     return fileName;

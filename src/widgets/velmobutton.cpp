@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "widgets/velmobutton.h"
 
 VelmoButton::VelmoButton(const QString &text, QWidget *parent) : QPushButton(text, parent)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "widgets/velmoiconbutton.h"
 
 VelmoIconButton::VelmoIconButton(QWidget *parent) : QPushButton(parent)

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "wizard/wizard.h"
 
 #include "app/aboutbox.h"
 #include "app/helplanguage.h"
 #include "app/helpwindow.h"
 #include "app/version.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "wizard/connectionstatus.h"
 #include "widgets/velmohelpbutton.h"
 #include "widgets/velmoinfobutton.h"
@@ -15,7 +16,10 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIODevice>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QSerialPort>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,6 +55,19 @@ Wizard::Wizard(QWidget *parent) : QWidget(parent)
 
     connect(infoButton, &QPushButton::clicked, this, &Wizard::showAbout);
     connect(helpButton, &QPushButton::clicked, this, &Wizard::showHelp);
+
+    // The icon buttons have no text: their names say what they are. Return presses them
+    // when they have the focus, as Space does.
+    helpButton->setToolTip(tr("Help (F1)"));
+    helpButton->setAccessibleName(tr("Help"));
+    helpButton->setAccessibleDescription(tr("Opens the help window (F1)"));
+    infoButton->setToolTip(tr("About"));
+    infoButton->setAccessibleName(tr("About"));
+    infoButton->setAccessibleDescription(tr("Shows the version of Tarnwick"));
+    helpButton->setAutoDefault(true);
+    infoButton->setAutoDefault(true);
+    auto *helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(helpKey, &QShortcut::activated, this, &Wizard::showHelp);
 }
 
 Wizard::~Wizard()
@@ -109,6 +126,25 @@ void Wizard::showPage(WizardFlow::Page page)
     }
     buttonBar->setButtons(widget->buttons());
     widget->initializePage();
+    // Where the user starts typing; without a field, the wizard itself, so that Return and
+    // the bar's keys still work.
+    if (!widget->focusOnArrival())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void Wizard::keyPressEvent(QKeyEvent *event)
+{
+    // Reached only by keys that the focused field leaves alone, as a dialog's default button.
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain) {
+        QPushButton *forward = buttonBar->forwardButton();
+        if (forward && forward->isEnabled())
+            forward->animateClick();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Wizard::setDevice(QIODevice *newDevice)
@@ -127,6 +163,8 @@ void Wizard::setDevice(QIODevice *newDevice)
     }
     // Data shown always comes from the latest device.
     wizardModel->clearData();
+    if (device)
+        emit deviceAttached();
 }
 
 void Wizard::relayData()
@@ -166,9 +204,7 @@ void Wizard::showHelp()
     // The window is made once; later clicks show it as it was, without reloading the page,
     // and in front: a help window left behind the wizard would look as if "?" did nothing.
     if (!helpWindow) {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/help/")
-                + helpLanguageFolder();
-        helpWindow = new HelpWindow(tr("Help"), folder, QStringLiteral("tarnwick.html"));
+        helpWindow = new HelpWindow(tr("Help"), helpFolder(), QStringLiteral("tarnwick.html"));
     }
     helpWindow->setWindowState(helpWindow->windowState() & ~Qt::WindowMinimized);
     helpWindow->show();

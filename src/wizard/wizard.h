@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "wizard/wizardbuttonbar.h"
@@ -11,6 +12,7 @@
 class ConnectionStatus;
 class HelpWindow;
 class QIODevice;
+class QKeyEvent;
 class QStackedWidget;
 class WizardModel;
 class WizardPage;
@@ -50,6 +52,11 @@ signals:
     void no();
     void finish();
     void dataRead(QByteArray data);
+    // A device was attached: a new connection starts, with no bytes received yet.
+    void deviceAttached();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void onButtonClicked(WizardButtonBar::Button button);

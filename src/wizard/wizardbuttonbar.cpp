@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "wizard/wizardbuttonbar.h"
 
 #include "widgets/velmobluebutton.h"
 #include "widgets/velmobutton.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -12,9 +14,13 @@ namespace {
 struct ButtonConfig
 {
     WizardButtonBar::Button button;
-    QString text;
+    const char *text; // translated when the button is made
     bool alignRight;
     std::function<QPushButton *(const QString &, QWidget *)> create;
+    // The key that presses it, whether or not it has the focus (the bar's buttons never do).
+    QKeySequence key;
+    // What it does, for the tool tip and for a screen reader.
+    QString description;
 };
 
 QPushButton *createGrey(const QString &text, QWidget *parent)
@@ -29,13 +35,24 @@ QPushButton *createBlue(const QString &text, QWidget *parent)
 
 QList<ButtonConfig> ButtonConfigList()
 {
+    // No two buttons shown together share a key; Return also presses the blue one on show.
     return {
-        { WizardButtonBar::NoData, QStringLiteral("No Data"), true, createGrey },
-        { WizardButtonBar::Next, QStringLiteral("Next"), true, createBlue },
-        { WizardButtonBar::Previous, QStringLiteral("Previous"), false, createGrey },
-        { WizardButtonBar::Yes, QStringLiteral("Yes"), true, createBlue },
-        { WizardButtonBar::No, QStringLiteral("No"), false, createGrey },
-        { WizardButtonBar::Finish, QStringLiteral("Finish"), true, createBlue },
+        { WizardButtonBar::NoData, QT_TRANSLATE_NOOP("WizardButtonBar", "No Data"), true,
+          createGrey, QKeySequence(int(Qt::ALT) | int(Qt::Key_D)),
+          WizardButtonBar::tr("Nothing arrives: see what to check") },
+        { WizardButtonBar::Next, QT_TRANSLATE_NOOP("WizardButtonBar", "Next"), true, createBlue,
+          QKeySequence(int(Qt::ALT) | int(Qt::Key_N)),
+          WizardButtonBar::tr("Go on to the next page") },
+        { WizardButtonBar::Previous, QT_TRANSLATE_NOOP("WizardButtonBar", "Previous"), false,
+          createGrey, QKeySequence(int(Qt::ALT) | int(Qt::Key_P)),
+          WizardButtonBar::tr("Back to the previous page") },
+        { WizardButtonBar::Yes, QT_TRANSLATE_NOOP("WizardButtonBar", "Yes"), true, createBlue,
+          QKeySequence(int(Qt::ALT) | int(Qt::Key_Y)), WizardButtonBar::tr("Confirm this format") },
+        { WizardButtonBar::No, QT_TRANSLATE_NOOP("WizardButtonBar", "No"), false, createGrey,
+          QKeySequence(int(Qt::ALT) | int(Qt::Key_O)),
+          WizardButtonBar::tr("Not this format: back to the data definition") },
+        { WizardButtonBar::Finish, QT_TRANSLATE_NOOP("WizardButtonBar", "Finish"), true, createBlue,
+          QKeySequence(int(Qt::ALT) | int(Qt::Key_F)), WizardButtonBar::tr("Close the wizard") },
     };
 }
 
@@ -56,7 +73,7 @@ WizardButtonBar::WizardButtonBar(QWidget *parent) : QWidget(parent)
     buttonLayout->setSpacing(10);
     buttonLayout->setContentsMargins(0, 8, 0, 8);
     for (const ButtonConfig &config : configs) {
-        QPushButton *widget = config.create(config.text, this);
+        QPushButton *widget = config.create(tr(config.text), this);
         if (config.alignRight)
             buttonLayout->addWidget(widget);
         else
@@ -64,12 +81,70 @@ WizardButtonBar::WizardButtonBar(QWidget *parent) : QWidget(parent)
         const Button value = config.button;
         connect(widget, &QPushButton::clicked, this, [this, value] { emit buttonClicked(value); });
         buttons.insert(value, widget);
+        // A button's shortcut works only while it is shown and enabled, so a key never reaches
+        // a page that has no such button.
+        widget->setShortcut(config.key);
+        descriptions.insert(value, config.description);
+        updateToolTip(value);
     }
 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(shadow);
     outer->addLayout(buttonLayout, 1);
+}
+
+QString WizardButtonBar::keyHint(Button which)
+{
+    const QList<ButtonConfig> configs = ButtonConfigList();
+    for (const ButtonConfig &config : configs) {
+        if (config.button != which)
+            continue;
+        const QString key = config.key.toString(QKeySequence::NativeText);
+        const bool forward = which == Next || which == Yes || which == Finish;
+        return forward ? tr("(%1 or Return)").arg(key) : tr("(%1)").arg(key);
+    }
+    return QString();
+}
+
+void WizardButtonBar::setButtonNote(Button which, const QString &note)
+{
+    notes.insert(which, note);
+    updateToolTip(which);
+}
+
+void WizardButtonBar::updateToolTip(Button which)
+{
+    // Composed here only: why it is off, when it is, first; then what it does and its key.
+    QWidget *widget = buttons.value(which);
+    if (!widget)
+        return;
+    QString text = descriptions.value(which) + QLatin1Char(' ') + keyHint(which);
+    const QString note = notes.value(which);
+    if (!note.isEmpty())
+        text = note + QLatin1Char('\n') + text;
+    widget->setToolTip(text);
+    widget->setAccessibleDescription(text);
+}
+
+QKeySequence WizardButtonBar::key(Button which)
+{
+    const QList<ButtonConfig> configs = ButtonConfigList();
+    for (const ButtonConfig &config : configs) {
+        if (config.button == which)
+            return config.key;
+    }
+    return QKeySequence();
+}
+
+QPushButton *WizardButtonBar::forwardButton() const
+{
+    for (Button which : { Next, Yes, Finish }) {
+        auto *widget = qobject_cast<QPushButton *>(buttons.value(which));
+        if (widget && widget->isVisibleTo(this))
+            return widget;
+    }
+    return nullptr;
 }
 
 void WizardButtonBar::setButtons(const QSet<Button> &visible)

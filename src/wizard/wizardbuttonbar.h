@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QMap>
@@ -5,6 +6,8 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QKeySequence;
+class QPushButton;
 
 // The strip of navigation buttons along the bottom of the wizard.
 class WizardButtonBar : public QWidget
@@ -18,12 +21,24 @@ public:
 
     void setButtons(const QSet<Button> &visible);
     QWidget *button(Button which) const { return buttons.value(which); }
+    // The shown button that goes forward (Next, Yes or Finish), which Return presses; null
+    // when there is none.
+    QPushButton *forwardButton() const;
+    // The key that presses a button, and how its tool tip names it, such as "(Alt+N or Return)".
+    static QKeySequence key(Button which);
+    static QString keyHint(Button which);
+    // A line added to a button's tool tip (such as why it is disabled); empty removes it.
+    void setButtonNote(Button which, const QString &note);
 
 signals:
     void buttonClicked(WizardButtonBar::Button button);
 
 private:
+    void updateToolTip(Button which);
+
     QMap<Button, QWidget *> buttons;
+    QMap<Button, QString> descriptions;
+    QMap<Button, QString> notes;
     QHBoxLayout *buttonLayout;
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "wizard/wizardpage.h"
 
 #include "wizard/wizard.h"
@@ -27,6 +28,19 @@ WizardPage::WizardPage(Wizard *wizard) : QWidget(wizard), wizard(wizard)
 }
 
 void WizardPage::initializePage() { }
+
+bool WizardPage::focusOnArrival()
+{
+    for (QWidget *widget = nextInFocusChain(); widget && widget != this;
+         widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget) && widget->isVisible() && widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
 
 bool WizardPage::validatePage()
 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "wizard/wizardbuttonbar.h"
@@ -25,6 +26,9 @@ public:
     virtual QSet<WizardButtonBar::Button> buttons() const = 0;
     virtual void initializePage();
     virtual bool validatePage();
+    // Puts the focus where the user starts on arrival: by default on the first field in the
+    // Tab order. False when the page has none.
+    virtual bool focusOnArrival();
 
     void setTitle(const QString &text);
     void addDescription(const QString &text);

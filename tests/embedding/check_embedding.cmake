@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Adds the project to a parent project with add_subdirectory, builds the help pages there and
 # checks that they and the program (its path as CMake will build it) land in the subproject's
 # build folder. The program itself is not compiled: the other builds compile the same sources.

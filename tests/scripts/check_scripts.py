@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Checks what a newcomer pastes from the README and what scripts/run builds.
 
     check_scripts.py readme SOURCE_DIR BINARY_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Images compared as a person sees them, not byte for byte: Qt's raster engine picks its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Loopback helpers shared by the tests that talk TCP: everything stays on 127.0.0.1.

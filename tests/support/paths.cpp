@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "support/paths.h"
 
 #include <QDir>
@@ -13,6 +14,11 @@ QString sourcePath(const QString &relative)
 QString generatedPath(const QString &relative)
 {
     return QDir(QStringLiteral(TARNWICK_GENERATED_DIR)).filePath(relative);
+}
+
+QString checkProgram()
+{
+    return QStringLiteral(TARNWICK_CHECK_PROGRAM);
 }
 
 QString sampleDeviceProgram()

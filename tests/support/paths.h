@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Where the tests find the source tree and the programs they run. The build compiles these
@@ -15,6 +16,7 @@ QString sourcePath(const QString &relative);
 QString generatedPath(const QString &relative);
 
 QString sampleDeviceProgram();
+QString checkProgram();
 QString imageGeneratorProgram();
 
 // The whole content of a file; empty when it cannot be read.

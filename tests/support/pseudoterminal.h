@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Stand-ins for devices that the tests can make and break: a pseudo-terminal in place of a

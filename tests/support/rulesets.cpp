@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "support/rulesets.h"
 
 namespace TestSupport {
@@ -22,15 +23,16 @@ RuleEntry rule(RuleAction action, const QString &text, const QString &replacemen
 
 RuleEntry unknownActionRule(const QString &text, const QString &replacement)
 {
-    RuleEntry result = rule(Text, text, replacement);
-    result.action = 7;
+    RuleEntry result = rule(RuleAction::Text, text, replacement);
+    result.action = RuleAction(7);
     return result;
 }
 
 FilterRule ruleSet(const QList<TransactionMarker> &markers, const QList<RuleEntry> &rules)
 {
     FilterRule result;
-    for (const MarkerUsage usage : { Start, End, Canceled }) {
+    for (const MarkerUsage usage :
+         { MarkerUsage::Start, MarkerUsage::End, MarkerUsage::Canceled }) {
         TransactionMarker chosen = marker(usage, QString());
         for (const TransactionMarker &m : markers) {
             if (m.usage == usage)
@@ -45,7 +47,9 @@ FilterRule ruleSet(const QList<TransactionMarker> &markers, const QList<RuleEntr
 FilterRule stringMarkers(const QString &start, const QString &end, const QString &canceled,
                          const QList<RuleEntry> &rules)
 {
-    return ruleSet({ marker(Start, start), marker(End, end), marker(Canceled, canceled) }, rules);
+    return ruleSet({ marker(MarkerUsage::Start, start), marker(MarkerUsage::End, end),
+                     marker(MarkerUsage::Canceled, canceled) },
+                   rules);
 }
 
 } // namespace TestSupport

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Named builders for markers, rules and whole rule sets. Usage, match type and action are
@@ -13,7 +14,8 @@
 
 namespace TestSupport {
 
-TransactionMarker marker(MarkerUsage usage, const QString &text, MatchType matchType = String);
+TransactionMarker marker(MarkerUsage usage, const QString &text,
+                         MatchType matchType = MatchType::String);
 RuleEntry rule(RuleAction action, const QString &text, const QString &replacement = QString());
 // A rule whose action is none of the known ones (7), which readers take as Text.
 RuleEntry unknownActionRule(const QString &text, const QString &replacement);

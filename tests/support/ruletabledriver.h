@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Edits the rule table as a user does: a click on a cell opens its editor. Each step says

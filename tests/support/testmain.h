@@ -1,10 +1,16 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The one main() of every test program: QTEST_MAIN's, with the offscreen platform as default
 // so that a test started by hand needs no display. An explicit QT_QPA_PLATFORM still wins.
+// Tests of the core, which link no widgets, run in a QCoreApplication.
 
-#include <QApplication>
 #include <QtTest>
+#ifdef QT_WIDGETS_LIB
+#  include <QApplication>
+#else
+#  include <QCoreApplication>
+#endif
 
 namespace TestSupport {
 
@@ -22,9 +28,13 @@ inline void preferOffscreenPlatform()
 template<typename TestObject>
 int runTests(int argc, char *argv[])
 {
+#ifdef QT_WIDGETS_LIB
     preferOffscreenPlatform();
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
+#else
+    QCoreApplication app(argc, argv);
+#endif
     TestObject test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "support/theme.h"
 
 #include "app/stylesheet.h"

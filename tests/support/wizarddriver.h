@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Drives a Wizard the way a user does: bar buttons and the welcome page's connection choice.

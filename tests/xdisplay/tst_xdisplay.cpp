@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The wizard on a real X server (Xvfb with openbox), driven only through real input (xdotool):
 // focus, popups and scrolling behave there as they do for a user, unlike offscreen. Each test
 // function runs in its own X session; the probe program reports geometry and the rule set.
@@ -10,6 +11,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonArray>
@@ -21,7 +23,20 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -210,6 +225,107 @@ QByteArray captureBytes()
     return data;
 }
 
+// A device on a free loopback port that sends numbered lines (with ESC, NUL and 0xFF in each)
+// in its own thread, 10 lines every 200 ms, and notes when each byte went out. That is slow
+// enough that a write buffer of the usual 16 KB left unflushed would hold the whole run.
+class NumberedSender
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    NumberedSender()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener < 0
+            || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(listener, 1) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        listeningPort = ntohs(address.sin_port);
+        worker = std::thread([this] { serve(); });
+    }
+    ~NumberedSender() { close(); }
+    NumberedSender(const NumberedSender &) = delete;
+    NumberedSender &operator=(const NumberedSender &) = delete;
+
+    quint16 port() const { return listeningPort; }
+
+    QByteArray sent() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return bytes;
+    }
+
+    // How many bytes had gone out by that moment.
+    qsizetype sentBy(Clock::time_point moment) const
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        qsizetype count = 0;
+        for (const auto &mark : marks) {
+            if (mark.first <= moment)
+                count = mark.second;
+        }
+        return count;
+    }
+
+    void close()
+    {
+        running = false;
+        if (worker.joinable())
+            worker.join();
+        if (listener >= 0)
+            ::close(listener);
+        listener = -1;
+    }
+
+private:
+    void serve()
+    {
+        pollfd waiting{ listener, POLLIN, 0 };
+        int client = -1;
+        while (running && client < 0) {
+            if (::poll(&waiting, 1, 100) > 0)
+                client = ::accept(listener, nullptr, nullptr);
+        }
+        int line = 0;
+        while (running && client >= 0) {
+            QByteArray piece;
+            for (int i = 0; i < 10; ++i, ++line)
+                piece += QByteArray("LINE ") + QByteArray::number(line).rightJustified(8, '0')
+                        + QByteArray(" \x1b\x00\xff payload\r\n", 14);
+            for (qsizetype done = 0; done < piece.size();) {
+                const ssize_t n =
+                        ::send(client, piece.constData() + done, piece.size() - done, MSG_NOSIGNAL);
+                if (n <= 0) {
+                    ::close(client);
+                    return;
+                }
+                done += n;
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                bytes += piece;
+                marks.emplace_back(Clock::now(), bytes.size());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (client >= 0)
+            ::close(client);
+    }
+
+    int listener = -1;
+    quint16 listeningPort = 0;
+    std::atomic<bool> running{ true };
+    std::thread worker;
+    mutable std::mutex mutex;
+    QByteArray bytes;
+    std::vector<std::pair<Clock::time_point, qsizetype>> marks;
+};
+
 } // namespace
 
 class TestXDisplay : public QObject
@@ -251,6 +367,12 @@ private:
                                          QStringLiteral("--hold"), QStringLiteral("--chunk"),
                                          QStringLiteral("4096"), QStringLiteral("--interval"),
                                          QStringLiteral("0") });
+        } else if (function == QLatin1String("captureFile")) {
+            // The capture goes to the documents folder of a home folder of the test's own.
+            work = std::make_unique<QTemporaryDir>();
+            session.setWizardEnvironment(QStringLiteral("HOME"), work->path());
+            session.setWizardEnvironment(QStringLiteral("XDG_CONFIG_HOME"),
+                                         work->filePath(QStringLiteral(".config")));
         } else if (function == QLatin1String("viewsKeepPlace")) {
             // The sample receipts over and over, 1 KB every 10 ms.
             session.setDeviceArguments({ QStringLiteral("--loop"), QStringLiteral("--chunk"),
@@ -294,19 +416,84 @@ private:
         return true;
     }
 
+    // How many bytes the wizard holds.
+    qint64 received()
+    {
+        return qint64(x->state().value("received").toDouble());
+    }
+
+    // Waits until the view's picture differs from this one. The sample device sends its sample
+    // over and over from the start, so the same lines can be back in the same place after any
+    // whole number of copies: a single later look may meet them by chance.
+    bool changesFrom(const QRect &area, const QImage &before)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (crop(area) == before) {
+            if (timer.elapsed() > XSession::Patience || !x->probeRunning())
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+
+    // The view's picture once two looks in a row agree (the last input painted), or a null
+    // image when it keeps changing.
+    QImage settled(const QRect &area)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QImage last = crop(area);
+        for (;;) {
+            QTest::qWait(50);
+            const QImage now = crop(area);
+            if (now == last)
+                return now;
+            if (timer.elapsed() > XSession::Patience || !x->probeRunning())
+                return {};
+            last = now;
+        }
+    }
+
+    // Enough data for several screens of the views: what a view scrolled up must let pass by.
+    static constexpr qint64 ArrivedWhileKept = 200 * 1024;
+
+    // Waits until at least this many more bytes than now have arrived: long enough for a view
+    // that is to stay put to have had every chance to move, however fast the machine is.
+    bool moreArrived(qint64 bytes)
+    {
+        const qint64 target = received() + bytes;
+        XSTEP(x->waitFor([target](const QJsonObject &s) {
+            return s.value("received").toDouble() >= target;
+        }));
+        return true;
+    }
+
     // At the end a view shows new text as it arrives; scrolled up with the wheel it stays on
     // the same text while the data keep arriving.
     bool followsThenStays(const QRect &area)
     {
         XSTEP(!area.isEmpty());
-        const QImage before = crop(area);
-        QTest::qWait(1500);
-        XSTEP(crop(area) != before); // follows the newest data
+        XSTEP(x->waitFor([](const QJsonObject &s) {
+            const QJsonObject bar = s.value("rawScroll").toObject();
+            return bar.value("maximum").toInt() > 0
+                    && bar.value("value").toInt() == bar.value("maximum").toInt();
+        }));
+        XSTEP(changesFrom(area, crop(area))); // follows the newest data
         XSTEP(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()),
                            QString::number(area.center().y()) }));
         for (int i = 0; i < 8; ++i)
             XSTEP(x->xdotool({ QStringLiteral("click"), QStringLiteral("4") }));
-        QTest::qWait(500);
+        // Off the end, and every wheel step taken: the place no longer changes between looks.
+        int last = -1;
+        int same = 0;
+        XSTEP(x->waitFor([&last, &same](const QJsonObject &s) {
+            const QJsonObject bar = s.value("rawScroll").toObject();
+            const int value = bar.value("value").toInt();
+            same = value == last ? same + 1 : 0;
+            last = value;
+            return value < bar.value("maximum").toInt() && same >= 5;
+        }));
         return true;
     }
 
@@ -332,8 +519,9 @@ private:
         return true;
     }
 
-    // The welcome page, the TCP page with the sample device's address, the retrieve data page.
-    bool reachRetrieveData()
+    // The welcome page, the TCP page with the sample device's address (or another loopback
+    // port), the retrieve data page.
+    bool reachRetrieveData(quint16 port = 0)
     {
         XSTEP(waitForPage(Welcome));
         XSTEP(clickButton(QStringLiteral("TCP Connection")));
@@ -342,10 +530,72 @@ private:
         XSTEP(x->click(x->waitForGeometry(QStringLiteral("lineedit=0"))));
         XSTEP(x->type(QStringLiteral("127.0.0.1")));
         XSTEP(x->click(x->waitForGeometry(QStringLiteral("lineedit=1"))));
-        XSTEP(x->type(QString::number(x->devicePort())));
+        XSTEP(x->type(QString::number(port != 0 ? port : x->devicePort())));
         XSTEP(clickButton(QStringLiteral("Next")));
         XSTEP(waitForPage(RetrieveData));
         XSTEP(x->waitFor([](const QJsonObject &s) { return s.value("received").toInt() > 0; }));
+        return true;
+    }
+
+    bool focusIs(const QString &widget)
+    {
+        XSTEP(x->waitFor(
+                [widget](const QJsonObject &s) { return s.value("focus").toString() == widget; }));
+        return true;
+    }
+
+    // The same road by keys only: the focus starts in the right place on every page.
+    bool reachDataDefinitionByKeys()
+    {
+        XSTEP(waitForPage(Welcome));
+        XSTEP(focusIs(QStringLiteral("VelmoButton")));
+        XSTEP(x->key(QStringLiteral("Return"))); // the first choice, TCP, and Next
+        XSTEP(waitForPage(TcpInfo));
+        XSTEP(focusIs(QStringLiteral("QLineEdit")));
+        XSTEP(x->type(QStringLiteral("127.0.0.1")));
+        XSTEP(x->key(QStringLiteral("Tab")));
+        XSTEP(x->type(QString::number(x->devicePort())));
+        XSTEP(x->key(QStringLiteral("KP_Enter")));
+        XSTEP(waitForPage(RetrieveData));
+        XSTEP(x->waitFor([](const QJsonObject &s) { return s.value("received").toInt() > 0; },
+                         10000));
+        XSTEP(x->key(QStringLiteral("alt+n")));
+        XSTEP(waitForPage(DataDefinition));
+        XSTEP(focusIs(QStringLiteral("FilterRuleTableView")));
+        return true;
+    }
+
+    // On the table's current cell: Return opens the editor, the text is typed, Return commits.
+    bool typeCurrentCell(const QString &text)
+    {
+        XSTEP(x->key(QStringLiteral("Return")));
+        XSTEP(focusIs(QStringLiteral("QLineEdit")));
+        XSTEP(x->type(text));
+        XSTEP(x->key(QStringLiteral("Return")));
+        XSTEP(waitForNoEditor());
+        XSTEP(focusIs(QStringLiteral("FilterRuleTableView")));
+        return true;
+    }
+
+    // Insert adds a rule and opens its text; Tab goes on to its action, whose list is open.
+    bool addRuleByKeys(const QString &key, const QString &text, int action)
+    {
+        const int rows = rowCount(x->state());
+        XSTEP(x->key(key));
+        XSTEP(x->waitFor([rows](const QJsonObject &s) {
+            return rowCount(s) == rows + 1 && editor(s) == QLatin1String("QLineEdit")
+                    && s.value("focus").toString() == QLatin1String("QLineEdit");
+        }));
+        XSTEP(x->type(text));
+        if (action == Linebreak) {
+            XSTEP(x->key(QStringLiteral("Return")));
+        } else {
+            XSTEP(x->key(QStringLiteral("Tab")));
+            XSTEP(choose(action, false));
+            XSTEP(x->key(QStringLiteral("Return")));
+        }
+        XSTEP(waitForNoEditor());
+        XSTEP(x->waitFor([rows, text](const QJsonObject &s) { return cell(s, rows, 0) == text; }));
         return true;
     }
 
@@ -465,11 +715,17 @@ private:
         } else if (way == QLatin1String("Enter")) {
             XSTEP(x->key(QStringLiteral("KP_Enter")));
         } else if (way == QLatin1String("Tab")) {
-            // Tab goes on to the next cell with an editor: the next row's text.
+            // Tab goes on to the next cell with an editor, the next row's text; after the last
+            // row, out of the table.
             XSTEP(x->key(QStringLiteral("Tab")));
-            XSTEP(x->waitFor(
-                    [](const QJsonObject &s) { return editor(s) == QLatin1String("QLineEdit"); }));
-            XSTEP(x->key(QStringLiteral("Escape")));
+            XSTEP(x->waitFor([](const QJsonObject &s) {
+                const QString focus = s.value("focus").toString();
+                return editor(s) == QLatin1String("QLineEdit")
+                        || (editor(s).isEmpty() && !focus.isEmpty()
+                            && focus != QLatin1String("FilterRuleTableView"));
+            }));
+            if (editor(x->state()) == QLatin1String("QLineEdit"))
+                XSTEP(x->key(QStringLiteral("Escape")));
         } else if (way == QLatin1String("click another cell")) {
             const QRect other = x->geometry(QStringLiteral("cell=0,0"));
             const QRect viewport = x->geometry(QStringLiteral("viewport"));
@@ -948,6 +1204,185 @@ private slots:
         QCOMPARE(x->waitForProbeExit(), 0);
     }
 
+    // The whole wizard with keys only, not one mouse event: the sample device over TCP, the
+    // README's markers and three rules typed, the last transaction, Yes and Finish.
+    void keysOnly()
+    {
+        QVERIFY(reachDataDefinitionByKeys());
+        QVERIFY(typeCurrentCell(QStringLiteral("<ESC>@")));
+        QVERIFY(x->key(QStringLiteral("Down")));
+        QVERIFY(typeCurrentCell(QStringLiteral("<GS>VA<ETX>")));
+        QVERIFY(x->key(QStringLiteral("Down")));
+        QVERIFY(typeCurrentCell(QStringLiteral("*** VOID ***")));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("transactions").toInt() > 1; }));
+        QVERIFY(addRuleByKeys(QStringLiteral("Insert"), QStringLiteral("<CR><LF>"), Linebreak));
+        QVERIFY(addRuleByKeys(QStringLiteral("ctrl+n"), QStringLiteral("<ESC>a<SOH>"), Ignore));
+        QVERIFY(addRuleByKeys(QStringLiteral("Insert"), QStringLiteral("<ESC>E<SOH>"), Ignore));
+        QJsonObject s = x->state();
+        QCOMPARE(s.value("rules").toArray().size(), 3);
+        QCOMPARE(rule(s, 0).value("text").toString(), QStringLiteral("\r\n"));
+        QCOMPARE(rule(s, 0).value("action").toInt(), int(Linebreak));
+        QCOMPARE(rule(s, 1).value("action").toInt(), int(Ignore));
+        QCOMPARE(rule(s, 2).value("action").toInt(), int(Ignore));
+        QCOMPARE(cell(s, 5, 1), QStringLiteral("Mark as ignored"));
+        QCOMPARE(markerType(s, 0), 0);
+
+        // Tab leaves the table after its last cell and goes on to the panels; in the filtered
+        // panel End goes to the last transaction.
+        bool inPanel = false;
+        for (int step = 0; step < 20 && !inPanel; ++step) {
+            QVERIFY(x->key(QStringLiteral("Tab")));
+            QTest::qWait(50);
+            inPanel = x->state().value("focus").toString() == QLatin1String("QTextEdit");
+        }
+        QVERIFY(inPanel);
+        QVERIFY(x->key(QStringLiteral("End")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            const int total = s.value("transactions").toInt();
+            return s.value("currentTransaction").toInt() == total - 1
+                    && s.value("counter").toString() == QStringLiteral("%1/%1").arg(total);
+        }));
+        QVERIFY(x->key(QStringLiteral("Page_Up")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("currentTransaction").toInt() == s.value("transactions").toInt() - 2;
+        }));
+        QVERIFY(x->key(QStringLiteral("alt+End")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("currentTransaction").toInt() == s.value("transactions").toInt() - 1;
+        }));
+
+        // Escape changes nothing; Alt+N goes on, End there too, Return says Yes.
+        QVERIFY(x->key(QStringLiteral("Escape")));
+        QTest::qWait(200);
+        QCOMPARE(page(x->state()), int(DataDefinition));
+        QCOMPARE(x->state().value("rules").toArray().size(), 3);
+        QVERIFY(x->key(QStringLiteral("alt+n")));
+        QVERIFY(waitForPage(Confirm));
+        QVERIFY(focusIs(QStringLiteral("QTextEdit")));
+        QVERIFY(x->key(QStringLiteral("End")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            const QString counter = s.value("counter").toString();
+            const QString total = counter.section(QLatin1Char('/'), 1).section(' ', 0, 0);
+            return !total.isEmpty() && counter.startsWith(total + QLatin1Char('/'));
+        }));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QVERIFY(waitForPage(Congrats));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QCOMPARE(x->waitForProbeExit(), 0);
+        QCOMPARE(x->mouseCommands(), 0);
+    }
+
+    // A rule added and deleted by keys: Insert and Ctrl+N, Delete on its row (not on a
+    // marker's), and Tab out of the table after the last cell.
+    void rulesByKeys()
+    {
+        QVERIFY(reachDataDefinitionByKeys());
+        QVERIFY(addRuleByKeys(QStringLiteral("Insert"), QStringLiteral("abc"), Linebreak));
+        QVERIFY(addRuleByKeys(QStringLiteral("ctrl+n"), QStringLiteral("<ESC>d"), Ignore));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("rules").toArray().size() == 2; }));
+
+        // The current row is the last rule's; Delete removes it at once.
+        QVERIFY(x->key(QStringLiteral("Delete")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return rowCount(s) == 4 && s.value("rules").toArray().size() == 1
+                    && rule(s, 0).value("text").toString() == QLatin1String("abc");
+        }));
+        QVERIFY(focusIs(QStringLiteral("FilterRuleTableView")));
+        // On the marker rows Delete does nothing.
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(x->key(QStringLiteral("Up")));
+        QVERIFY(x->key(QStringLiteral("Delete")));
+        QTest::qWait(200);
+        QCOMPARE(rowCount(x->state()), 4);
+        // Down to the rule and Delete: the table holds the markers only.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(x->key(QStringLiteral("Down")));
+        QVERIFY(x->key(QStringLiteral("Delete")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return rowCount(s) == 3 && s.value("rules").toArray().isEmpty();
+        }));
+
+        // From the last cell, Tab goes out of the table.
+        QVERIFY(x->key(QStringLiteral("End")));
+        QVERIFY(x->key(QStringLiteral("ctrl+End")));
+        QVERIFY(x->key(QStringLiteral("Tab")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            const QString focus = s.value("focus").toString();
+            return !focus.isEmpty() && focus != QLatin1String("FilterRuleTableView")
+                    && focus != QLatin1String("QLineEdit");
+        }));
+        QCOMPARE(x->mouseCommands(), 0);
+    }
+
+    // The Suggest settings dialog by keys and by mouse: Alt+S opens it on the retrieve data
+    // page, Use puts the proposal into the wizard, the data definition page's table shows it;
+    // there its own button opens it again, Escape leaves everything as it was, and a marker
+    // choice picked by keys is what Alt+U uses.
+    // Where a widget of a newly shown window is once the window manager has placed it.
+    QRect settledGeometry(const QString &key)
+    {
+        QRect before = x->waitForGeometry(key);
+        for (int turn = 0; turn < 30; ++turn) {
+            QTest::qWait(150);
+            const QRect now = x->geometry(key);
+            if (!now.isEmpty() && now == before)
+                return now;
+            before = now;
+        }
+        return QRect();
+    }
+
+    void suggestDialog()
+    {
+        QVERIFY(reachRetrieveData());
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return s.value("received").toInt() > 2000; },
+                           10000));
+        QVERIFY(x->key(QStringLiteral("alt+s")));
+        QVERIFY(!settledGeometry(QStringLiteral("object=SuggestedEncodings")).isEmpty());
+        QVERIFY(x->click(settledGeometry(QStringLiteral("object=UseSuggestion"))));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            const QJsonArray markers = s.value("markers").toArray();
+            return s.value("encoding").toString() == QLatin1String("UTF-8") && markers.size() == 3
+                    && markers.at(0).toObject().value("text").toString() == QLatin1String("@")
+                    && !s.value("rules").toArray().isEmpty();
+        }));
+        QVERIFY(x->geometry(QStringLiteral("object=SuggestedEncodings")).isEmpty());
+        const int rules = x->state().value("rules").toArray().size();
+
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(DataDefinition));
+        QVERIFY(x->waitFor([rules](const QJsonObject &s) { return rowCount(s) == 3 + rules; }));
+        QCOMPARE(cell(x->state(), 0, 0), QStringLiteral("<ESC>@"));
+
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("object=SuggestSettings"))));
+        QVERIFY(!settledGeometry(QStringLiteral("object=SuggestedMarkers")).isEmpty());
+        QVERIFY(x->key(QStringLiteral("Escape")));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("editor").toString().isEmpty(); }));
+        QTest::qWait(200);
+        QVERIFY(x->geometry(QStringLiteral("object=SuggestedMarkers")).isEmpty());
+        QCOMPARE(x->state().value("rules").toArray().size(), rules);
+
+        // Alt+M goes to the marker choices, Down picks the next one (End only), Alt+U uses it.
+        QVERIFY(x->key(QStringLiteral("alt+s")));
+        QVERIFY(!settledGeometry(QStringLiteral("object=SuggestedMarkers")).isEmpty());
+        QVERIFY(x->key(QStringLiteral("alt+m")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("focus").toString().contains(QLatin1String("SuggestedMarkers"));
+        }));
+        QVERIFY(x->key(QStringLiteral("Down")));
+        QVERIFY(x->key(QStringLiteral("alt+u")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            const QJsonArray markers = s.value("markers").toArray();
+            return markers.size() == 3
+                    && markers.at(0).toObject().value("text").toString().isEmpty()
+                    && !markers.at(1).toObject().value("text").toString().isEmpty();
+        }));
+        QCOMPARE(cell(x->state(), 0, 0), QString());
+    }
+
     void markerCommits_data()
     {
         QTest::addColumn<int>("row");
@@ -1355,8 +1790,12 @@ private slots:
     {
         QVERIFY(waitForPage(Welcome));
         QVERIFY(x->click(x->waitForGeometry(QStringLiteral("class=VelmoHelpButton"))));
-        QVERIFY(x->waitFor(
-                [](const QJsonObject &s) { return hasWindowTitled(s, QStringLiteral("Help")); }));
+        // The help window comes to the front: only once it has, the wizard is activated again,
+        // or the window manager's late focus on the new window would take it back.
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return hasWindowTitled(s, QStringLiteral("Help"))
+                    && s.value("activeWindow").toString() == QLatin1String("Help");
+        }));
         QVERIFY(x->activateWizard());
         QVERIFY(x->key(QStringLiteral("alt+F4")));
         QCOMPARE(x->waitForProbeExit(), 0);
@@ -1463,6 +1902,52 @@ private slots:
         QVERIFY(x->probeRunning());
     }
 
+    // "Keep a capture file" ticked while numbered lines stream in; the program is killed
+    // (SIGKILL, no chance to write anything more) mid-stream. The file in the documents folder
+    // is the start of what was sent, byte for byte, and holds at least everything sent up to a
+    // second before the kill.
+    void captureFile()
+    {
+        NumberedSender sender;
+        QVERIFY(sender.port() != 0);
+        QVERIFY(reachRetrieveData(sender.port()));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("object=KeepCapture"))));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return message(s, "CaptureState").startsWith(QLatin1String("Capturing to "));
+        }));
+        QTest::qWait(3000);
+        QVERIFY(::kill(pid_t(x->wizardProcessId()), SIGKILL) == 0);
+        const auto killedAt = NumberedSender::Clock::now();
+        // Killed, it ends without an exit code.
+        QCOMPARE(x->waitForProbeExit(), -1);
+        QVERIFY(!x->probeRunning());
+        sender.close();
+
+        const QDir folder(work->filePath(QStringLiteral("Documents/Tarnwick")));
+        const QStringList files = folder.entryList(QDir::Files);
+        QVERIFY2(files.size() == 1 && files.first().startsWith(QLatin1String("capture-"))
+                         && files.first().endsWith(QLatin1String(".bin")),
+                 qPrintable(QStringLiteral("expected one capture file in %1, found: %2")
+                                    .arg(folder.path(), files.join(QLatin1String(", ")))));
+        QFile file(folder.filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray kept = file.readAll();
+        const QByteArray sent = sender.sent();
+        qInfo("capture file: %d bytes; %d sent a second before the kill, %d in all",
+              int(kept.size()), int(sender.sentBy(killedAt - std::chrono::seconds(1))),
+              int(sent.size()));
+        QVERIFY2(sent.startsWith(kept), "the capture file is not the start of what was sent");
+        const qsizetype wanted = sender.sentBy(killedAt - std::chrono::seconds(1));
+        QVERIFY2(wanted >= 2000,
+                 qPrintable(QStringLiteral("too little was sent to judge: %1 bytes").arg(wanted)));
+        QVERIFY2(kept.size() >= wanted,
+                 qPrintable(QStringLiteral("the capture file holds %1 bytes; %2 had been sent a "
+                                           "second before the kill (%3 in all)")
+                                    .arg(kept.size())
+                                    .arg(wanted)
+                                    .arg(sent.size())));
+    }
+
     // The sample receipts stream in fast: the retrieve page's data area and the raw data panel
     // follow the newest data while at the end; scrolled up with the wheel (and, in the raw
     // panel, with text selected by dragging) they stay on the same text while data arrive.
@@ -1472,8 +1957,9 @@ private slots:
         QTest::qWait(1000);
         const QRect received = x->waitForGeometry(QStringLiteral("viewportof=LiveTextView"));
         QVERIFY(followsThenStays(received));
-        QImage kept = crop(received);
-        QTest::qWait(2000);
+        QImage kept = settled(received);
+        QVERIFY(!kept.isNull());
+        QVERIFY(moreArrived(ArrivedWhileKept));
         QVERIFY2(crop(received) == kept, "the data area scrolled up moved while data arrived");
 
         QVERIFY(clickButton(QStringLiteral("Next")));
@@ -1490,10 +1976,16 @@ private slots:
         QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(bottom.x()),
                              QString::number(bottom.y()) }));
         QVERIFY(x->xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") }));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("focus").toString() == QLatin1String("LiveTextView");
+        }));
         QVERIFY(x->key(QStringLiteral("Tab")));
-        QTest::qWait(500);
-        kept = crop(raw);
-        QTest::qWait(2000);
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("focus").toString() != QLatin1String("LiveTextView");
+        }));
+        kept = settled(raw);
+        QVERIFY(!kept.isNull());
+        QVERIFY(moreArrived(ArrivedWhileKept));
         QVERIFY2(crop(raw) == kept,
                  "the raw data panel scrolled up, with a selection, changed while data arrived");
     }

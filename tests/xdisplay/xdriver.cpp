@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // tarnwick-xdriver: the real-display driver of tst_xdisplay for scripts (tools/ptybench). It
 // starts the same X session (Xvfb, openbox, the probe showing the wizard) and then takes one
 // command per line on stdin, answering each with one line of JSON on stdout:

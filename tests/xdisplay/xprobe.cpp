@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // tarnwick-xprobe: the real main window, for tests that drive it through a real X server.
 // It starts like the program and then answers queries, one per line on stdin, each with one
 // line of JSON on stdout: where widgets are on the screen and what the wizard holds. It only
@@ -9,9 +10,9 @@
 //                       the page's message lines by object name, the markers' problems,
 //                       the tool tip on show, the active window's title, the scroll bar
 //                       of the page's text area (rawScroll: value and maximum), the clipboard,
-//                       and the page's first visible received-text view ("textview": its top
+//                       the page's first visible received-text view ("textview": its top
 //                       line, scroll place, whether it follows the end, its line count and
-//                       selected text)
+//                       selected text), the filtered panel's counter and the model's encoding
 //   geom KEY            {"x","y","w","h"} on the screen, or {} when there is no such widget:
 //     window            the main window's contents
 //     button=TEXT       the visible button with that caption
@@ -32,7 +33,7 @@
 
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/livetextview.h"
@@ -53,6 +54,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -370,8 +372,15 @@ private:
         answer.insert(QStringLiteral("rules"), rules);
         answer.insert(QStringLiteral("announcements"), announcements);
         answer.insert(QStringLiteral("received"), model->data().size());
+        answer.insert(QStringLiteral("encoding"), QString::fromLatin1(model->encoding()));
         answer.insert(QStringLiteral("transactions"), model->transactionList().size());
         answer.insert(QStringLiteral("currentTransaction"), currentTransaction);
+        // The counter of the filtered panel on show, as it reads.
+        FilteredDataPanel *panel = current ? current->findChild<FilteredDataPanel *>() : nullptr;
+        auto *counter =
+                panel ? panel->findChild<QLabel *>(QStringLiteral("TransactionCounter")) : nullptr;
+        answer.insert(QStringLiteral("counter"),
+                      counter && counter->isVisible() ? counter->text() : QString());
 
         QJsonObject messages;
         if (current) {
@@ -382,7 +391,7 @@ private:
         }
         answer.insert(QStringLiteral("messages"), messages);
         QJsonArray problems;
-        for (int usage = Start; usage <= Canceled; ++usage)
+        for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage)
             problems.append(model->markerProblem(MarkerUsage(usage)));
         answer.insert(QStringLiteral("markerProblems"), problems);
         QJsonArray windows;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "xsession.h"
 
 #include "support/paths.h"
@@ -263,6 +264,9 @@ QRect XSession::waitForGeometry(const QString &key, int timeoutMs)
 
 bool XSession::xdotool(const QStringList &arguments, QString *output)
 {
+    const QString command = arguments.value(0);
+    if (command.startsWith(QLatin1String("mouse")) || command == QLatin1String("click"))
+        ++mouse;
     QProcess process;
     process.setProcessEnvironment(environment());
     process.start(QStringLiteral("xdotool"), arguments);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // One real X session for a test: its own Xvfb (a free display number chosen by the server),
@@ -64,6 +65,8 @@ public:
     bool click(const QRect &rect) { return click(rect.center()); }
     bool type(const QString &text);
     bool key(const QString &keys);
+    // How many mouse commands went to the display, for tests that must do without.
+    int mouseCommands() const { return mouse; }
 
     // Makes another program's window the active one, as a user switching programs does,
     // and back to the wizard.
@@ -86,6 +89,7 @@ private:
     QString display;
     quint16 port = 0;
     qint64 addressSpaceLimit = 0;
+    int mouse = 0;
     QString wizardWindow;
     QProcessEnvironment wizardExtra;
     QStringList deviceArguments;

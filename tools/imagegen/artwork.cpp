@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "imagegen/artwork.h"
 
 #include <QLinearGradient>
@@ -222,9 +223,12 @@ QList<ThemeImage> themeImages()
 
 // A till receipt with a blue check mark: the device's output, found good. Edges are kept on
 // whole pixels where possible because the icon file only knows opaque and transparent.
-QImage applicationIcon()
+QImage applicationIcon(int size)
 {
-    return draw(QSize(128, 128), [](QPainter &p) {
+    return draw(QSize(size, size), [size](QPainter &p) {
+        // Drawn on a 128-unit grid at any size, so every size is the same picture.
+        if (size != 128)
+            p.scale(size / 128.0, size / 128.0);
         // Paper with a torn (zigzag) lower edge.
         QPainterPath paper;
         paper.moveTo(22, 8);
@@ -274,4 +278,9 @@ QImage applicationIcon()
         p.setBrush(Qt::NoBrush);
         p.drawPolyline(QPolygonF({ QPointF(79, 91), QPointF(88, 100), QPointF(105, 80) }));
     });
+}
+
+QList<int> desktopIconSizes()
+{
+    return { 16, 22, 24, 32, 48, 64, 128, 256 };
 }

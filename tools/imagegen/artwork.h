@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QColor>
@@ -18,4 +19,8 @@ struct ThemeImage
 QList<ThemeImage> themeImages();
 
 // The program icon: 128 x 128, Format_ARGB32, to be reduced to 256 colours for the icon file.
-QImage applicationIcon();
+// Other sizes draw the same picture for the desktop's icon theme.
+QImage applicationIcon(int size = 128);
+
+// The sizes of the desktop icons, in pixels.
+QList<int> desktopIconSizes();

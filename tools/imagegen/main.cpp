@@ -1,10 +1,11 @@
-// Draws the theme images and the Windows program icon:
-//   tarnwick-imagegen [--icon FILE] [--sheet FILE] [IMAGES_FOLDER]
-// Without IMAGES_FOLDER the images go to src/resources/gui/images and the icon to
-// src/resources/tarnwick.ico below the source tree; with it, the icon is written only when
-// --icon names its file. --sheet also writes a contact sheet of everything, enlarged, for
-// looking at the artwork. The output depends on nothing but this program: running it again
-// gives the same bytes.
+// SPDX-License-Identifier: Apache-2.0
+// Draws the theme images, the Windows program icon and the desktop icons:
+//   tarnwick-imagegen [--icon FILE] [--desktop-icons FOLDER] [--sheet FILE] [IMAGES_FOLDER]
+// Without IMAGES_FOLDER the images go to src/resources/gui/images, the icon to
+// src/resources/tarnwick.ico and the desktop icons to data/icons below the source tree; with
+// it, the icon and the desktop icons are written only when their option names a place. --sheet also
+// writes a contact sheet of everything, enlarged, for looking at the artwork. The output depends on
+// nothing but this program: running it again gives the same bytes.
 
 #include "imagegen/artwork.h"
 #include "imagegen/iconfile.h"
@@ -127,6 +128,7 @@ struct Options
 {
     QString imagesDir;
     QString iconPath;
+    QString desktopIconsDir;
     QString sheetPath;
 };
 
@@ -143,7 +145,12 @@ bool parseOptions(const QCoreApplication &app, Options *options)
     const QCommandLineOption sheetOption(
             QStringLiteral("sheet"), QStringLiteral("Also write a contact sheet PNG to <file>."),
             QStringLiteral("file"));
+    const QCommandLineOption desktopOption(
+            QStringLiteral("desktop-icons"),
+            QStringLiteral("Write the desktop icons as <folder>/hicolor/<size>/apps/*.png."),
+            QStringLiteral("folder"));
     parser.addOption(iconOption);
+    parser.addOption(desktopOption);
     parser.addOption(sheetOption);
     parser.addPositionalArgument(
             QStringLiteral("folder"),
@@ -163,6 +170,9 @@ bool parseOptions(const QCoreApplication &app, Options *options)
     options->iconPath = parser.value(iconOption);
     if (options->iconPath.isEmpty() && positional.isEmpty())
         options->iconPath = source.filePath(QStringLiteral("src/resources/tarnwick.ico"));
+    options->desktopIconsDir = parser.value(desktopOption);
+    if (options->desktopIconsDir.isEmpty() && positional.isEmpty())
+        options->desktopIconsDir = source.filePath(QStringLiteral("data/icons"));
     options->sheetPath = parser.value(sheetOption);
     return true;
 }
@@ -193,6 +203,21 @@ bool writeIcon(const QString &path, const QImage &indexedIcon)
     return true;
 }
 
+// The icon theme's layout: hicolor/<N>x<N>/apps/<name>.png, one file per size.
+bool writeDesktopIcons(const QString &folder)
+{
+    const QList<int> sizes = desktopIconSizes();
+    for (int size : sizes) {
+        const QString dir = QDir(folder).filePath(QStringLiteral("hicolor/%1x%1/apps").arg(size));
+        const QString path = QDir(dir).filePath(QStringLiteral("org.tarnwick.Tarnwick.png"));
+        if (!QDir().mkpath(dir) || !applicationIcon(size).save(path, "PNG")) {
+            fail(QStringLiteral("cannot write %1").arg(path));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -211,6 +236,9 @@ int main(int argc, char *argv[])
     const QImage icon = applicationIcon();
     const QImage indexedIcon = toIndexedIcon(icon);
     if (!options.iconPath.isEmpty() && !writeIcon(options.iconPath, indexedIcon))
+        return 1;
+
+    if (!options.desktopIconsDir.isEmpty() && !writeDesktopIcons(options.desktopIconsDir))
         return 1;
 
     if (!options.sheetPath.isEmpty()

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Does a 115200-baud serial stream keep up on every page of the real wizard?
 
 Makes a pseudo-terminal pair, starts the wizard on an X display of its own through the tests'

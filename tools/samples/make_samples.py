@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes the sample transaction streams in samples/ from one receipt template.
 
 Three stores (a Taipei tea house, an Osaka lunch counter and a Strasbourg cafe) each print
@@ -208,6 +209,212 @@ def store_receipts(store):
     return [receipt(store, store["first_receipt"] + i, tx) for i, tx in enumerate(TRANSACTIONS)]
 
 
+# ---------------------------------------------------------------------------------------------
+# Printer streams: receipts as real receipt printers receive them, with the commands of the
+# public ESC/POS and Star Line mode references: logos, QR codes, bar codes, print modes with
+# argument bytes of 0x80 and above, code-page switches and every form of cut. Each stream is a
+# few slips of one shop; "SLIPS" in samples/README.md says how many each one holds.
+
+FS = "\x1c"
+
+
+def raw(command):
+    """A printer command as bytes: every character stands for the byte of its code, so that
+    argument and image bytes of 0x80 and above go out as they are, whatever the text encoding."""
+    return command.encode("latin-1")
+
+
+def encode_parts(parts, encoding):
+    """Text in the stream's encoding, commands (bytes) unchanged."""
+    return b"".join(p if isinstance(p, bytes) else p.encode(encoding, errors="strict")
+                    for p in parts)
+
+
+def gs_v0_logo():
+    """A 64 x 24 dot raster logo (GS v 0): the same bytes on every slip."""
+    rows = []
+    for y in range(24):
+        row = []
+        for x in range(8):
+            row.append((0xFF if (x + y // 6) % 2 else 0x3C) ^ (0x81 if y in (0, 23) else 0))
+        rows.extend(row)
+    data = bytes(rows)
+    return raw(GS + "v0\x00" + chr(8) + "\x00" + chr(24) + "\x00") + data
+
+
+def qr_code(text):
+    """A QR code with the ESC/POS 2D code functions: model, cell size, error correction, store
+    the data (it differs per slip), print."""
+    data = "1P0" + text
+    return raw(GS + "(k\x04\x001A2\x00" + GS + "(k\x03\x001C\x05" + GS + "(k\x03\x001E1"
+            + GS + "(k" + chr(len(data) % 256) + chr(len(data) // 256) + data
+            + GS + "(k\x03\x001Q0")
+
+
+def code128(digits):
+    """A CODE128 bar code (GS k 73) with its text below (GS H 2), 80 dots high."""
+    data = "{B" + digits
+    return raw(GS + "H\x02" + GS + "h\x50" + GS + "w\x02" + GS + "kI" + chr(len(data)) + data)
+
+
+def code39_nul(text):
+    """A CODE39 bar code in the NUL-terminated form (GS k 4)."""
+    return raw(GS + "k\x04" + text + "\x00")
+
+
+def esc_star_image():
+    """A 24-dot column bit image (ESC * 33): 16 columns of three bytes."""
+    cols = "".join(chr(b) for b in [0x00, 0x7E, 0x00, 0x3C, 0xFF, 0x3C] * 8)
+    return raw(ESC + "*\x21" + chr(16) + "\x00" + cols + CRLF)
+
+
+def gs_paren_l_graphic():
+    """A raster graphic stored and printed with GS ( L (functions 112 and 50)."""
+    width, height = 16, 8
+    data = "".join(chr(0xF0 if (x // 2 + y) % 2 else 0x0F) for y in range(height)
+                   for x in range(width // 8 * 1))
+    body = "0p0\x01\x011" + chr(width % 256) + chr(width // 256) + chr(height) + "\x00" + data
+    return raw(GS + "(L" + chr(len(body) % 256) + chr(len(body) // 256) + body + GS + "(L\x02\x0002")
+
+
+BAKERY_ITEMS = [("Rugbrød", 3200), ("Wienerbrød", 1850), ("Jordbærtærte", 4500),
+                ("Kanelsnegl", 1500), ("Smørrebrød", 5900), ("Flødeboller", 1200)]
+
+
+def bakery_slip(number, items, first):
+    money = lambda v: "%d,%02d kr." % (v // 100, v % 100)
+    out = [INIT + INIT if first else INIT, ESC + "t\x10", ALIGN_CENTER, gs_v0_logo(), CRLF,
+           ESC + "!\x38", "Bageriet Ærø", CRLF, ESC + "!\x00", "Østergade 7, 5970 Ærøskøbing",
+           CRLF, ALIGN_LEFT, "Bon %05d" % number, CRLF, RULE, CRLF]
+    total = 0
+    for name, price in items:
+        out += [columns(name, money(price)), CRLF]
+        total += price
+    out += [RULE, CRLF, ESC + "!\x88", columns("I alt", money(total)), CRLF, ESC + "!\x80",
+            "Tak for besøget", CRLF, ESC + "!\x00", ALIGN_CENTER,
+            qr_code("https://bageriet.example/bon/%05d" % number), CRLF,
+            code128("%08d" % (number * 7)), CRLF, ALIGN_LEFT, FEED_3, GS + "VB\x03"]
+    return out
+
+
+def bakery_stream():
+    slips = []
+    for i in range(5):
+        items = [BAKERY_ITEMS[(i + k) % len(BAKERY_ITEMS)] for k in range(2 + i % 3)]
+        slips.append(bakery_slip(20411 + i, items, i == 0))
+    return encode_parts([part for slip in slips for part in slip], "latin-1"), len(slips)
+
+
+KIOSK_ITEMS = [("Flat white", 420), ("Zimtschnecke", 350), ("Smørbrød", 610),
+               ("Crème caramel", 480), ("Ĺahký šalát", 720), ("Ζεστή σοκολάτα", 390)]
+
+
+def kiosk_slip(number, items):
+    money = lambda v: "€%d.%02d" % (v // 100, v % 100)
+    out = [INIT, ALIGN_CENTER, gs_paren_l_graphic(), CRLF, GS + "!\x11", "Kiosk Nordbahnhof",
+           CRLF, GS + "!\x00", esc_star_image(), ALIGN_LEFT, "Order %d" % number, CRLF, RULE,
+           CRLF]
+    total = 0
+    for name, price in items:
+        out += [columns(name, money(price)), CRLF]
+        total += price
+    out += [RULE, CRLF, ESC + "-\x01", columns("Total", money(total)), CRLF, ESC + "-\x00",
+            ALIGN_CENTER, code39_nul("K%05d" % number), CRLF, "Danke! Děkujeme! Ευχαριστώ!",
+            CRLF, ALIGN_LEFT, ESC + "d\x04", GS + "VA"]   # the sender leaves out the cut's n
+    return out
+
+
+def kiosk_stream():
+    slips = []
+    for i in range(6):
+        items = [KIOSK_ITEMS[(i * 2 + k) % len(KIOSK_ITEMS)] for k in range(1 + i % 4)]
+        slips.append(kiosk_slip(881 + i, items))
+    return encode_parts([part for slip in slips for part in slip], "utf-8"), len(slips)
+
+
+DELI_ITEMS = [("Leberkäse-Semmel", 350), ("Brezel", 120), ("Obatzda 200 g", 490),
+              ("Weißwurst, Paar", 560), ("Apfelschorle", 280)]
+
+
+def star_qr(text):
+    return raw(ESC + GS + "yS0\x02" + ESC + GS + "yS1\x02" + ESC + GS + "yS2\x05" + ESC + GS
+            + "yD1\x00" + chr(len(text) % 256) + chr(len(text) // 256) + text + ESC + GS + "yP")
+
+
+def deli_slip(number, items):
+    money = lambda v: "%d,%02d EUR" % (v // 100, v % 100)
+    out = [ESC + "@", ESC + GS + "t\x01", ESC + GS + "a\x01", ESC + "i\x01\x01",
+           "Metzgerei Huber", CRLF, ESC + "i\x00\x00", "Viktualienmarkt 3, München", CRLF,
+           ESC + GS + "a\x00", "Beleg %d" % number, CRLF, RULE, CRLF]
+    total = 0
+    for name, price in items:
+        out += [columns(name, money(price)), CRLF]
+        total += price
+    out += [RULE, CRLF, ESC + "E", columns("Summe", money(total)), CRLF, ESC + "F",
+            ESC + "-\x01", "Grüß Gott und bis bald!", CRLF, ESC + "-\x00", ESC + GS + "a\x01",
+            star_qr("HUBER-%d" % number), ESC + "b\x06\x02\x02\x50" + "%09d" % number + "\x1e",
+            CRLF, ESC + GS + "a\x00", ESC + "a\x03", ESC + "d\x03"]
+    return out
+
+
+def deli_stream():
+    slips = []
+    for i in range(4):
+        items = [DELI_ITEMS[(i + k) % len(DELI_ITEMS)] for k in range(2 + i % 2)]
+        slips.append(deli_slip(7301 + i, items))
+    return encode_parts([part for slip in slips for part in slip], "latin-1"), len(slips)
+
+
+RAMEN_ITEMS = [("醤油ラーメン", 850), ("味噌ラーメン", 900), ("餃子", 380), ("ﾗｲｽ", 150),
+               ("生ビール", 550), ("替え玉", 150)]
+
+
+def ramen_slip(number, items):
+    money = lambda v: "￥{:,}".format(v)
+    out = [INIT, FS + "C\x01", FS + "&", ESC + "t\x01", ALIGN_CENTER, FS + "!\x0c",
+           "ラーメン 一番星", CRLF, FS + "!\x00", "東京都新宿区西新宿1-1-1", CRLF, ALIGN_LEFT,
+           "伝票番号 %04d" % number, CRLF, RULE, CRLF]
+    total = 0
+    for name, price in items:
+        out += [columns(name, money(price)), CRLF]
+        total += price
+    out += [RULE, CRLF, FS + "W\x01", columns("合計", money(total), WIDTH // 2), CRLF,
+            FS + "W\x00", FS + "-\x01", "またお越しください", CRLF, FS + "-\x00", FS + ".",
+            ALIGN_CENTER, qr_code("https://ichibanboshi.example/r/%04d" % number), CRLF,
+            ALIGN_LEFT, FEED_3, GS + "VA\x00"]
+    return out
+
+
+def ramen_stream():
+    slips = []
+    for i in range(5):
+        items = [RAMEN_ITEMS[(i + k) % len(RAMEN_ITEMS)] for k in range(2 + i % 3)]
+        slips.append(ramen_slip(512 + i, items))
+    return encode_parts([part for slip in slips for part in slip], "shift_jis"), len(slips)
+
+
+# File name, what writes it, the encoding to choose.
+PRINTER_STREAMS = [
+    ("printer-bakery-latin1.bin", bakery_stream, "ISO-8859-1"),
+    ("printer-kiosk-utf8.bin", kiosk_stream, "UTF-8"),
+    ("printer-deli-star-latin1.bin", deli_stream, "ISO-8859-1"),
+    ("printer-ramen-shift_jis.bin", ramen_stream, "SHIFT-JIS"),
+]
+
+
+def write_printer_streams(output_dir):
+    """Writes the printer streams and samples/printer-streams.tsv, the table the tests read:
+    file, encoding, number of slips."""
+    lines = []
+    for name, make, encoding in PRINTER_STREAMS:
+        data, slips = make()
+        with open(os.path.join(output_dir, name), "wb") as f:
+            f.write(data)
+        lines.append("%s\t%s\t%d\n" % (name, encoding, slips))
+    with open(os.path.join(output_dir, "printer-streams.tsv"), "w") as f:
+        f.write("".join(lines))
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -225,6 +432,7 @@ def main():
     interleaved = [r for group in zip(*per_store.values()) for r in group]
     with open(os.path.join(args.output_dir, "receipts-utf8.txt"), "wb") as f:
         f.write("".join(interleaved).encode("utf-8"))
+    write_printer_streams(args.output_dir)
     return 0
 
 

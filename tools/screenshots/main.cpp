@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saves a PNG of every wizard page but the data definition page (taken on a real X server by
 // the real-display test), as a user sees it with the sample receipts on the wire:
 //   tarnwick-screenshots [SAMPLE_FILE] [OUTPUT_FOLDER]
@@ -5,7 +6,7 @@
 
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
-#include "model/wizardmodel.h"
+#include "wizard/wizardmodel.h"
 #include "model/filterrule.h"
 #include "pages/welcomepage.h"
 #include "panels/livetextview.h"
@@ -148,9 +149,12 @@ bool fillRuleTable(Wizard *wizard)
         std::fprintf(stderr, "tarnwick-screenshots: the data definition page has no rule table\n");
         return false;
     }
-    bool entered = setCell(table, Start, RuleTable::TextColumn, QStringLiteral("<ESC>@"))
-            && setCell(table, End, RuleTable::TextColumn, QStringLiteral("<GS>VA<ETX>"))
-            && setCell(table, Canceled, RuleTable::TextColumn, QStringLiteral("*** VOID ***"));
+    bool entered =
+            setCell(table, MarkerUsage::Start, RuleTable::TextColumn, QStringLiteral("<ESC>@"))
+            && setCell(table, MarkerUsage::End, RuleTable::TextColumn,
+                       QStringLiteral("<GS>VA<ETX>"))
+            && setCell(table, MarkerUsage::Canceled, RuleTable::TextColumn,
+                       QStringLiteral("*** VOID ***"));
     const QStringList ignored{ QStringLiteral("<ESC>a<SOH>"), QStringLiteral("<ESC>a<NUL>"),
                                QStringLiteral("<ESC>E<SOH>"), QStringLiteral("<ESC>E<NUL>"),
                                QStringLiteral("<GS>!<DC1>"),  QStringLiteral("<GS>!<SOH>"),
@@ -166,7 +170,7 @@ bool fillRuleTable(Wizard *wizard)
             click(addRule);
             const int row = RuleTable::MarkerRowCount + 1 + i;
             entered = entered && setCell(table, row, RuleTable::TextColumn, ignored.at(i))
-                    && chooseAction(table, row, int(Ignore));
+                    && chooseAction(table, row, int(RuleAction::Ignore));
         }
     }
     if (!entered)

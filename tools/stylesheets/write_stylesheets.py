@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes the two theme style sheets (plain ASCII, CRLF line ends) from the rule lists below."""
 import os
 import sys
@@ -78,6 +79,8 @@ GUI = [
                                H("#C6C6C6", "#F8F8FB")]),
     (".VelmoButton:checked", ["color: #0079BC"]),
     (".VelmoButton:checked:pressed", ["color: #FFFFFF"]),
+    # The buttons that take the focus (not the bar's) show it with the hover frame.
+    (".VelmoButton:focus:!pressed", ["border-color: #0079BC", H("#0079BC", "#F8F8FB")]),
     (".VelmoBlueButton", ["font-size: 12px", "text-align: center", "padding: 0px 14px 2px 14px",
                           "color: #FFFFFF", "background-color: #4BAEFA", "border: 1px solid #2994E5",
                           "border-radius: 2px", H("#2994E5", "#66BAFB")]),
@@ -91,14 +94,17 @@ GUI = [
     ("QPushButton#AddRule", [img("icon_btn_add_normal")]),
     ("QPushButton#AddRule:hover:!pressed", [img("icon_btn_add_hover")]),
     ("QPushButton#AddRule:pressed", [img("icon_btn_add_pressed")]),
+    ("QPushButton#AddRule:focus:!pressed", [img("icon_btn_add_hover")]),
     ("QPushButton#NextTrans", [img("icon_btn_next_normal")]),
     ("QPushButton#NextTrans:disabled", [img("icon_btn_next_disabled")]),
     ("QPushButton#NextTrans:hover:!pressed", [img("icon_btn_next_hover")]),
     ("QPushButton#NextTrans:pressed", [img("icon_btn_next_pressed")]),
+    ("QPushButton#NextTrans:focus:!pressed", [img("icon_btn_next_hover")]),
     ("QPushButton#PrevTrans", [img("icon_btn_previous_normal")]),
     ("QPushButton#PrevTrans:disabled", [img("icon_btn_previous_disabled")]),
     ("QPushButton#PrevTrans:hover:!pressed", [img("icon_btn_previous_hover")]),
     ("QPushButton#PrevTrans:pressed", [img("icon_btn_previous_pressed")]),
+    ("QPushButton#PrevTrans:focus:!pressed", [img("icon_btn_previous_hover")]),
     ("QWidget#Shadow", [img("shadow_footbar")]),
     "/* QTableView related */",
     ("QTableView", ["color: #595F6D", "font-size: 12px", "background: #EEEEEE", "border: 0px",
@@ -126,9 +132,11 @@ GUI = [
     ("VelmoInfoButton:!hover:!pressed", [img("icon_btn_info_s_normal")]),
     ("VelmoInfoButton:hover:!pressed", [img("icon_btn_info_s_hover")]),
     ("VelmoInfoButton:pressed", [img("icon_btn_info_s_select")]),
+    ("VelmoInfoButton:focus:!pressed", [img("icon_btn_info_s_hover")]),
     ("VelmoHelpButton:!hover:!pressed", [img("icon_btn_help_s_normal")]),
     ("VelmoHelpButton:hover:!pressed", [img("icon_btn_help_s_hover")]),
     ("VelmoHelpButton:pressed", [img("icon_btn_help_s_select")]),
+    ("VelmoHelpButton:focus:!pressed", [img("icon_btn_help_s_hover")]),
 ]
 
 STYLE = [

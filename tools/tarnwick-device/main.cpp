@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: Apache-2.0
 // tarnwick-device: a sample Transaction Device. It sends a receipt stream, as a register's
 // printer port would, to every TCP client that connects, or into a pseudo-terminal that
 // stands in for a serial port.
 
+#include "app/version.h"
 #include "tarnwick-device/ptystream.h"
 #include "tarnwick-device/tcpclientstream.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
@@ -97,6 +100,51 @@ QString hostPort(const QHostAddress &host, quint16 port)
     return QStringLiteral("%1:%2").arg(name).arg(port);
 }
 
+// The printer streams built in besides the default sample, by the names --sample takes.
+QStringList builtInSampleNames()
+{
+    QStringList names;
+    const QStringList files =
+            QDir(QStringLiteral(":/tarnwick-device")).entryList({ QStringLiteral("*.bin") });
+    for (const QString &file : files)
+        names << file.chopped(4);
+    return names;
+}
+
+// A timing file: one arrival per line, "OFFSET MILLISECONDS", both ascending; blank lines and
+// lines starting with # are skipped.
+QVector<QPair<qint64, qint64>> readSchedule(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    QVector<QPair<qint64, qint64>> schedule;
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        bool offsetOk = false;
+        bool timeOk = false;
+        const qint64 offset = fields.value(0).toLongLong(&offsetOk);
+        const qint64 time = fields.value(1).toLongLong(&timeOk);
+        if (fields.size() != 2 || !offsetOk || !timeOk || offset < 0 || time < 0
+            || (!schedule.isEmpty()
+                && (offset < schedule.constLast().first || time < schedule.constLast().second)))
+            usageError(QStringLiteral("%1, line %2: want \"OFFSET MILLISECONDS\", both ascending, "
+                                      "not '%3'.")
+                               .arg(path)
+                               .arg(lineNumber)
+                               .arg(QString::fromUtf8(line)));
+        schedule.append({ offset, time });
+    }
+    if (schedule.isEmpty())
+        usageError(QStringLiteral("%1 holds no arrival times.").arg(path));
+    return schedule;
+}
+
 // What the command line asks for.
 struct DeviceOptions
 {
@@ -143,6 +191,16 @@ DeviceOptions parseOptions(const QStringList &arguments)
               QStringLiteral("Send the bytes of this file instead of the built-in sample."),
               QStringLiteral("PATH") });
     parser.addOption(
+            { QStringLiteral("timing"),
+              QStringLiteral("Send the file with the pacing it arrived with: the arrival times "
+                             "the wizard saved beside it (CAPTURE.times; lines \"OFFSET "
+                             "MILLISECONDS\"). Replaces --chunk and --interval."),
+              QStringLiteral("TIMES") });
+    parser.addOption({ QStringLiteral("sample"),
+                       QStringLiteral("Send one of the built-in printer streams: %1.")
+                               .arg(builtInSampleNames().join(QStringLiteral(", "))),
+                       QStringLiteral("NAME") });
+    parser.addOption(
             { QStringLiteral("pty"),
               QStringLiteral("Instead of listening, open a pseudo-terminal, print the path of its "
                              "terminal side and write the stream there.") });
@@ -170,6 +228,18 @@ DeviceOptions parseOptions(const QStringList &arguments)
     options.fromFile = parser.isSet(QStringLiteral("file"));
     options.path = options.fromFile ? parser.value(QStringLiteral("file"))
                                     : QString::fromLatin1(BuiltInSample);
+    if (parser.isSet(QStringLiteral("timing")))
+        options.stream.schedule = readSchedule(parser.value(QStringLiteral("timing")));
+    if (parser.isSet(QStringLiteral("sample"))) {
+        if (options.fromFile)
+            usageError(QStringLiteral("--sample and --file cannot be used together."));
+        const QString name = parser.value(QStringLiteral("sample"));
+        if (!builtInSampleNames().contains(name))
+            usageError(QStringLiteral("Unknown sample '%1'; the samples are: %2.")
+                               .arg(name, builtInSampleNames().join(QStringLiteral(", "))));
+        options.fromFile = true;
+        options.path = QStringLiteral(":/tarnwick-device/") + name + QStringLiteral(".bin");
+    }
     return options;
 }
 
@@ -259,7 +329,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarnwick-device"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARNWICK_DISPLAY_VERSION));
 
     // A client that vanishes while data is queued for it must not take the device down.
     std::signal(SIGPIPE, SIG_IGN);

@@ -1,9 +1,13 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QByteArray>
 #include <QFileDevice>
 #include <QObject>
+#include <QElapsedTimer>
+#include <QPair>
 #include <QTimer>
+#include <QVector>
 
 // Hands a byte stream to a sink in chunks of a fixed size, one chunk per timer tick, once or
 // over and over. The sink decides how much it takes, so a slow reader holds the stream back
@@ -27,6 +31,10 @@ public:
         // After the single copy the connection stays open (sending nothing more) instead of
         // being closed.
         bool hold = false;
+        // The original pacing of a saved capture: where each arrival began (byte offset,
+        // ascending) and when (milliseconds after the first). When set, each arrival is sent
+        // whole at its time instead of chunkSize bytes every intervalMs.
+        QVector<QPair<qint64, qint64>> schedule;
     };
 
     StreamPacer(const Settings &settings, QObject *parent);
@@ -50,10 +58,13 @@ protected:
 
 private:
     void tick();
+    void scheduledTick();
     qint64 readAt(qint64 position, qint64 size);
 
     Settings stream;
     QTimer timer;
     qint64 sent = 0;
     QByteArray buffer; // one chunk read from the file
+    int arrival = 0; // with a schedule: the arrival being sent
+    QElapsedTimer clock; // with a schedule: since the copy began
 };

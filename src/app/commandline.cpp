@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/commandline.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// QApplication's standard options, as its documentation and the X11 platform list them. Those
+// taking a value take the next argument (or the value after '='). Both one and two leading
+// dashes are accepted, as Qt does.
+const QStringList &qtOptionsWithValue()
+{
+    static const QStringList options{
+        QStringLiteral("platform"),
+        QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"),
+        QStringLiteral("style"),
+        QStringLiteral("stylesheet"),
+        QStringLiteral("session"),
+        QStringLiteral("display"),
+        QStringLiteral("geometry"),
+        QStringLiteral("name"),
+        QStringLiteral("title"),
+        QStringLiteral("qmljsdebugger"),
+        QStringLiteral("visual"),
+    };
+    return options;
+}
+
+const QStringList &qtFlags()
+{
+    static const QStringList flags{
+        QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+        QStringLiteral("dograb"),  QStringLiteral("sync"),
+    };
+    return flags;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    CommandLine result;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            result.action = CommandLine::ShowHelp;
+            return result;
+        }
+        if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
+            result.action = CommandLine::ShowVersion;
+            return result;
+        }
+        if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
+            result.action = CommandLine::Refuse;
+            result.error = QCoreApplication::translate("CommandLine", "unexpected argument '%1'")
+                                   .arg(argument);
+            return result;
+        }
+        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        const int equals = name.indexOf(QLatin1Char('='));
+        const bool hasValue = equals >= 0;
+        if (hasValue)
+            name.truncate(equals);
+        if (qtFlags().contains(name) && !hasValue)
+            continue;
+        if (qtOptionsWithValue().contains(name)) {
+            if (hasValue)
+                continue;
+            if (i + 1 < arguments.size()) {
+                ++i;
+                continue;
+            }
+            result.action = CommandLine::Refuse;
+            result.error = QCoreApplication::translate("CommandLine", "option '%1' needs a value")
+                                   .arg(argument);
+            return result;
+        }
+        result.action = CommandLine::Refuse;
+        result.error =
+                QCoreApplication::translate("CommandLine", "unknown option '%1'").arg(argument);
+        return result;
+    }
+    return result;
+}
+
+QString commandLineHelp(const QString &programName)
+{
+    return QCoreApplication::translate(
+                   "CommandLine",
+                   "Usage: %1 [OPTION]...\n"
+                   "Checks that a Transaction Device sends its transactions in a form the Velmo\n"
+                   "Kestrix server can show: connect it by serial port or TCP and follow the\n"
+                   "wizard.\n"
+                   "\n"
+                   "  -h, --help       show this help and exit\n"
+                   "  -v, --version    show the version and exit\n"
+                   "\n"
+                   "Qt's standard options (such as -platform, -display, -style, -reverse) are\n"
+                   "accepted as well. The window needs a graphical session (X11 or Wayland).\n"
+                   "\n"
+                   "Exit status: 0 when the wizard ends normally, 1 when it cannot start,\n"
+                   "2 for a wrong command line.\n")
+            .arg(programName);
+}

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks of the program. Qt's own options (-platform, -style, -display...)
+// are left to QApplication; only --help, --version and anything unknown are the program's.
+struct CommandLine
+{
+    enum Action { Run, ShowHelp, ShowVersion, Refuse };
+    Action action = Run;
+    // For Refuse: what was wrong, one line without the program's name.
+    QString error;
+};
+
+// Reads the arguments after the program name.
+CommandLine parseCommandLine(const QStringList &arguments);
+
+// The text --help prints.
+QString commandLineHelp(const QString &programName);

@@ -1,0 +1,325 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "model/markersearch.h"
+
+#include "model/textrepair.h"
+
+#include <QCoreApplication>
+#include <QRegularExpressionMatch>
+#include <QStringRef>
+
+namespace {
+
+// Where the search goes on after a match: one past a zero-length match, stepping over a
+// surrogate pair rather than into it.
+int nextOffset(const QString &text, int start, int end)
+{
+    if (end > start)
+        return end;
+    int next = start + 1;
+    if (isInsidePair(text, next))
+        ++next;
+    return next;
+}
+
+} // namespace
+
+MarkerSearch::MarkerSearch(const TransactionMarker &marker)
+{
+    if (marker.text.isEmpty())
+        return;
+    if (marker.matchType == MatchType::String) {
+        kind = Plain;
+        needle = marker.text;
+        return;
+    }
+    const QRegularExpression plainPattern(marker.text);
+    if (!plainPattern.isValid()) {
+        problem = QCoreApplication::translate("TransactionExtraction", "%1 at offset %2")
+                          .arg(plainPattern.errorString(),
+                               QString::number(plainPattern.patternErrorOffset()));
+        return;
+    }
+    kind = Pattern;
+    // \G ties a match to the offset the search passes, so the search may not skip ahead.
+    tiedToOffset = marker.text.contains(QLatin1String("\\G"));
+    // The engine's own limit lets one call run for seconds; a lower one fails the call
+    // instead, which the search steps over.
+    expression.setPattern(QStringLiteral("(*LIMIT_MATCH=%1)").arg(MatchLimit) + marker.text);
+    if (!expression.isValid())
+        expression = plainPattern;
+    expression.optimize();
+    // Looking for the line that fails on its own, the engine must try every start: its
+    // quick checks (a character the match needs is not in the line) would pass over it.
+    probeExpression.setPattern(QStringLiteral("(*LIMIT_MATCH=%1)(*NO_START_OPT)").arg(MatchLimit)
+                               + marker.text);
+    if (!probeExpression.isValid())
+        probeExpression = expression;
+    probeExpression.optimize();
+    const QRegularExpressionMatch probe =
+            expression.match(QStringLiteral("\x01\x01"), 1, QRegularExpression::NormalMatch,
+                             QRegularExpression::AnchoredMatchOption);
+    if (probe.hasMatch() && probe.capturedLength(0) == 0) {
+        limit = EmptyMatchOccurrenceLimit;
+        problem = QCoreApplication::translate(
+                "TransactionExtraction",
+                "matches the empty string: every position becomes a transaction");
+    }
+}
+
+QString MarkerSearch::problemForCount() const
+{
+    return QCoreApplication::translate("TransactionExtraction",
+                                       "more than %1 occurrences; the rest are not searched")
+            .arg(limit);
+}
+
+// Extends the occurrences that no later text can change, up to where a change can begin.
+void MarkerSearch::settle(const QString &subject)
+{
+    tentative.clear();
+    tentativeProblem.clear();
+    tentativeFailures = 0;
+    tentativeOverlong = 0;
+    if (kind == Plain)
+        settlePlain(subject);
+    else if (kind == Pattern)
+        settlePattern(subject);
+}
+
+void MarkerSearch::settlePlain(const QString &subject)
+{
+    const int size = subject.size();
+    while (!done) {
+        const int at = subject.indexOf(needle, resume, Qt::CaseSensitive);
+        if (at < 0)
+            break;
+        if (settled.size() >= limit) {
+            done = true;
+            problem = problemForCount();
+            break;
+        }
+        settled.append({ at, needle.size() });
+        resume = at + needle.size();
+    }
+    // No occurrence begins before the last needle-length stretch of the text.
+    if (!done)
+        resume = qMax(resume, size - needle.size() + 1);
+}
+
+MarkerSearch::Step MarkerSearch::step(const QString &subject, int offset, bool settling) const
+{
+    const int size = subject.size();
+    const int windowEnd = size - offset > MatchWindow ? offset + MatchWindow : size;
+    const bool last = windowEnd == size;
+    const QStringRef window(&subject, 0, windowEnd);
+    const QRegularExpressionMatch match =
+            expression.match(window, offset,
+                             last && !settling ? QRegularExpression::NormalMatch
+                                               : QRegularExpression::PartialPreferFirstMatch,
+                             QRegularExpression::DontCheckSubjectStringMatchOption);
+    if (!match.isValid())
+        return failedLine(subject, offset, windowEnd, settling);
+    if (match.hasPartialMatch()) {
+        // The engine may name the second half of a pair (an assertion that looked at the
+        // last code unit); the search resumes at the character's start.
+        int start = match.capturedStart(0);
+        if (isInsidePair(subject, start))
+            --start;
+        if (tiedToOffset || start <= offset)
+            start = offset;
+        if (last)
+            return { Step::Wait, start };
+        if (start > offset)
+            return { Step::Move, start };
+        if (tiedToOffset)
+            return { Step::End, offset };
+        return { Step::Skip, windowEnd, 0, true };
+    }
+    if (!match.hasMatch()) {
+        if (tiedToOffset)
+            return { settling ? Step::Wait : Step::End, offset };
+        return last ? Step{ Step::End, size } : Step{ Step::Move, windowEnd };
+    }
+    const int start = match.capturedStart(0);
+    const int end = match.capturedEnd(0);
+    // A match that reaches the end may still grow; it stays open.
+    if (settling && end >= size)
+        return { Step::Wait, offset };
+    return { Step::Match, start, end - start };
+}
+
+// A call from `offset` hit the matching limit. The line that fails on its own is skipped,
+// so that one hostile line costs one failure; where no line fails alone, the rest of the
+// window is.
+MarkerSearch::Step MarkerSearch::failedLine(const QString &subject, int offset, int windowEnd,
+                                            bool settling) const
+{
+    const bool last = windowEnd == subject.size();
+    for (int line = offset; line < windowEnd;) {
+        const int lineEnd = subject.indexOf(QLatin1Char('\n'), line);
+        const bool complete = lineEnd >= 0 && lineEnd < windowEnd;
+        if (!complete && last && settling)
+            return { Step::Wait, offset };
+        const int probeEnd = complete ? lineEnd + 1 : windowEnd;
+        const QStringRef probe(&subject, 0, probeEnd);
+        for (int at = line; at <= probeEnd;) {
+            const QRegularExpressionMatch match = probeExpression.match(
+                    probe, at,
+                    complete || last ? QRegularExpression::NormalMatch
+                                     : QRegularExpression::PartialPreferFirstMatch,
+                    QRegularExpression::DontCheckSubjectStringMatchOption);
+            if (!match.isValid())
+                return { Step::Skip, probeEnd };
+            if (!match.hasMatch())
+                break;
+            at = nextOffset(subject, match.capturedStart(0), match.capturedEnd(0));
+        }
+        line = probeEnd;
+    }
+    if (last && settling)
+        return { Step::Wait, offset };
+    return { Step::Skip, windowEnd };
+}
+
+// Counts a skipped stretch; false when the search stops there: after FailureLimit of them
+// the marker is not searched any further.
+bool MarkerSearch::skipped(const Step &s, bool settling)
+{
+    if (settling)
+        ++(s.overlong ? overlong : failures);
+    else
+        ++(s.overlong ? tentativeOverlong : tentativeFailures);
+    if (failures + tentativeFailures + overlong + tentativeOverlong < FailureLimit)
+        return true;
+    const QString stop = QCoreApplication::translate(
+                                 "TransactionExtraction",
+                                 "hit the matching limit %1 times; the rest are not searched")
+                                 .arg(FailureLimit);
+    if (settling) {
+        done = true;
+        problem = stop;
+    } else {
+        tentativeProblem = stop;
+    }
+    return false;
+}
+
+void MarkerSearch::settlePattern(const QString &subject)
+{
+    const int size = subject.size();
+    while (!done && resume <= size) {
+        const Step s = step(subject, resume, true);
+        if (s.kind == Step::Wait) {
+            resume = s.at;
+            break;
+        }
+        if (s.kind == Step::End) {
+            resume = s.at;
+            break;
+        }
+        if (s.kind == Step::Move) {
+            resume = s.at;
+            continue;
+        }
+        if (s.kind == Step::Skip) {
+            resume = s.at;
+            if (!skipped(s, true))
+                break;
+            continue;
+        }
+        if (settled.size() >= limit) {
+            done = true;
+            if (problem.isEmpty())
+                problem = problemForCount();
+            break;
+        }
+        settled.append({ s.at, s.length });
+        resume = nextOffset(subject, s.at, s.at + s.length);
+    }
+}
+
+// The occurrences from the frontier to the end of the text as it is now.
+void MarkerSearch::searchTentative(const QString &subject)
+{
+    if (done)
+        return;
+    if (kind == Plain) {
+        int from = resume;
+        for (;;) {
+            const int at = subject.indexOf(needle, from, Qt::CaseSensitive);
+            if (at < 0)
+                break;
+            if (count() >= limit) {
+                tentativeProblem = problemForCount();
+                break;
+            }
+            tentative.append({ at, needle.size() });
+            from = at + needle.size();
+        }
+        return;
+    }
+    if (kind != Pattern)
+        return;
+    const int size = subject.size();
+    int offset = resume;
+    while (offset <= size) {
+        const Step s = step(subject, offset, false);
+        if (s.kind == Step::End || s.kind == Step::Wait)
+            break;
+        if (s.kind == Step::Move || s.kind == Step::Skip) {
+            offset = s.at;
+            if (s.kind == Step::Skip && !skipped(s, false))
+                break;
+            continue;
+        }
+        if (count() >= limit) {
+            tentativeProblem = problemForCount();
+            break;
+        }
+        tentative.append({ s.at, s.length });
+        offset = nextOffset(subject, s.at, s.at + s.length);
+    }
+}
+
+QString MarkerSearch::currentProblem() const
+{
+    if (!problem.isEmpty())
+        return problem;
+    if (!tentativeProblem.isEmpty())
+        return tentativeProblem;
+    QStringList parts;
+    const int lines = failures + tentativeFailures;
+    if (lines == 1)
+        parts << QCoreApplication::translate("TransactionExtraction",
+                                             "hit the matching limit on 1 line, which is "
+                                             "skipped");
+    else if (lines > 1)
+        parts << QCoreApplication::translate("TransactionExtraction",
+                                             "hit the matching limit on %1 lines, which are "
+                                             "skipped")
+                         .arg(lines);
+    const int stretches = overlong + tentativeOverlong;
+    if (stretches > 0)
+        parts << QCoreApplication::translate("TransactionExtraction",
+                                             "a match would need more than %1 characters; "
+                                             "%2 stretches of that size are skipped")
+                         .arg(MatchWindow)
+                         .arg(stretches);
+    return parts.join(QStringLiteral("; "));
+}
+int MarkerSearch::settledBefore(int characters) const
+{
+    int n = 0;
+    while (n < settled.size() && settled.at(n).start < characters)
+        ++n;
+    return n;
+}
+
+void MarkerSearch::dropFront(int removed, int characters)
+{
+    settled.remove(0, removed);
+    for (Found &found : settled)
+        found.start -= characters;
+    tentative.clear();
+    resume = qMax(0, resume - characters);
+}

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "model/filterrule.h"
+#include "model/modelchange.h"
+#include "model/streamdecoder.h"
+#include "model/transactionextraction.h"
+#include "model/transactiontext.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <vector>
+
+// The data of the wizard without any widget: received bytes, their decoding, the rule set and
+// the transactions cut out of the text. Every operation decodes, applies the memory cap and
+// extracts as plain calls, then announces what it did in one `changed`. New bytes are decoded
+// and cut on their own; a new encoding, rule set or device recomputes everything.
+class ModelCore : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 DefaultDataCap = qint64(64) * 1024 * 1024;
+
+    explicit ModelCore(QObject *parent = nullptr);
+    ~ModelCore() override;
+
+    void appendData(const QByteArray &bytes);
+    void clearData();
+    void setEncoding(const QByteArray &name);
+    void setFilterRule(const FilterRule &rule);
+    // Decodes everything again / cuts the text again from its start.
+    void decode();
+    void extractTransactions();
+
+    QByteArray data() const { return receivedData; }
+    QByteArray encoding() const { return encodingName; }
+    QString decodedData() const { return decoded; }
+    FilterRule filterRule() const;
+    QList<TransactionText> transactionList() const { return extraction.transactions(); }
+
+    // Offset in decodedData() of transaction i's first character (its leadingText), and of its
+    // Start marker / End marker (-1 when it has none).
+    int transactionPosition(int index) const;
+    int startMarkerPosition(int index) const;
+    int endMarkerPosition(int index) const;
+    // Transaction i was closed by the Canceled marker.
+    bool isCanceled(int index) const;
+
+    // Why a marker does not work fully: empty when it works.
+    QString markerProblem(MarkerUsage usage) const;
+
+    // Offset in data() of the first byte of the character at this offset of decodedData()
+    // (-1 when not known).
+    qint64 byteOffset(int character) const
+    {
+        return decoder.bytesBefore(character, receivedData, decoded);
+    }
+
+    // Total bytes received since the device was attached, including those the cap dropped,
+    // and how many the cap dropped.
+    qint64 bytesReceived() const { return received; }
+    qint64 bytesDiscarded() const { return discarded; }
+
+    // When the bytes arrived: the wall-clock time (milliseconds since the epoch) of the arrival
+    // that brought the kept byte at `byte`, -1 when unknown.
+    qint64 arrivalTime(qint64 byte) const;
+    // When transaction i's first and last bytes arrived (its Start marker, or its body when it
+    // has none, to its End marker, or its body's end); -1 where unknown.
+    QPair<qint64, qint64> transactionArrival(int index) const;
+    // The arrival times of the kept bytes as a timing file for tarnwick-device --timing: one
+    // line "OFFSET MILLISECONDS" per arrival, the byte offset in the kept bytes and the time
+    // since the first of them.
+    QByteArray arrivalTimesFile() const;
+
+signals:
+    void changed(const ModelChange &change);
+
+private:
+    friend class ModelTestAccess; // tests set a small cap
+
+    // What one operation has done to the text so far.
+    struct TextStep
+    {
+        bool reset = true;
+        int removedFront = 0;
+        int appendedFrom = 0;
+        bool extractWhole = false; // even where the text only grew
+    };
+
+    void decodeAll(TextStep &step);
+    void decodeAppended(const QByteArray &bytes, TextStep &step);
+    void dropOldest(qint64 wanted, qint64 needed, TextStep &step);
+    void dropEverything(qint64 needed, TextStep &step);
+    void extract(TextStep &step);
+    void announce(ModelChange::Cause cause, const TextStep &step);
+    void discardEverything();
+
+    QList<TransactionMarker> markers;
+    QList<RuleEntry> rules;
+    QByteArray encodingName;
+    QByteArray receivedData;
+    QByteArray streamStart; // the first bytes since the device was attached (a byte order mark)
+    QString decoded;
+    StreamDecoder decoder;
+    TransactionExtraction extraction;
+    int firstChanged = 0;
+    qint64 received = 0;
+    qint64 discarded = 0;
+    qint64 dataCap = DefaultDataCap;
+    // One entry per arrival (arrivals within the same millisecond share one): the offset of its
+    // first byte counted from the attach, including discarded bytes, and its time.
+    struct Arrival
+    {
+        qint64 offset;
+        qint64 msecs;
+    };
+    std::vector<Arrival> arrivals;
+};

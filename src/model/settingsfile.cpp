@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "model/settingsfile.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const char *const markerKeys[] = { "start", "end", "canceled" };
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SettingsFile", text);
+}
+
+QString exact(const QString &text)
+{
+    return text;
+}
+
+QString actionName(int action)
+{
+    switch (action) {
+    case RuleAction::Linebreak:
+        return QStringLiteral("linebreak");
+    case RuleAction::Ignore:
+        return QStringLiteral("ignore");
+    default:
+        return QStringLiteral("text");
+    }
+}
+
+} // namespace
+
+const char *const SettingsFile::Introduction =
+        "# Tarnwick settings 1: read back by Load settings...; keep the lines below as they are.";
+
+QJsonObject SettingsFile::markersObject(const QList<TransactionMarker> &markers,
+                                        QString (*textForm)(const QString &))
+{
+    if (!textForm)
+        textForm = exact;
+    QJsonObject object;
+    for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
+        QJsonValue value(QJsonValue::Null);
+        for (const TransactionMarker &m : markers) {
+            if (m.usage == usage && !m.text.isEmpty()) {
+                QJsonObject marker;
+                marker.insert(QStringLiteral("text"), textForm(m.text));
+                marker.insert(QStringLiteral("type"),
+                              m.matchType == MatchType::String ? QStringLiteral("string")
+                                                               : QStringLiteral("regex"));
+                value = marker;
+            }
+        }
+        object.insert(QLatin1String(markerKeys[usage]), value);
+    }
+    return object;
+}
+
+QJsonArray SettingsFile::rulesArray(const QList<RuleEntry> &rules,
+                                    QString (*textForm)(const QString &))
+{
+    if (!textForm)
+        textForm = exact;
+    QJsonArray array;
+    for (const RuleEntry &r : rules) {
+        QJsonObject rule;
+        rule.insert(QStringLiteral("text"), textForm(r.text));
+        rule.insert(QStringLiteral("action"), actionName(r.action));
+        rule.insert(QStringLiteral("replacement"),
+                    r.action == RuleAction::Linebreak || r.action == RuleAction::Ignore
+                            ? QString()
+                            : textForm(r.replacement));
+        array.append(rule);
+    }
+    return array;
+}
+
+QByteArray SettingsFile::write(const QString &summary, const QByteArray &encoding,
+                               const FilterRule &rule)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("encoding"), QString::fromLatin1(encoding));
+    object.insert(QStringLiteral("markers"), markersObject(rule.markers));
+    object.insert(QStringLiteral("rules"), rulesArray(rule.rules));
+    QByteArray out = summary.toUtf8();
+    if (!out.isEmpty() && !out.endsWith('\n'))
+        out += '\n';
+    if (!out.isEmpty())
+        out += '\n';
+    out += Introduction;
+    out += '\n';
+    out += QJsonDocument(object).toJson(QJsonDocument::Compact);
+    out += '\n';
+    return out;
+}
+
+SettingsFile::Contents SettingsFile::read(const QByteArray &bytes)
+{
+    Contents contents;
+    // The last introduction on a line of its own: the summary before it may quote one, and
+    // the JSON after it is one line in which a text's line break is escaped.
+    QByteArray json = bytes;
+    const QByteArray line = QByteArray(Introduction) + '\n';
+    int introduction = bytes.lastIndexOf(line);
+    while (introduction > 0 && bytes.at(introduction - 1) != '\n')
+        introduction = bytes.lastIndexOf(line, introduction - 1);
+    if (introduction >= 0)
+        json = bytes.mid(introduction + line.size());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        contents.error = introduction < 0 && !json.trimmed().startsWith('{')
+                ? tr("This is not a Tarnwick settings file (its settings line is missing).")
+                : tr("The settings in this file are damaged: %1.").arg(error.errorString());
+        return contents;
+    }
+    const QJsonObject object = document.object();
+    contents.encoding = object.value(QStringLiteral("encoding")).toString().toLatin1();
+    const QJsonObject markers = object.value(QStringLiteral("markers")).toObject();
+    for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
+        TransactionMarker m;
+        m.usage = MarkerUsage(usage);
+        const QJsonValue value = markers.value(QLatin1String(markerKeys[usage]));
+        if (value.isObject()) {
+            const QJsonObject marker = value.toObject();
+            m.text = marker.value(QStringLiteral("text")).toString();
+            const QString type = marker.value(QStringLiteral("type")).toString();
+            if (type != QLatin1String("string") && type != QLatin1String("regex")) {
+                contents.error = tr("The %1 marker has the unknown type \"%2\".")
+                                         .arg(QLatin1String(markerKeys[usage]), type);
+                return contents;
+            }
+            m.matchType = type == QLatin1String("regex") ? MatchType::RegularExpression
+                                                         : MatchType::String;
+        } else if (!value.isNull() && !value.isUndefined()) {
+            contents.error = tr("The %1 marker is neither a marker nor null.")
+                                     .arg(QLatin1String(markerKeys[usage]));
+            return contents;
+        }
+        contents.rule.markers.append(m);
+    }
+    const QJsonArray rules = object.value(QStringLiteral("rules")).toArray();
+    for (const QJsonValue &value : rules) {
+        const QJsonObject rule = value.toObject();
+        RuleEntry entry;
+        entry.text = rule.value(QStringLiteral("text")).toString();
+        const QString action = rule.value(QStringLiteral("action")).toString();
+        if (action == QLatin1String("linebreak")) {
+            entry.action = RuleAction::Linebreak;
+        } else if (action == QLatin1String("ignore")) {
+            entry.action = RuleAction::Ignore;
+        } else if (action == QLatin1String("text")) {
+            entry.action = RuleAction::Text;
+            entry.replacement = rule.value(QStringLiteral("replacement")).toString();
+        } else {
+            contents.error = tr("A rule has the unknown action \"%1\".").arg(action);
+            return contents;
+        }
+        contents.rule.rules.append(entry);
+    }
+    contents.ok = true;
+    return contents;
+}

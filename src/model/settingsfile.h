@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "model/filterrule.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+// The settings file: what the congratulation page saves and "Load settings…" reads back. It is
+// the human-readable summary followed by one line that introduces the exact settings as JSON:
+//
+//     Connection: TCP 127.0.0.1:9100
+//     ...                                   (the summary, as shown on the page)
+//
+//     # Tarnwick settings 1: read back by Load settings...; keep the lines below as they are.
+//     {"encoding": "UTF-8", "markers": {...}, "rules": [...]}
+//
+// The JSON holds the texts exactly (control characters, quotes, line breaks and any Unicode,
+// JSON-escaped); a file of the JSON alone reads the same. Markers are
+// {"start"|"end"|"canceled": {"text": ..., "type": "string"|"regex"} or null}, rules a list
+// of {"text", "action": "linebreak"|"ignore"|"text", "replacement"}.
+class SettingsFile
+{
+public:
+    static QByteArray write(const QString &summary, const QByteArray &encoding,
+                            const FilterRule &rule);
+
+    struct Contents
+    {
+        bool ok = false;
+        QString error; // why it could not be read, when not ok
+        QByteArray encoding;
+        FilterRule rule; // three markers, Start, End and Canceled, and the rules
+    };
+    static Contents read(const QByteArray &bytes);
+
+    // The JSON forms shared with tarnwick-check; texts as given (exact or in the notation).
+    static QJsonObject markersObject(const QList<TransactionMarker> &markers,
+                                     QString (*textForm)(const QString &) = nullptr);
+    static QJsonArray rulesArray(const QList<RuleEntry> &rules,
+                                 QString (*textForm)(const QString &) = nullptr);
+
+    static const char *const Introduction;
+};

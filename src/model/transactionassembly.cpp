@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "model/transactionassembly.h"
+
+namespace {
+
+// Where occurrences overlap, the stretch between one's end and the next one's start is
+// negative; it counts as empty, so that no piece reaches past the occurrence that ends it.
+QString between(const QString &text, int from, int to)
+{
+    return text.mid(from, qMax(0, to - from));
+}
+
+} // namespace
+
+TransactionText TransactionAssembly::pieces(const TransactionPlace &place, bool withStart,
+                                            int bodyEnd, int endLength, const QString &text,
+                                            int index, const EarlierPieces &earlier) const
+{
+    const int previousEnd = previousStart + previousLength;
+    const int at = index - earlier.base;
+    const bool same = earlier.list && at >= 0 && at < earlier.list->size()
+            && earlier.places->at(at).position == place.position
+            && earlier.places->at(at).startMarker == place.startMarker
+            && earlier.places->at(at).endMarker == place.endMarker;
+    const TransactionText *t = same ? &earlier.list->at(at) : nullptr;
+    const int startLength = withStart ? previousLength : 0;
+    const int bodyLength = qMax(0, bodyEnd - previousEnd);
+    TransactionText transaction;
+    transaction.leadingText =
+            t && t->leadingText.size() == pending.size() ? t->leadingText : pending;
+    if (withStart)
+        transaction.startMarker = t && t->startMarker.size() == startLength
+                ? t->startMarker
+                : text.mid(previousStart, previousLength);
+    transaction.body =
+            t && t->body.size() == bodyLength ? t->body : between(text, previousEnd, bodyEnd);
+    if (endLength > 0 || (t && !t->endMarker.isEmpty()))
+        transaction.endMarker =
+                t && t->endMarker.size() == endLength ? t->endMarker : text.mid(bodyEnd, endLength);
+    return transaction;
+}
+
+void TransactionAssembly::take(int marker, bool canceling, const MarkerOccurrence &occurrence,
+                               const QString &text, QList<TransactionText> &list,
+                               QVector<TransactionPlace> &places, const EarlierPieces &earlier)
+{
+    const int previousEnd = previousStart + previousLength;
+    TransactionPlace place;
+    if (marker != MarkerUsage::Start) {
+        if (open) {
+            place.position = pendingPosition;
+            place.startMarker = openStart;
+        } else {
+            place.position = qMin(previousEnd, occurrence.start);
+        }
+        place.endMarker = occurrence.start;
+        place.canceled = canceling;
+        list.append(pieces(place, open, occurrence.start, occurrence.length, text, list.size(),
+                           earlier));
+        places.append(place);
+        pending.clear();
+        transactionEnd = occurrence.start + occurrence.length;
+        open = false;
+    } else if (open) {
+        // This Start closes the open transaction and opens the next one at once.
+        place.position = pendingPosition;
+        place.startMarker = openStart;
+        list.append(pieces(place, true, occurrence.start, 0, text, list.size(), earlier));
+        places.append(place);
+        pending.clear();
+        transactionEnd = qMax(previousEnd, occurrence.start);
+        pendingPosition = occurrence.start;
+        openStart = occurrence.start;
+    } else {
+        pending = between(text, previousEnd, occurrence.start);
+        pendingPosition = qMin(previousEnd, occurrence.start);
+        openStart = occurrence.start;
+        open = true;
+    }
+    previousStart = occurrence.start;
+    previousLength = occurrence.length;
+}
+
+bool TransactionAssembly::holdsNothingBefore(int characters) const
+{
+    return previousStart >= characters && transactionEnd >= characters
+            && (!open || (pendingPosition >= characters && openStart >= characters));
+}
+
+void TransactionAssembly::dropFront(int characters)
+{
+    pendingPosition -= characters;
+    openStart -= characters;
+    previousStart -= characters;
+    transactionEnd -= characters;
+}

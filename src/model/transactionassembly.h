@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "model/markersearch.h"
+#include "model/transactiontext.h"
+
+#include <QList>
+#include <QString>
+#include <QVector>
+
+// Where one transaction lies in the text it was cut from: the offset of its first character
+// (its leading text) and of its Start and End markers, -1 for a marker it does not have.
+struct TransactionPlace
+{
+    int position = 0;
+    int startMarker = -1;
+    int endMarker = -1;
+    bool canceled = false; // closed by the Canceled marker
+};
+
+Q_DECLARE_TYPEINFO(TransactionPlace, Q_PRIMITIVE_TYPE);
+
+// What the last update assembled past the settled transactions, from index `base` on: its
+// pieces are taken over where a transaction covers the same stretch, instead of copied out of
+// the text again (the last transaction may be long, and its End marker still growing).
+struct EarlierPieces
+{
+    const QList<TransactionText> *list = nullptr;
+    const QVector<TransactionPlace> *places = nullptr;
+    int base = 0;
+};
+
+// The walk over the merged occurrences: a Start opens a transaction, an End or Canceled closes
+// it, and the text around and between them becomes the pieces. A copy goes on from the same
+// point, which is how the extraction assembles the unsettled rest after every update.
+class TransactionAssembly
+{
+public:
+    // Appends the transaction that this occurrence of the marker closes, if any; `canceling`:
+    // the marker is the Canceled one.
+    void take(int marker, bool canceling, const MarkerOccurrence &occurrence, const QString &text,
+              QList<TransactionText> &list, QVector<TransactionPlace> &places,
+              const EarlierPieces &earlier = EarlierPieces());
+
+    // Where the last complete transaction ends: after a final End, its trailing text begins
+    // there; after a final Start still open, the text from there on is all it has.
+    int lastTransactionEnd() const { return transactionEnd; }
+
+    // Whether nothing the walk still holds lies before `characters`.
+    bool holdsNothingBefore(int characters) const;
+    // The text before `characters` is gone.
+    void dropFront(int characters);
+
+private:
+    // The pieces of the transaction that `place` holds, closed where the body ends at `bodyEnd`
+    // by an End occurrence of `endLength` (0 for none).
+    TransactionText pieces(const TransactionPlace &place, bool withStart, int bodyEnd,
+                           int endLength, const QString &text, int index,
+                           const EarlierPieces &earlier) const;
+
+    QString pending;
+    int pendingPosition = 0;
+    bool open = false;
+    int openStart = -1;
+    int previousStart = 0;
+    int previousLength = 0;
+    int transactionEnd = 0;
+};

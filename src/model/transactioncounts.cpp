@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "model/transactioncounts.h"
+
+#include "model/ruleenums.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+const TransactionMarker *markerOf(const QList<TransactionMarker> &markers, int usage)
+{
+    for (const TransactionMarker &m : markers) {
+        if (m.usage == usage && !m.text.isEmpty())
+            return &m;
+    }
+    return nullptr;
+}
+
+// Whether the occurrence text is one the marker finds.
+bool isOccurrenceOf(const QString &occurrence, const TransactionMarker &marker)
+{
+    if (marker.matchType == MatchType::String)
+        return occurrence == marker.text;
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(marker.text));
+    return pattern.isValid() && pattern.match(occurrence).hasMatch();
+}
+
+} // namespace
+
+bool TransactionCounts::isCanceled(const TransactionText &t,
+                                   const QList<TransactionMarker> &markers)
+{
+    const TransactionMarker *end = markerOf(markers, MarkerUsage::End);
+    const TransactionMarker *canceled = markerOf(markers, MarkerUsage::Canceled);
+    return !t.endMarker.isEmpty() && canceled && isOccurrenceOf(t.endMarker, *canceled)
+            && !(end && isOccurrenceOf(t.endMarker, *end));
+}
+
+TransactionCounts TransactionCounts::of(const QString &text,
+                                        const QList<TransactionMarker> &markers)
+{
+    return of(text, markers, extractTransactions(text, markers));
+}
+
+TransactionCounts::Kind TransactionCounts::kindOf(const TransactionText &t,
+                                                  const QList<TransactionMarker> &markers)
+{
+    if (t.body.isEmpty())
+        return Empty;
+    if (t.endMarker.isEmpty())
+        return Open; // a Start closed it before any End did
+    if (isCanceled(t, markers))
+        return CanceledKind;
+    if (markerOf(markers, MarkerUsage::Start) && t.startMarker.isEmpty())
+        return WithoutStart;
+    return Complete;
+}
+
+void TransactionCounts::add(Kind kind)
+{
+    switch (kind) {
+    case Complete:
+        ++complete;
+        break;
+    case CanceledKind:
+        ++canceled;
+        break;
+    case WithoutStart:
+        ++withoutStart;
+        break;
+    case Open:
+        ++open;
+        break;
+    case Empty:
+        ++empty;
+        break;
+    }
+}
+
+bool TransactionCounts::openStartFrom(const QString &text, int from,
+                                      const QList<TransactionMarker> &markers)
+{
+    const TransactionMarker *start = markerOf(markers, MarkerUsage::Start);
+    if (!start || from > text.size())
+        return false;
+    if (start->matchType == MatchType::String)
+        return text.indexOf(start->text, from) >= 0;
+    // Bounded like the extraction's own searches, since this runs on every arrival.
+    const QRegularExpression pattern(QStringLiteral("(*LIMIT_MATCH=100000)") + start->text);
+    return pattern.isValid() && pattern.match(text, from).hasMatch();
+}
+
+QString TransactionCounts::summary() const
+{
+    QStringList parts{ QCoreApplication::translate("TransactionCounts", "%n complete", nullptr,
+                                                   complete) };
+    if (canceled)
+        parts << QCoreApplication::translate("TransactionCounts", "%n canceled", nullptr, canceled);
+    if (withoutStart)
+        parts << QCoreApplication::translate("TransactionCounts", "%n without Start", nullptr,
+                                             withoutStart);
+    if (open)
+        parts << QCoreApplication::translate("TransactionCounts", "%n open", nullptr, open);
+    if (empty)
+        parts << QCoreApplication::translate("TransactionCounts", "%n empty", nullptr, empty);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString TransactionCounts::details() const
+{
+    return QCoreApplication::translate(
+                   "TransactionCounts",
+                   "Complete (closed by the End marker): %1\nCanceled (closed by the Canceled "
+                   "marker): %2\nWithout Start (a Start marker is set but did not open it): "
+                   "%3\nOpen (not closed yet): %4\nEmpty (nothing between its markers): %5")
+            .arg(complete)
+            .arg(canceled)
+            .arg(withoutStart)
+            .arg(open)
+            .arg(empty);
+}
+
+TransactionCounts TransactionCounts::of(const QString &text,
+                                        const QList<TransactionMarker> &markers,
+                                        const ExtractionResult &extraction)
+{
+    TransactionCounts counts;
+    for (const TransactionText &t : extraction.transactions)
+        counts.add(kindOf(t, markers));
+    // The text after the last closed transaction may hold a Start that is still open.
+    int from = 0;
+    if (!extraction.places.isEmpty()) {
+        const TransactionPlace &last = extraction.places.constLast();
+        const TransactionText &t = extraction.transactions.constLast();
+        from = last.endMarker >= 0 ? last.endMarker + t.endMarker.size()
+                                   : last.startMarker + t.startMarker.size() + t.body.size();
+    }
+    if (openStartFrom(text, from, markers))
+        ++counts.open;
+    return counts;
+}

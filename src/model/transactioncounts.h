@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "model/transactionextraction.h"
+#include "model/transactionmarker.h"
+
+#include <QList>
+#include <QString>
+
+// How the transactions of a text fall out under a set of markers: closed by the End marker
+// (and, when a Start marker is set, opened by it), closed by the Canceled marker, closed
+// without a Start where one is set, not closed yet, or with nothing between their markers.
+// Each transaction counts once; an empty one counts as empty only.
+struct TransactionCounts
+{
+    int complete = 0;
+    int canceled = 0;
+    int withoutStart = 0;
+    int open = 0;
+    int empty = 0;
+
+    // The counts of an extraction of `text` by `markers`. A Start that nothing has closed yet
+    // at the end of the text counts as open.
+    static TransactionCounts of(const QString &text, const QList<TransactionMarker> &markers,
+                                const ExtractionResult &extraction);
+    static TransactionCounts of(const QString &text, const QList<TransactionMarker> &markers);
+
+    enum Kind { Complete, CanceledKind, WithoutStart, Open, Empty };
+    static Kind kindOf(const TransactionText &transaction, const QList<TransactionMarker> &markers);
+    void add(Kind kind);
+    // Whether a Start occurrence lies in the text from `from` on: a transaction still open.
+    static bool openStartFrom(const QString &text, int from,
+                              const QList<TransactionMarker> &markers);
+    // "5 complete, 1 open": the kinds that occur, complete always.
+    QString summary() const;
+    // Every kind with its count, one per line.
+    QString details() const;
+
+    // Whether the Canceled marker (and not the End marker) closed the transaction.
+    static bool isCanceled(const TransactionText &transaction,
+                           const QList<TransactionMarker> &markers);
+
+    int total() const { return complete + canceled + withoutStart + open + empty; }
+    bool operator==(const TransactionCounts &o) const
+    {
+        return complete == o.complete && canceled == o.canceled && withoutStart == o.withoutStart
+                && open == o.open && empty == o.empty;
+    }
+};

@@ -1,0 +1,1140 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_TW">
+<context>
+    <name>CaptureFile</name>
+    <message>
+        <source>the folder cannot be made</source>
+        <translation>無法建立資料夾</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>不明的錯誤</translation>
+    </message>
+    <message>
+        <source>the file or its folder was removed</source>
+        <translation>檔案或其資料夾已被移除</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>多餘的引數「%1」</translation>
+    </message>
+    <message>
+        <source>option &apos;%1&apos; needs a value</source>
+        <translation>選項「%1」需要一個值</translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>不明的選項「%1」</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [OPTION]...
+Checks that a Transaction Device sends its transactions in a form the Velmo
+Kestrix server can show: connect it by serial port or TCP and follow the
+wizard.
+
+  -h, --help       show this help and exit
+  -v, --version    show the version and exit
+
+Qt&apos;s standard options (such as -platform, -display, -style, -reverse) are
+accepted as well. The window needs a graphical session (X11 or Wayland).
+
+Exit status: 0 when the wizard ends normally, 1 when it cannot start,
+2 for a wrong command line.
+</source>
+        <translation>用法：%1 [選項]...
+檢查交易裝置送出的交易是否為 Velmo Kestrix 伺服器可以顯示的格式：
+以序列埠或 TCP 連接裝置，然後依照精靈的步驟進行。
+
+  -h, --help       顯示這份說明後結束
+  -v, --version    顯示版本後結束
+
+也接受 Qt 的標準選項（例如 -platform、-display、-style、-reverse）。
+視窗需要圖形工作階段（X11 或 Wayland）。
+
+結束狀態：精靈正常結束時為 0，無法啟動時為 1，命令列錯誤時為 2。
+</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation>請執行「%1 --help」以取得更多資訊。</translation>
+    </message>
+</context>
+<context>
+    <name>ConfirmPage</name>
+    <message>
+        <source>Final Confirmation</source>
+        <translation>最後確認</translation>
+    </message>
+    <message>
+        <source>Is this the format you would like to on-screen display?</source>
+        <translation>這是您希望在螢幕上顯示的格式嗎？</translation>
+    </message>
+    <message>
+        <source>No transaction has been cut yet</source>
+        <translation>尚未切出任何交易</translation>
+    </message>
+</context>
+<context>
+    <name>CongratsPage</name>
+    <message>
+        <source>Congratulations</source>
+        <translation>恭喜</translation>
+    </message>
+    <message>
+        <source>Your Transaction Device is compatible with Velmo Kestrix.</source>
+        <translation>您的交易裝置與 Velmo Kestrix 相容。</translation>
+    </message>
+    <message>
+        <source>Enter these settings on the Velmo Kestrix server. Copy them or save them to a file to take them along.</source>
+        <translation>請在 Velmo Kestrix 伺服器上輸入這些設定。可以複製，或存成檔案帶著走。</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>Save…</source>
+        <translation>儲存…</translation>
+    </message>
+    <message>
+        <source>Save Settings</source>
+        <translation>儲存設定</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt);;All files (*)</source>
+        <translation>文字檔 (*.txt);;所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>Settings summary</source>
+        <translation>設定摘要</translation>
+    </message>
+    <message>
+        <source>The confirmed connection, encoding, markers and rules, one per line</source>
+        <translation>已確認的連線、編碼、標記與規則，每行一項</translation>
+    </message>
+    <message>
+        <source>Copy the settings to the clipboard (%1)</source>
+        <translation>將設定複製到剪貼簿（%1）</translation>
+    </message>
+    <message>
+        <source>Save the settings to a file (%1)</source>
+        <translation>將設定儲存為檔案（%1）</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionStateLine</name>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1；%2</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionStatus</name>
+    <message>
+        <source>Connection refused</source>
+        <translation>連線被拒絕</translation>
+    </message>
+    <message>
+        <source>Host not found</source>
+        <translation>找不到主機</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>沒有回應</translation>
+    </message>
+    <message>
+        <source>Connection failed</source>
+        <translation>連線失敗</translation>
+    </message>
+    <message>
+        <source>Connecting to %1</source>
+        <translation>正在連線到 %1</translation>
+    </message>
+    <message>
+        <source>Connected to %1</source>
+        <translation>已連線到 %1</translation>
+    </message>
+    <message>
+        <source>%1; trying again every second (%2)</source>
+        <translation>%1；每秒重試一次（%2）</translation>
+    </message>
+    <message>
+        <source>try</source>
+        <translation>次</translation>
+    </message>
+    <message>
+        <source>tries</source>
+        <translation>次</translation>
+    </message>
+    <message>
+        <source>Connection lost; reconnecting</source>
+        <translation>連線中斷；正在重新連線</translation>
+    </message>
+    <message>
+        <source>Port lost; trying to open it again</source>
+        <translation>連接埠中斷；正在嘗試重新開啟</translation>
+    </message>
+    <message>
+        <source>Pseudo-terminal closed; choose the port again</source>
+        <translation>虛擬終端已關閉；請重新選擇連接埠</translation>
+    </message>
+    <message>
+        <source>byte</source>
+        <translation>位元組</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>位元組</translation>
+    </message>
+    <message>
+        <source>Connecting to %1; no answer yet</source>
+        <translation>正在連線到 %1；尚無回應</translation>
+    </message>
+    <message>
+        <source>Connected, but 0 bytes received</source>
+        <translation>已連線，但收到 0 位元組</translation>
+    </message>
+    <message>
+        <source>Connected to %1; %2 received</source>
+        <translation>已連線到 %1；收到 %2</translation>
+    </message>
+    <message>
+        <source>Connection to %1 refused %2</source>
+        <translation>連線到 %1 被拒絕 %2</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>次</translation>
+    </message>
+    <message>
+        <source>times</source>
+        <translation>次</translation>
+    </message>
+    <message>
+        <source>Connection to %1 failed %2 (%3)</source>
+        <translation>連線到 %1 失敗 %2（%3）</translation>
+    </message>
+    <message>
+        <source>Connection to %1 lost; reconnecting (%2 received)</source>
+        <translation>到 %1 的連線中斷；正在重新連線（已收到 %2）</translation>
+    </message>
+    <message>
+        <source>%1 open at %2, but 0 bytes received</source>
+        <translation>%1 已以 %2 開啟，但收到 0 位元組</translation>
+    </message>
+    <message>
+        <source>%1 open at %2; %3 received</source>
+        <translation>%1 已以 %2 開啟；收到 %3</translation>
+    </message>
+    <message>
+        <source>%1 lost; trying to open it again</source>
+        <translation>%1 中斷；正在嘗試重新開啟</translation>
+    </message>
+    <message>
+        <source>%1 closed; choose the port again</source>
+        <translation>%1 已關閉；請重新選擇連接埠</translation>
+    </message>
+    <message>
+        <source>Not answering</source>
+        <translation>沒有回應</translation>
+    </message>
+    <message>
+        <source>Not answering; trying again</source>
+        <translation>沒有回應；正在重試</translation>
+    </message>
+    <message>
+        <source>Connection to %1 not answering; trying again (%2)</source>
+        <translation>到 %1 的連線沒有回應；正在重試（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>DataDefinitionPage</name>
+    <message>
+        <source>Data Definition</source>
+        <translation>資料定義</translation>
+    </message>
+    <message>
+        <source>&amp;Suggest settings…</source>
+        <translation>建議設定(&amp;S)…</translation>
+    </message>
+    <message>
+        <source>&amp;Load settings…</source>
+        <translation>載入設定(&amp;L)…</translation>
+    </message>
+</context>
+<context>
+    <name>FilterRule</name>
+    <message>
+        <source>String used as Start of transaction</source>
+        <translation>字串作為交易開始</translation>
+    </message>
+    <message>
+        <source>String used as End of transaction</source>
+        <translation>字串作為交易結束</translation>
+    </message>
+    <message>
+        <source>String used as Canceled of transaction</source>
+        <translation>字串作為交易取消</translation>
+    </message>
+    <message>
+        <source>Regular Expression used as Start of transaction</source>
+        <translation>正規表示式作為交易開始</translation>
+    </message>
+    <message>
+        <source>Regular Expression used as End of transaction</source>
+        <translation>正規表示式作為交易結束</translation>
+    </message>
+    <message>
+        <source>Regular Expression used as Canceled of transaction</source>
+        <translation>正規表示式作為交易取消</translation>
+    </message>
+    <message>
+        <source>Mark as ignored</source>
+        <translation>標記為忽略</translation>
+    </message>
+    <message>
+        <source>Mark as linebreak</source>
+        <translation>標記為換行</translation>
+    </message>
+    <message>
+        <source>Mark as text(&quot;%1&quot;)</source>
+        <translation>標記為文字(&quot;%1&quot;)</translation>
+    </message>
+</context>
+<context>
+    <name>FilterRuleTableWidget</name>
+    <message>
+        <source>Please set up rules to filter raw data.</source>
+        <translation>請設定過濾原始資料的規則。</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>動作</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>復原</translation>
+    </message>
+    <message>
+        <source>Bring back the rule just deleted (Ctrl+Z)</source>
+        <translation>找回剛刪除的規則（Ctrl+Z）</translation>
+    </message>
+    <message>
+        <source>Add a rule (%1)</source>
+        <translation>新增規則（%1）</translation>
+    </message>
+    <message>
+        <source>Add rule</source>
+        <translation>新增規則</translation>
+    </message>
+    <message>
+        <source>Rules</source>
+        <translation>規則</translation>
+    </message>
+    <message>
+        <source>The Start, End and Canceled markers and the filter rules. Return or F2 edits a cell, Tab goes on, %1 adds a rule, Delete removes the rule of the current row.</source>
+        <translation>開始、結束與取消標記以及過濾規則。Return 或 F2 編輯儲存格，Tab 前往下一項，%1 新增規則，Delete 刪除目前這一列的規則。</translation>
+    </message>
+    <message>
+        <source> or </source>
+        <translation> 或 </translation>
+    </message>
+    <message>
+        <source>Start marker: %1</source>
+        <translation>開始標記：%1</translation>
+    </message>
+    <message>
+        <source>End marker: %1</source>
+        <translation>結束標記：%1</translation>
+    </message>
+    <message>
+        <source>Canceled marker: %1</source>
+        <translation>取消標記：%1</translation>
+    </message>
+</context>
+<context>
+    <name>FilteredDataPanel</name>
+    <message>
+        <source>Filtered data</source>
+        <translation>過濾後資料</translation>
+    </message>
+    <message>
+        <source>No transaction has been cut yet.</source>
+        <translation>尚未切出任何交易。</translation>
+    </message>
+    <message>
+        <source>Filtered data (earlier data discarded)</source>
+        <translation>過濾後資料（較早的資料已捨棄）</translation>
+    </message>
+    <message>
+        <source>The oldest %1 bytes received are no longer kept.</source>
+        <translation>最早收到的 %1 位元組已不再保留。</translation>
+    </message>
+    <message>
+        <source>One transaction as the on-screen display shows it. Page Up and Page Down step, Home and End go to the first and the last.</source>
+        <translation>螢幕顯示所呈現的一筆交易。Page Up 與 Page Down 逐筆切換，Home 與 End 前往第一筆與最後一筆。</translation>
+    </message>
+    <message>
+        <source>The transaction shown and how many there are</source>
+        <translation>顯示中的交易與交易總數</translation>
+    </message>
+    <message>
+        <source>Previous transaction (Page Up, Alt+Up)</source>
+        <translation>上一筆交易（Page Up、Alt+Up）</translation>
+    </message>
+    <message>
+        <source>Previous transaction</source>
+        <translation>上一筆交易</translation>
+    </message>
+    <message>
+        <source>Next transaction (Page Down, Alt+Down)</source>
+        <translation>下一筆交易（Page Down、Alt+Down）</translation>
+    </message>
+    <message>
+        <source>Next transaction</source>
+        <translation>下一筆交易</translation>
+    </message>
+    <message>
+        <source>%1 canceled</source>
+        <translation>%1 已取消</translation>
+    </message>
+    <message numerus="yes">
+        <source>(%n newer)</source>
+        <translation>
+            <numerusform>（%n 筆較新）</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Arrived %1 to %2 (%3 s)</source>
+        <translation>收到時間 %1 至 %2（%3 秒）</translation>
+    </message>
+    <message>
+        <source>First byte: %1
+Last byte: %2</source>
+        <translation>第一個位元組：%1
+最後一個位元組：%2</translation>
+    </message>
+    <message>
+        <source>Transaction counts</source>
+        <translation>交易數量</translation>
+    </message>
+</context>
+<context>
+    <name>NoDataPage</name>
+    <message>
+        <source>Receive No Data</source>
+        <translation>沒有收到資料</translation>
+    </message>
+    <message>
+        <source>There are few possible reasons that may cause receiving no raw data.
+
+COM port:
+
+	1. Wrong connection type is selected.
+	2. The serial port is not connected properly.
+	3. The serial port settings are wrong.
+
+TCP Connection:
+
+	1. Wrong connection type is selected.
+	2. The Transaction Device you are using may not have the ability to serve as a TCP server.
+	3. The IP address or Port you typed is wrong.
+	4. You may choose the wrong encoding method.
+</source>
+        <translation>收不到原始資料可能有以下幾個原因。
+
+COM 連接埠：
+
+	1. 選錯了連線類型。
+	2. 序列埠沒有正確連接。
+	3. 序列埠的設定錯誤。
+
+TCP 連線：
+
+	1. 選錯了連線類型。
+	2. 您使用的交易裝置可能無法作為 TCP 伺服器。
+	3. 您輸入的 IP 位址或連接埠錯誤。
+	4. 您可能選錯了編碼方式。
+</translation>
+    </message>
+</context>
+<context>
+    <name>PrinterCommands</name>
+    <message>
+        <source>unknown command</source>
+        <translation>不明的指令</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Copyright (C) %1 Velmo Kestrix. All rights reserved.</source>
+        <translation>Copyright (C) %1 Velmo Kestrix. 版權所有。</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>版本</translation>
+    </message>
+</context>
+<context>
+    <name>RawDataPanel</name>
+    <message>
+        <source>Raw data</source>
+        <translation>原始資料</translation>
+    </message>
+    <message>
+        <source>The received text with control characters by name and the shown transaction&apos;s markers in bold. Page Up and Page Down step through the transactions.</source>
+        <translation>收到的文字，控制字元以名稱顯示，顯示中交易的標記以粗體標示。Page Up 與 Page Down 逐筆切換交易。</translation>
+    </message>
+</context>
+<context>
+    <name>ReceivedDataMenu</name>
+    <message>
+        <source>Save Received Data</source>
+        <translation>儲存收到的資料</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全選</translation>
+    </message>
+    <message>
+        <source>Save Received Data…</source>
+        <translation>儲存收到的資料…</translation>
+    </message>
+    <message>
+        <source>Captures (*.bin);;All files (*)</source>
+        <translation>擷取檔 (*.bin);;所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>%1 holds the last %2 bytes received. The %3 bytes received before them had already been discarded to limit memory use and are not in the file.</source>
+        <translation>%1 存有最後收到的 %2 位元組。在此之前收到的 %3 位元組為了限制記憶體用量已被捨棄，不在檔案中。</translation>
+    </message>
+    <message>
+        <source>The arrival times could not be saved beside the capture: %1</source>
+        <translation>無法在擷取檔旁儲存收到時間：%1</translation>
+    </message>
+</context>
+<context>
+    <name>ReceivedTextView</name>
+    <message>
+        <source>Earlier data were discarded: the oldest %1 bytes received are no longer kept.</source>
+        <translation>較早的資料已捨棄：最早收到的 %1 位元組已不再保留。</translation>
+    </message>
+</context>
+<context>
+    <name>RetrieveDataPage</name>
+    <message>
+        <source>Receive Raw Data</source>
+        <translation>接收原始資料</translation>
+    </message>
+    <message>
+        <source>Please do at least one transaction on your Transaction Device. The transaction data will be display in the Raw data area.</source>
+        <translation>請在您的交易裝置上至少進行一筆交易。交易資料會顯示在原始資料區。</translation>
+    </message>
+    <message>
+        <source>Encoding:</source>
+        <translation>編碼：</translation>
+    </message>
+    <message>
+        <source>Keep a capture file</source>
+        <translation>保留擷取檔</translation>
+    </message>
+    <message>
+        <source>Folder…</source>
+        <translation>資料夾…</translation>
+    </message>
+    <message>
+        <source>Folder for Capture Files</source>
+        <translation>擷取檔的資料夾</translation>
+    </message>
+    <message>
+        <source>The capture file %1 cannot be written: %2. Receiving goes on.</source>
+        <translation>無法寫入擷取檔 %1：%2。接收仍會繼續。</translation>
+    </message>
+    <message>
+        <source>Capturing to %1</source>
+        <translation>正在擷取到 %1</translation>
+    </message>
+    <message>
+        <source>A new capture file starts in %1 with each connection.</source>
+        <translation>每次連線都會在 %1 建立新的擷取檔。</translation>
+    </message>
+    <message>
+        <source>Capture kept in %1</source>
+        <translation>擷取已保存在 %1</translation>
+    </message>
+    <message>
+        <source>Capture files go to %1</source>
+        <translation>擷取檔會存到 %1</translation>
+    </message>
+    <message>
+        <source>Raw data</source>
+        <translation>原始資料</translation>
+    </message>
+    <message>
+        <source>The text received from the device, as decoded</source>
+        <translation>從裝置收到並已解碼的文字</translation>
+    </message>
+    <message>
+        <source>How the received bytes are decoded; the raw data follow the choice at once</source>
+        <translation>收到的位元組如何解碼；原始資料會立即依選擇更新</translation>
+    </message>
+    <message>
+        <source>The state of the connection to the device</source>
+        <translation>與裝置的連線狀態</translation>
+    </message>
+    <message>
+        <source>&amp;Suggest settings…</source>
+        <translation>建議設定(&amp;S)…</translation>
+    </message>
+    <message>
+        <source>Propose the encoding, markers and rules from the bytes received</source>
+        <translation>依收到的位元組建議編碼、標記與規則</translation>
+    </message>
+</context>
+<context>
+    <name>SaveToFile</name>
+    <message>
+        <source>Could not save %1:
+%2
+
+The file was not written.</source>
+        <translation>無法儲存 %1：
+%2
+
+檔案沒有寫入。</translation>
+    </message>
+</context>
+<context>
+    <name>SerialInfoPage</name>
+    <message>
+        <source>%1 was not found</source>
+        <translation>找不到 %1</translation>
+    </message>
+    <message>
+        <source>No permission to open %1</source>
+        <translation>沒有開啟 %1 的權限</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program</source>
+        <translation>%1 正被其他程式使用</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial port</source>
+        <translation>%1 不是序列埠</translation>
+    </message>
+    <message>
+        <source>%1 does not accept the settings %2</source>
+        <translation>%1 不接受設定 %2</translation>
+    </message>
+    <message>
+        <source>%1 did not open: %2</source>
+        <translation>%1 無法開啟：%2</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <source>Serial Port:</source>
+        <translation>序列埠：</translation>
+    </message>
+    <message>
+        <source>Baud rate:</source>
+        <translation>鮑率：</translation>
+    </message>
+    <message>
+        <source>Data bits</source>
+        <translation>資料位元</translation>
+    </message>
+    <message>
+        <source>Parity check:</source>
+        <translation>同位檢查：</translation>
+    </message>
+    <message>
+        <source>Stop bits:</source>
+        <translation>停止位元：</translation>
+    </message>
+    <message>
+        <source>Flow control:</source>
+        <translation>流量控制：</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>奇數</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>偶數</translation>
+    </message>
+    <message>
+        <source>Mark</source>
+        <translation>標記</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>空白</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <comment>flow control</comment>
+        <translation>無</translation>
+    </message>
+    <message>
+        <source>Choose a serial port or type its path</source>
+        <translation>請選擇序列埠或輸入其路徑</translation>
+    </message>
+    <message>
+        <source>A listed port or a typed device path. Return goes on and opens it.</source>
+        <translation>清單中的連接埠或輸入的裝置路徑。按 Return 繼續並開啟它。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsFile</name>
+    <message>
+        <source>This is not a Tarnwick settings file (its settings line is missing).</source>
+        <translation>這不是 Tarnwick 設定檔（缺少設定行）。</translation>
+    </message>
+    <message>
+        <source>The settings in this file are damaged: %1.</source>
+        <translation>此檔案中的設定已損壞：%1。</translation>
+    </message>
+    <message>
+        <source>The %1 marker has the unknown type &quot;%2&quot;.</source>
+        <translation>%1 標記的類型「%2」不明。</translation>
+    </message>
+    <message>
+        <source>The %1 marker is neither a marker nor null.</source>
+        <translation>%1 標記既不是標記也不是 null。</translation>
+    </message>
+    <message>
+        <source>A rule has the unknown action &quot;%1&quot;.</source>
+        <translation>有一條規則的動作「%1」不明。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsProposal</name>
+    <message>
+        <source>The text looks like code page %1, which is not offered: letters such as %2 will show wrongly in every offered encoding.</source>
+        <translation>文字看起來是字碼頁 %1，但它不在可選的編碼中：像 %2 這樣的字母在每一種可選編碼中都會顯示錯誤。</translation>
+    </message>
+    <message>
+        <source>The text looks encoded twice: %1 text read as ISO-8859-1 and sent as UTF-8. The sender&apos;s settings need mending; no encoding here shows it right.</source>
+        <translation>文字看起來被編碼了兩次：%1 文字被當成 ISO-8859-1 讀取後以 UTF-8 送出。需要修正傳送端的設定；這裡沒有任何編碼能正確顯示。</translation>
+    </message>
+    <message>
+        <source>Start at the repeated header line, End at the repeated footer line</source>
+        <translation>開始於重複的頁首行，結束於重複的頁尾行</translation>
+    </message>
+    <message>
+        <source>Start at the printer&apos;s initialisation, End at its cut</source>
+        <translation>開始於印表機初始化，結束於切紙</translation>
+    </message>
+    <message>
+        <source>End at the printer&apos;s cut, no Start</source>
+        <translation>結束於印表機切紙，無開始標記</translation>
+    </message>
+    <message>
+        <source>Start at the printer&apos;s initialisation, no End</source>
+        <translation>開始於印表機初始化，無結束標記</translation>
+    </message>
+    <message>
+        <source>CR LF — line end</source>
+        <translation>CR LF — 行尾</translation>
+    </message>
+    <message>
+        <source>CR — line end</source>
+        <translation>CR — 行尾</translation>
+    </message>
+    <message>
+        <source>LF — line end</source>
+        <translation>LF — 行尾</translation>
+    </message>
+</context>
+<context>
+    <name>SuggestSettingsDialog</name>
+    <message>
+        <source>none</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <translation>「%1」</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; (regular expression)</source>
+        <translation>「%1」（正規表示式）</translation>
+    </message>
+    <message>
+        <source>line break</source>
+        <translation>換行</translation>
+    </message>
+    <message>
+        <source>ignore</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>as &quot;%1&quot;</source>
+        <translation>替換為「%1」</translation>
+    </message>
+    <message>
+        <source>Suggest Settings</source>
+        <translation>建議設定</translation>
+    </message>
+    <message>
+        <source>Encodings, best first</source>
+        <translation>編碼（最佳者在前）</translation>
+    </message>
+    <message>
+        <source>Markers, best first</source>
+        <translation>標記（最佳者在前）</translation>
+    </message>
+    <message>
+        <source>Rules</source>
+        <translation>規則</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>指令</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>動作</translation>
+    </message>
+    <message>
+        <source>Times</source>
+        <translation>次數</translation>
+    </message>
+    <message>
+        <source>What the rules cannot clean</source>
+        <translation>規則無法清除的內容</translation>
+    </message>
+    <message>
+        <source>&amp;Use</source>
+        <translation>使用(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Encoding</source>
+        <translation>編碼(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Markers</source>
+        <translation>標記(&amp;M)</translation>
+    </message>
+    <message>
+        <source>&amp;Rules (unchecked ones are left out)</source>
+        <translation>規則(&amp;R)（未勾選者不套用）</translation>
+    </message>
+    <message>
+        <source>What plain rules cannot &amp;clean (the display will show it)</source>
+        <translation>一般規則無法清除的內容(&amp;C)（螢幕顯示會呈現）</translation>
+    </message>
+    <message>
+        <source>Nothing has been received yet. Make a transaction on the device; the proposals follow the data as they arrive.</source>
+        <translation>尚未收到任何資料。請在裝置上進行一筆交易；建議會隨收到的資料更新。</translation>
+    </message>
+    <message>
+        <source>Proposed from the %1 bytes received so far, in the %2 command set. Choose, then press Use; everything can still be edited.</source>
+        <translation>依目前收到的 %1 位元組（%2 指令集）提出建議。選擇後按「使用」；所有內容之後仍可編輯。</translation>
+    </message>
+    <message>
+        <source>Star Line mode</source>
+        <translation>Star Line 模式</translation>
+    </message>
+    <message>
+        <source>ESC/POS</source>
+        <translation>ESC/POS</translation>
+    </message>
+    <message>
+        <source>%1 (%2%)  %3</source>
+        <translation>%1（%2%）  %3</translation>
+    </message>
+    <message>
+        <source>Start %1, End %2: %3</source>
+        <translation>開始 %1，結束 %2：%3</translation>
+    </message>
+    <message>
+        <source>No printer command suggests a marker yet.</source>
+        <translation>目前沒有印表機指令可用來建議標記。</translation>
+    </message>
+    <message>
+        <source>%1: %2 bytes in %3 commands</source>
+        <translation>%1：%3 個指令共 %2 位元組</translation>
+    </message>
+    <message>
+        <source>Nothing: the rules clean every command found.</source>
+        <translation>沒有：規則已清除找到的所有指令。</translation>
+    </message>
+</context>
+<context>
+    <name>TcpInfoPage</name>
+    <message>
+        <source>Information</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <source>IP address:</source>
+        <translation>IP 位址：</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>連接埠：</translation>
+    </message>
+    <message>
+        <source>e.g. 192.168.1.20</source>
+        <translation>例如 192.168.1.20</translation>
+    </message>
+    <message>
+        <source>e.g. 9100</source>
+        <translation>例如 9100</translation>
+    </message>
+    <message>
+        <source>Enter an IPv4 address of four numbers from 0 to 255</source>
+        <translation>請輸入由四個 0 到 255 的數字組成的 IPv4 位址</translation>
+    </message>
+    <message>
+        <source>Enter a port from 1 to 65535</source>
+        <translation>請輸入 1 到 65535 的連接埠</translation>
+    </message>
+    <message>
+        <source>The IPv4 address of the Transaction Device, four numbers from 0 to 255</source>
+        <translation>交易裝置的 IPv4 位址，四個 0 到 255 的數字</translation>
+    </message>
+    <message>
+        <source>The TCP port the Transaction Device serves, from 1 to 65535. Return goes on.</source>
+        <translation>交易裝置提供服務的 TCP 連接埠，1 到 65535。按 Return 繼續。</translation>
+    </message>
+    <message>
+        <source>Each of the four numbers is from 0 to 255</source>
+        <translation>四個數字都必須在 0 到 255 之間</translation>
+    </message>
+</context>
+<context>
+    <name>TransactionCounts</name>
+    <message numerus="yes">
+        <source>%n complete</source>
+        <translation>
+            <numerusform>%n 筆完整</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n canceled</source>
+        <translation>
+            <numerusform>%n 筆取消</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n without Start</source>
+        <translation>
+            <numerusform>%n 筆無開始</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n open</source>
+        <translation>
+            <numerusform>%n 筆未結束</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n empty</source>
+        <translation>
+            <numerusform>%n 筆空白</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Complete (closed by the End marker): %1
+Canceled (closed by the Canceled marker): %2
+Without Start (a Start marker is set but did not open it): %3
+Open (not closed yet): %4
+Empty (nothing between its markers): %5</source>
+        <translation>完整（由結束標記結束）：%1
+取消（由取消標記結束）：%2
+無開始（已設定開始標記但未由它開始）：%3
+未結束（尚未結束）：%4
+空白（標記之間沒有內容）：%5</translation>
+    </message>
+</context>
+<context>
+    <name>TransactionExtraction</name>
+    <message>
+        <source>%1 at offset %2</source>
+        <translation>%1，位於位移 %2</translation>
+    </message>
+    <message>
+        <source>matches the empty string: every position becomes a transaction</source>
+        <translation>符合空字串：每個位置都會成為一筆交易</translation>
+    </message>
+    <message>
+        <source>hit the matching limit; some occurrences may be missing</source>
+        <translation>達到比對上限；可能漏掉部分出現處</translation>
+    </message>
+    <message>
+        <source>more than %1 occurrences; the rest are not searched</source>
+        <translation>超過 %1 個出現處；其餘的不再搜尋</translation>
+    </message>
+    <message>
+        <source>hit the matching limit %1 times; the rest are not searched</source>
+        <translation>達到比對上限 %1 次；其餘的不再搜尋</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomePage</name>
+    <message>
+        <source>Welcome</source>
+        <translation>歡迎</translation>
+    </message>
+    <message>
+        <source>TCP Connection</source>
+        <translation>TCP 連線</translation>
+    </message>
+    <message>
+        <source>COM Port</source>
+        <translation>COM 連接埠</translation>
+    </message>
+    <message>
+        <source>Choose how the device is connected.</source>
+        <translation>請選擇裝置的連接方式。</translation>
+    </message>
+    <message>
+        <source>The device is reached over the network. Arrow keys choose, Return goes on.</source>
+        <translation>透過網路連到裝置。方向鍵選擇，按 Return 繼續。</translation>
+    </message>
+    <message>
+        <source>The device is on a serial port. Arrow keys choose, Return goes on.</source>
+        <translation>裝置接在序列埠上。方向鍵選擇，按 Return 繼續。</translation>
+    </message>
+    <message>
+        <source>&amp;Load settings…</source>
+        <translation>載入設定(&amp;L)…</translation>
+    </message>
+    <message>
+        <source>Read the encoding, markers and rules from a saved settings file</source>
+        <translation>從已儲存的設定檔讀取編碼、標記與規則</translation>
+    </message>
+    <message>
+        <source>Settings loaded: choose the connection and go on.</source>
+        <translation>設定已載入：請選擇連線方式後繼續。</translation>
+    </message>
+</context>
+<context>
+    <name>Wizard</name>
+    <message>
+        <source>Help</source>
+        <translation>說明</translation>
+    </message>
+    <message>
+        <source>Help (F1)</source>
+        <translation>說明（F1）</translation>
+    </message>
+    <message>
+        <source>Opens the help window (F1)</source>
+        <translation>開啟說明視窗（F1）</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>關於</translation>
+    </message>
+    <message>
+        <source>Shows the version of Tarnwick</source>
+        <translation>顯示 Tarnwick 的版本</translation>
+    </message>
+</context>
+<context>
+    <name>WizardButtonBar</name>
+    <message>
+        <source>No Data</source>
+        <translation>沒有資料</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一步</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Nothing arrives: see what to check</source>
+        <translation>沒有收到資料：看看要檢查什麼</translation>
+    </message>
+    <message>
+        <source>Go on to the next page</source>
+        <translation>前往下一頁</translation>
+    </message>
+    <message>
+        <source>Back to the previous page</source>
+        <translation>回到上一頁</translation>
+    </message>
+    <message>
+        <source>Confirm this format</source>
+        <translation>確認這個格式</translation>
+    </message>
+    <message>
+        <source>Not this format: back to the data definition</source>
+        <translation>不是這個格式：回到資料定義</translation>
+    </message>
+    <message>
+        <source>Close the wizard</source>
+        <translation>關閉精靈</translation>
+    </message>
+    <message>
+        <source>(%1 or Return)</source>
+        <translation>（%1 或 Return）</translation>
+    </message>
+    <message>
+        <source>(%1)</source>
+        <translation>（%1）</translation>
+    </message>
+</context>
+<context>
+    <name>WizardSettings</name>
+    <message>
+        <source>Load Settings</source>
+        <translation>載入設定</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt);;All files (*)</source>
+        <translation>文字檔 (*.txt);;所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>The encoding %1 is not offered here.</source>
+        <translation>這裡沒有提供編碼 %1。</translation>
+    </message>
+    <message>
+        <source>The settings could not be loaded from %1: %2</source>
+        <translation>無法從 %1 載入設定：%2</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,47 @@
+# SPDX-License-Identifier: Apache-2.0
+# The core stands on its own: its programs (tests, benchmark) load no Qt library but Core (and
+# Test), and no source of the core includes a header from outside src/model or from Qt's Gui or
+# Widgets modules.
+#     cmake -DSOURCE=<src/model> -DPROGRAMS=<program;...> -P check_core.cmake
+set(failures "")
+if(NOT PROGRAMS)
+  message(FATAL_ERROR "no core programs given")
+endif()
+foreach(program IN LISTS PROGRAMS)
+  file(GET_RUNTIME_DEPENDENCIES EXECUTABLES ${program}
+    RESOLVED_DEPENDENCIES_VAR resolved UNRESOLVED_DEPENDENCIES_VAR unresolved)
+  set(core_found FALSE)
+  foreach(library IN LISTS resolved unresolved)
+    get_filename_component(name ${library} NAME)
+    if(name MATCHES "^libQt5Core")
+      set(core_found TRUE)
+    elseif(name MATCHES "^libQt5" AND NOT name MATCHES "^libQt5Test")
+      list(APPEND failures "${program} loads ${name}")
+    endif()
+  endforeach()
+  if(NOT core_found)
+    list(APPEND failures "${program}: Qt Core not among its libraries; the check saw nothing")
+  endif()
+endforeach()
+
+file(GLOB_RECURSE sources ${SOURCE}/*.h ${SOURCE}/*.cpp)
+if(NOT sources)
+  message(FATAL_ERROR "no sources under ${SOURCE}")
+endif()
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "#[ \t]*include[ \t]*\"" AND NOT line MATCHES "#[ \t]*include[ \t]*\"model/")
+      list(APPEND failures "${source}: ${line}")
+    elseif(line MATCHES "<Qt(Gui|Widgets|Network|SerialPort)/")
+      list(APPEND failures "${source}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+
+if(failures)
+  string(REPLACE ";" "\n  " text "${failures}")
+  message(FATAL_ERROR "The core does not stand on its own:\n  ${text}")
+endif()
+list(LENGTH PROGRAMS count)
+message(STATUS "${count} core programs load Qt Core alone; the core includes nothing outside it")

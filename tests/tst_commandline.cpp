@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: Apache-2.0
+// The program's command line and start-up as a user meets them: --help, --version, refused
+// arguments with exit code 2, a start without a display, the window's title, and where the
+// program looks for its help pages (beside itself, then in the installed tree).
+
+#include "app/commandline.h"
+#include "app/helplanguage.h"
+#include "app/mainwindow.h"
+#include "app/version.h"
+#include "support/testmain.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Run
+    {
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        int code = -1;
+        QString out;
+        QString err;
+    };
+
+    // The real program, with the given environment changes; it is expected to end by itself.
+    static Run run(const QStringList &arguments, const QStringList &unset = {},
+                   const QList<QPair<QString, QString>> &set = {})
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : unset)
+            environment.remove(name);
+        for (const auto &pair : set)
+            environment.insert(pair.first, pair.second);
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TARNWICK_PROGRAM), arguments);
+        Run result;
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.status = process.exitStatus();
+        result.code = process.exitCode();
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+
+private slots:
+    void parsing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("named");
+
+        QTest::newRow("nothing") << QStringList() << int(CommandLine::Run) << QString();
+        QTest::newRow("help") << QStringList{ "--help" } << int(CommandLine::ShowHelp) << "";
+        QTest::newRow("h") << QStringList{ "-h" } << int(CommandLine::ShowHelp) << "";
+        QTest::newRow("version") << QStringList{ "--version" } << int(CommandLine::ShowVersion)
+                                 << "";
+        QTest::newRow("help after a Qt option")
+                << QStringList{ "-style", "fusion", "--help" } << int(CommandLine::ShowHelp) << "";
+        QTest::newRow("Qt options")
+                << QStringList{ "-platform",      "offscreen",        "-reverse",
+                                "--style=fusion", "-qwindowgeometry", "800x600+0+0" }
+                << int(CommandLine::Run) << "";
+        QTest::newRow("unknown long")
+                << QStringList{ "--bogus" } << int(CommandLine::Refuse) << "--bogus";
+        QTest::newRow("unknown short") << QStringList{ "-x" } << int(CommandLine::Refuse) << "-x";
+        QTest::newRow("value on a flag")
+                << QStringList{ "--reverse=1" } << int(CommandLine::Refuse) << "--reverse=1";
+        QTest::newRow("stray argument")
+                << QStringList{ "capture.bin" } << int(CommandLine::Refuse) << "capture.bin";
+        QTest::newRow("missing value")
+                << QStringList{ "-platform" } << int(CommandLine::Refuse) << "-platform";
+        QTest::newRow("unknown before help")
+                << QStringList{ "--bogus", "--help" } << int(CommandLine::Refuse) << "--bogus";
+    }
+
+    void parsing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QString, named);
+        const CommandLine commandLine = parseCommandLine(arguments);
+        QCOMPARE(int(commandLine.action), action);
+        if (!named.isEmpty())
+            QVERIFY2(commandLine.error.contains(named), qPrintable(commandLine.error));
+    }
+
+    void helpAndVersion()
+    {
+        const Run help = run({ QStringLiteral("--help") });
+        QCOMPARE(help.status, QProcess::NormalExit);
+        QCOMPARE(help.code, 0);
+        QVERIFY2(help.out.startsWith(QStringLiteral("Usage: tarnwick ")), qPrintable(help.out));
+        QVERIFY(help.out.contains(QStringLiteral("--version")));
+        QCOMPARE(help.err, QString());
+
+        const Run version = run({ QStringLiteral("--version") });
+        QCOMPARE(version.status, QProcess::NormalExit);
+        QCOMPARE(version.code, 0);
+        QCOMPARE(version.out, QStringLiteral("tarnwick " TARNWICK_DISPLAY_VERSION "\n"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("unknown option") << QStringList{ "--bogus" };
+        QTest::newRow("stray argument") << QStringList{ "capture.bin" };
+        QTest::newRow("missing value") << QStringList{ "-style" };
+    }
+
+    void refusals()
+    {
+        QFETCH(QStringList, arguments);
+        // Refused before any window: no display is needed to say so.
+        const Run refused = run(arguments, { QStringLiteral("DISPLAY") },
+                                { { QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb") } });
+        QCOMPARE(refused.status, QProcess::NormalExit);
+        QCOMPARE(refused.code, 2);
+        QCOMPARE(refused.out, QString());
+        QVERIFY2(refused.err.startsWith(QStringLiteral("tarnwick: ")), qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(arguments.first()), qPrintable(refused.err));
+        QVERIFY(refused.err.contains(QStringLiteral("--help")));
+    }
+
+    void noDisplay()
+    {
+        const Run run = TestCommandLine::run(
+                {}, { QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY") },
+                { { QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb") } });
+        QCOMPARE(run.status, QProcess::NormalExit); // no abort signal
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("tarnwick: ")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("DISPLAY")), qPrintable(run.err));
+    }
+
+    void windowTitle()
+    {
+        MainWindow window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tarnwick"));
+    }
+
+    void helpFolderBesideThenInstalled()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QDir dir(root.path());
+        QVERIFY(dir.mkpath(QStringLiteral("usr/bin")));
+        const QString bin = dir.filePath(QStringLiteral("usr/bin"));
+        const QString installed =
+                QDir::cleanPath(bin + QLatin1Char('/') + QStringLiteral(TARNWICK_HELP_FROM_BINDIR));
+        QVERIFY(installed.startsWith(dir.filePath(QStringLiteral("usr/share/"))));
+
+        // Nothing anywhere: the place beside the program, which gives a blank page.
+        QCOMPARE(helpFolderFor(bin, QStringLiteral("enu")), bin + QStringLiteral("/help/enu"));
+        QVERIFY(QDir().mkpath(installed + QStringLiteral("/enu")));
+        QCOMPARE(helpFolderFor(bin, QStringLiteral("cht")), installed + QStringLiteral("/cht"));
+        // A help folder beside the program wins over the installed one.
+        QVERIFY(QDir().mkpath(bin + QStringLiteral("/help/enu")));
+        QCOMPARE(helpFolderFor(bin, QStringLiteral("enu")), bin + QStringLiteral("/help/enu"));
+    }
+};
+
+TARNWICK_TEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

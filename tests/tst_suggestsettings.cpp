@@ -1,0 +1,319 @@
+// SPDX-License-Identifier: Apache-2.0
+// The "Suggest settings…" dialog and "Load settings…" in the real wizard: reached by mouse and
+// by keys, following the data as they arrive, and Use or Load putting the encoding, markers
+// and rules into the model, the encoding box and the rule table, where they stay editable.
+
+#include "model/settingsfile.h"
+#include "model/settingsproposal.h"
+#include "wizard/wizardmodel.h"
+#include "pages/datadefinitionpage.h"
+#include "pages/retrievedatapage.h"
+#include "pages/suggestsettingsdialog.h"
+#include "pages/wizardsettings.h"
+#include "support/paths.h"
+#include "support/testmain.h"
+#include "support/wizarddriver.h"
+#include "widgets/velmobutton.h"
+#include "widgets/velmocombobox.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardflow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+class TestSuggestSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void useFromTheRetrievePage();
+    void followsArrivingData();
+    void choicesShapeWhatIsUsed();
+    void openedByKeysOnTheDataDefinitionPage();
+    void loadOnTheWelcomePage();
+    void loadRefusesABadFile();
+
+private:
+    QTemporaryDir dir;
+};
+
+namespace {
+
+QByteArray sample(const char *name)
+{
+    return TestSupport::readAllOf(
+            TestSupport::sourcePath(QStringLiteral("samples/") + QLatin1String(name)));
+}
+
+SuggestSettingsDialog *openDialog(Wizard &w)
+{
+    QElapsedTimer clock;
+    clock.start();
+    SuggestSettingsDialog *dialog = nullptr;
+    while (!(dialog = w.window()->findChild<SuggestSettingsDialog *>()) && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    return dialog;
+}
+
+VelmoButton *button(QWidget *page, const char *name)
+{
+    return page->findChild<VelmoButton *>(QLatin1String(name));
+}
+
+QStringList tableTexts(DataDefinitionPage *page)
+{
+    QStringList texts;
+    auto *view = page->findChild<QTableView *>();
+    if (!view)
+        return texts;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        texts << view->model()->index(row, 0).data(Qt::EditRole).toString();
+    return texts;
+}
+
+QString countsOn(QWidget *page)
+{
+    auto *label = page->findChild<QLabel *>(QStringLiteral("TransactionCounts"));
+    return label ? label->text() : QStringLiteral("(no counts)");
+}
+
+// Closes the next message box that opens and hands back its text.
+void closeNextMessageBox(QString *text)
+{
+    QTimer::singleShot(0, [text] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                *text = box->text();
+                box->accept();
+                return;
+            }
+        }
+        closeNextMessageBox(text); // not open yet
+    });
+}
+
+} // namespace
+
+void TestSuggestSettings::useFromTheRetrievePage()
+{
+    Wizard w(nullptr);
+    QVERIFY(TestSupport::openWizard(w));
+    w.pageFlow()->goTo(WizardFlow::RetrieveData);
+    auto *retrieve = qobject_cast<RetrieveDataPage *>(w.page(WizardFlow::RetrieveData));
+    QVERIFY(retrieve);
+    const QByteArray bytes = sample("printer-kiosk-utf8.bin");
+    emit w.dataRead(bytes);
+    // The box says ISO-8859-1 before: Use must change it.
+    retrieve->showEncoding("ISO-8859-1");
+    QCOMPARE(w.model()->encoding(), QByteArray("ISO-8859-1"));
+
+    QVERIFY(button(retrieve, "SuggestSettings"));
+    QTest::mouseClick(button(retrieve, "SuggestSettings"), Qt::LeftButton);
+    SuggestSettingsDialog *dialog = openDialog(w);
+    QVERIFY(dialog);
+    auto *encodings = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedEncodings"));
+    auto *markers = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedMarkers"));
+    auto *rules = dialog->findChild<QTreeWidget *>(QStringLiteral("SuggestedRules"));
+    auto *remaining = dialog->findChild<QListWidget *>(QStringLiteral("RemainingPayloads"));
+    QVERIFY(encodings && markers && rules && remaining);
+    QCOMPARE(encodings->count(), 3);
+    QVERIFY(encodings->item(0)->text().startsWith(QStringLiteral("UTF-8")));
+    QVERIFY(encodings->item(0)->text().contains(QStringLiteral("€4.20")));
+    QVERIFY2(markers->item(0)->text().contains(QStringLiteral("6 complete")),
+             qPrintable(markers->item(0)->text()));
+    QVERIFY(rules->topLevelItemCount() > 5);
+    QVERIFY(remaining->item(0)->text().contains(QStringLiteral("bar code")));
+
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("UseSuggestion")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!w.window()->findChild<SuggestSettingsDialog *>());
+    QCOMPARE(w.model()->encoding(), QByteArray("UTF-8"));
+    QCOMPARE(retrieve->findChild<VelmoComboBox *>()->currentText(), QStringLiteral("UTF-8"));
+    const SettingsProposal expected =
+            SettingsProposal::propose(bytes, RetrieveDataPage::availableEncodings());
+    QCOMPARE(w.model()->filterRule().rules, expected.filterRule().rules);
+
+    // The data definition page, built afterwards, shows them in its table and counts them.
+    w.pageFlow()->goTo(WizardFlow::DataDefinition);
+    auto *definition = qobject_cast<DataDefinitionPage *>(w.page(WizardFlow::DataDefinition));
+    QVERIFY(definition);
+    const QStringList texts = tableTexts(definition);
+    QCOMPARE(texts.value(0), QStringLiteral("<ESC>@"));
+    QCOMPARE(texts.value(1), QStringLiteral("<GS>VA"));
+    QCOMPARE(texts.size(), 3 + expected.rules.size());
+    QCOMPARE(w.model()->filterRule().rules, expected.filterRule().rules);
+    QCOMPARE(countsOn(definition), QStringLiteral("6 complete"));
+    w.pageFlow()->goTo(WizardFlow::Confirm);
+    QCOMPARE(countsOn(w.page(WizardFlow::Confirm)), QStringLiteral("6 complete"));
+}
+
+void TestSuggestSettings::followsArrivingData()
+{
+    Wizard w(nullptr);
+    QVERIFY(TestSupport::openWizard(w));
+    w.pageFlow()->goTo(WizardFlow::RetrieveData);
+    SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
+    auto *markers = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedMarkers"));
+    QVERIFY(dialog->findChild<QLabel *>()->text().contains(
+            QStringLiteral("Nothing has been received")));
+    QCOMPARE(dialog->proposal().counts().complete, 0);
+    // Opening it again brings the same one forward.
+    QCOMPARE(SuggestSettingsDialog::open(&w, w.currentPage()), dialog);
+
+    const QByteArray bytes = sample("printer-deli-star-latin1.bin");
+    emit w.dataRead(bytes.left(bytes.size() / 2));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->proposal().counts().complete > 0, 3000);
+    const int half = dialog->proposal().counts().complete;
+    emit w.dataRead(bytes.mid(bytes.size() / 2));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->proposal().counts().complete, 4, 3000);
+    QVERIFY(half < 4);
+    QVERIFY(markers->item(0)->text().contains(QStringLiteral("<ESC>d<ETX>")));
+    QCOMPARE(dialog->proposal().dialect, PrinterCommands::StarLine);
+    dialog->close();
+}
+
+void TestSuggestSettings::choicesShapeWhatIsUsed()
+{
+    Wizard w(nullptr);
+    QVERIFY(TestSupport::openWizard(w));
+    w.pageFlow()->goTo(WizardFlow::RetrieveData);
+    emit w.dataRead(sample("printer-bakery-latin1.bin"));
+    SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
+    auto *rules = dialog->findChild<QTreeWidget *>(QStringLiteral("SuggestedRules"));
+    auto *encodings = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedEncodings"));
+    auto *markers = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedMarkers"));
+    // Leave out the first rule (the logo), take the second marker choice (End only) and the
+    // second encoding.
+    const RuleEntry logo = dialog->proposal().rules.at(0).entry;
+    rules->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    markers->setCurrentRow(1);
+    QVERIFY(dialog->chosenRule().markers.at(MarkerUsage::Start).text.isEmpty());
+    QVERIFY(!dialog->chosenRule().rules.contains(logo));
+    encodings->setCurrentRow(1);
+    const QByteArray second = dialog->chosenEncoding();
+    QVERIFY(second != "ISO-8859-1");
+    // A refresh keeps the choices.
+    dialog->refresh();
+    QCOMPARE(rules->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    QCOMPARE(markers->currentRow(), 1);
+    QCOMPARE(dialog->chosenEncoding(), second);
+
+    dialog->use();
+    QCOMPARE(w.model()->encoding(), second);
+    QVERIFY(w.model()->filterRule().markers.at(MarkerUsage::Start).text.isEmpty());
+    QVERIFY(!w.model()->filterRule().markers.at(MarkerUsage::End).text.isEmpty());
+}
+
+void TestSuggestSettings::openedByKeysOnTheDataDefinitionPage()
+{
+    Wizard w(nullptr);
+    QVERIFY(TestSupport::openWizard(w));
+    w.pageFlow()->goTo(WizardFlow::RetrieveData);
+    emit w.dataRead(sample("printer-ramen-shift_jis.bin"));
+    w.pageFlow()->goTo(WizardFlow::DataDefinition);
+    auto *definition = qobject_cast<DataDefinitionPage *>(w.currentPage());
+    QVERIFY(definition);
+    QVERIFY(button(definition, "SuggestSettings") && button(definition, "LoadSettings"));
+    w.window()->activateWindow();
+    QTest::keyClick(w.window(), Qt::Key_S, Qt::AltModifier);
+    SuggestSettingsDialog *dialog = openDialog(w);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->chosenEncoding(), QByteArray("SHIFT-JIS"));
+    // Its mnemonics answer while it is the active window; offscreen, the wizard's own earlier
+    // activation can arrive after the dialog's on a slow machine, so it is made active here.
+    QApplication::setActiveWindow(dialog);
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
+    QTest::keyClick(dialog, Qt::Key_U, Qt::AltModifier);
+    QTRY_VERIFY(!w.window()->findChild<SuggestSettingsDialog *>());
+    QCOMPARE(w.model()->encoding(), QByteArray("SHIFT-JIS"));
+    // The page that was already built shows the rules in its table at once.
+    QCOMPARE(tableTexts(definition).size(), 3 + w.model()->filterRule().rules.size());
+    QCOMPARE(countsOn(definition), QStringLiteral("5 complete"));
+}
+
+void TestSuggestSettings::loadOnTheWelcomePage()
+{
+    QVERIFY(dir.isValid());
+    FilterRule rule;
+    TransactionMarker start, end, canceled;
+    start.usage = MarkerUsage::Start;
+    start.text = QStringLiteral("\x1b@");
+    end.usage = MarkerUsage::End;
+    end.matchType = MatchType::RegularExpression;
+    end.text = QStringLiteral("\x1b"
+                              "d[\\x00-\\x03]");
+    canceled.usage = MarkerUsage::Canceled;
+    rule.markers = { start, end, canceled };
+    RuleEntry crlf;
+    crlf.text = QStringLiteral("\r\n");
+    RuleEntry quoted;
+    quoted.text = QStringLiteral("\"\u00e4\"");
+    quoted.action = RuleAction::Text;
+    quoted.replacement = QStringLiteral("<ä>\n");
+    rule.rules = { crlf, quoted };
+    const QString path = dir.filePath(QStringLiteral("loaded.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(SettingsFile::write(QStringLiteral("Encoding: ISO-8859-1"), "ISO-8859-1", rule));
+    file.close();
+
+    WizardSettings::setOpenFileNameChooser([path](QWidget *) { return path; });
+    Wizard w(nullptr);
+    QVERIFY(TestSupport::openWizard(w));
+    QWidget *welcome = w.currentPage();
+    QVERIFY(button(welcome, "LoadSettings"));
+    QTest::mouseClick(button(welcome, "LoadSettings"), Qt::LeftButton);
+    WizardSettings::setOpenFileNameChooser({});
+    QVERIFY(welcome->findChild<QLabel *>(QStringLiteral("SettingsLoaded"))
+                    ->text()
+                    .contains(QStringLiteral("Settings loaded")));
+    QCOMPARE(w.model()->encoding(), QByteArray("ISO-8859-1"));
+    QCOMPARE(w.model()->filterRule().rules, rule.rules);
+
+    // The pages built later start from what was loaded.
+    w.pageFlow()->goTo(WizardFlow::RetrieveData);
+    QCOMPARE(w.page(WizardFlow::RetrieveData)->findChild<VelmoComboBox *>()->currentText(),
+             QStringLiteral("ISO-8859-1"));
+    QCOMPARE(w.model()->encoding(), QByteArray("ISO-8859-1"));
+    w.pageFlow()->goTo(WizardFlow::DataDefinition);
+    auto *definition = qobject_cast<DataDefinitionPage *>(w.currentPage());
+    QCOMPARE(tableTexts(definition),
+             (QStringList{ QStringLiteral("<ESC>@"), QStringLiteral("<ESC>d[\\x00-\\x03]"),
+                           QString(), QStringLiteral("<CR><LF>"), QStringLiteral("\"\u00e4\"") }));
+    QCOMPARE(w.model()->filterRule().rules, rule.rules);
+    QCOMPARE(w.model()->filterRule().markers.at(MarkerUsage::End).matchType,
+             int(MatchType::RegularExpression));
+}
+
+void TestSuggestSettings::loadRefusesABadFile()
+{
+    const QString path = dir.filePath(QStringLiteral("summary-only.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Encoding: UTF-8\n");
+    file.close();
+    WizardSettings::setOpenFileNameChooser([path](QWidget *) { return path; });
+    Wizard w(nullptr);
+    QVERIFY(TestSupport::openWizard(w));
+    const FilterRule before = w.model()->filterRule();
+    QString message;
+    closeNextMessageBox(&message);
+    QTest::mouseClick(button(w.currentPage(), "LoadSettings"), Qt::LeftButton);
+    WizardSettings::setOpenFileNameChooser({});
+    QVERIFY2(message.contains(QStringLiteral("not a Tarnwick settings file")), qPrintable(message));
+    QVERIFY(w.model()->filterRule().rules == before.rules);
+    QVERIFY(w.currentPage()
+                    ->findChild<QLabel *>(QStringLiteral("SettingsLoaded"))
+                    ->text()
+                    .isEmpty());
+}
+
+TARNWICK_TEST_MAIN(TestSuggestSettings)
+
+#include "tst_suggestsettings.moc"

@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: Apache-2.0
+// tarnwick-check as a user runs it: its exit codes, its messages, the keys of its JSON, and a
+// round trip: the proposal put into the wizard, saved by the congratulation page's Save…, and
+// read back by tarnwick-check --settings, which cuts the same transactions.
+
+#include "model/settingsproposal.h"
+#include "wizard/wizardmodel.h"
+#include "pages/congratspage.h"
+#include "pages/retrievedatapage.h"
+#include "support/paths.h"
+#include "support/testmain.h"
+#include "widgets/savetofile.h"
+#include "widgets/velmobutton.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardflow.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestTarnwickCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void exitCodes_data();
+    void exitCodes();
+    void suggestJson();
+    void suggestText();
+    void settingsSavedByTheWizard();
+
+private:
+    QTemporaryDir dir;
+};
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run check(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(TestSupport::checkProgram(), arguments);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QString sample(const char *name)
+{
+    return TestSupport::sourcePath(QStringLiteral("samples/") + QLatin1String(name));
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+} // namespace
+
+void TestTarnwickCheck::exitCodes_data()
+{
+    QVERIFY(dir.isValid());
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message"); // on stderr
+
+    const QString plain = writeFile(dir, QStringLiteral("plain.bin"), "no markers here\r\n");
+    const QString summaryOnly =
+            writeFile(dir, QStringLiteral("summary.txt"), "Encoding: UTF-8\nRule 1: x\n");
+    QTest::newRow("cuts transactions")
+            << QStringList{ sample("printer-bakery-latin1.bin"), QStringLiteral("--suggest") } << 0
+            << QString();
+    QTest::newRow("nothing to cut")
+            << QStringList{ plain, QStringLiteral("--suggest") } << 2 << QString();
+    QTest::newRow("missing capture")
+            << QStringList{ dir.filePath(QStringLiteral("none.bin")), QStringLiteral("--suggest") }
+            << 1 << QStringLiteral("cannot read");
+    QTest::newRow("no mode") << QStringList{ plain } << 1 << QStringLiteral("--suggest");
+    QTest::newRow("both modes") << QStringList{ plain, QStringLiteral("--suggest"),
+                                                QStringLiteral("--settings"), summaryOnly }
+                                << 1 << QStringLiteral("either");
+    QTest::newRow("no capture") << QStringList{ QStringLiteral("--suggest") } << 1
+                                << QStringLiteral("exactly one capture");
+    QTest::newRow("unknown option")
+            << QStringList{ plain, QStringLiteral("--suggest"), QStringLiteral("--fast") } << 1
+            << QStringLiteral("fast");
+    QTest::newRow("unknown encoding")
+            << QStringList{ plain, QStringLiteral("--suggest"), QStringLiteral("--encoding"),
+                            QStringLiteral("EBCDIC-XYZ") }
+            << 1 << QStringLiteral("unknown encoding");
+    QTest::newRow("not a settings file")
+            << QStringList{ plain, QStringLiteral("--settings"), summaryOnly } << 1
+            << QStringLiteral("not a Tarnwick settings file");
+    QTest::newRow("missing settings file")
+            << QStringList{ plain, QStringLiteral("--settings"),
+                            dir.filePath(QStringLiteral("none.txt")) }
+            << 1 << QStringLiteral("cannot read");
+}
+
+void TestTarnwickCheck::exitCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const Run run = check(arguments);
+    QCOMPARE(run.code, code);
+    if (!message.isEmpty())
+        QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+    else
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+}
+
+void TestTarnwickCheck::suggestJson()
+{
+    const Run run = check({ sample("printer-kiosk-utf8.bin"), QStringLiteral("--suggest"),
+                            QStringLiteral("--json") });
+    QCOMPARE(run.code, 0);
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(run.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    const QJsonArray encodings = o.value(QStringLiteral("encodings")).toArray();
+    QVERIFY(encodings.size() >= 3);
+    QCOMPARE(encodings.at(0).toObject().value(QStringLiteral("name")).toString(),
+             QStringLiteral("UTF-8"));
+    QVERIFY(encodings.at(0).toObject().value(QStringLiteral("score")).isDouble());
+
+    const QJsonObject markers = o.value(QStringLiteral("markers")).toObject();
+    QCOMPARE(markers.value(QStringLiteral("start"))
+                     .toObject()
+                     .value(QStringLiteral("text"))
+                     .toString(),
+             QStringLiteral("<ESC>@"));
+    QCOMPARE(markers.value(QStringLiteral("start"))
+                     .toObject()
+                     .value(QStringLiteral("type"))
+                     .toString(),
+             QStringLiteral("string"));
+    QCOMPARE(markers.value(QStringLiteral("end"))
+                     .toObject()
+                     .value(QStringLiteral("text"))
+                     .toString(),
+             QStringLiteral("<GS>VA"));
+    QVERIFY(markers.contains(QStringLiteral("canceled")));
+    QVERIFY(markers.value(QStringLiteral("canceled")).isNull());
+
+    const QJsonArray rules = o.value(QStringLiteral("rules")).toArray();
+    QVERIFY(rules.size() > 5);
+    QStringList actions;
+    for (const QJsonValue &v : rules) {
+        const QJsonObject r = v.toObject();
+        QVERIFY(r.contains(QStringLiteral("text")) && r.contains(QStringLiteral("replacement")));
+        actions << r.value(QStringLiteral("action")).toString();
+    }
+    QVERIFY(actions.contains(QStringLiteral("ignore")));
+    QVERIFY(actions.contains(QStringLiteral("linebreak")));
+
+    const QJsonArray remaining = o.value(QStringLiteral("remaining")).toArray();
+    QVERIFY(!remaining.isEmpty());
+    QVERIFY(remaining.at(0).toObject().value(QStringLiteral("bytes")).toDouble() > 0);
+    QVERIFY(!remaining.at(0).toObject().value(QStringLiteral("name")).toString().isEmpty());
+
+    const QJsonObject counts = o.value(QStringLiteral("counts")).toObject();
+    QCOMPARE(counts.value(QStringLiteral("complete")).toInt(), 6);
+    for (const char *key : { "canceled", "withoutStart", "open", "empty" })
+        QVERIFY2(counts.value(QLatin1String(key)).isDouble(), key);
+    QVERIFY(!o.contains(QStringLiteral("transactions")));
+
+    // --encoding holds the proposal to that encoding.
+    const Run latin = check({ sample("printer-kiosk-utf8.bin"), QStringLiteral("--suggest"),
+                              QStringLiteral("--json"), QStringLiteral("--encoding"),
+                              QStringLiteral("ISO-8859-1") });
+    const QJsonArray forced = QJsonDocument::fromJson(latin.out)
+                                      .object()
+                                      .value(QStringLiteral("encodings"))
+                                      .toArray();
+    QCOMPARE(forced.size(), 1);
+    QCOMPARE(forced.at(0).toObject().value(QStringLiteral("name")).toString(),
+             QStringLiteral("ISO-8859-1"));
+}
+
+void TestTarnwickCheck::suggestText()
+{
+    const Run run = check({ sample("printer-deli-star-latin1.bin"), QStringLiteral("--suggest") });
+    QCOMPARE(run.code, 0);
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY(out.contains(QStringLiteral("Encodings, best first:\n  ISO-8859-1")));
+    QVERIFY(out.contains(QStringLiteral("End: \"<ESC>d<ETX>\" (string)")));
+    QVERIFY(out.contains(
+            QStringLiteral("complete 4, canceled 0, without Start 0, open 0, empty 0")));
+    QVERIFY(out.contains(QStringLiteral("ESC GS a n \u2014 alignment")));
+    QVERIFY(out.contains(QStringLiteral("What the rules cannot clean:")));
+    QVERIFY(out.contains(QStringLiteral("QR code data")));
+}
+
+void TestTarnwickCheck::settingsSavedByTheWizard()
+{
+    const QString capture = sample("printer-bakery-latin1.bin");
+    const QByteArray bytes = TestSupport::readAllOf(capture);
+    const SettingsProposal proposal =
+            SettingsProposal::propose(bytes, RetrieveDataPage::availableEncodings());
+
+    // The wizard holds the proposal; its congratulation page saves it.
+    const QString saved = dir.filePath(QStringLiteral("saved-settings.txt"));
+    setSaveFileNameChooser([&saved](QWidget *, const QString &, const QString &, const QString &) {
+        return saved;
+    });
+    {
+        Wizard w(nullptr);
+        w.start();
+        w.model()->setEncoding(proposal.encoding());
+        w.model()->setFilterRule(proposal.filterRule());
+        w.pageFlow()->goTo(WizardFlow::Congrats);
+        auto *page = qobject_cast<CongratsPage *>(w.currentPage());
+        QVERIFY(page);
+        VelmoButton *save = nullptr;
+        for (VelmoButton *b : page->findChildren<VelmoButton *>()) {
+            if (b->text() == QStringLiteral("Save…"))
+                save = b;
+        }
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+    }
+    setSaveFileNameChooser({});
+    QVERIFY(QFile::exists(saved));
+
+    const Run run =
+            check({ capture, QStringLiteral("--settings"), saved, QStringLiteral("--json") });
+    QCOMPARE(run.code, 0);
+    const QJsonObject o = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(o.value(QStringLiteral("encoding")).toString(), QStringLiteral("ISO-8859-1"));
+    const QJsonObject counts = o.value(QStringLiteral("counts")).toObject();
+    QCOMPARE(counts.value(QStringLiteral("complete")).toInt(), proposal.counts().complete);
+    QCOMPARE(counts.value(QStringLiteral("withoutStart")).toInt(), 0);
+    QCOMPARE(counts.value(QStringLiteral("empty")).toInt(), 0);
+    const QJsonArray transactions = o.value(QStringLiteral("transactions")).toArray();
+    QCOMPARE(transactions.size(), 5);
+    for (const QJsonValue &v : transactions) {
+        const QJsonObject t = v.toObject();
+        QCOMPARE(t.value(QStringLiteral("canceled")).toBool(), false);
+        const QString text = t.value(QStringLiteral("text")).toString();
+        QVERIFY(text.contains(QStringLiteral("Bageriet \u00c6r\u00f8\n")));
+        QVERIFY(!text.contains(QChar(0x1b)));
+        QVERIFY(!text.contains(QStringLiteral("\x1b!")));
+    }
+    QCOMPARE(o.value(QStringLiteral("rules")).toArray().size(), proposal.rules.size());
+
+    // The same settings with another encoding: the letters change, the cutting does not.
+    const Run other = check({ capture, QStringLiteral("--settings"), saved,
+                              QStringLiteral("--encoding"), QStringLiteral("ISO-8859-2") });
+    QCOMPARE(other.code, 0);
+    QVERIFY(QString::fromUtf8(other.out).contains(QStringLiteral("Bageriet \u0106r\u0159")));
+
+    // A settings file whose End marker finds nothing cuts nothing: exit code 2.
+    QByteArray none = TestSupport::readAllOf(saved);
+    none.replace("\"end\":{\"text\":\"\\u001dVB\\u0003\"", "\"end\":{\"text\":\"nowhere\"");
+    const QString noneFile = writeFile(dir, QStringLiteral("none.txt"), none);
+    QCOMPARE(check({ capture, QStringLiteral("--settings"), noneFile }).code, 2);
+}
+
+TARNWICK_TEST_MAIN(TestTarnwickCheck)
+
+#include "tst_tarnwickcheck.moc"

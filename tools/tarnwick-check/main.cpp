@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: Apache-2.0
+// tarnwick-check: checks a capture without a display. With --suggest it prints what the bytes
+// suggest (encodings ranked, markers with the counts they give, rules, what the rules cannot
+// clean); with --settings it cuts the capture with a saved settings file and prints the counts
+// and each transaction's filtered text. --json prints the same as one JSON object.
+//
+// Exit codes: 0 when at least one complete transaction is cut, 2 when none, 1 on a usage or
+// file error (with a message on stderr).
+
+#include "model/settingsfile.h"
+#include "model/settingsproposal.h"
+#include "model/transactioncounts.h"
+#include "pages/retrievedatapage.h"
+#include "model/notation.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextCodec>
+
+#include <cstdio>
+
+namespace {
+
+[[noreturn]] void fail(const QString &message)
+{
+    std::fprintf(stderr, "tarnwick-check: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+QString tr(const char *text, const char *disambiguation = nullptr, int n = -1)
+{
+    return QCoreApplication::translate("tarnwick-check", text, disambiguation, n);
+}
+
+void print(const QString &line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(tr("cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(tr("cannot read %1: %2").arg(path, file.errorString()));
+    return bytes;
+}
+
+QJsonObject countsObject(const TransactionCounts &c)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("complete"), c.complete);
+    o.insert(QStringLiteral("canceled"), c.canceled);
+    o.insert(QStringLiteral("withoutStart"), c.withoutStart);
+    o.insert(QStringLiteral("open"), c.open);
+    o.insert(QStringLiteral("empty"), c.empty);
+    return o;
+}
+
+QString countsLine(const TransactionCounts &c)
+{
+    return tr("complete %1, canceled %2, without Start %3, open %4, empty %5")
+            .arg(c.complete)
+            .arg(c.canceled)
+            .arg(c.withoutStart)
+            .arg(c.open)
+            .arg(c.empty);
+}
+
+// The notation, and characters a terminal would not show (C1 controls, format characters) as
+// their code point.
+QString readable(const QString &text)
+{
+    QString out;
+    const QString notation = toNotation(text);
+    for (const QChar c : notation) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            out += QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString markerLine(const QString &label, const TransactionMarker &m)
+{
+    if (m.text.isEmpty())
+        return tr("  %1: none").arg(label);
+    return tr("  %1: \"%2\" (%3)")
+            .arg(label, readable(m.text),
+                 m.matchType == MatchType::String ? tr("string") : tr("regular expression"));
+}
+
+QString ruleLine(const RuleEntry &r)
+{
+    const QString text = readable(r.text);
+    switch (r.action) {
+    case RuleAction::Linebreak:
+        return tr("\"%1\" as a line break").arg(text);
+    case RuleAction::Ignore:
+        return tr("\"%1\" ignored").arg(text);
+    default:
+        return tr("\"%1\" as \"%2\"").arg(text, readable(r.replacement));
+    }
+}
+
+QString applyRulesTo(const QString &text, const QList<RuleEntry> &rules)
+{
+    return applyRules(text, rules);
+}
+
+int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
+{
+    const SettingsProposal p =
+            SettingsProposal::propose(capture, RetrieveDataPage::availableEncodings(), encoding);
+    if (p.encodings.isEmpty())
+        fail(tr("no encoding can decode the capture"));
+    const FilterRule rule = p.filterRule();
+    const TransactionCounts counts = p.counts();
+    if (json) {
+        QJsonObject o;
+        QJsonArray encodings;
+        for (const SettingsProposal::Encoding &e : p.encodings) {
+            QJsonObject entry;
+            entry.insert(QStringLiteral("name"), QString::fromLatin1(e.name));
+            entry.insert(QStringLiteral("score"), qRound(e.score * 10000) / 10000.0);
+            encodings.append(entry);
+        }
+        o.insert(QStringLiteral("encodings"), encodings);
+        o.insert(QStringLiteral("markers"), SettingsFile::markersObject(rule.markers, toNotation));
+        QJsonArray rules = SettingsFile::rulesArray(rule.rules, toNotation);
+        for (int i = 0; i < rules.size(); ++i) {
+            QJsonObject entry = rules.at(i).toObject();
+            entry.insert(QStringLiteral("name"), p.rules.at(i).name);
+            entry.insert(QStringLiteral("occurrences"), p.rules.at(i).occurrences);
+            rules[i] = entry;
+        }
+        o.insert(QStringLiteral("rules"), rules);
+        QJsonArray remaining;
+        for (const SettingsProposal::Remaining &r : p.remaining) {
+            QJsonObject entry;
+            entry.insert(QStringLiteral("name"), r.name);
+            entry.insert(QStringLiteral("bytes"), double(r.bytes));
+            entry.insert(QStringLiteral("occurrences"), r.occurrences);
+            remaining.append(entry);
+        }
+        o.insert(QStringLiteral("remaining"), remaining);
+        o.insert(QStringLiteral("counts"), countsObject(counts));
+        QJsonArray warnings;
+        for (const QString &w : { p.codePageWarning, p.doubleEncodingHint }) {
+            if (!w.isEmpty())
+                warnings.append(w);
+        }
+        o.insert(QStringLiteral("warnings"), warnings);
+        std::fputs(QJsonDocument(o).toJson(QJsonDocument::Indented).constData(), stdout);
+    } else {
+        print(tr("Encodings, best first:"));
+        for (int i = 0; i < p.encodings.size(); ++i) {
+            const SettingsProposal::Encoding &e = p.encodings.at(i);
+            QString line = QStringLiteral("  %1  %2")
+                                   .arg(QString::fromLatin1(e.name), -12)
+                                   .arg(e.score, 0, 'f', 4);
+            if (i < 3 && !e.sample.isEmpty())
+                line += QStringLiteral("  ") + readable(e.sample);
+            print(line);
+        }
+        for (const QString &w : { p.codePageWarning, p.doubleEncodingHint }) {
+            if (!w.isEmpty())
+                print(tr("Warning: %1").arg(w));
+        }
+        print(tr("Markers:"));
+        print(markerLine(tr("Start"), rule.markers.value(MarkerUsage::Start)));
+        print(markerLine(tr("End"), rule.markers.value(MarkerUsage::End)));
+        print(markerLine(tr("Canceled"), rule.markers.value(MarkerUsage::Canceled)));
+        print(tr("  Transactions: %1").arg(countsLine(counts)));
+        for (int i = 1; i < p.markerChoices.size(); ++i)
+            print(tr("  Also possible: %1 (%2)")
+                          .arg(p.markerChoices.at(i).description,
+                               countsLine(p.markerChoices.at(i).counts)));
+        print(tr("Rules:"));
+        for (const SettingsProposal::Rule &r : p.rules)
+            print(tr("  %1  %2, %n times", nullptr, r.occurrences).arg(ruleLine(r.entry), r.name));
+        print(tr("What the rules cannot clean:"));
+        if (p.remaining.isEmpty())
+            print(tr("  nothing"));
+        for (const SettingsProposal::Remaining &r : p.remaining)
+            print(tr("  %1: %2 bytes, %n times", nullptr, r.occurrences).arg(r.name).arg(r.bytes));
+    }
+    return counts.complete > 0 ? 0 : 2;
+}
+
+int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encoding, bool json)
+{
+    const SettingsFile::Contents settings = SettingsFile::read(readFile(settingsPath));
+    if (!settings.ok)
+        fail(tr("%1: %2").arg(settingsPath, settings.error));
+    if (encoding.isEmpty())
+        encoding = settings.encoding;
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    if (!codec)
+        fail(tr("unknown encoding '%1'").arg(QString::fromLatin1(encoding)));
+    const QString text = codec->toUnicode(capture);
+    const ExtractionResult extraction = extractTransactions(text, settings.rule.markers);
+    const TransactionCounts counts = TransactionCounts::of(text, settings.rule.markers, extraction);
+    if (json) {
+        QJsonObject o;
+        o.insert(QStringLiteral("encoding"), QString::fromLatin1(encoding));
+        o.insert(QStringLiteral("markers"),
+                 SettingsFile::markersObject(settings.rule.markers, toNotation));
+        o.insert(QStringLiteral("rules"),
+                 SettingsFile::rulesArray(settings.rule.rules, toNotation));
+        o.insert(QStringLiteral("counts"), countsObject(counts));
+        QJsonArray transactions;
+        for (const TransactionText &t : extraction.transactions) {
+            QJsonObject entry;
+            entry.insert(QStringLiteral("text"),
+                         applyRulesTo(t.startMarker + t.body + t.endMarker, settings.rule.rules));
+            entry.insert(QStringLiteral("canceled"),
+                         TransactionCounts::isCanceled(t, settings.rule.markers));
+            transactions.append(entry);
+        }
+        o.insert(QStringLiteral("transactions"), transactions);
+        std::fputs(QJsonDocument(o).toJson(QJsonDocument::Indented).constData(), stdout);
+    } else {
+        print(tr("Encoding: %1").arg(QString::fromLatin1(encoding)));
+        print(tr("Transactions: %1").arg(countsLine(counts)));
+        for (int i = 0; i < extraction.transactions.size(); ++i) {
+            const TransactionText &t = extraction.transactions.at(i);
+            print(QString());
+            print(TransactionCounts::isCanceled(t, settings.rule.markers)
+                          ? tr("Transaction %1 (canceled):").arg(i + 1)
+                          : tr("Transaction %1:").arg(i + 1));
+            const QString shown =
+                    applyRulesTo(t.startMarker + t.body + t.endMarker, settings.rule.rules);
+            const QStringList lines = shown.split(QLatin1Char('\n'));
+            for (const QString &line : lines)
+                print(QStringLiteral("  ") + readable(line));
+        }
+    }
+    return counts.complete > 0 ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnwick-check"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+            tr("Checks a capture of a Transaction Device's bytes without a display.\n"
+               "Exit code 0 when at least one complete transaction is cut, 2 when none, 1 on a "
+               "usage or file error."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("CAPTURE"), tr("The saved bytes."));
+    parser.addOption({ QStringLiteral("suggest"),
+                       tr("Print the proposed encoding, markers and rules and what they give.") });
+    parser.addOption({ QStringLiteral("settings"),
+                       tr("Cut the capture with this settings file (saved by the wizard)."),
+                       QStringLiteral("FILE") });
+    parser.addOption({ QStringLiteral("encoding"), tr("Decode with this encoding."),
+                       QStringLiteral("NAME") });
+    parser.addOption({ QStringLiteral("json"), tr("Print one JSON object.") });
+    if (!parser.parse(QCoreApplication::arguments()))
+        fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1)
+        fail(tr("give exactly one capture file (see --help)"));
+    const bool suggesting = parser.isSet(QStringLiteral("suggest"));
+    const bool cutting = parser.isSet(QStringLiteral("settings"));
+    if (suggesting == cutting)
+        fail(tr("give either --suggest or --settings FILE (see --help)"));
+    const QByteArray encoding = parser.value(QStringLiteral("encoding")).toLatin1();
+    if (parser.isSet(QStringLiteral("encoding")) && !QTextCodec::codecForName(encoding))
+        fail(tr("unknown encoding '%1'").arg(parser.value(QStringLiteral("encoding"))));
+    const QByteArray capture = readFile(positional.first());
+    const bool json = parser.isSet(QStringLiteral("json"));
+    const int code = suggesting
+            ? suggest(capture, encoding, json)
+            : cut(capture, parser.value(QStringLiteral("settings")), encoding, json);
+    std::fflush(stdout);
+    return code;
+}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The line-index view on its own: after arrivals, drops and resets it paints what a view made
 // from scratch paints; selection and Copy are exact across many screens.
 

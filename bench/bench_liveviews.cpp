@@ -14,6 +14,18 @@
 //   rule_change_8m         the End marker edited at 8 MB, until the panels show it
 //   encoding_change_8m     another encoding chosen at 8 MB, until the panels show it
 //   memory_8m, memory_64m  peak RSS per received byte above the empty program's
+// and, with the README's markers and ten rules in place:
+//   page_change/<size>     Previous (data definition to retrieve) and Next back, each timed
+//   encoding_change_user/<size>  from the data definition page: Previous, another encoding
+//                          chosen in the box, Next, timed together
+//   rule_change_64m        the End marker edited at 64 MB, until the panels show it
+//   dump_block_64m         the longest the event loop is blocked while 64 MB arrive in 4 MB reads
+//   cap_crossing           the arrival that crosses the 64 MiB cap (and drops the oldest data)
+//   find_64m               Ctrl+F in the raw panel at 64 MB: a string typed, and a regular
+//                          expression, each counted over the whole text and the first shown
+//   memory_1k_64m          resident memory per byte at 64 MB in 1 KB arrivals, every page
+//                          visited; and the peak while streaming 32 MB past the cap, against
+//                          the memory at the cap
 
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
@@ -21,6 +33,7 @@
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/rulesets.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardbuttonbar.h"
 #include "wizard/wizardflow.h"
 #include "wizard/wizardpage.h"
 // scripts/bench also builds this file against the code before the model core, where the
@@ -31,19 +44,27 @@
 #  include "model/wizardmodel.h"
 #endif
 
-#if __has_include("panels/receivedtextview.h")
-#  include "panels/receivedtextview.h"
+#if __has_include("panels/livetextview.h")
+#  include "panels/findbar.h"
+#  include "panels/livetextview.h"
+#  include "panels/rawdatapanel.h"
 #  define TARNWICK_BENCH_REFERENCE 0
+#  define TARNWICK_TEXT_VIEW LiveTextView
 #else
 #  define TARNWICK_BENCH_REFERENCE 1
 #endif
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -67,7 +88,7 @@ int pendingRenders()
 #if TARNWICK_BENCH_REFERENCE
     return 0;
 #else
-    return ReceivedTextView::pendingRenders();
+    return TARNWICK_TEXT_VIEW::pendingRenders();
 #endif
 }
 
@@ -111,6 +132,31 @@ FilterRule suggestedRule(const QString &end = QStringLiteral("\x1dVA\x03"))
                                                "d\x03")) });
 }
 
+// The README's markers and its ten rules for the sample receipts.
+FilterRule readmeRule()
+{
+    using namespace TestSupport;
+    QList<RuleEntry> rules{ rule(RuleAction::Linebreak, QStringLiteral("\r\n")) };
+    const QStringList ignored{ QStringLiteral("\x1b"
+                                              "a\x01"),
+                               QStringLiteral("\x1b"
+                                              "a\x00"),
+                               QStringLiteral("\x1b"
+                                              "E\x01"),
+                               QStringLiteral("\x1b"
+                                              "E\x00"),
+                               QStringLiteral("\x1d!\x11"),
+                               QStringLiteral("\x1d!\x01"),
+                               QStringLiteral("\x1d!\x00"),
+                               QStringLiteral("\x1bp\x00\x19x"),
+                               QStringLiteral("\x1b"
+                                              "d\x03") };
+    for (const QString &text : ignored)
+        rules.append(rule(RuleAction::Ignore, text));
+    return stringMarkers(QStringLiteral("\x1b@"), QStringLiteral("\x1dVA\x03"),
+                         QStringLiteral("*** VOID ***"), rules);
+}
+
 // Runs the event loop until nothing is left to do: no event, no due timer, no rendering
 // scheduled by a view.
 void settle()
@@ -139,7 +185,7 @@ double milliseconds(qint64 nanoseconds)
 // The program as the user runs it, on one page, with the suggested markers and rules.
 struct Session
 {
-    explicit Session(WizardFlow::Page page)
+    explicit Session(WizardFlow::Page page, const FilterRule &rule = suggestedRule())
     {
         window.show();
         wizard = window.findChild<Wizard *>();
@@ -147,7 +193,7 @@ struct Session
         wizard->model()->setEncoding("UTF-8");
         if (page != WizardFlow::RetrieveData)
             wizard->pageFlow()->goTo(WizardFlow::DataDefinition);
-        emit definitionTable()->ruleChanged(suggestedRule());
+        emit definitionTable()->ruleChanged(rule);
         if (page == WizardFlow::Confirm)
             wizard->pageFlow()->goTo(WizardFlow::Confirm);
         settle();
@@ -180,6 +226,16 @@ struct Session
     {
         emit wizard->dataRead(stream.next(size));
         received += size;
+    }
+
+    // Presses a button of the wizard's bar as a click does; false when it is not there.
+    bool press(WizardButtonBar::Button which)
+    {
+        auto *button = qobject_cast<QAbstractButton *>(wizard->bar()->button(which));
+        if (!button || !button->isVisible() || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
     }
 
     MainWindow window;
@@ -306,10 +362,198 @@ void ruleChange8m(benchmark::State &state)
     change8m(state, false);
 }
 
+// The End marker edited at 64 MB with the README's rules, until the panels show it.
+void ruleChange64m(benchmark::State &state)
+{
+    Session session(WizardFlow::DataDefinition, readmeRule());
+    session.fillTo(64 * MB);
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int i = 0; i < 6; ++i) {
+            FilterRule rule = readmeRule();
+            rule.markers[1].text =
+                    i % 2 == 0 ? QStringLiteral("\x1dVA") : QStringLiteral("\x1dVA\x03");
+            QElapsedTimer clock;
+            clock.start();
+            emit session.definitionTable()->ruleChanged(rule);
+            settle();
+            const qint64 spent = clock.nsecsElapsed();
+            times.push_back(milliseconds(spent));
+            state.SetIterationTime(double(spent) / 1e9);
+        }
+    }
+    percentiles(state, times);
+}
+
 void encodingChange8m(benchmark::State &state)
 {
     change8m(state, true);
 }
+
+#if !TARNWICK_BENCH_REFERENCE
+// Previous from the data definition page and Next back, with that much received.
+void pageChange(benchmark::State &state)
+{
+    const qint64 size = state.range(0);
+    Session session(WizardFlow::DataDefinition, readmeRule());
+    session.fillTo(size);
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int i = 0; i < 6; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            if (!session.press(i % 2 == 0 ? WizardButtonBar::Previous : WizardButtonBar::Next)) {
+                state.SkipWithError("the page button is not there");
+                return;
+            }
+            settle();
+            const qint64 spent = clock.nsecsElapsed();
+            times.push_back(milliseconds(spent));
+            state.SetIterationTime(double(spent) / 1e9);
+        }
+    }
+    if (session.wizard->pageFlow()->pageHistory().last() != WizardFlow::DataDefinition)
+        state.SkipWithError("did not return to the data definition page");
+    percentiles(state, times);
+}
+
+// From the data definition page: Previous, another encoding chosen, Next; timed together.
+void encodingChangeAsUser(benchmark::State &state)
+{
+    const qint64 size = state.range(0);
+    Session session(WizardFlow::DataDefinition, readmeRule());
+    session.fillTo(size);
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int i = 0; i < 4; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            if (!session.press(WizardButtonBar::Previous)) {
+                state.SkipWithError("no Previous button");
+                return;
+            }
+            settle();
+            auto *box = session.wizard->currentPage()->findChild<QComboBox *>();
+            const int wanted = box ? box->findText(i % 2 == 0 ? QStringLiteral("ISO-8859-1")
+                                                              : QStringLiteral("UTF-8"))
+                                   : -1;
+            if (wanted < 0) {
+                state.SkipWithError("no encoding box");
+                return;
+            }
+            box->setCurrentIndex(wanted);
+            settle();
+            if (!session.press(WizardButtonBar::Next)) {
+                state.SkipWithError("no Next button");
+                return;
+            }
+            settle();
+            const qint64 spent = clock.nsecsElapsed();
+            times.push_back(milliseconds(spent));
+            state.SetIterationTime(double(spent) / 1e9);
+        }
+    }
+    percentiles(state, times);
+}
+
+// 64 MB in 4 MB reads at full speed on the data definition page, each read handed over in an
+// event of its own as a socket does; a zero timer notes how long the loop goes without turning.
+void dumpBlock64m(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Session session(WizardFlow::DataDefinition, readmeRule());
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTurn = clock.nsecsElapsed();
+        qint64 longest = 0;
+        QTimer heartbeat;
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            const qint64 turn = clock.nsecsElapsed();
+            longest = std::max(longest, turn - lastTurn);
+            lastTurn = turn;
+        });
+        heartbeat.start(0);
+        while (session.received < 64 * MB) {
+            session.arrive(4 * MB);
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+        }
+        heartbeat.stop();
+        settle();
+        const qint64 spent = clock.nsecsElapsed();
+        longest = std::max(longest, spent - lastTurn);
+        state.SetIterationTime(double(spent) / 1e9);
+        state.counters["longest_ms"] = milliseconds(longest);
+        state.counters["MB_per_s"] = 64.0 / (double(spent) / 1e9);
+    }
+}
+
+// 1 KB arrivals up to and across the 64 MiB cap, on the data definition page: the one that
+// crosses it, and the median of the others.
+void capCrossing(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Session session(WizardFlow::DataDefinition, readmeRule());
+        session.fillTo(WizardModel::DefaultDataCap - 64 * KB);
+        std::vector<double> others;
+        double crossing = -1;
+        while (crossing < 0 && session.received < WizardModel::DefaultDataCap + MB) {
+            const qint64 before = session.wizard->model()->bytesDiscarded();
+            QThread::msleep(25);
+            QElapsedTimer clock;
+            clock.start();
+            session.arrive(KB);
+            settle();
+            const double spent = milliseconds(clock.nsecsElapsed());
+            if (session.wizard->model()->bytesDiscarded() > before)
+                crossing = spent;
+            else
+                others.push_back(spent);
+        }
+        if (crossing < 0) {
+            state.SkipWithError("the cap was not crossed");
+            return;
+        }
+        std::sort(others.begin(), others.end());
+        state.SetIterationTime(crossing / 1e3);
+        state.counters["crossing_ms"] = crossing;
+        state.counters["median_ms"] = others.empty() ? 0.0 : others[others.size() / 2];
+    }
+}
+
+void find64m(benchmark::State &state)
+{
+    Session session(WizardFlow::DataDefinition, readmeRule());
+    session.fillTo(64 * MB);
+    auto *raw = session.wizard->currentPage()->findChild<RawDataPanel *>();
+    LiveTextView *view = raw ? raw->findChild<LiveTextView *>() : nullptr;
+    if (!view) {
+        state.SkipWithError("no raw panel");
+        return;
+    }
+    FindBar *bar = view->findBar();
+    bar->open();
+    settle();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        bar->editor()->setText(QStringLiteral("*** VOID ***"));
+        settle();
+        const qint64 plain = clock.nsecsElapsed();
+        const QString counted = bar->status();
+        bar->expressionButton()->setChecked(true);
+        clock.restart();
+        bar->editor()->setText(QStringLiteral("TOTAL\\s+\\d+"));
+        settle();
+        const qint64 expression = clock.nsecsElapsed();
+        state.SetIterationTime(double(plain) / 1e9);
+        state.counters["string_ms"] = milliseconds(plain);
+        state.counters["expression_ms"] = milliseconds(expression);
+        if (!counted.contains(QLatin1String(" of ")))
+            state.SkipWithError("nothing found");
+    }
+}
+#endif
 
 qint64 statusKilobytes(const char *field)
 {
@@ -335,17 +579,58 @@ int memoryProbe(qint64 size)
     return 0;
 }
 
+#if !TARNWICK_BENCH_REFERENCE
+// Every page visited, then 64 MB in 1 KB arrivals: resident memory above the empty program per
+// received byte; then 32 MB more past the cap, and the peak then against the memory at the cap.
+int memoryProbe1k()
+{
+    Session session(WizardFlow::DataDefinition, readmeRule());
+    session.wizard->pageFlow()->goTo(WizardFlow::Confirm);
+    settle();
+    session.wizard->pageFlow()->goTo(WizardFlow::RetrieveData);
+    settle();
+    session.wizard->pageFlow()->goTo(WizardFlow::DataDefinition);
+    settle();
+    const qint64 empty = statusKilobytes("VmRSS:");
+    const auto stream = [&](qint64 size) {
+        for (int n = 0; session.received < size; ++n) {
+            session.arrive(KB);
+            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+            if (n % 1024 == 1023)
+                settle();
+        }
+        settle();
+    };
+    stream(WizardModel::DefaultDataCap);
+    const qint64 atCap = statusKilobytes("VmRSS:");
+    const qint64 peakToCap = statusKilobytes("VmHWM:");
+    stream(WizardModel::DefaultDataCap + 32 * MB);
+    const qint64 peak = statusKilobytes("VmHWM:");
+    std::printf("%.2f %.3f %.2f\n",
+                double(atCap - empty) * 1024.0 / double(WizardModel::DefaultDataCap),
+                double(peak) / double(qMax<qint64>(1, atCap)),
+                double(peakToCap - empty) * 1024.0 / double(WizardModel::DefaultDataCap));
+    return 0;
+}
+#endif
+
 void memory(benchmark::State &state)
 {
     const qint64 size = state.range(0);
     for (auto _ : state) {
         QProcess probe;
         probe.start(QCoreApplication::applicationFilePath(),
-                    { QStringLiteral("--memory-probe=%1").arg(size) });
+                    { size > 0 ? QStringLiteral("--memory-probe=%1").arg(size)
+                               : QStringLiteral("--memory-probe-1k") });
         probe.waitForFinished(-1);
-        const double perByte = probe.readAllStandardOutput().trimmed().toDouble();
+        const QList<QByteArray> figures = probe.readAllStandardOutput().trimmed().split(' ');
+        const double perByte = figures.value(0).toDouble();
         state.SetIterationTime(1e-3);
         state.counters["bytes_per_byte"] = perByte;
+        if (figures.size() > 1) {
+            state.counters["peak_past_cap_ratio"] = figures.value(1).toDouble();
+            state.counters["peak_bytes_per_byte"] = figures.value(2).toDouble();
+        }
         if (probe.exitCode() != 0 || perByte <= 0)
             state.SkipWithError("memory probe failed");
     }
@@ -395,6 +680,43 @@ void registerAll()
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
     }
+#if !TARNWICK_BENCH_REFERENCE
+    for (qint64 size : { 8 * MB, 64 * MB }) {
+        const QByteArray suffix = size == 8 * MB ? "/8M" : "/64M";
+        benchmark::RegisterBenchmark(("page_change" + suffix).constData(), pageChange)
+                ->Arg(size)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("encoding_change_user" + suffix).constData(),
+                                     encodingChangeAsUser)
+                ->Arg(size)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("rule_change_64m", ruleChange64m)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("dump_block_64m", dumpBlock64m)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("cap_crossing", capCrossing)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("find_64m", find64m)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("memory_1k_64m", memory)
+            ->Arg(0)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+#endif
 }
 
 } // namespace
@@ -407,6 +729,10 @@ int main(int argc, char **argv)
 
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
+#if !TARNWICK_BENCH_REFERENCE
+        if (argument == "--memory-probe-1k")
+            return memoryProbe1k();
+#endif
         if (argument.startsWith("--memory-probe="))
             return memoryProbe(argument.mid(int(std::strlen("--memory-probe="))).toLongLong());
     }

@@ -4,6 +4,7 @@
 #include "support/testmain.h"
 #include "wizard/wizard.h"
 
+#include <QBuffer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -40,6 +41,40 @@ private slots:
         }
         QCOMPARE(relayed, expected);
         QVERIFY(reads.count() >= 1);
+    }
+
+    // A device that hands over megabytes at once (a dump that filled the socket's buffer) is
+    // relayed a slice at a time, with the event loop turning between slices, and intact.
+    void bigReadIsRelayedInSlices()
+    {
+        Wizard wizard(nullptr);
+        QByteArray bytes(5 * int(Wizard::ReadSliceBytes) + 12345, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 + i / 4096);
+        auto *buffer = new QBuffer;
+        buffer->setData(bytes);
+        QVERIFY(buffer->open(QIODevice::ReadOnly));
+        wizard.setDevice(buffer);
+
+        // Work posted while one slice is handled (an input event, a paint) runs before the next.
+        QList<int> sizes;
+        QList<bool> answeredBefore;
+        bool answered = true;
+        connect(&wizard, &Wizard::dataRead, this, [&](const QByteArray &data) {
+            sizes.append(data.size());
+            answeredBefore.append(answered);
+            answered = false;
+            QMetaObject::invokeMethod(
+                    this, [&] { answered = true; }, Qt::QueuedConnection);
+        });
+        emit buffer->readyRead();
+        QTRY_COMPARE(wizard.model()->data().size(), bytes.size());
+        QCOMPARE(wizard.model()->data(), bytes);
+        QCOMPARE(sizes.size(), 6);
+        for (int i = 0; i < sizes.size(); ++i) {
+            QVERIFY(sizes.at(i) <= Wizard::ReadSliceBytes);
+            QVERIFY2(answeredBefore.at(i), "no turn of the event loop between slices");
+        }
     }
 
     void readyReadWithoutBytesEmitsNothing()

@@ -8,12 +8,13 @@
 #include "pages/tcpinfopage.h"
 #include "pages/welcomepage.h"
 #include "panels/filtereddatapanel.h"
+#include "panels/livetextview.h"
 #include "panels/rawdatapanel.h"
-#include "panels/receivedtextview.h"
 #include "ruleeditor/filterruletableview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/loopback.h"
 #include "support/ruletabledriver.h"
+#include "support/shownlines.h"
 #include "support/testmain.h"
 #include "support/wizarddriver.h"
 #include "wizard/wizard.h"
@@ -31,7 +32,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextBlock>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -57,20 +57,21 @@ QString counterText(FilteredDataPanel *panel)
 }
 
 // The raw panel's view once it has rendered: it renders within a frame, not at once.
-QPlainTextEdit *rawView(RawDataPanel *panel)
+LiveTextView *rawView(RawDataPanel *panel)
 {
     QElapsedTimer clock;
     clock.start();
-    while (ReceivedTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
+    while (LiveTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
         QTest::qWait(1);
-    return panel->findChild<QPlainTextEdit *>();
+    return panel->findChild<LiveTextView *>();
 }
 
 // Texts of the bold runs of the raw panel's view, in document order.
 QStringList boldTexts(RawDataPanel *panel)
 {
     QStringList texts;
-    const QTextDocument *document = rawView(panel)->document();
+    const auto shown = TestSupport::shownDocument(rawView(panel));
+    const QTextDocument *document = shown.get();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
@@ -136,7 +137,7 @@ private slots:
         // Retrieve data: the receipts arrive and show decoded.
         auto *retrieve = qobject_cast<RetrieveDataPage *>(wizard->currentPage());
         QVERIFY(retrieve);
-        auto *received = retrieve->findChild<QPlainTextEdit *>();
+        auto *received = retrieve->findChild<LiveTextView *>();
         QVERIFY(received);
         QTRY_VERIFY(received->toPlainText().contains(QStringLiteral("Cake 4.10")));
         QVERIFY(received->toPlainText().contains(QStringLiteral("<VOID>")));
@@ -160,9 +161,9 @@ private slots:
 
         QVERIFY(typeIntoTextCell(view, 1, QStringLiteral("<GS>V")));
         QCOMPARE(counterText(filtered), QStringLiteral("1/3"));
-        // (The view itself shows CR LF as one line break.)
+        // (The view itself shows CR LF as one line break, other control characters by name.)
         QCOMPARE(shown->toPlainText(),
-                 QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n\x1dV"));
+                 QStringLiteral("<ESC>@STORE 7\nCoffee 3.50\nTOTAL 3.50\n<GS>V"));
 
         // Two rules: CR LF as line break, the paper cut ignored (its action chosen from the list).
         auto *addRule = definition->findChild<QPushButton *>(QStringLiteral("AddRule"));
@@ -171,10 +172,11 @@ private slots:
         QVERIFY(typeIntoTextCell(view, 3, QStringLiteral("<CR><LF>")));
         QVERIFY(typeIntoTextCell(view, 4, QStringLiteral("<GS>V")));
         // A new rule starts as a line break.
-        QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n\n"));
+        QCOMPARE(shown->toPlainText(),
+                 QStringLiteral("<ESC>@STORE 7\nCoffee 3.50\nTOTAL 3.50\n\n"));
         QVERIFY(chooseActionInCell(view, 4, 1));
         QCOMPARE(view->model()->index(4, 1).data().toString(), QStringLiteral("Mark as ignored"));
-        QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
+        QCOMPARE(shown->toPlainText(), QStringLiteral("<ESC>@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
         QCOMPARE(counterText(filtered), QStringLiteral("1/3"));
         QVERIFY(!previous->isEnabled());
         QVERIFY(next->isEnabled());
@@ -187,7 +189,7 @@ private slots:
         QTest::mouseClick(next, Qt::LeftButton);
         QCOMPARE(counterText(filtered), QStringLiteral("2/3"));
         QCOMPARE(shown->toPlainText(),
-                 QStringLiteral("\x1b@STORE 7\n<VOID>\nTea 2.00\nTOTAL 0.00\n"));
+                 QStringLiteral("<ESC>@STORE 7\n<VOID>\nTea 2.00\nTOTAL 0.00\n"));
         QVERIFY(previous->isEnabled());
         QVERIFY(next->isEnabled());
         const QString rawText = rawView(raw)->toPlainText();
@@ -199,7 +201,7 @@ private slots:
 
         QTest::mouseClick(next, Qt::LeftButton);
         QCOMPARE(counterText(filtered), QStringLiteral("3/3"));
-        QCOMPARE(shown->toPlainText(), QStringLiteral("\x1b@STORE 7\nCake 4.10\nTOTAL 4.10\n"));
+        QCOMPARE(shown->toPlainText(), QStringLiteral("<ESC>@STORE 7\nCake 4.10\nTOTAL 4.10\n"));
         QVERIFY(!next->isEnabled());
         QTest::mouseClick(previous, Qt::LeftButton);
         QCOMPARE(counterText(filtered), QStringLiteral("2/3"));
@@ -214,7 +216,7 @@ private slots:
         QCOMPARE(wide->width(), 740);
         QCOMPARE(counterText(wide), QStringLiteral("1/3"));
         QCOMPARE(wide->findChild<QTextEdit *>()->toPlainText(),
-                 QStringLiteral("\x1b@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
+                 QStringLiteral("<ESC>@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
 
         // No returns to the table as it was left; Next comes back here.
         QVERIFY(press(*wizard, WizardButtonBar::No));

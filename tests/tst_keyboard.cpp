@@ -6,6 +6,7 @@
 #include "wizard/wizardmodel.h"
 #include "pages/congratspage.h"
 #include "panels/filtereddatapanel.h"
+#include "panels/livetextview.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/loopback.h"
@@ -26,7 +27,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -83,7 +83,7 @@ bool isControl(QWidget *widget)
         return true;
     return (qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget)
             || qobject_cast<QTableView *>(widget) || qobject_cast<QTextEdit *>(widget)
-            || qobject_cast<QPlainTextEdit *>(widget))
+            || qobject_cast<LiveTextView *>(widget))
             && (widget->focusPolicy() & Qt::TabFocus);
 }
 
@@ -665,7 +665,7 @@ private slots:
         auto *panel = shown.find<FilteredDataPanel>();
         QWidget *focus = panel->findChild<QTextEdit *>();
         if (area == QLatin1String("raw"))
-            focus = shown.find<RawDataPanel>()->findChild<QPlainTextEdit *>();
+            focus = shown.find<RawDataPanel>()->findChild<LiveTextView *>();
         else if (area == QLatin1String("table"))
             focus = shown.find<FilterRuleTableWidget>()->findChild<QTableView *>();
         QVERIFY(focus);

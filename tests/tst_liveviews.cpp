@@ -9,11 +9,12 @@
 #include "pages/retrievedatapage.h"
 #include "panels/filtereddatapanel.h"
 #include "model/notation.h"
+#include "panels/livetextview.h"
 #include "panels/rawdatapanel.h"
-#include "panels/receivedtextview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/modeltesting.h"
 #include "support/paths.h"
+#include "support/shownlines.h"
 #include "support/testmain.h"
 #include "support/theme.h"
 #include "wizard/wizard.h"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -38,10 +38,10 @@ bool settled()
 {
     QElapsedTimer clock;
     clock.start();
-    while (ReceivedTextView::pendingRenders() > 0 && clock.elapsed() < 10000)
+    while (LiveTextView::pendingRenders() > 0 && clock.elapsed() < 10000)
         QTest::qWait(1);
     QCoreApplication::processEvents();
-    return ReceivedTextView::pendingRenders() == 0;
+    return LiveTextView::pendingRenders() == 0;
 }
 
 TransactionMarker marker(MarkerUsage usage, MatchType matchType, const QString &text)
@@ -109,15 +109,20 @@ QStringList boldBlueRuns(const QTextDocument *document)
     return result;
 }
 
-QPlainTextEdit *viewOf(QWidget *widget)
+QStringList boldBlueRuns(const std::unique_ptr<QTextDocument> &document)
 {
-    return widget->findChild<QPlainTextEdit *>();
+    return boldBlueRuns(document.get());
+}
+
+LiveTextView *viewOf(QWidget *widget)
+{
+    return widget->findChild<LiveTextView *>();
 }
 
 // The block at the top of a view, as the reader sees it.
-QString topLine(QPlainTextEdit *view)
+QString topLine(LiveTextView *view)
 {
-    return view->cursorForPosition(QPoint(2, 2)).block().text();
+    return view->lineText(view->lineAt(QPoint(2, 2)));
 }
 
 // A wizard shown on one page, as the user has it.
@@ -260,7 +265,7 @@ private slots:
         model->setEncoding(encoding);
         model->setFilterRule(rule);
         RawDataPanel live(&wizard, nullptr);
-        QPlainTextEdit *view = viewOf(&live);
+        LiveTextView *view = viewOf(&live);
 
         QRandomGenerator random(7);
         int index = 0;
@@ -281,10 +286,12 @@ private slots:
             RawDataPanel full(&wizard, nullptr);
             full.setCurrentIndex(index);
             full.catchUp();
-            QPlainTextEdit *fullView = viewOf(&full);
+            LiveTextView *fullView = viewOf(&full);
             QCOMPARE(view->toPlainText(), fullView->toPlainText());
-            QCOMPARE(boldBlueRuns(view->document()), boldBlueRuns(fullView->document()));
-            QCOMPARE(view->document()->blockCount(), fullView->document()->blockCount());
+            QCOMPARE(boldBlueRuns(TestSupport::shownDocument(view)),
+                     boldBlueRuns(TestSupport::shownDocument(fullView)));
+            QCOMPARE(TestSupport::shownDocument(view)->blockCount(),
+                     TestSupport::shownDocument(fullView)->blockCount());
 
             // The bold blue texts are exactly the current transaction's markers.
             const QList<TransactionText> transactions = model->transactionList();
@@ -293,7 +300,7 @@ private slots:
                 expected = toNotation(transactions.at(index).startMarker)
                         + toNotation(transactions.at(index).endMarker);
             QString bold;
-            for (const QString &run : boldBlueRuns(view->document()))
+            for (const QString &run : boldBlueRuns(TestSupport::shownDocument(view)))
                 bold += run.mid(run.indexOf(':') + 1);
             bold.remove(QChar(QChar::ParagraphSeparator));
             expected.remove(QLatin1Char('\n'));
@@ -310,8 +317,8 @@ private slots:
         // Every kept character is there, each line in a block of its own, below a note once
         // earlier data were discarded.
         const QString text = model->decodedData();
-        QVERIFY(view->document()->blockCount() >= text.count(QLatin1Char('\n')));
-        const QString first = view->document()->firstBlock().text();
+        QVERIFY(TestSupport::shownDocument(view)->blockCount() >= text.count(QLatin1Char('\n')));
+        const QString first = TestSupport::shownDocument(view)->firstBlock().text();
         QCOMPARE(first.startsWith(QLatin1String("Earlier data were discarded")), cap > 0);
         if (cap > 0) {
             QVERIFY(model->bytesDiscarded() > 0);
@@ -320,7 +327,8 @@ private slots:
     }
 
     // Runs of spaces show as received; characters a document takes for a paragraph or frame
-    // break show as U+FFFD and break nothing; a line ends after LF, a lone CR and 4096
+    // break show as U+FFFD and break nothing; control characters show by their names, C1 and
+    // invisible characters by their codes, in gray; a line ends after LF, a lone CR and 4096
     // characters, in both views.
     void textShownAsReceived_data()
     {
@@ -344,7 +352,12 @@ private slots:
                 << QStringLiteral("a\nb\n\nc");
         QTest::newRow("tab and escape")
                 << QStringLiteral("\x1b@\tx") << QStringLiteral("<ESC>@<HT>x")
-                << QStringLiteral("\x1b@\tx");
+                << QStringLiteral("<ESC>@\tx");
+        QTest::newRow("C1 control and invisible characters")
+                << QStringLiteral("a") + QChar(0x85) + QStringLiteral("b") + QChar(0x200B)
+                        + QStringLiteral("c") + QChar(0xAD) + QChar(0x9B) + QStringLiteral("d")
+                << QStringLiteral("a<U+0085>b<U+200B>c<U+00AD><U+009B>d")
+                << QStringLiteral("a<U+0085>b<U+200B>c<U+00AD><U+009B>d");
         const QString longLine(4096 + 10, QLatin1Char('z'));
         QTest::newRow("long line")
                 << longLine << longLine.left(4096) + QLatin1Char('\n') + longLine.mid(4096)
@@ -371,10 +384,11 @@ private slots:
         QVERIFY(settled());
         auto *panel = shown.wizard.currentPage()->findChild<RawDataPanel *>();
         QCOMPARE(viewOf(panel)->toPlainText(), raw);
-        QCOMPARE(viewOf(panel)->document()->blockCount(), raw.count(QLatin1Char('\n')) + 1);
+        QCOMPARE(TestSupport::shownDocument(viewOf(panel))->blockCount(),
+                 raw.count(QLatin1Char('\n')) + 1);
         // The names shown, and only they, are gray.
         QString names;
-        const QTextDocument *document = viewOf(panel)->document();
+        const auto document = TestSupport::shownDocument(viewOf(panel));
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 if (it.fragment().charFormat().foreground().color()
@@ -383,10 +397,8 @@ private slots:
             }
         }
         QString expected;
-        for (const QChar c : received) {
-            if (isNamedControl(c))
-                expected += controlNotation(c);
-        }
+        for (const QChar c : received)
+            expected += visibleName(c);
         QCOMPARE(names, expected);
     }
 
@@ -406,30 +418,27 @@ private slots:
         QVERIFY(shown.open(WizardFlow::Page(page)));
         if (page == WizardFlow::DataDefinition)
             shown.wizard.model()->setFilterRule(plainMarkers("\x1b@", "\x1dVA\x03"));
-        QPlainTextEdit *view = viewOf(shown.wizard.currentPage());
+        LiveTextView *view = viewOf(shown.wizard.currentPage());
         QVERIFY(view);
         QScrollBar *bar = view->verticalScrollBar();
 
         // Following: the last line is in view after every frame, past 400 KB.
         shown.feedInPieces(receipts(600 * 1024), 1024);
         QCOMPARE(bar->value(), bar->maximum());
-        const QTextBlock bottom =
-                view->cursorForPosition(QPoint(2, view->viewport()->height() - 4)).block();
-        QVERIFY2(bottom.blockNumber() >= view->document()->blockCount() - 3,
-                 qPrintable(QStringLiteral("%1 of %2")
-                                    .arg(bottom.blockNumber())
-                                    .arg(view->document()->blockCount())));
+        const int bottom = view->lineAt(QPoint(2, view->viewport()->height() - 4));
+        QVERIFY2(bottom >= view->lineCount() - 3,
+                 qPrintable(QStringLiteral("%1 of %2").arg(bottom).arg(view->lineCount())));
 
         // Scrolled up by the reader: the same text stays at the top.
         wheel(view->viewport(), 30);
         QVERIFY(bar->value() < bar->maximum());
         const int place = bar->value();
         const QString top = topLine(view);
-        const int topBlock = view->cursorForPosition(QPoint(2, 2)).block().blockNumber();
+        const int topBlock = view->lineAt(QPoint(2, 2));
         shown.feedInPieces(receipts(1024 * 1024), 1024);
         QCOMPARE(bar->value(), place);
         QCOMPARE(topLine(view), top);
-        QCOMPARE(view->cursorForPosition(QPoint(2, 2)).block().blockNumber(), topBlock);
+        QCOMPARE(view->lineAt(QPoint(2, 2)), topBlock);
 
         // Back at the end, it follows again.
         QTest::keyClick(bar, Qt::Key_End);
@@ -447,7 +456,7 @@ private slots:
         QFETCH(int, page);
         Shown shown;
         QVERIFY(shown.open(WizardFlow::Page(page)));
-        QPlainTextEdit *view = viewOf(shown.wizard.currentPage());
+        LiveTextView *view = viewOf(shown.wizard.currentPage());
         QVERIFY(view);
         QScrollBar *bar = view->verticalScrollBar();
         shown.feedInPieces(receipts(64 * 1024), 1024);
@@ -475,16 +484,16 @@ private slots:
         Shown shown;
         QVERIFY(shown.open(WizardFlow::Page(page)));
         shown.wizard.model()->setFilterRule(plainMarkers("\x1b@", "\x1dVA\x03"));
-        QPlainTextEdit *view = viewOf(shown.wizard.currentPage());
+        LiveTextView *view = viewOf(shown.wizard.currentPage());
         shown.feedInPieces(receipts(8 * 1024), 512);
         wheel(view->viewport(), 1000);
         QCOMPARE(view->verticalScrollBar()->value(), 0);
 
         drag(view->viewport(), QPoint(4, 8), QPoint(view->viewport()->width() - 20, 40));
-        const QString selected = view->textCursor().selectedText();
+        const QString selected = view->selectedText();
         QVERIFY(selected.size() > 10);
         shown.feedInPieces(receipts(64 * 1024), 700);
-        QCOMPARE(view->textCursor().selectedText(), selected);
+        QCOMPARE(view->selectedText(), selected);
         QCOMPARE(view->verticalScrollBar()->value(), 0);
     }
 
@@ -500,19 +509,18 @@ private slots:
         auto *raw = shown.wizard.currentPage()->findChild<RawDataPanel *>();
         auto *filtered = shown.wizard.currentPage()->findChild<FilteredDataPanel *>();
         auto *next = filtered->findChild<QPushButton *>(QStringLiteral("NextTrans"));
-        QPlainTextEdit *view = viewOf(raw);
+        LiveTextView *view = viewOf(raw);
         QVERIFY(model->transactionList().size() > 20);
 
         const auto highlightInView = [&] {
-            const QStringList runs = boldBlueRuns(view->document());
+            const auto document = TestSupport::shownDocument(view);
+            const QStringList runs = boldBlueRuns(document.get());
             if (runs.isEmpty())
                 return false;
             const int position = runs.first().left(runs.first().indexOf(':')).toInt();
-            const QTextBlock block = view->document()->findBlock(position);
-            const int first = view->cursorForPosition(QPoint(2, 2)).block().blockNumber();
-            const int last = view->cursorForPosition(QPoint(2, view->viewport()->height() - 2))
-                                     .block()
-                                     .blockNumber();
+            const QTextBlock block = document->findBlock(position);
+            const int first = view->lineAt(QPoint(2, 2));
+            const int last = view->lineAt(QPoint(2, view->viewport()->height() - 2));
             return block.blockNumber() >= first && block.blockNumber() <= last
                     && runs.first().endsWith(QLatin1String("<ESC>@"));
         };
@@ -548,8 +556,9 @@ private slots:
         ModelTestAccess::setDataCap(model->core(), 8 * 1024);
         model->setFilterRule(plainMarkers("\x1b@", "\x1dVA\x03"));
         shown.feedInPieces(receipts(4 * 1024), 1024);
-        QPlainTextEdit *received = viewOf(shown.wizard.currentPage());
-        QVERIFY(!received->document()->firstBlock().text().startsWith(QLatin1String("Earlier")));
+        LiveTextView *received = viewOf(shown.wizard.currentPage());
+        QVERIFY(!TestSupport::shownDocument(received)->firstBlock().text().startsWith(
+                QLatin1String("Earlier")));
 
         shown.feedInPieces(receipts(40 * 1024), 1024);
         QVERIFY(model->bytesDiscarded() > 0);
@@ -557,12 +566,12 @@ private slots:
                 QStringLiteral("Earlier data were discarded: the oldest %1 bytes received "
                                "are no longer kept.")
                         .arg(model->bytesDiscarded());
-        QCOMPARE(received->document()->firstBlock().text(), note);
+        QCOMPARE(TestSupport::shownDocument(received)->firstBlock().text(), note);
 
         shown.wizard.pageFlow()->goTo(WizardFlow::DataDefinition);
         QVERIFY(settled());
         auto *raw = shown.wizard.currentPage()->findChild<RawDataPanel *>();
-        QCOMPARE(viewOf(raw)->document()->firstBlock().text(), note);
+        QCOMPARE(TestSupport::shownDocument(viewOf(raw))->firstBlock().text(), note);
         const auto titleOf = [](FilteredDataPanel *panel) {
             return panel->findChildren<QLabel *>().first()->text();
         };
@@ -583,18 +592,17 @@ private slots:
         shown.feedInPieces(receipts(64 * 1024), 1024);
         auto *raw = shown.wizard.currentPage()->findChild<RawDataPanel *>();
         auto *table = shown.wizard.currentPage()->findChild<FilterRuleTableWidget *>();
-        QPlainTextEdit *view = viewOf(raw);
+        LiveTextView *view = viewOf(raw);
         QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
         emit table->ruleChanged(plainMarkers("\x1b@", "\x1dVA\x03"));
         QVERIFY(settled());
-        const QStringList runs = boldBlueRuns(view->document());
+        const auto document = TestSupport::shownDocument(view);
+        const QStringList runs = boldBlueRuns(document.get());
         QVERIFY(!runs.isEmpty());
         const int position = runs.first().left(runs.first().indexOf(':')).toInt();
-        const int block = view->document()->findBlock(position).blockNumber();
-        QVERIFY(block >= view->cursorForPosition(QPoint(2, 2)).block().blockNumber());
-        QVERIFY(block <= view->cursorForPosition(QPoint(2, view->viewport()->height() - 2))
-                                 .block()
-                                 .blockNumber());
+        const int block = document->findBlock(position).blockNumber();
+        QVERIFY(block >= view->lineAt(QPoint(2, 2)));
+        QVERIFY(block <= view->lineAt(QPoint(2, view->viewport()->height() - 2)));
     }
 
     // The filtered panel renders its transaction only when that transaction or the rules change.

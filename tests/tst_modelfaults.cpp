@@ -605,10 +605,14 @@ void TestModelFaults::filteredPanelKeepsItsTransactionAfterADrop()
         model->appendData(stream.mid(at, 200));
         at += 200;
     }
+    // The panel names the control characters the rules left, as the display would show them.
     const TransactionText first = model->transactionList().first();
     QCOMPARE(view->toPlainText(),
              QString(first.startMarker + first.body + first.endMarker)
-                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                     .replace(QStringLiteral("\x1b"), QStringLiteral("<ESC>"))
+                     .replace(QStringLiteral("\x1d"), QStringLiteral("<GS>"))
+                     .replace(QStringLiteral("\x03"), QStringLiteral("<ETX>")));
 }
 
 TARNWICK_TEST_MAIN(TestModelFaults)

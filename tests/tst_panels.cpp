@@ -5,10 +5,12 @@
 #include "pages/confirmpage.h"
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
+#include "panels/findbar.h"
+#include "panels/livetextview.h"
 #include "panels/rawdatapanel.h"
-#include "panels/receivedtextview.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "support/rulesets.h"
+#include "support/shownlines.h"
 #include "support/testmain.h"
 #include "support/theme.h"
 #include "wizard/wizard.h"
@@ -18,8 +20,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLayout>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -42,11 +44,10 @@ struct Run
     QColor colour;
 };
 
-template<class View>
-QList<Run> runs(const View *view)
+QList<Run> runsOf(const QTextDocument *document)
 {
     QList<Run> result;
-    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
@@ -58,6 +59,11 @@ QList<Run> runs(const View *view)
         }
     }
     return result;
+}
+
+QList<Run> runs(const LiveTextView *view)
+{
+    return runsOf(TestSupport::shownDocument(view).get());
 }
 
 // The bold runs, each as "position:text"; they must also be blue.
@@ -85,13 +91,13 @@ bool settled()
 {
     QElapsedTimer clock;
     clock.start();
-    while (ReceivedTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
+    while (LiveTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
         QTest::qWait(1);
-    return ReceivedTextView::pendingRenders() == 0;
+    return LiveTextView::pendingRenders() == 0;
 }
 
 // The texts the raw panel's view shows in gray: the names of control characters.
-QStringList grayTexts(const QPlainTextEdit *view)
+QStringList grayTexts(const LiveTextView *view)
 {
     QStringList texts;
     for (const Run &run : runs(view)) {
@@ -102,10 +108,10 @@ QStringList grayTexts(const QPlainTextEdit *view)
 }
 
 // The raw panel's view, once it has rendered.
-QPlainTextEdit *rawViewOf(QWidget *panel)
+LiveTextView *rawViewOf(QWidget *panel)
 {
     settled();
-    return panel->findChild<QPlainTextEdit *>();
+    return panel->findChild<LiveTextView *>();
 }
 
 QLabel *counterOf(FilteredDataPanel *panel)
@@ -424,7 +430,7 @@ private slots:
         f.feed("a\r\nb");
         // Each received line is a block of its own; the name of its line feed ends it.
         QCOMPARE(view()->toPlainText(), QStringLiteral("a<CR><LF>\nb"));
-        QCOMPARE(view()->document()->blockCount(), 2);
+        QCOMPARE(view()->lineCount(), 2);
         QCOMPARE(grayTexts(view()).join(QString()), QStringLiteral("<CR><LF>"));
         QVERIFY(boldBlueRuns(view()).isEmpty());
 
@@ -696,6 +702,36 @@ private slots:
         QVERIFY(yes->isEnabled());
         QTest::mouseClick(yes, Qt::LeftButton);
         QCOMPARE(f.wizard.currentPage()->title(), QStringLiteral("Congratulations"));
+    }
+
+    // The filtered panel names what the rules left of control and invisible characters, in
+    // gray, and finds in what it shows with Ctrl+F.
+    void filteredPanelNamesAndFinds()
+    {
+        Fixture f;
+        f.model()->setFilterRule(stringMarkers("[", "]"));
+        FilteredDataPanel panel(&f.wizard, nullptr);
+        panel.resize(360, 219);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        f.feed("[a\x1b"
+               "b\tc\r\nd\xc2\x85]");
+        QTextEdit *view = textViewOf(&panel);
+        QCOMPARE(view->toPlainText(), QStringLiteral("[a<ESC>b\tc\nd<U+0085>]"));
+        QStringList gray;
+        for (const Run &run : runsOf(view->document())) {
+            if (run.colour == QColor("gray"))
+                gray.append(run.text);
+        }
+        QCOMPARE(gray, (QStringList{ "<ESC>", "<U+0085>" }));
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        auto *bar = panel.findChild<FindBar *>();
+        QVERIFY(bar && bar->isVisible());
+        QTest::keyClicks(bar->editor(), QStringLiteral("<esc>"));
+        QCOMPARE(bar->status(), QStringLiteral("1 of 1"));
+        QCOMPARE(view->textCursor().selectedText(), QStringLiteral("<ESC>"));
     }
 
     void confirmPanelStartsFromTheModelsList()

@@ -7,6 +7,7 @@
 #include "pages/retrievedatapage.h"
 #include "pages/tcpinfopage.h"
 #include "model/notation.h"
+#include "panels/livetextview.h"
 #include "panels/rawdatapanel.h"
 #include "support/modeltesting.h"
 #include "support/loopback.h"
@@ -77,7 +78,8 @@ using TestSupport::readAllOf;
 QAbstractScrollArea *textViewIn(QWidget *parent)
 {
     for (QAbstractScrollArea *area : parent->findChildren<QAbstractScrollArea *>()) {
-        if (qobject_cast<QTextEdit *>(area) || qobject_cast<QPlainTextEdit *>(area))
+        if (qobject_cast<QTextEdit *>(area) || qobject_cast<QPlainTextEdit *>(area)
+            || qobject_cast<LiveTextView *>(area))
             return area;
     }
     return nullptr;
@@ -89,6 +91,8 @@ QString textOf(QAbstractScrollArea *view)
         return edit->toPlainText();
     if (auto *plain = qobject_cast<QPlainTextEdit *>(view))
         return plain->toPlainText();
+    if (auto *live = qobject_cast<LiveTextView *>(view))
+        return live->toPlainText();
     return QString();
 }
 
@@ -266,9 +270,13 @@ private slots:
         // Nothing received: nothing to copy, select or save.
         QMenu *menu = openContextMenu(view);
         QVERIFY(menu);
-        QCOMPARE(actionTexts(menu), (QStringList{ "Copy", "Select All", "Save Received Data…" }));
-        for (const QAction *action : menu->actions())
-            QVERIFY2(!action->isEnabled() || action->isSeparator(), qPrintable(action->text()));
+        QCOMPARE(actionTexts(menu),
+                 (QStringList{ "Copy", "Select All", "Show Bytes", "Save Received Data…" }));
+        for (const QAction *action : menu->actions()) {
+            QVERIFY2(!action->isEnabled() || action->isSeparator()
+                             || action->text() == QLatin1String("Show Bytes"),
+                     qPrintable(action->text()));
+        }
         menu->close();
 
         QVERIFY(f.receive(QByteArray("\x1b@STORE 7\r\nCoffee 3.50\r\n")));

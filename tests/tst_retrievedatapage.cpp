@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "wizard/wizardmodel.h"
 #include "pages/retrievedatapage.h"
-#include "panels/receivedtextview.h"
+#include "panels/livetextview.h"
 #include "support/testmain.h"
 #include "support/theme.h"
 #include "support/wizarddriver.h"
@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextCodec>
-#include <QPlainTextEdit>
 #include <QtTest>
 
 class TestRetrieveDataPage : public QObject
@@ -30,7 +29,7 @@ private:
         Wizard w{ nullptr };
         RetrieveDataPage *page = nullptr;
         VelmoComboBox *encodings = nullptr;
-        QPlainTextEdit *area = nullptr;
+        LiveTextView *area = nullptr;
 
         bool open()
         {
@@ -41,7 +40,7 @@ private:
             if (!page)
                 return false;
             encodings = page->findChild<VelmoComboBox *>();
-            area = page->findChild<QPlainTextEdit *>();
+            area = page->findChild<LiveTextView *>();
             return encodings && area;
         }
 
@@ -56,7 +55,7 @@ private:
         {
             QElapsedTimer clock;
             clock.start();
-            while (ReceivedTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
+            while (LiveTextView::pendingRenders() > 0 && clock.elapsed() < 5000)
                 QTest::qWait(1);
         }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "wizard/wizardmodel.h"
 #include "pages/tcpinfopage.h"
+#include "panels/livetextview.h"
 #include "support/loopback.h"
 #include "support/testmain.h"
 #include "support/wizarddriver.h"
@@ -17,7 +18,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QPlainTextEdit>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -296,7 +296,7 @@ private slots:
         QTcpSocket *device = server.nextPendingConnection();
         device->write("SALE  12.50\n");
         device->flush();
-        auto *area = w.page(WizardFlow::RetrieveData)->findChild<QPlainTextEdit *>();
+        auto *area = w.page(WizardFlow::RetrieveData)->findChild<LiveTextView *>();
         QVERIFY(area);
         QTRY_COMPARE(area->toPlainText(), QStringLiteral("SALE  12.50\n"));
         device->write("TOTAL 12.50\n");

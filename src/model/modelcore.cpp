@@ -73,10 +73,16 @@ void ModelCore::clearData()
 void ModelCore::setEncoding(const QByteArray &name)
 {
     encodingName = name;
-    TextStep step;
-    decodeAll(step);
-    extract(step);
-    announce(ModelChange::Cause::Encoding, step);
+    // Decoding the whole kept text anew, and the views that show it, may run out of memory
+    // where an arrival did not.
+    try {
+        TextStep step;
+        decodeAll(step);
+        extract(step);
+        announce(ModelChange::Cause::Encoding, step);
+    } catch (const std::bad_alloc &) {
+        discardEverything();
+    }
 }
 
 void ModelCore::decode()
@@ -93,7 +99,12 @@ void ModelCore::setFilterRule(const FilterRule &rule)
         markers = rule.markers;
     if (!rules.isSharedWith(rule.rules))
         rules = rule.rules;
-    extractTransactions();
+    // Cutting the whole kept text anew may run out of memory where an arrival did not.
+    try {
+        extractTransactions();
+    } catch (const std::bad_alloc &) {
+        discardEverything();
+    }
 }
 
 void ModelCore::extractTransactions()

@@ -53,6 +53,13 @@ public:
     // Why a marker does not work fully: empty when it works.
     QString markerProblem(MarkerUsage usage) const;
 
+    // Offset in data() of the first byte of the character at this offset of decodedData()
+    // (-1 when not known).
+    qint64 byteOffset(int character) const
+    {
+        return decoder.bytesBefore(character, receivedData, decoded);
+    }
+
     // Total bytes received since the device was attached, including those the cap dropped,
     // and how many the cap dropped.
     qint64 bytesReceived() const { return received; }

@@ -112,6 +112,18 @@ QString controlNotation(QChar c)
     return isNamedControl(c) ? names.at(c.unicode()) : QString();
 }
 
+QString visibleName(QChar c)
+{
+    if (isNamedControl(c))
+        return controlNotation(c);
+    const ushort u = c.unicode();
+    const bool invisible = (u >= 0x80 && u <= 0x9F) || u == 0x2028
+            || (c.category() == QChar::Other_Format && !c.isSurrogate());
+    if (!invisible)
+        return QString();
+    return QStringLiteral("<U+%1>").arg(u, 4, 16, QLatin1Char('0')).toUpper();
+}
+
 QChar displayCharacter(QChar c)
 {
     const ushort u = c.unicode();

@@ -43,6 +43,12 @@ bool isNamedControl(QChar c);
 // The name of a control character of the table in angle brackets, "<CR>"; empty for others.
 QString controlNotation(QChar c);
 
+// How a view shows a character that would otherwise be an empty box or nothing at all: a control
+// character of the table by its name ("<ESC>"), a C1 control or an invisible formatting character
+// by its code ("<U+0085>"); empty for every other character. For the views only: what the user
+// types keeps the notation of the table.
+QString visibleName(QChar c);
+
 // Characters that a text document would take as paragraph or frame breaks show as U+FFFD, so
 // that no received character starts a line of its own.
 QChar displayCharacter(QChar c);

@@ -3,8 +3,7 @@
 
 #include "model/encodings.h"
 #include "pages/suggestsettingsdialog.h"
-#include "wizard/wizardmodel.h"
-#include "panels/receivedtextview.h"
+#include "panels/livetextview.h"
 #include "widgets/bgwidget.h"
 #include "widgets/capturefile.h"
 #include "widgets/messagelabel.h"
@@ -13,6 +12,7 @@
 #include "widgets/velmocombobox.h"
 #include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -30,7 +30,7 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     auto *contentLayout = new QFormLayout(content);
 
     encodingCombo = new VelmoComboBox(content);
-    rawDataArea = new ReceivedTextView(wizard->model(), ReceivedTextView::PlainText, content);
+    rawDataArea = new LiveTextView(wizard->model(), LiveTextView::PlainText, content);
     rawDataArea->setReadOnly(true);
     rawDataArea->setAccessibleName(tr("Raw data"));
     rawDataArea->setAccessibleDescription(tr("The text received from the device, as decoded"));

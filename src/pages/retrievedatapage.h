@@ -8,9 +8,9 @@
 
 class CaptureFile;
 class MessageLabel;
+class LiveTextView;
 class QCheckBox;
 class QPushButton;
-class ReceivedTextView;
 class VelmoComboBox;
 
 // Shows, live, the text that arrives from the device, decoded with the encoding chosen here.
@@ -45,7 +45,7 @@ private:
 
     VelmoComboBox *encodingCombo;
     // Appends what arrives and lays out text only while the page is on show.
-    ReceivedTextView *rawDataArea;
+    LiveTextView *rawDataArea;
     MessageLabel *stateLabel;
     MessageLabel *bytesLabel;
     // "Keep a capture file": every byte received also goes to a file, one per connection.

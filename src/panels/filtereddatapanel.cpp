@@ -4,6 +4,7 @@
 #include "model/filterrule.h"
 #include "model/notation.h"
 #include "model/transactioncounts.h"
+#include "panels/findbar.h"
 #include "wizard/wizardmodel.h"
 #include "wizard/wizard.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -84,6 +86,16 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     header->addWidget(counter, 0);
     header->addWidget(previousButton, 0);
     header->addWidget(nextButton, 0);
+
+    FindBar::attach(textView,
+                    { [this] { return textView->toPlainText(); }, nullptr,
+                      [this](int start, int length) {
+                          QTextCursor cursor(textView->document());
+                          cursor.setPosition(start);
+                          cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+                          textView->setTextCursor(cursor);
+                          textView->ensureCursorVisible();
+                      } });
 
     setTransactionList(model->transactionList());
 
@@ -276,7 +288,7 @@ void FilteredDataPanel::showTransaction(int index)
 
         // Plain text: the display shows receipt text literally, even when it looks like markup.
         if (text != renderedText) {
-            textView->setPlainText(text);
+            showText(text);
             renderedText = text;
         }
         renderedIndex = listIsModels ? currentIndex : -1;
@@ -291,6 +303,39 @@ void FilteredDataPanel::showTransaction(int index)
     nextButton->setEnabled(currentIndex + 1 < total);
 
     emit currentIndexChanged(currentIndex);
+}
+
+void FilteredDataPanel::showText(const QString &text)
+{
+    // What the rules left that would show as nothing or as an empty box shows by its gray name;
+    // line feeds (also after a carriage return) break the line and tabs space, as they will on
+    // the display.
+    textView->clear();
+    QTextCursor cursor(textView->document());
+    QTextCharFormat plain;
+    QTextCharFormat gray;
+    gray.setForeground(QColor(QStringLiteral("gray")));
+    cursor.beginEditBlock();
+    int run = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\t'))
+            continue;
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            // Carriage return and line feed end a line together.
+            cursor.insertText(text.mid(run, i - run), plain);
+            run = i + 1;
+            continue;
+        }
+        const QString name = visibleName(c);
+        if (name.isEmpty())
+            continue;
+        cursor.insertText(text.mid(run, i - run), plain);
+        cursor.insertText(name, gray);
+        run = i + 1;
+    }
+    cursor.insertText(text.mid(run), plain);
+    cursor.endEditBlock();
 }
 
 void FilteredDataPanel::showTimes()

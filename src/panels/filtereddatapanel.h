@@ -45,6 +45,7 @@ signals:
 private:
     enum { First = -1000000, Last = 1000000 };
     QList<TransactionText> currentList() const;
+    void showText(const QString &text);
     // Page Up, Page Down, Home and End step while the focus is in the area.
     void addStepKeys(QWidget *area);
     // One step back (-1) or on (1), or to the First or Last transaction.

@@ -2,10 +2,10 @@
 #include "panels/rawdatapanel.h"
 
 #include "model/transactiontext.h"
-#include "wizard/wizardmodel.h"
-#include "panels/receivedtextview.h"
+#include "panels/livetextview.h"
 #include "widgets/receiveddatamenu.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,7 +20,7 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
 
     // Deliberately editable: the user may mark up the view while reading; the next refresh
     // restores the received text.
-    textView = new ReceivedTextView(model, ReceivedTextView::ControlNames, this);
+    textView = new LiveTextView(model, LiveTextView::ControlNames, this);
     title->setBuddy(textView);
     textView->setAccessibleName(tr("Raw data"));
     textView->setAccessibleDescription(
@@ -28,7 +28,7 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
                "markers in bold. Page Up and Page Down step through the transactions."));
     textView->setHighlightSource([this] {
         // The Start and End texts of the current transaction, where they lie in the text.
-        QVector<ReceivedTextView::Range> ranges;
+        QVector<LiveTextView::Range> ranges;
         const WizardModel *m = model;
         const QList<TransactionText> transactions = m->transactionList();
         if (currentIndex < 0 || currentIndex >= transactions.size())

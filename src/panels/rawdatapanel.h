@@ -5,7 +5,7 @@
 
 class QLabel;
 class QSize;
-class ReceivedTextView;
+class LiveTextView;
 class Wizard;
 class WizardModel;
 
@@ -32,5 +32,5 @@ private:
     int currentIndex = 0;
     WizardModel *model; // all the panel needs of the wizard
     QLabel *title;
-    ReceivedTextView *textView;
+    LiveTextView *textView;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "widgets/receiveddatamenu.h"
 
+#include "panels/livetextview.h"
 #include "widgets/savetofile.h"
 
 #include <QAbstractScrollArea>
@@ -19,7 +20,7 @@ QString saveCaption()
     return ReceivedDataMenu::tr("Save Received Data");
 }
 
-// QTextEdit and QPlainTextEdit share these operations without sharing a base that has them.
+// The text views share these operations without sharing a base that has them.
 template<typename Operation>
 void withEditor(QAbstractScrollArea *view, Operation operation)
 {
@@ -27,6 +28,24 @@ void withEditor(QAbstractScrollArea *view, Operation operation)
         operation(edit);
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(view))
         operation(plain);
+}
+
+bool hasSelection(QAbstractScrollArea *view)
+{
+    if (auto *live = qobject_cast<LiveTextView *>(view))
+        return live->hasSelection();
+    bool result = false;
+    withEditor(view, [&](auto *edit) { result = edit->textCursor().hasSelection(); });
+    return result;
+}
+
+bool hasText(QAbstractScrollArea *view)
+{
+    if (auto *live = qobject_cast<LiveTextView *>(view))
+        return !live->isEmpty();
+    bool result = false;
+    withEditor(view, [&](auto *edit) { result = !edit->document()->isEmpty(); });
+    return result;
 }
 
 } // namespace
@@ -47,24 +66,32 @@ ReceivedDataMenu::ReceivedDataMenu(QAbstractScrollArea *view, const CaptureSourc
 QMenu *ReceivedDataMenu::createMenu()
 {
     auto *menu = new QMenu(view);
-    bool hasSelection = false;
-    bool hasText = false;
-    withEditor(view, [&](auto *edit) {
-        hasSelection = edit->textCursor().hasSelection();
-        hasText = !edit->document()->isEmpty();
-    });
 
     QAction *copy = menu->addAction(tr("Copy"));
     copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(hasSelection);
-    connect(copy, &QAction::triggered, view,
-            [this] { withEditor(view, [](auto *edit) { edit->copy(); }); });
+    copy->setEnabled(hasSelection(view));
+    connect(copy, &QAction::triggered, view, [this] {
+        if (auto *live = qobject_cast<LiveTextView *>(view))
+            live->copy();
+        withEditor(view, [](auto *edit) { edit->copy(); });
+    });
 
     QAction *selectAll = menu->addAction(tr("Select All"));
     selectAll->setShortcut(QKeySequence::SelectAll);
-    selectAll->setEnabled(hasText);
-    connect(selectAll, &QAction::triggered, view,
-            [this] { withEditor(view, [](auto *edit) { edit->selectAll(); }); });
+    selectAll->setEnabled(hasText(view));
+    connect(selectAll, &QAction::triggered, view, [this] {
+        if (auto *live = qobject_cast<LiveTextView *>(view))
+            live->selectAll();
+        withEditor(view, [](auto *edit) { edit->selectAll(); });
+    });
+
+    if (auto *live = qobject_cast<LiveTextView *>(view)) {
+        QAction *bytes = menu->addAction(tr("Show Bytes"));
+        bytes->setCheckable(true);
+        bytes->setChecked(live->showsBytes());
+        bytes->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
+        connect(bytes, &QAction::toggled, live, &LiveTextView::setShowBytes);
+    }
 
     menu->addSeparator();
     QAction *save = menu->addAction(tr("Save Received Data…"));

@@ -10,9 +10,10 @@ class QAbstractScrollArea;
 class QMenu;
 class QPoint;
 
-// The context menu of a view that shows received data: "Copy", "Select All" and
-// "Save Received Data…", which writes the received bytes themselves (not the text shown) to a
-// file (and beside it their arrival times). Attaches to a QTextEdit or a QPlainTextEdit and lives
+// The context menu of a view that shows received data: "Copy", "Select All", "Show Bytes" (for
+// the live text views) and "Save Received Data…", which writes the received bytes themselves (not
+// the text shown) to a file (and beside it their arrival times). Attaches to a QTextEdit, a
+// QPlainTextEdit or a LiveTextView and lives
 // as the view's child.
 class ReceivedDataMenu : public QObject
 {

@@ -12,13 +12,16 @@
 #include "wizard/wizardpage.h"
 #include "wizard/wizardpagefactory.h"
 
+#include <QAbstractSocket>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIODevice>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Wizard::Wizard(QWidget *parent) : QWidget(parent)
@@ -150,6 +153,12 @@ void Wizard::setDevice(QIODevice *newDevice)
     device = newDevice;
     if (device) {
         device->setParent(this);
+        // What is not relayed yet waits in the device up to a few slices; beyond that it waits
+        // in the system, and flow control holds the sender back, instead of in our memory.
+        if (auto *socket = qobject_cast<QAbstractSocket *>(device))
+            socket->setReadBufferSize(ReadBufferBytes);
+        else if (auto *port = qobject_cast<QSerialPort *>(device))
+            port->setReadBufferSize(ReadBufferBytes);
         connect(device, &QIODevice::readyRead, this, &Wizard::relayData);
     }
     // Data shown always comes from the latest device.
@@ -160,9 +169,17 @@ void Wizard::setDevice(QIODevice *newDevice)
 
 void Wizard::relayData()
 {
-    // Receivers may release the device while handling the data, so look at the field every pass.
-    while (device && device->bytesAvailable() > 0)
-        emit dataRead(device->readAll());
+    // One slice per turn of the event loop; the rest is relayed at the next turn. Receivers may
+    // release the device while handling the data, so the field is looked at again after it.
+    if (device && device->bytesAvailable() > 0)
+        emit dataRead(device->read(ReadSliceBytes));
+    if (device && device->bytesAvailable() > 0 && !relayScheduled) {
+        relayScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            relayScheduled = false;
+            relayData();
+        });
+    }
 }
 
 void Wizard::releaseDevice()

@@ -38,6 +38,12 @@ public:
     WizardButtonBar *bar() const { return buttonBar; }
     WizardPage *page(WizardFlow::Page which) const { return pages.value(which); }
 
+    // The most one dataRead hands over; more waits for the next turn of the event loop, so
+    // that the window answers while a device dumps megabytes at once.
+    static constexpr qint64 ReadSliceBytes = qint64(1024) * 1024;
+    // The most a device holds for us before the rest is left to flow control.
+    static constexpr qint64 ReadBufferBytes = 4 * ReadSliceBytes;
+
 signals:
     void next();
     void previous();
@@ -62,6 +68,7 @@ private:
     WizardModel *wizardModel;
     ConnectionStatus *status;
     QIODevice *device = nullptr;
+    bool relayScheduled = false;
     WizardPageFactory *factory;
     WizardFlow *flow;
     WizardButtonBar *buttonBar;

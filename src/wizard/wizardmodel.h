@@ -43,6 +43,7 @@ public:
     int endMarkerPosition(int index) const { return modelCore->endMarkerPosition(index); }
     bool isCanceled(int index) const { return modelCore->isCanceled(index); }
     QString markerProblem(MarkerUsage usage) const { return modelCore->markerProblem(usage); }
+    qint64 byteOffset(int character) const { return modelCore->byteOffset(character); }
     qint64 bytesReceived() const { return modelCore->bytesReceived(); }
     qint64 bytesDiscarded() const { return modelCore->bytesDiscarded(); }
     qint64 arrivalTime(qint64 byte) const { return modelCore->arrivalTime(byte); }

@@ -6,6 +6,7 @@
 #include "xsession.h"
 
 #include "support/imagecompare.h"
+#include "support/paths.h"
 #include "support/testmain.h"
 
 #include <QDebug>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonArray>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTcpServer>
@@ -37,6 +39,9 @@
 #include <vector>
 
 namespace {
+
+// A limit under which the text-document views ran out of memory in a 300 MB dump.
+constexpr qint64 AddressSpaceLimit = 1200 * 1000 * 1000;
 
 enum Page {
     Welcome = 0,
@@ -344,6 +349,8 @@ private:
     // What a test function needs of its session besides the defaults.
     void prepareSession(XSession &session, const QString &function)
     {
+        if (function == QLatin1String("survivesAnAddressSpaceLimit"))
+            session.setAddressSpaceLimit(AddressSpaceLimit);
         if (function == QLatin1String("portSeparators")) {
             // The row's name is the locale.
             const QString locale = QString::fromLatin1(QTest::currentDataTag());
@@ -390,7 +397,7 @@ private:
     // Data…") by keys, the path typed into the file dialog.
     bool saveThroughMenu(const QString &path)
     {
-        const QRect area = x->waitForGeometry(QStringLiteral("viewportof=ReceivedTextView"));
+        const QRect area = x->waitForGeometry(QStringLiteral("viewportof=LiveTextView"));
         XSTEP(!area.isEmpty());
         XSTEP(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()),
                            QString::number(area.center().y()) }));
@@ -891,6 +898,196 @@ private slots:
         QVERIFY(x->waitFor([](const QJsonObject &s) {
             return message(s, "ConnectionState") == QLatin1String("Connection lost; reconnecting");
         }));
+    }
+
+    // The received text on the retrieve page and in the raw panel, driven by wheel, keys and
+    // mouse while a device of the test's own keeps sending: scrolled up, the reader stays on the
+    // same line; Ctrl+End follows the newest data again; a selection dragged past the bottom
+    // scrolls and copies what it covers.
+    void textViewsKeepThePlace()
+    {
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(waitForPage(Welcome));
+        QVERIFY(clickButton(QStringLiteral("TCP Connection")));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(TcpInfo));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=0"))));
+        QVERIFY(x->type(QStringLiteral("127.0.0.1")));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=1"))));
+        QVERIFY(x->type(QString::number(device.serverPort())));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(RetrieveData));
+        QVERIFY(device.waitForNewConnection(5000));
+        QTcpSocket *peer = device.nextPendingConnection();
+        QVERIFY(peer);
+        int sent = 0;
+        // The session polls without an event loop: the bytes go out here.
+        const auto send = [&](int lines) {
+            QByteArray bytes;
+            for (int i = 0; i < lines; ++i, ++sent)
+                bytes += "line " + QByteArray::number(sent) + "\r\n";
+            peer->write(bytes);
+            while (peer->bytesToWrite() > 0 && peer->waitForBytesWritten(2000)) { }
+        };
+        const auto view = [](const QJsonObject &s) { return s.value("textview").toObject(); };
+        const auto atEnd = [&](int lines) {
+            return x->waitFor([&](const QJsonObject &s) {
+                const QJsonObject v = view(s);
+                return v.value("lines").toInt() == lines + 1 && v.value("following").toBool()
+                        && v.value("value").toInt() == v.value("maximum").toInt();
+            });
+        };
+
+        send(3000);
+        QVERIFY(atEnd(3000));
+        const QRect area = x->geometry(QStringLiteral("textview"));
+        QVERIFY(!area.isEmpty());
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()),
+                             QString::number(area.center().y()) }));
+        QVERIFY(x->xdotool({ QStringLiteral("click"), QStringLiteral("--repeat"),
+                             QStringLiteral("10"), QStringLiteral("4") }));
+        QVERIFY(x->waitFor([&](const QJsonObject &s) {
+            return !view(s).value("following").toBool()
+                    && view(s).value("value").toInt() < view(s).value("maximum").toInt() - 20;
+        }));
+        QTest::qWait(200);
+        const QString top = view(x->state()).value("top").toString();
+        QVERIFY(top.startsWith(QLatin1String("line ")));
+
+        for (int i = 0; i < 10; ++i) {
+            send(100);
+            QTest::qWait(50);
+        }
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) { return view(s).value("lines").toInt() == 4001; }));
+        QJsonObject kept = view(x->state());
+        QCOMPARE(kept.value("top").toString(), top);
+        QVERIFY(!kept.value("following").toBool());
+
+        // Ctrl+End: at the end, and following what comes next.
+        QVERIFY(x->click(area.center()));
+        QVERIFY(x->key(QStringLiteral("ctrl+End")));
+        QVERIFY(atEnd(4000));
+        send(200);
+        QVERIFY(atEnd(4200));
+
+        // A drag from the top line to below the area scrolls on and selects what it passes.
+        QVERIFY(x->key(QStringLiteral("ctrl+Home")));
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) { return view(s).value("value").toInt() == 0; }));
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.left() + 2),
+                             QString::number(area.top() + 8) }));
+        QVERIFY(x->xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") }));
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(area.left() + 40),
+                             QString::number(area.bottom() + 30) }));
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) { return view(s).value("value").toInt() > 30; }));
+        QVERIFY(x->xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") }));
+        QVERIFY(x->key(QStringLiteral("ctrl+c")));
+        QVERIFY(x->waitFor([&](const QJsonObject &s) {
+            return !s.value("clipboard").toString().isEmpty()
+                    && s.value("clipboard").toString() == view(s).value("selected").toString();
+        }));
+        const QStringList copied =
+                x->state().value("clipboard").toString().split(QLatin1Char('\n'));
+        QVERIFY(copied.size() > 30);
+        for (int i = 0; i < copied.size() - 1; ++i)
+            QCOMPARE(copied.at(i), QStringLiteral("line %1").arg(i));
+
+        // The raw panel follows the end when its page opens, and keeps the place too.
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(DataDefinition));
+        send(100);
+        QVERIFY(x->waitFor([&](const QJsonObject &s) {
+            const QJsonObject v = view(s);
+            return v.value("lines").toInt() == 4301 && v.value("following").toBool()
+                    && v.value("top").toString().startsWith(QLatin1String("line 42"));
+        }));
+        const QRect raw = x->geometry(QStringLiteral("textview"));
+        QVERIFY(x->xdotool({ QStringLiteral("mousemove"), QString::number(raw.center().x()),
+                             QString::number(raw.center().y()) }));
+        QVERIFY(x->xdotool({ QStringLiteral("click"), QStringLiteral("--repeat"),
+                             QStringLiteral("10"), QStringLiteral("4") }));
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) { return !view(s).value("following").toBool(); }));
+        QTest::qWait(200);
+        const QString rawTop = view(x->state()).value("top").toString();
+        send(300);
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) { return view(s).value("lines").toInt() == 4601; }));
+        QCOMPARE(view(x->state()).value("top").toString(), rawTop);
+        peer->disconnectFromHost();
+    }
+
+    // A 300 MB dump at full speed, on the retrieve page and then on the data definition page
+    // with the README's markers, into a wizard whose address space is limited to 1.2 GB: it
+    // keeps the newest data up to its 64 MiB cap, counts everything, stays connected and goes
+    // on answering.
+    void survivesAnAddressSpaceLimit()
+    {
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(waitForPage(Welcome));
+        QVERIFY(clickButton(QStringLiteral("TCP Connection")));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(TcpInfo));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=0"))));
+        QVERIFY(x->type(QStringLiteral("127.0.0.1")));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("lineedit=1"))));
+        QVERIFY(x->type(QString::number(device.serverPort())));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(RetrieveData));
+        QVERIFY(device.waitForNewConnection(5000));
+        QTcpSocket *peer = device.nextPendingConnection();
+        QVERIFY(peer);
+        QFile sample(TestSupport::sourcePath(QStringLiteral("samples/receipts-utf8.txt")));
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        const QByteArray one = sample.readAll();
+        QByteArray receipts;
+        while (receipts.size() < 4 * 1024 * 1024)
+            receipts += one;
+        receipts.truncate(4 * 1024 * 1024);
+        qint64 sent = 0;
+        const auto dump = [&](qint64 size) {
+            for (const qint64 end = sent + size; sent < end; sent += receipts.size()) {
+                peer->write(receipts);
+                while (peer->bytesToWrite() > 0) {
+                    if (!peer->waitForBytesWritten(20000) || !x->probeRunning())
+                        return false;
+                }
+            }
+            return true;
+        };
+        const auto kept = [&](const QJsonObject &s) {
+            return s.value("received").toInt() > 48 * 1024 * 1024
+                    && s.value("received").toInt() <= 64 * 1024 * 1024
+                    && message(s, "BytesReceived")
+                    == QLocale(QLocale::English).toString(sent) + QStringLiteral(" bytes");
+        };
+
+        QVERIFY(dump(160 * 1024 * 1024));
+        QVERIFY2(x->waitFor(kept, 30000), qPrintable(message(x->state(), "BytesReceived")));
+        QCOMPARE(message(x->state(), "ConnectionState"),
+                 QStringLiteral("Connected to 127.0.0.1:%1").arg(device.serverPort()));
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(DataDefinition));
+        QVERIFY(typeCell(0, QStringLiteral("<ESC>@")));
+        QVERIFY(typeCell(1, QStringLiteral("<GS>VA<ETX>")));
+        // Cutting 64 MiB anew may find no memory left; then what was kept goes, and what
+        // arrives next is kept and cut.
+        QVERIFY(dump(140 * 1024 * 1024));
+        QVERIFY(x->waitFor(
+                [&](const QJsonObject &s) {
+                    return s.value("received").toInt() > 48 * 1024 * 1024
+                            && s.value("transactions").toInt() > 100;
+                },
+                30000));
+        QVERIFY(clickButton(QStringLiteral("Previous")));
+        QVERIFY(waitForPage(RetrieveData));
+        QVERIFY2(x->waitFor(kept, 30000), qPrintable(message(x->state(), "BytesReceived")));
+        QVERIFY(x->probeRunning());
+        peer->disconnectFromHost();
     }
 
     // A broken regular expression typed as the Start marker is marked in its cell, with the
@@ -1758,7 +1955,7 @@ private slots:
     {
         QVERIFY(reachRetrieveData());
         QTest::qWait(1000);
-        const QRect received = x->waitForGeometry(QStringLiteral("viewportof=ReceivedTextView"));
+        const QRect received = x->waitForGeometry(QStringLiteral("viewportof=LiveTextView"));
         QVERIFY(followsThenStays(received));
         QImage kept = settled(received);
         QVERIFY(!kept.isNull());
@@ -1780,11 +1977,11 @@ private slots:
                              QString::number(bottom.y()) }));
         QVERIFY(x->xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") }));
         QVERIFY(x->waitFor([](const QJsonObject &s) {
-            return s.value("focus").toString() == QLatin1String("ReceivedTextView");
+            return s.value("focus").toString() == QLatin1String("LiveTextView");
         }));
         QVERIFY(x->key(QStringLiteral("Tab")));
         QVERIFY(x->waitFor([](const QJsonObject &s) {
-            return s.value("focus").toString() != QLatin1String("ReceivedTextView");
+            return s.value("focus").toString() != QLatin1String("LiveTextView");
         }));
         kept = settled(raw);
         QVERIFY(!kept.isNull());

@@ -9,8 +9,10 @@
 //                       (rule set announcements, the data definition page's transaction),
 //                       the page's message lines by object name, the markers' problems,
 //                       the tool tip on show, the active window's title, the scroll bar
-//                       of the page's text area (rawScroll: value and maximum), the
-//                       filtered panel's counter and the model's encoding
+//                       of the page's text area (rawScroll: value and maximum), the clipboard,
+//                       the page's first visible received-text view ("textview": its top
+//                       line, scroll place, whether it follows the end, its line count and
+//                       selected text), the filtered panel's counter and the model's encoding
 //   geom KEY            {"x","y","w","h"} on the screen, or {} when there is no such widget:
 //     window            the main window's contents
 //     button=TEXT       the visible button with that caption
@@ -23,6 +25,7 @@
 //     viewport          the rule table's viewport
 //     editor            the rule table's open editor; editorcombo, editortext: its parts
 //     rawview           the raw data panel's text area
+//     textview          the current page's first visible received-text view
 //     textarea          the current page's first visible text area (retrieve page, raw panel)
 //     helpbutton        the "?" button
 //   popup               the open list: its rectangle, its items' and its box's
@@ -33,6 +36,7 @@
 #include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
+#include "panels/livetextview.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
 #include "ruleeditor/replaceeditor.h"
@@ -47,13 +51,13 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSocketNotifier>
@@ -157,12 +161,12 @@ private:
         return page ? page->findChild<QTableView *>() : nullptr;
     }
 
-    QPlainTextEdit *textArea() const
+    LiveTextView *textArea() const
     {
         WizardPage *page = wizard->currentPage();
         if (!page)
             return nullptr;
-        for (QPlainTextEdit *area : page->findChildren<QPlainTextEdit *>()) {
+        for (LiveTextView *area : page->findChildren<LiveTextView *>()) {
             if (area->isVisible())
                 return area;
         }
@@ -236,14 +240,18 @@ private:
             return globalRect(pageWidgets<QLineEdit>().value(arg.toInt()));
         if (name == QLatin1String("combo"))
             return globalRect(pageWidgets<VelmoComboBox>().value(arg.toInt()));
+        if (name == QLatin1String("textview")) {
+            LiveTextView *view = pageWidgets<LiveTextView>().value(0);
+            return globalRect(view ? view->viewport() : nullptr);
+        }
         if (name == QLatin1String("rawview")) {
             WizardPage *page = wizard->currentPage();
             auto *panel = page ? page->findChild<RawDataPanel *>() : nullptr;
-            auto *view = panel ? panel->findChild<QPlainTextEdit *>() : nullptr;
+            auto *view = panel ? panel->findChild<LiveTextView *>() : nullptr;
             return globalRect(view ? view->viewport() : nullptr);
         }
         if (name == QLatin1String("textarea")) {
-            QPlainTextEdit *area = textArea();
+            LiveTextView *area = textArea();
             return globalRect(area ? area->viewport() : nullptr);
         }
         if (name == QLatin1String("helpbutton"))
@@ -402,10 +410,21 @@ private:
                       QToolTip::isVisible() ? QToolTip::text() : QString());
         QWidget *active = QApplication::activeWindow();
         answer.insert(QStringLiteral("activeWindow"), active ? active->windowTitle() : QString());
-        if (QPlainTextEdit *area = textArea()) {
+        if (LiveTextView *area = textArea()) {
             const QScrollBar *bar = area->verticalScrollBar();
             answer.insert(QStringLiteral("rawScroll"),
                           QJsonObject{ { "value", bar->value() }, { "maximum", bar->maximum() } });
+        }
+        answer.insert(QStringLiteral("clipboard"), QApplication::clipboard()->text());
+        if (LiveTextView *view = pageWidgets<LiveTextView>().value(0)) {
+            QScrollBar *bar = view->verticalScrollBar();
+            answer.insert(QStringLiteral("textview"),
+                          QJsonObject{ { "top", view->lineText(view->firstVisibleLine()) },
+                                       { "value", bar->value() },
+                                       { "maximum", bar->maximum() },
+                                       { "following", view->isFollowing() },
+                                       { "lines", view->lineCount() },
+                                       { "selected", view->selectedText() } });
         }
         return answer;
     }

@@ -154,7 +154,13 @@ bool XSession::start()
     // What the wizard says on stderr shows in the test log.
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     probe.setProcessEnvironment(wizardEnvironment());
-    probe.start(QStringLiteral(TARNWICK_XPROBE_PROGRAM), QStringList());
+    // prlimit sets the limit and becomes the wizard: the process is the same.
+    if (addressSpaceLimit > 0)
+        probe.start(QStringLiteral("prlimit"),
+                    { QStringLiteral("--as=%1").arg(addressSpaceLimit), QStringLiteral("--"),
+                      QStringLiteral(TARNWICK_XPROBE_PROGRAM) });
+    else
+        probe.start(QStringLiteral(TARNWICK_XPROBE_PROGRAM), QStringList());
     if (!probe.waitForStarted(Patience)) {
         failure = QStringLiteral("cannot start the probe: ") + probe.errorString();
         return false;

@@ -33,6 +33,8 @@ public:
 
     // Starts everything; on failure says why in error().
     bool start();
+    // Before start(): the wizard runs under this limit of its address space (prlimit --as).
+    void setAddressSpaceLimit(qint64 bytes) { addressSpaceLimit = bytes; }
     void stop();
     QString error() const { return failure; }
     QString displayName() const { return display; }
@@ -86,6 +88,7 @@ private:
     QString failure;
     QString display;
     quint16 port = 0;
+    qint64 addressSpaceLimit = 0;
     int mouse = 0;
     QString wizardWindow;
     QProcessEnvironment wizardExtra;

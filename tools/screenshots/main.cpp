@@ -9,6 +9,7 @@
 #include "wizard/wizardmodel.h"
 #include "model/filterrule.h"
 #include "pages/welcomepage.h"
+#include "panels/livetextview.h"
 #include "ruleeditor/ruletablelayout.h"
 #include "widgets/velmobutton.h"
 #include "wizard/wizard.h"
@@ -26,7 +27,6 @@
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QPlainTextEdit>
 #include <QTextStream>
 #include <QTimer>
 
@@ -207,7 +207,7 @@ bool saveEveryPage(MainWindow &window, const QDir &out, quint16 port, qint64 str
     }
     // The raw area follows the end of the stream; the picture shows its start, the first
     // receipt with its CJK text, as the user sees it after scrolling up.
-    if (auto *raw = wizard->currentPage()->findChild<QPlainTextEdit *>())
+    if (auto *raw = wizard->currentPage()->findChild<LiveTextView *>())
         raw->verticalScrollBar()->setValue(0);
     ok = save(&window, out, QStringLiteral("3-receive-raw-data")) && ok;
 

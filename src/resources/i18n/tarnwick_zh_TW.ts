@@ -430,6 +430,64 @@ Last byte: %2</source>
     </message>
 </context>
 <context>
+    <name>FindBar</name>
+    <message>
+        <source>Find</source>
+        <translation>尋找</translation>
+    </message>
+    <message>
+        <source>Match case</source>
+        <translation>大小寫須相符</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>正規表示式</translation>
+    </message>
+    <message>
+        <source>Previous match (Shift+Enter)</source>
+        <translation>上一個相符處 (Shift+Enter)</translation>
+    </message>
+    <message>
+        <source>Previous match</source>
+        <translation>上一個相符處</translation>
+    </message>
+    <message>
+        <source>Next match (Enter)</source>
+        <translation>下一個相符處 (Enter)</translation>
+    </message>
+    <message>
+        <source>Next match</source>
+        <translation>下一個相符處</translation>
+    </message>
+    <message>
+        <source>Close (Escape)</source>
+        <translation>關閉 (Escape)</translation>
+    </message>
+    <message>
+        <source>Close the find bar</source>
+        <translation>關閉尋找列</translation>
+    </message>
+    <message>
+        <source>Not an expression: %1</source>
+        <translation>不是有效的表示式：%1</translation>
+    </message>
+    <message>
+        <source>No matches</source>
+        <translation>沒有相符處</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>第 %1 個，共 %2 個</translation>
+    </message>
+</context>
+<context>
+    <name>LiveTextView</name>
+    <message>
+        <source>Earlier data were discarded: the oldest %1 bytes received are no longer kept.</source>
+        <translation>較早的資料已捨棄：最早收到的 %1 位元組已不再保留。</translation>
+    </message>
+</context>
+<context>
     <name>NoDataPage</name>
     <message>
         <source>Receive No Data</source>
@@ -527,12 +585,9 @@ TCP 連線：
         <source>The arrival times could not be saved beside the capture: %1</source>
         <translation>無法在擷取檔旁儲存收到時間：%1</translation>
     </message>
-</context>
-<context>
-    <name>ReceivedTextView</name>
     <message>
-        <source>Earlier data were discarded: the oldest %1 bytes received are no longer kept.</source>
-        <translation>較早的資料已捨棄：最早收到的 %1 位元組已不再保留。</translation>
+        <source>Show Bytes</source>
+        <translation>顯示位元組</translation>
     </message>
 </context>
 <context>
@@ -996,15 +1051,15 @@ Empty (nothing between its markers): %5</source>
     </message>
     <message>
         <source>hit the matching limit on 1 line, which is skipped</source>
-        <translation type="unfinished"></translation>
+        <translation>有 1 行達到比對上限，已略過該行</translation>
     </message>
     <message>
         <source>hit the matching limit on %1 lines, which are skipped</source>
-        <translation type="unfinished"></translation>
+        <translation>有 %1 行達到比對上限，已略過這些行</translation>
     </message>
     <message>
         <source>a match would need more than %1 characters; %2 stretches of that size are skipped</source>
-        <translation type="unfinished"></translation>
+        <translation>相符內容需要超過 %1 個字元；已略過 %2 段這樣長度的文字</translation>
     </message>
 </context>
 <context>

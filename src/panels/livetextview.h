@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include "panels/textlineindex.h"
+
+#include <QAbstractScrollArea>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVector>
+
+#include <functional>
+
+class FindBar;
+class WizardModel;
+struct ModelChange;
+
+// A live view of the model's decoded text that holds no copy of it: a line index kept up to
+// date from the model's changes, and only the lines on show laid out and painted. Arrivals
+// within one frame are taken together; the reader's place and selection are kept as the text
+// grows and loses its front. Control characters show as their gray names ("<ESC>"), C1 and
+// invisible characters by their gray codes ("<U+0085>"); with control names on, so do tabs and
+// line ends; without, a line's end ends the line and a tab spaces. Given ranges of the text show
+// in bold blue; a gray note says when the oldest data were discarded.
+class LiveTextView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    enum Notation { PlainText, ControlNames };
+
+    // A stretch of the decoded text, by offset and length.
+    struct Range
+    {
+        int start;
+        int length;
+        bool operator==(const Range &other) const
+        {
+            return start == other.start && length == other.length;
+        }
+    };
+
+    LiveTextView(WizardModel *model, Notation notation, QWidget *parent);
+    ~LiveTextView() override;
+
+    // Where in the decoded text the bold blue ranges lie; asked at every rendering.
+    void setHighlightSource(std::function<QVector<Range>()> source);
+    // Renders again soon: the highlight or something else besides the text changed.
+    void scheduleRender();
+    // Renders now what is pending (also while hidden).
+    void renderNow();
+    // Renders what arrived while the view was not on show.
+    void catchUp();
+    // After the next rendering, scrolls so that this offset of the decoded text is in view.
+    void revealTextPosition(int offset);
+    // Shows the newest data and follows them from now on, wherever the reader was.
+    void followEnd();
+    // Whether the view is at the end, following the newest data.
+    bool isFollowing() const { return following; }
+
+    // Selects a stretch of the decoded text and scrolls it into view (a match found).
+    void showMatch(int start, int length);
+    // The find bar (Ctrl+F), over the bottom of the view.
+    FindBar *findBar() const { return finder; }
+
+    // Bytes instead of text: each row the offset (counted since the device was attached), the
+    // hex of 16 received bytes and those bytes as ASCII; the highlighted ranges marked.
+    void setShowBytes(bool show);
+    bool showsBytes() const { return bytesMode; }
+    static constexpr int BytesPerRow = 16;
+
+    // Read-only views take no typing; in the others what is typed shows where the cursor is
+    // until the next rendering brings back the received text.
+    void setReadOnly(bool value);
+    bool isReadOnly() const { return readOnly; }
+    void insertPlainText(const QString &text);
+
+    // What the view shows, line by line: the note (when shown) and the text's lines.
+    int lineCount() const;
+    QString lineText(int line) const;
+    // The line's formats beyond the plain one: gray names, bold blue ranges, the note.
+    QVector<QTextLayout::FormatRange> lineFormats(int line) const;
+    // The whole of what the view shows, lines joined by line feeds.
+    QString toPlainText() const;
+    // The first line on show, and the line at a point of the viewport (below the last line, the
+    // last).
+    int firstVisibleLine() const;
+    int lineAt(const QPoint &point) const;
+
+    bool hasSelection() const;
+    QString selectedText() const;
+    bool isEmpty() const;
+    // Selects from one offset of the decoded text to another (the cursor ends at `to`).
+    void setSelection(int from, int to);
+    void copy();
+    void selectAll();
+
+    // How many views have a rendering scheduled; the event loop is quiet when none has.
+    static int pendingRenders();
+    // The shortest time between two renderings of one view: arrivals closer than this are
+    // rendered together.
+    static constexpr int FrameMilliseconds = 20;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    // One line as shown: its text, where each of its characters begins in what is shown, and
+    // its formats.
+    struct Shaped
+    {
+        QString shown;
+        int start = 0; // in the decoded text; for the note, -1
+        int end = 0;
+        QVector<int> columns; // columns[i]: where character start + i begins; one more at the end
+        QVector<QTextLayout::FormatRange> formats;
+    };
+
+    void applyChange(const ModelChange &change);
+    bool onShow() const;
+    void setPending(bool value);
+    void render();
+    void updateGeometry(int droppedLines);
+    int noteLines() const { return noted > 0 ? 1 : 0; }
+    QString noteText() const;
+    Shaped shape(const QString &text, int line) const;
+    void layOut(QTextLayout &layout, const Shaped &shaped) const;
+    int lineHeight(const QString &text, int line) const;
+    int lastPageStart(const QString &text) const;
+    int topOffset(const QString &text) const;
+    int visibleWidth() const;
+    QFont shownFont() const;
+    // Positions counted since the index was made, so that they stay put when the front goes.
+    qint64 absolute(int offset) const { return offset + index.characterShift(); }
+    int relative(qint64 position, int size) const;
+    qint64 positionAt(const QPoint &point) const;
+    void moveCursor(qint64 position, bool select);
+    void ensureCursorVisible();
+    void scrollToLine(int line);
+    QString shownText(const QString &text, qint64 from, qint64 to) const;
+
+    WizardModel *model;
+    Notation notation;
+    TextLineIndex index;
+    std::function<QVector<Range>()> highlightSource;
+    QVector<Range> highlighted; // in today's text at the last rendering
+    QTimer renderTimer;
+    QTimer dragTimer;
+    qint64 lastRender = -FrameMilliseconds;
+    bool pending = false;
+    bool hiddenPending = false;
+    bool indexStale = true; // the whole text is to be indexed again
+    int droppedLines = 0; // lines dropped from the front since the last rendering
+    qint64 noted = 0; // the discarded bytes the note tells of
+    bool readOnly = false;
+    bool following = true;
+    bool adjusting = false; // the view itself moves the scroll bar
+    int revealPending = -1;
+    QString typed;
+    qint64 typedAt = 0;
+    bool bytesMode = false;
+    FindBar *finder = nullptr;
+    qint64 shownFirstRow = 0; // in bytes mode: the first row at the last rendering
+    qint64 firstRow() const;
+    int rowCount() const;
+    Shaped shapeRow(int row) const;
+
+    // The selection, as positions counted since the index was made; the note line is before
+    // every character (NotePosition).
+    static constexpr qint64 NotePosition = -1;
+    qint64 anchor = 0;
+    qint64 cursor = 0;
+    bool selecting = false;
+    QPoint dragPoint;
+
+    QTextCharFormat grayFormat;
+    QTextCharFormat blueFormat;
+    QTextCharFormat noteFormat;
+};
+
+// A plain value: QVector may move it with memcpy.
+Q_DECLARE_TYPEINFO(LiveTextView::Range, Q_PRIMITIVE_TYPE);

@@ -1,0 +1,385 @@
+// SPDX-License-Identifier: Apache-2.0
+// The line-index view on its own: after arrivals, drops and resets it paints what a view made
+// from scratch paints; selection and Copy are exact across many screens.
+
+#include "model/notation.h"
+#include "panels/findbar.h"
+#include "panels/livetextview.h"
+#include "support/modeltesting.h"
+#include "support/testmain.h"
+#include "support/theme.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+bool settled()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (LiveTextView::pendingRenders() > 0 && clock.elapsed() < 10000)
+        QTest::qWait(1);
+    QCoreApplication::processEvents();
+    return LiveTextView::pendingRenders() == 0;
+}
+
+// Text in short and long lines with every kind of line end, cut anywhere.
+QByteArray randomText(QRandomGenerator &random, int size)
+{
+    static const QByteArray pieces[] = { "TOTAL 3.50", "\r\n",       "\n",       "\r",
+                                         "\x1b@",      "\t",         "  ",       "Grüße",
+                                         "日本",       "\x1dVA\x03", "\xc2\x85", "\xe2\x80\x8b" };
+    QByteArray bytes;
+    while (bytes.size() < size) {
+        if (random.bounded(40) == 0)
+            bytes += QByteArray(1 + random.bounded(9000), 'x');
+        else
+            bytes += pieces[random.bounded(int(std::size(pieces)))];
+    }
+    return bytes;
+}
+
+// Each line shown, with its formats.
+QStringList shownLines(const LiveTextView &view)
+{
+    QStringList lines;
+    for (int line = 0; line < view.lineCount(); ++line) {
+        QString shown = view.lineText(line);
+        for (const QTextLayout::FormatRange &range : view.lineFormats(line)) {
+            shown += QStringLiteral(" | %1+%2 %3 %4 %5")
+                             .arg(range.start)
+                             .arg(range.length)
+                             .arg(range.format.foreground().color().name())
+                             .arg(range.format.fontWeight())
+                             .arg(range.format.fontItalic());
+        }
+        lines.append(shown);
+    }
+    return lines;
+}
+
+// The lines of the text from its first character on, as lineEnd() cuts them.
+QStringList linesOf(const QString &text, bool names)
+{
+    QStringList lines;
+    int from = 0;
+    for (;;) {
+        const int end = lineEnd(text, from);
+        QString line = text.mid(from, (end < 0 ? text.size() : end) - from);
+        if (!names) {
+            if (line.endsWith(QLatin1Char('\n')))
+                line.chop(1);
+            if (line.endsWith(QLatin1Char('\r')) && end >= 0)
+                line.chop(1);
+        }
+        QString shown;
+        for (const QChar c : qAsConst(line)) {
+            const QString name = !names && c == QLatin1Char('\t') ? QString() : visibleName(c);
+            shown += name.isEmpty() ? QString(displayCharacter(c)) : name;
+        }
+        line = shown;
+        lines.append(line);
+        if (end < 0)
+            break;
+        from = end;
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestLiveTextView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::applyTheme(); }
+
+    // Random arrivals past a small cap, with a new encoding and a cleared capture now and then:
+    // after each the view shows the lines of the text as cut from its start, with the formats
+    // and the pixels of a view made afresh, wherever it is scrolled.
+    void paintsWhatAFreshViewPaints_data()
+    {
+        QTest::addColumn<int>("notation");
+        QTest::newRow("plain text") << int(LiveTextView::PlainText);
+        QTest::newRow("control names") << int(LiveTextView::ControlNames);
+    }
+
+    void paintsWhatAFreshViewPaints()
+    {
+        QFETCH(int, notation);
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        ModelTestAccess::setDataCap(model->core(), 48 * 1024);
+        model->setEncoding("UTF-8");
+        LiveTextView live(model, LiveTextView::Notation(notation), nullptr);
+        live.resize(420, 220);
+        live.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&live));
+        // Some bold blue ranges that move as the text changes.
+        live.setHighlightSource([model] {
+            QVector<LiveTextView::Range> ranges;
+            const QString text = model->decodedData();
+            for (int at = text.indexOf(QLatin1String("TOTAL")); at >= 0 && ranges.size() < 50;
+                 at = text.indexOf(QLatin1String("TOTAL"), at + 1))
+                ranges.append({ at, 8 });
+            return ranges;
+        });
+
+        QRandomGenerator random(notation + 5);
+        for (int step = 0; step < 160; ++step) {
+            const int what = random.bounded(40);
+            if (what == 0) {
+                model->setEncoding(random.bounded(2) ? "ISO-8859-1" : "UTF-8");
+            } else if (what == 1) {
+                model->clearData();
+            } else {
+                const int size = random.bounded(6) == 0 ? 20000 + random.bounded(20000)
+                                                        : random.bounded(600);
+                emit wizard.dataRead(randomText(random, size));
+            }
+            if (random.bounded(3) == 0)
+                continue; // several changes within one frame
+            QVERIFY(settled());
+            if (random.bounded(3) == 0)
+                live.verticalScrollBar()->setValue(
+                        random.bounded(live.verticalScrollBar()->maximum() + 1));
+
+            LiveTextView fresh(model, LiveTextView::Notation(notation), nullptr);
+            fresh.setHighlightSource([model] {
+                QVector<LiveTextView::Range> ranges;
+                const QString text = model->decodedData();
+                for (int at = text.indexOf(QLatin1String("TOTAL")); at >= 0 && ranges.size() < 50;
+                     at = text.indexOf(QLatin1String("TOTAL"), at + 1))
+                    ranges.append({ at, 8 });
+                return ranges;
+            });
+            fresh.resize(live.size());
+            fresh.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+            fresh.catchUp();
+            QCOMPARE(live.lineCount(), fresh.lineCount());
+            QCOMPARE(shownLines(live), shownLines(fresh));
+
+            QStringList expected = linesOf(model->decodedData(), notation);
+            if (model->bytesDiscarded() > 0)
+                expected.prepend(live.lineText(0));
+            QCOMPARE(live.toPlainText(), expected.join(QLatin1Char('\n')));
+
+            fresh.verticalScrollBar()->setValue(live.verticalScrollBar()->value());
+            QCOMPARE(fresh.verticalScrollBar()->maximum(), live.verticalScrollBar()->maximum());
+            // The text as painted; the frame shows focus, which only one window has.
+            fresh.clearFocus();
+            live.clearFocus();
+            QCOMPARE(live.viewport()->grab().toImage(), fresh.viewport()->grab().toImage());
+        }
+    }
+
+    // A selection made with Shift and the page keys over many screens, and one dragged with
+    // the mouse past the bottom, copy exactly the lines they cover.
+    void selectionCopiesExactlyAcrossScreens()
+    {
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding("UTF-8");
+        LiveTextView view(model, LiveTextView::ControlNames, nullptr);
+        view.resize(400, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QByteArray bytes;
+        for (int i = 0; i < 3000; ++i)
+            bytes += "line " + QByteArray::number(i) + (i % 7 ? "\r\n" : "\x1b@\n");
+        emit wizard.dataRead(bytes);
+        QVERIFY(settled());
+        const QStringList all = view.toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(all.size(), 3001);
+
+        QScrollBar *bar = view.verticalScrollBar();
+        bar->setValue(100);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 6));
+        QCOMPARE(view.firstVisibleLine(), 100);
+        const int pages = 40;
+        for (int i = 0; i < pages; ++i)
+            QTest::keyClick(&view, Qt::Key_PageDown, Qt::ShiftModifier);
+        const int lastLine = 100 + pages * bar->pageStep();
+        QVERIFY(view.firstVisibleLine() > 100 + (pages - 1) * bar->pageStep() - bar->pageStep());
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringList(all.mid(100, lastLine - 100)).join(QLatin1Char('\n'))
+                         + QLatin1Char('\n'));
+
+        // Dragged from the top line to below the view: it scrolls, and the selection grows.
+        bar->setValue(10);
+        QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 6));
+        const QPoint below(30, view.viewport()->height() + 20);
+        QMouseEvent move(QEvent::MouseMove, below, view.viewport()->mapToGlobal(below),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &move);
+        QTRY_VERIFY(view.firstVisibleLine() > 40);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, below);
+        const QString dragged = view.selectedText();
+        const QStringList draggedLines = dragged.split(QLatin1Char('\n'));
+        QVERIFY(draggedLines.size() > 30);
+        QCOMPARE(draggedLines.mid(0, draggedLines.size() - 1),
+                 all.mid(10, draggedLines.size() - 1));
+        QVERIFY(all.at(10 + draggedLines.size() - 1).startsWith(draggedLines.last()));
+
+        // Select All copies everything shown, also what lies off the screen.
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), view.toPlainText());
+    }
+
+    // A line far taller than the view (no line end for thousands of characters), followed:
+    // its newest characters show at the bottom, where a click lands near the end of the text.
+    void tallLastLineShowsItsEnd()
+    {
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding("UTF-8");
+        LiveTextView view(model, LiveTextView::PlainText, nullptr);
+        view.resize(300, 120);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        emit wizard.dataRead("first\n" + QByteArray("word ").repeated(800));
+        QVERIFY(settled());
+        QVERIFY(view.isFollowing());
+        const QPoint bottom(view.viewport()->width() - 10, view.viewport()->height() - 8);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, bottom);
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY2(view.selectedText().size() < 100, qPrintable(view.selectedText()));
+    }
+
+    // The bytes view: offset (counted since the device was attached), hex and ASCII of 16 bytes
+    // a row, the highlighted characters' bytes in bold blue; Ctrl+B back and forth.
+    void showsTheBytes()
+    {
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        ModelTestAccess::setDataCap(model->core(), 64);
+        model->setEncoding("UTF-8");
+        LiveTextView view(model, LiveTextView::ControlNames, nullptr);
+        view.resize(600, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        emit wizard.dataRead("\x1b@SALE \xc3\xa9 1.00\r\n");
+        view.setHighlightSource([] { return QVector<LiveTextView::Range>{ { 7, 1 } }; });
+        QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(view.showsBytes());
+        QVERIFY(settled());
+        QCOMPARE(view.lineCount(), 1);
+        QCOMPARE(view.lineText(0),
+                 QStringLiteral("00000000  1B 40 53 41 4C 45 20 C3  A9 20 31 2E 30 30 0D 0A  "
+                                ".@SALE .. 1.00.."));
+        // The "é" is two bytes: both marked, in hex and as ASCII.
+        QStringList marked;
+        for (const QTextLayout::FormatRange &range : view.lineFormats(0)) {
+            if (range.format.fontWeight() == QFont::Bold
+                && range.format.foreground().color() == QColor(Qt::blue))
+                marked.append(view.lineText(0).mid(range.start, range.length));
+        }
+        QCOMPARE(marked, (QStringList{ "C3", ".", "A9", "." }));
+
+        // Past the cap the offsets go on from what was discarded.
+        emit wizard.dataRead(QByteArray(100, 'x'));
+        QVERIFY(settled());
+        QVERIFY(model->bytesDiscarded() > 0);
+        const qint64 firstKept = model->bytesDiscarded();
+        const int firstRow =
+                view.lineCount() - 1 - (firstKept + model->data().size() - 1) / 16 + firstKept / 16;
+        QCOMPARE(view.lineText(firstRow).left(8),
+                 QStringLiteral("%1").arg(firstKept / 16 * 16, 8, 16, QLatin1Char('0')).toUpper());
+        QCOMPARE(view.lineText(view.lineCount() - 1).left(8),
+                 QStringLiteral("%1")
+                         .arg((firstKept + model->data().size() - 1) / 16 * 16, 8, 16,
+                              QLatin1Char('0'))
+                         .toUpper());
+
+        QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(!view.showsBytes());
+        QVERIFY(settled());
+        QVERIFY(view.toPlainText().endsWith(QStringLiteral("xxxxxx")));
+    }
+
+    // Ctrl+F opens the find bar: a string in the notation, with and without case, a regular
+    // expression, next and previous around the end, the count; the match selected and in view.
+    void findsOverTheWholeText()
+    {
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding("UTF-8");
+        LiveTextView view(model, LiveTextView::ControlNames, nullptr);
+        view.resize(500, 220);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QByteArray bytes;
+        for (int i = 0; i < 3000; ++i)
+            bytes += (i % 1000 == 500 ? "\x1b@Line " : "line ") + QByteArray::number(i) + "\r\n";
+        emit wizard.dataRead(bytes);
+        QVERIFY(settled());
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+        FindBar *bar = view.findBar();
+        QVERIFY(bar->isVisible());
+        QLineEdit *edit = bar->editor();
+        QTRY_VERIFY(edit->hasFocus());
+        const auto inView = [&view](const QString &what) {
+            const int bottom = view.lineAt(QPoint(2, view.viewport()->height() - 2));
+            for (int line = view.firstVisibleLine(); line <= bottom; ++line) {
+                if (view.lineText(line).contains(what))
+                    return true;
+            }
+            return false;
+        };
+
+        QTest::keyClicks(edit, QStringLiteral("line 2999"));
+        QCOMPARE(bar->status(), QStringLiteral("1 of 1"));
+        QCOMPARE(view.selectedText(), QStringLiteral("line 2999"));
+        QVERIFY(inView(QStringLiteral("line 2999")));
+
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("<ESC>@"));
+        QCOMPARE(bar->status(), QStringLiteral("1 of 3"));
+        QVERIFY(inView(QStringLiteral("<ESC>@Line 500")));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(bar->status(), QStringLiteral("2 of 3"));
+        QVERIFY(inView(QStringLiteral("<ESC>@Line 1500")));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(bar->status(), QStringLiteral("1 of 3"));
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(bar->status(), QStringLiteral("3 of 3"));
+        QVERIFY(inView(QStringLiteral("<ESC>@Line 2500")));
+        QCOMPARE(view.selectedText(), QStringLiteral("<ESC>@"));
+
+        edit->setText(QStringLiteral("LINE 25"));
+        QCOMPARE(bar->status(), QStringLiteral("1 of 111"));
+        bar->caseButton()->click();
+        QCOMPARE(bar->status(), QStringLiteral("No matches"));
+        bar->caseButton()->click();
+        bar->expressionButton()->click();
+        edit->setText(QStringLiteral("^line 29\\d\\d<CR>"));
+        QCOMPARE(bar->status(), QStringLiteral("No matches"));
+        edit->setText(QStringLiteral("line 29\\d\\d<CR>"));
+        QCOMPARE(bar->status(), QStringLiteral("1 of 100"));
+        QCOMPARE(view.selectedText(), QStringLiteral("line 2900<CR>"));
+        edit->setText(QStringLiteral("(line"));
+        QVERIFY(bar->status().startsWith(QLatin1String("Not an expression")));
+
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QTRY_VERIFY(view.hasFocus());
+    }
+};
+
+TARNWICK_TEST_MAIN(TestLiveTextView)
+#include "tst_livetextview.moc"

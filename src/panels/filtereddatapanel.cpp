@@ -44,8 +44,9 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     title = new QLabel(tr("Filtered data"), this);
     counter = new QLabel(QStringLiteral("--/--"), this);
     counter->setObjectName(QStringLiteral("TransactionCounter"));
-    // The counts and the times share a line of smaller type under the title: beside the
-    // counter and its note they would not fit the narrow panel of the data definition page.
+    // The times and the counts take a line each, in smaller type under the title: beside the
+    // counter and its note, or beside each other, they would not fit the narrow panel of the
+    // data definition page.
     countsLabel = new QLabel(this);
     countsLabel->setObjectName(QStringLiteral("TransactionCounts"));
     timesLabel = new QLabel(this);
@@ -54,11 +55,8 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     small.setPointSizeF(small.pointSizeF() * 0.8);
     timesLabel->setFont(small);
     countsLabel->setFont(small);
-    auto *details = new QHBoxLayout;
-    details->setSpacing(8);
-    details->setContentsMargins(8, 0, 5, 0);
-    details->addWidget(timesLabel, 1);
-    details->addWidget(countsLabel, 0);
+    timesLabel->setContentsMargins(8, 0, 5, 0);
+    countsLabel->setContentsMargins(8, 0, 5, 0);
 
     previousButton = new QPushButton(this);
     previousButton->setObjectName(QStringLiteral("PrevTrans"));
@@ -76,7 +74,8 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     layout->setSpacing(0);
     layout->addStretch(1);
     layout->addLayout(header);
-    layout->addLayout(details);
+    layout->addWidget(timesLabel);
+    layout->addWidget(countsLabel);
     layout->addStretch(1);
     layout->addWidget(textView);
 
@@ -351,7 +350,7 @@ void FilteredDataPanel::showTimes()
     const QDateTime last = QDateTime::fromMSecsSinceEpoch(arrival.second);
     const QString format = QStringLiteral("HH:mm:ss.zzz");
     timesLabel->setText(
-            tr("%1 to %2 (%3 s)")
+            tr("Arrived %1 to %2 (%3 s)")
                     .arg(first.toString(format), last.toString(format),
                          QLocale().toString((arrival.second - arrival.first) / 1000.0, 'f', 3)));
     timesLabel->setToolTip(

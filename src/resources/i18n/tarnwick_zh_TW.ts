@@ -417,16 +417,16 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
         <translation>交易數量</translation>
     </message>
     <message>
-        <source>%1 to %2 (%3 s)</source>
-        <translation>%1 至 %2（%3 秒）</translation>
-    </message>
-    <message>
         <source>When the transaction arrived
 First byte: %1
 Last byte: %2</source>
         <translation>交易收到的時間
 第一個位元組：%1
 最後一個位元組：%2</translation>
+    </message>
+    <message>
+        <source>Arrived %1 to %2 (%3 s)</source>
+        <translation>收到時間 %1 至 %2（%3 秒）</translation>
     </message>
 </context>
 <context>

@@ -43,8 +43,8 @@ TransactionText TransactionAssembly::pieces(const TransactionPlace &place, bool 
                 : text.mid(previousStart, previousLength);
     // The same transaction, or one whose end moved on (a tentative match that went on to a
     // later end): a body that began at the same place is the start of this one.
-    TransactionText *begun = t;
-    if (!begun && earlier.list && at >= 0 && at < earlier.list->size()
+    TransactionText *begun = nullptr;
+    if (earlier.list && at >= 0 && at < earlier.list->size()
         && earlier.places->at(at).position == place.position
         && earlier.places->at(at).startMarker == place.startMarker) {
         TransactionText *candidate = &(*earlier.list)[at];

@@ -32,6 +32,8 @@ void TransactionExtraction::reset()
     dropped = false;
     trailing.clear();
     trailingFrom = -1;
+    earlierList.clear();
+    earlierPlaces.clear();
 }
 
 QString TransactionExtraction::problem(int marker) const
@@ -69,9 +71,9 @@ void TransactionExtraction::search(const QString &text)
 
 void TransactionExtraction::dropUnsettled()
 {
-    earlierBase = settledTransactions;
     if (transactionList.size() > settledTransactions) {
         if (!dropped) {
+            earlierBase = settledTransactions;
             earlierList = transactionList.mid(settledTransactions);
             earlierPlaces = placeList.mid(settledTransactions);
             // The trailing text is grown in place; no other reference may hold it.
@@ -124,8 +126,12 @@ void TransactionExtraction::update(const QString &text)
         transactionList.last().trailingText = trailing;
     }
 
-    earlierList.clear();
-    earlierPlaces.clear();
+    // Kept while no transaction is open: one that appears again later (a tentative match
+    // that went on to a later end) takes over its pieces instead of copying them again.
+    if (transactionList.size() > settledTransactions) {
+        earlierList.clear();
+        earlierPlaces.clear();
+    }
     firstChangedIndex = dropped ? 0 : qMax(0, previousSettled - 1);
     dropped = false;
 }
@@ -164,6 +170,8 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
             place.endMarker -= characters;
     }
     settledTransactions -= transactions;
+    earlierList.clear();
+    earlierPlaces.clear();
     if (trailingFrom >= characters) {
         trailingFrom -= characters;
     } else {

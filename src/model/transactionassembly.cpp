@@ -10,6 +10,16 @@ QString between(const QString &text, int from, int to)
     return text.mid(from, qMax(0, to - from));
 }
 
+// A piece that grew at its end since the last update (a pattern's match that runs to the end
+// of the text, a transaction whose end moved on): what was cut out then is extended, not
+// copied again, so that an arrival costs what arrived rather than the whole piece.
+QString grown(QString &earlier, const QString &text, int from, int length)
+{
+    QString piece = std::move(earlier);
+    piece.append(text.midRef(from + piece.size(), length - piece.size()));
+    return piece;
+}
+
 } // namespace
 
 TransactionText TransactionAssembly::pieces(const TransactionPlace &place, bool withStart,
@@ -22,7 +32,7 @@ TransactionText TransactionAssembly::pieces(const TransactionPlace &place, bool 
             && earlier.places->at(at).position == place.position
             && earlier.places->at(at).startMarker == place.startMarker
             && earlier.places->at(at).endMarker == place.endMarker;
-    const TransactionText *t = same ? &earlier.list->at(at) : nullptr;
+    TransactionText *t = same ? &(*earlier.list)[at] : nullptr;
     const int startLength = withStart ? previousLength : 0;
     const int bodyLength = qMax(0, bodyEnd - previousEnd);
     TransactionText transaction;
@@ -32,9 +42,25 @@ TransactionText TransactionAssembly::pieces(const TransactionPlace &place, bool 
         transaction.startMarker = t && t->startMarker.size() == startLength
                 ? t->startMarker
                 : text.mid(previousStart, previousLength);
-    transaction.body =
-            t && t->body.size() == bodyLength ? t->body : between(text, previousEnd, bodyEnd);
-    if (endLength > 0 || (t && !t->endMarker.isEmpty()))
+    // The same transaction, or one whose end moved on (a tentative match that went on to a
+    // later end): a body that began at the same place is the start of this one.
+    TransactionText *begun = nullptr;
+    if (earlier.list && at >= 0 && at < earlier.list->size()
+        && earlier.places->at(at).position == place.position
+        && earlier.places->at(at).startMarker == place.startMarker) {
+        TransactionText *candidate = &(*earlier.list)[at];
+        if (!withStart || candidate->startMarker.size() == startLength)
+            begun = candidate;
+    }
+    if (begun && !begun->body.isEmpty() && begun->body.size() < bodyLength)
+        transaction.body = grown(begun->body, text, previousEnd, bodyLength);
+    else
+        transaction.body =
+                t && t->body.size() == bodyLength ? t->body : between(text, previousEnd, bodyEnd);
+    // Each earlier piece is looked at by one transaction only, so it may be taken over.
+    if (t && !t->endMarker.isEmpty() && t->endMarker.size() < endLength)
+        transaction.endMarker = grown(t->endMarker, text, bodyEnd, endLength);
+    else if (endLength > 0 || (t && !t->endMarker.isEmpty()))
         transaction.endMarker =
                 t && t->endMarker.size() == endLength ? t->endMarker : text.mid(bodyEnd, endLength);
     return transaction;

@@ -25,7 +25,8 @@ Q_DECLARE_TYPEINFO(TransactionPlace, Q_PRIMITIVE_TYPE);
 // the text again (the last transaction may be long, and its End marker still growing).
 struct EarlierPieces
 {
-    const QList<TransactionText> *list = nullptr;
+    // Not const: a piece that grew is taken over and extended.
+    QList<TransactionText> *list = nullptr;
     const QVector<TransactionPlace> *places = nullptr;
     int base = 0;
 };

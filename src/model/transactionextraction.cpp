@@ -33,6 +33,8 @@ void TransactionExtraction::reset()
     dropped = false;
     trailing.clear();
     trailingFrom = -1;
+    earlierList.clear();
+    earlierPlaces.clear();
 }
 
 QString TransactionExtraction::problem(int marker) const
@@ -70,9 +72,9 @@ void TransactionExtraction::search(const QString &text)
 
 void TransactionExtraction::dropUnsettled()
 {
-    earlierBase = settledTransactions;
     if (transactionList.size() > settledTransactions) {
         if (!dropped) {
+            earlierBase = settledTransactions;
             earlierList = transactionList.mid(settledTransactions);
             earlierPlaces = placeList.mid(settledTransactions);
             // The trailing text is grown in place; no other reference may hold it.
@@ -125,8 +127,12 @@ void TransactionExtraction::update(const QString &text)
         transactionList.last().trailingText = trailing;
     }
 
-    earlierList.clear();
-    earlierPlaces.clear();
+    // Kept while no transaction is open: one that appears again later (a tentative match
+    // that went on to a later end) takes over its pieces instead of copying them again.
+    if (transactionList.size() > settledTransactions) {
+        earlierList.clear();
+        earlierPlaces.clear();
+    }
     firstChangedIndex = dropped ? 0 : qMax(0, previousSettled - 1);
     dropped = false;
 }
@@ -165,6 +171,8 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
             place.endMarker -= characters;
     }
     settledTransactions -= transactions;
+    earlierList.clear();
+    earlierPlaces.clear();
     if (trailingFrom >= characters) {
         trailingFrom -= characters;
     } else {

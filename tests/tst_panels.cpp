@@ -257,7 +257,7 @@ private slots:
         QTest::qWait(150);
         f.feed("b]");
         const QRegularExpression form(
-                QStringLiteral("^Arrived (\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) to "
+                QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d\\.\\d{3})\u2013"
                                "(\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) \\((\\d+\\.\\d{3}) s\\)$"));
         const QRegularExpressionMatch match = form.match(times->text());
         QVERIFY2(match.hasMatch(), qPrintable(times->text()));

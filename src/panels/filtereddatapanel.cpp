@@ -44,9 +44,9 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     title = new QLabel(tr("Filtered data"), this);
     counter = new QLabel(QStringLiteral("--/--"), this);
     counter->setObjectName(QStringLiteral("TransactionCounter"));
-    // The times and the counts take a line each, in smaller type under the title: beside the
-    // counter and its note, or beside each other, they would not fit the narrow panel of the
-    // data definition page.
+    // The times and the counts share a line of smaller type under the title (the text view
+    // below has a fixed height): beside the counter and its note they would not fit the narrow
+    // panel of the data definition page. Where even that line is too short, the times give way.
     countsLabel = new QLabel(this);
     countsLabel->setObjectName(QStringLiteral("TransactionCounts"));
     timesLabel = new QLabel(this);
@@ -55,8 +55,12 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     small.setPointSizeF(small.pointSizeF() * 0.8);
     timesLabel->setFont(small);
     countsLabel->setFont(small);
-    timesLabel->setContentsMargins(8, 0, 5, 0);
-    countsLabel->setContentsMargins(8, 0, 5, 0);
+    timesLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *details = new QHBoxLayout;
+    details->setSpacing(8);
+    details->setContentsMargins(8, 0, 5, 0);
+    details->addWidget(timesLabel, 1);
+    details->addWidget(countsLabel, 0);
 
     previousButton = new QPushButton(this);
     previousButton->setObjectName(QStringLiteral("PrevTrans"));
@@ -74,8 +78,7 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     layout->setSpacing(0);
     layout->addStretch(1);
     layout->addLayout(header);
-    layout->addWidget(timesLabel);
-    layout->addWidget(countsLabel);
+    layout->addLayout(details);
     layout->addStretch(1);
     layout->addWidget(textView);
 
@@ -350,7 +353,7 @@ void FilteredDataPanel::showTimes()
     const QDateTime last = QDateTime::fromMSecsSinceEpoch(arrival.second);
     const QString format = QStringLiteral("HH:mm:ss.zzz");
     timesLabel->setText(
-            tr("Arrived %1 to %2 (%3 s)")
+            tr("%1–%2 (%3 s)")
                     .arg(first.toString(format), last.toString(format),
                          QLocale().toString((arrival.second - arrival.first) / 1000.0, 'f', 3)));
     timesLabel->setToolTip(

@@ -425,8 +425,8 @@ Last byte: %2</source>
 最後一個位元組：%2</translation>
     </message>
     <message>
-        <source>Arrived %1 to %2 (%3 s)</source>
-        <translation>收到時間 %1 至 %2（%3 秒）</translation>
+        <source>%1–%2 (%3 s)</source>
+        <translation>%1–%2（%3 秒）</translation>
     </message>
 </context>
 <context>

@@ -143,6 +143,12 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
         || placeList.at(transactions).position != characters
         || !settledAssembly.holdsNothingBefore(characters))
         return false;
+    // Where occurrences overlap, a transaction may begin before the one in front of it ends:
+    // that one's end marker would be cut.
+    const TransactionPlace &before = placeList.at(transactions - 1);
+    if (before.endMarker >= 0
+        && before.endMarker + transactionList.at(transactions - 1).endMarker.size() > characters)
+        return false;
     // A pattern may look behind or anchor at the start: what is kept is searched again, as a
     // capture that started there would be.
     for (const MarkerSearch *search : qAsConst(searches)) {

@@ -218,14 +218,14 @@ void TestExtraction::extraction_data()
             << "X" << S << none << S << "X" << S << "a|X|-|X|-;b|X|-|X|c";
     QTest::newRow("tie all three") << "aEb"
                                    << "E" << S << "E" << S << "E" << S << "a|E|-|E|-;-|-|-|E|b";
-    // With an earlier Canceled occurrence the heap yields End before Start at the tie.
+    // A full tie goes Start, End, Canceled whatever came before it, as in a capture that
+    // starts at the tie.
     QTest::newRow("tie after earlier canceled")
             << "aXbEc"
-            << "E" << S << "E" << S << "X" << S << "-|-|a|X|-;-|-|b|E|c";
-    // A Start ahead of the tie puts Canceled before the second Start.
+            << "E" << S << "E" << S << "X" << S << "-|-|a|X|-;b|E|-|E|c";
     QTest::newRow("tie after earlier start")
             << "abSXc"
-            << "[SX]" << R << none << S << "X" << S << "ab|S|-|X|c";
+            << "[SX]" << R << none << S << "X" << S << "ab|S|-|-|-;-|X|-|X|c";
 }
 
 void TestExtraction::extraction()

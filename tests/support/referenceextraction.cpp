@@ -79,7 +79,12 @@ struct Merge
             return true;
         const Found &x = current(a);
         const Found &y = current(b);
-        return y.start < x.start || (y.start == x.start && y.length < x.length);
+        // A full tie goes by marker (Start, End, Canceled), not by the heap's history: with the
+        // history, the transactions kept after the cap dropped the oldest data would differ
+        // from the whole stream's.
+        return y.start < x.start
+                || (y.start == x.start
+                    && (y.length < x.length || (y.length == x.length && b < a)));
     }
 
     void placeFrom(int hole, int marker)

@@ -780,6 +780,12 @@ private slots:
         const QString owner = function == QLatin1String("portSeparators")
                 ? function + QLatin1Char('/') + QLatin1String(QTest::currentDataTag())
                 : function;
+#if defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer reserves terabytes of shadow address space at start-up: under
+        // an address-space limit the program cannot start at all.
+        if (function == QLatin1String("survivesAnAddressSpaceLimit"))
+            QSKIP("an address-space limit leaves no room for the address sanitizer's shadow");
+#endif
         if (!x || sessionOwner != owner || !x->probeRunning()) {
             x.reset();
             x = std::make_unique<XSession>();
@@ -1797,7 +1803,16 @@ private slots:
                     && s.value("activeWindow").toString() == QLatin1String("Help");
         }));
         QVERIFY(x->activateWizard());
+        // On two loaded cores the key can reach the window manager while it is still moving
+        // the focus and be lost: it is pressed again while the wizard's window is still there.
         QVERIFY(x->key(QStringLiteral("alt+F4")));
+        for (int again = 0; again < 3 && x->waitForProbeExit(5000) == -1; ++again) {
+            const QJsonObject s = x->state();
+            if (!hasWindowTitled(s, QStringLiteral("Tarnwick")))
+                break; // closing: only the exit is still to come
+            QVERIFY(x->activateWizard());
+            QVERIFY(x->key(QStringLiteral("alt+F4")));
+        }
         QCOMPARE(x->waitForProbeExit(), 0);
     }
 

@@ -83,8 +83,7 @@ struct Merge
         // history, the transactions kept after the cap dropped the oldest data would differ
         // from the whole stream's.
         return y.start < x.start
-                || (y.start == x.start
-                    && (y.length < x.length || (y.length == x.length && b < a)));
+                || (y.start == x.start && (y.length < x.length || (y.length == x.length && b < a)));
     }
 
     void placeFrom(int hole, int marker)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "model/markersearch.h"
 #include "model/modelcore.h"
 #include "support/rulesets.h"
 #include "support/testmain.h"
@@ -58,6 +59,8 @@ private slots:
     void emptyMarkersList();
     void piecesCoverTextWithoutOverlaps();
     void identicalMarkersStayProportional();
+    void plainSearch_data();
+    void plainSearch();
 };
 
 void TestExtraction::initTestCase()
@@ -329,6 +332,63 @@ void TestExtraction::identicalMarkersStayProportional()
     QCOMPARE(line.body, QString());
     QCOMPARE(line.endMarker, QStringLiteral("\r\n"));
     QCOMPARE(line.trailingText, QString());
+}
+
+void TestExtraction::plainSearch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("needle");
+    const QString block = QStringLiteral("abcdefgh"); // as many characters as one compare
+    QTest::newRow("one character") << QStringLiteral("xaxxaxxxxxxxxxxxxa") << QStringLiteral("a");
+    QTest::newRow("at the very start and end") << QStringLiteral("\x1b@") + block + block
+                    + QStringLiteral("\x1b@") << QStringLiteral("\x1b@");
+    QTest::newRow("text shorter than the needle") << QStringLiteral("ab") << QStringLiteral("abc");
+    QTest::newRow("text the needle") << block << block;
+    QTest::newRow("overlapping repeats")
+            << QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaa") << QStringLiteral("aa");
+    QTest::newRow("first and last agree, middle not")
+            << QStringLiteral("axxxb ayyyb axyzb axyzb axyzbaxyzb") << QStringLiteral("axyzb");
+    QTest::newRow("across every offset of a block")
+            << block.repeated(5) + QStringLiteral("hab") + block << QStringLiteral("hab");
+    QTest::newRow("needle longer than a block")
+            << QStringLiteral("-") + block + block + QStringLiteral("x") + block + block + block
+            << block + block;
+    QTest::newRow("outside the BMP")
+            << QStringLiteral("a\U0001F600b\U0001F600\U0001F600 \U0001F601")
+            << QStringLiteral("\U0001F600");
+    QTest::newRow("high and low bytes of a character") << QString(QChar(0x1B00)) + QChar(0x001B)
+                    + QChar(0x1B1B) + QChar(0x1B) << QString(QChar(0x1B));
+    QString tail = QString(37, QLatin1Char('x'));
+    for (int cut = 0; cut < 12; ++cut)
+        QTest::addRow("needle %d from the end", cut) << tail.left(37 - cut) + QStringLiteral("END")
+                        + tail.left(cut) << QStringLiteral("END");
+}
+
+// The plain search finds what a search one character at a time finds: each occurrence left to
+// right, the next one after the end of the last.
+void TestExtraction::plainSearch()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, needle);
+    QVector<int> expected;
+    for (int at = 0; at + needle.size() <= text.size();) {
+        if (text.midRef(at, needle.size()) == needle) {
+            expected << at;
+            at += needle.size();
+        } else {
+            ++at;
+        }
+    }
+    TransactionMarker marker;
+    marker.usage = MarkerUsage::End;
+    marker.text = needle;
+    MarkerSearch search(marker);
+    search.settle(text);
+    search.searchTentative(text);
+    QVector<int> found;
+    for (int i = 0; i < search.count(); ++i)
+        found << search.at(i).start;
+    QCOMPARE(found, expected);
 }
 
 TARNWICK_TEST_MAIN(TestExtraction)

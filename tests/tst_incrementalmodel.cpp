@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/modelcore.h"
+#include "model/transactioncounts.h"
 #include "model/transactionextraction.h"
 
 #include "support/modeltesting.h"
@@ -197,6 +198,17 @@ QString difference(const ModelCore &model, const ExtractionResult &whole)
                     .arg(place.position)
                     .arg(place.startMarker)
                     .arg(place.endMarker);
+        // The kind told from the place alone is the one the transaction's text gives.
+        const TransactionCounts::Kind kind = model.transactionKind(i);
+        if (kind != TransactionCounts::kindOf(list.at(i), model.filterRule().markers)
+            || kind
+                    != TransactionCounts::kindOf(
+                            place, TransactionCounts::hasStartMarker(model.filterRule().markers)))
+            return QStringLiteral("transaction %1 %2: kind %3, its text gives %4")
+                    .arg(i)
+                    .arg(describe(list.at(i)))
+                    .arg(int(kind))
+                    .arg(int(TransactionCounts::kindOf(list.at(i), model.filterRule().markers)));
     }
     for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
         if (model.markerProblem(MarkerUsage(usage)) != whole.problems.value(usage))
@@ -298,6 +310,8 @@ private slots:
     void cap();
     void arrivalLargerThanCap();
     void wholeRecomputeOnRuleAndEncodingChange();
+    void markerChanges_data();
+    void markerChanges();
 
 private:
 };
@@ -779,6 +793,97 @@ void TestIncrementalModel::wholeRecomputeOnRuleAndEncodingChange()
     QCOMPARE(difference(*model,
                         extractTransactions(model->decodedData(), markerSets[1].rule().markers)),
              QString());
+}
+
+void TestIncrementalModel::markerChanges_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<quint32>("seed");
+    QRandomGenerator random(7);
+    const QByteArray receipts = repeated(sample("receipts-utf8.txt"), 60000);
+    QTest::newRow("receipts") << receipts << qint64(0) << 1u;
+    QTest::newRow("receipts past a cap") << receipts << qint64(9000) << 2u;
+    QTest::newRow("multi-script") << multiScriptText(random, 15000).toUtf8() << qint64(0) << 3u;
+    QByteArray noisy;
+    for (int i = 0; i < 20000; ++i)
+        noisy += char(random.bounded(256));
+    for (int at = 0; at + 40 < noisy.size(); at += 150 + random.bounded(300))
+        noisy.replace(at, 12, at % 3 ? "\x1b@ 12\r\n--  " : "\x1dVA\x03 x\r\n\r\n-");
+    QTest::newRow("random bytes") << noisy << qint64(0) << 4u;
+}
+
+// Markers changed while data arrive: each change cuts the same text again, keeping what the
+// searches of the markers that stayed found and sharing the pieces that stayed. Afterwards the
+// model must hold what the whole extraction gives under the new markers, and go on from there.
+void TestIncrementalModel::markerChanges()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(qint64, cap);
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    ModelCore core;
+    ModelCore *model = &core;
+    const TestSupport::ChangeLog changes(model);
+    if (cap > 0)
+        ModelTestAccess::setDataCap(model, cap);
+    model->setEncoding("UTF-8");
+    FilterRule rule = markerSets[0].rule();
+    model->setFilterRule(rule);
+    QVector<const MarkerSet *> sets;
+    for (const MarkerSet &set : markerSets) {
+        if (!set.hostile)
+            sets << &set;
+    }
+    int sent = 0;
+    int step = 0;
+    while (sent < stream.size()) {
+        const int n = qMin(stream.size() - sent, 1 + random.bounded(1500));
+        model->appendData(stream.mid(sent, n));
+        sent += n;
+        ++step;
+        const QString grown =
+                difference(*model, extractTransactions(model->decodedData(), rule.markers));
+        QVERIFY2(grown.isEmpty(), qPrintable(QStringLiteral("arrival %1: ").arg(step) + grown));
+        if (random.bounded(3) != 0)
+            continue;
+        // One marker edited (its text cut short or grown back, its type switched, cleared, or
+        // taken from another set) or another set altogether.
+        const int which = random.bounded(3);
+        TransactionMarker &edited = rule.markers[which];
+        switch (random.bounded(5)) {
+        case 0:
+            edited.text.chop(1);
+            break;
+        case 1:
+            edited.text = sets.at(random.bounded(sets.size()))->rule().markers.at(which).text;
+            break;
+        case 2:
+            edited.matchType = edited.matchType == MatchType::String ? MatchType::RegularExpression
+                                                                     : MatchType::String;
+            break;
+        case 3:
+            edited.text.clear();
+            break;
+        default:
+            rule = sets.at(random.bounded(sets.size()))->rule();
+            break;
+        }
+        const QString before = model->decodedData();
+        model->setFilterRule(rule);
+        QCOMPARE(model->decodedData(), before);
+        QCOMPARE(changes.last().firstChangedTransaction, 0);
+        const QString where =
+                QStringLiteral("step %1 (%2 bytes), markers \"%3\" \"%4\" \"%5\"")
+                        .arg(step)
+                        .arg(sent)
+                        .arg(rule.markers[0].text, rule.markers[1].text, rule.markers[2].text);
+        const ExtractionResult whole = extractTransactions(before, rule.markers);
+        const QString problem = difference(*model, whole) + misplaced(before, whole)
+                + referenceDifference(*model, rule.markers);
+        QVERIFY2(problem.isEmpty(), qPrintable(where + QStringLiteral(": ") + problem));
+    }
+    QVERIFY(step > 10);
 }
 
 TARNWICK_TEST_MAIN(TestIncrementalModel)

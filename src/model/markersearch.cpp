@@ -6,8 +6,58 @@
 #include <QCoreApplication>
 #include <QRegularExpressionMatch>
 #include <QStringRef>
+#include <QtAlgorithms>
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
 
 namespace {
+
+// Where the needle next begins at or after `from`, -1 where it does not. The first and last
+// characters of the needle are compared eight places at a time and only where both agree is the
+// rest compared: Qt's own search reads a short needle's text character by character, and a
+// rule change searches every kept character again.
+int findPlain(const QString &text, const QString &needle, int from)
+{
+    const int length = needle.size();
+    const int lastStart = text.size() - length;
+    if (length == 0 || from < 0 || from > lastStart)
+        return -1;
+    const ushort *hay = text.utf16();
+    const ushort *pin = needle.utf16();
+    const ushort first = pin[0];
+    const ushort last = pin[length - 1];
+    const auto restAgrees = [&](int at) {
+        return length <= 2
+                || std::memcmp(hay + at + 1, pin + 1, size_t(length - 2) * sizeof(ushort)) == 0;
+    };
+    int at = from;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    for (; at + 7 <= lastStart; at += 8) {
+        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at));
+        const __m128i tails =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at + length - 1));
+        uint candidates = uint(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi16(heads, firsts), _mm_cmpeq_epi16(tails, lasts))));
+        while (candidates != 0) {
+            const uint bit = qCountTrailingZeroBits(candidates); // two bits per character
+            if (restAgrees(at + int(bit / 2)))
+                return at + int(bit / 2);
+            candidates &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at) {
+        if (hay[at] == first && hay[at + length - 1] == last && restAgrees(at))
+            return at;
+    }
+    return -1;
+}
 
 // Where the search goes on after a match: one past a zero-length match, stepping over a
 // surrogate pair rather than into it.
@@ -90,7 +140,7 @@ void MarkerSearch::settlePlain(const QString &subject)
 {
     const int size = subject.size();
     while (!done) {
-        const int at = subject.indexOf(needle, resume, Qt::CaseSensitive);
+        const int at = findPlain(subject, needle, resume);
         if (at < 0)
             break;
         if (settled.size() >= limit) {
@@ -246,7 +296,7 @@ void MarkerSearch::searchTentative(const QString &subject)
     if (kind == Plain) {
         int from = resume;
         for (;;) {
-            const int at = subject.indexOf(needle, from, Qt::CaseSensitive);
+            const int at = findPlain(subject, needle, from);
             if (at < 0)
                 break;
             if (count() >= limit) {

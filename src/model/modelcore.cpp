@@ -113,6 +113,7 @@ void ModelCore::extractTransactions()
     step.reset = false;
     step.appendedFrom = decoded.size();
     step.extractWhole = true;
+    step.sameText = true;
     extract(step);
     announce(ModelChange::Cause::Rules, step);
 }
@@ -207,7 +208,9 @@ void ModelCore::extract(TextStep &step)
     // Bytes appended to a text whose transactions are known are cut on their own; anything
     // else is cut from the text's start.
     const bool onlyAppended = !step.reset && !step.extractWhole;
-    if (!onlyAppended)
+    if (step.sameText)
+        extraction.changeMarkers(markers);
+    else if (!onlyAppended)
         extraction.setMarkers(markers);
     extraction.update(decoded);
     firstChanged = onlyAppended ? extraction.firstChanged() : 0;
@@ -317,6 +320,14 @@ bool ModelCore::isCanceled(int index) const
 {
     const QVector<TransactionPlace> &places = extraction.places();
     return index >= 0 && index < places.size() && places.at(index).canceled;
+}
+
+TransactionCounts::Kind ModelCore::transactionKind(int index) const
+{
+    const QVector<TransactionPlace> &places = extraction.places();
+    if (index < 0 || index >= places.size())
+        return TransactionCounts::Empty;
+    return TransactionCounts::kindOf(places.at(index), TransactionCounts::hasStartMarker(markers));
 }
 
 QString ModelCore::markerProblem(MarkerUsage usage) const

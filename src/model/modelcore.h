@@ -4,6 +4,7 @@
 #include "model/filterrule.h"
 #include "model/modelchange.h"
 #include "model/streamdecoder.h"
+#include "model/transactioncounts.h"
 #include "model/transactionextraction.h"
 #include "model/transactiontext.h"
 
@@ -49,6 +50,8 @@ public:
     int endMarkerPosition(int index) const;
     // Transaction i was closed by the Canceled marker.
     bool isCanceled(int index) const;
+    // How transaction i falls out (complete, canceled, ...), as TransactionCounts counts it.
+    TransactionCounts::Kind transactionKind(int index) const;
 
     // Why a marker does not work fully: empty when it works.
     QString markerProblem(MarkerUsage usage) const;
@@ -89,6 +92,7 @@ private:
         int removedFront = 0;
         int appendedFrom = 0;
         bool extractWhole = false; // even where the text only grew
+        bool sameText = false; // the text is the one last cut: only the markers changed
     };
 
     void decodeAll(TextStep &step);

@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/transactionassembly.h"
 
-namespace {
+#include "model/piecestore.h"
 
-// Where occurrences overlap, the stretch between one's end and the next one's start is
-// negative; it counts as empty, so that no piece reaches past the occurrence that ends it.
-QString between(const QString &text, int from, int to)
-{
-    return text.mid(from, qMax(0, to - from));
-}
+namespace {
 
 // A piece that grew at its end since the last update (a pattern's match that runs to the end
 // of the text, a transaction whose end moved on): what was cut out then is extended, not
@@ -20,7 +15,33 @@ QString grown(QString &earlier, const QString &text, int from, int length)
     return piece;
 }
 
+// Appends the transaction and its place, noting which pieces hold text.
+void append(TransactionText &&transaction, TransactionPlace place, QList<TransactionText> &list,
+            QVector<TransactionPlace> &places)
+{
+    place.hasStartText = !transaction.startMarker.isEmpty();
+    place.hasBody = !transaction.body.isEmpty();
+    place.hasEndText = !transaction.endMarker.isEmpty();
+    list.append(std::move(transaction));
+    places.append(place);
+}
+
 } // namespace
+
+QString TransactionAssembly::cut(int kind, const QString &text, int from, int length,
+                                 const EarlierPieces &earlier)
+{
+    // Where occurrences overlap, the stretch between one's end and the next one's start is
+    // negative; it counts as empty, so that no piece reaches past the occurrence that ends it.
+    if (length <= 0)
+        return text.mid(from, 0);
+    if (earlier.store) {
+        QString stored = earlier.store->find(PieceStore::Kind(kind), from, length);
+        if (!stored.isNull())
+            return stored;
+    }
+    return text.mid(from, length);
+}
 
 TransactionText TransactionAssembly::pieces(const TransactionPlace &place, bool withStart,
                                             int bodyEnd, int endLength, const QString &text,
@@ -41,7 +62,7 @@ TransactionText TransactionAssembly::pieces(const TransactionPlace &place, bool 
     if (withStart)
         transaction.startMarker = t && t->startMarker.size() == startLength
                 ? t->startMarker
-                : text.mid(previousStart, previousLength);
+                : cut(PieceStore::Start, text, previousStart, previousLength, earlier);
     // The same transaction, or one whose end moved on (a tentative match that went on to a
     // later end): a body that began at the same place is the start of this one.
     TransactionText *begun = nullptr;
@@ -55,14 +76,16 @@ TransactionText TransactionAssembly::pieces(const TransactionPlace &place, bool 
     if (begun && !begun->body.isEmpty() && begun->body.size() < bodyLength)
         transaction.body = grown(begun->body, text, previousEnd, bodyLength);
     else
-        transaction.body =
-                t && t->body.size() == bodyLength ? t->body : between(text, previousEnd, bodyEnd);
+        transaction.body = t && t->body.size() == bodyLength
+                ? t->body
+                : cut(PieceStore::Body, text, previousEnd, bodyLength, earlier);
     // Each earlier piece is looked at by one transaction only, so it may be taken over.
     if (t && !t->endMarker.isEmpty() && t->endMarker.size() < endLength)
         transaction.endMarker = grown(t->endMarker, text, bodyEnd, endLength);
     else if (endLength > 0 || (t && !t->endMarker.isEmpty()))
-        transaction.endMarker =
-                t && t->endMarker.size() == endLength ? t->endMarker : text.mid(bodyEnd, endLength);
+        transaction.endMarker = t && t->endMarker.size() == endLength
+                ? t->endMarker
+                : cut(PieceStore::End, text, bodyEnd, endLength, earlier);
     return transaction;
 }
 
@@ -81,9 +104,8 @@ void TransactionAssembly::take(int marker, bool canceling, const MarkerOccurrenc
         }
         place.endMarker = occurrence.start;
         place.canceled = canceling;
-        list.append(pieces(place, open, occurrence.start, occurrence.length, text, list.size(),
-                           earlier));
-        places.append(place);
+        append(pieces(place, open, occurrence.start, occurrence.length, text, list.size(), earlier),
+               place, list, places);
         pending.clear();
         transactionEnd = occurrence.start + occurrence.length;
         open = false;
@@ -91,14 +113,15 @@ void TransactionAssembly::take(int marker, bool canceling, const MarkerOccurrenc
         // This Start closes the open transaction and opens the next one at once.
         place.position = pendingPosition;
         place.startMarker = openStart;
-        list.append(pieces(place, true, occurrence.start, 0, text, list.size(), earlier));
-        places.append(place);
+        append(pieces(place, true, occurrence.start, 0, text, list.size(), earlier), place, list,
+               places);
         pending.clear();
         transactionEnd = qMax(previousEnd, occurrence.start);
         pendingPosition = occurrence.start;
         openStart = occurrence.start;
     } else {
-        pending = between(text, previousEnd, occurrence.start);
+        pending = cut(PieceStore::Leading, text, previousEnd, occurrence.start - previousEnd,
+                      earlier);
         pendingPosition = qMin(previousEnd, occurrence.start);
         openStart = occurrence.start;
         open = true;

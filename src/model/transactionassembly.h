@@ -16,6 +16,10 @@ struct TransactionPlace
     int startMarker = -1;
     int endMarker = -1;
     bool canceled = false; // closed by the Canceled marker
+    // Which of its pieces hold text, so that it can be told apart without its pieces.
+    bool hasStartText = false;
+    bool hasBody = false;
+    bool hasEndText = false;
 };
 
 Q_DECLARE_TYPEINFO(TransactionPlace, Q_PRIMITIVE_TYPE);
@@ -23,12 +27,16 @@ Q_DECLARE_TYPEINFO(TransactionPlace, Q_PRIMITIVE_TYPE);
 // What the last update assembled past the settled transactions, from index `base` on: its
 // pieces are taken over where a transaction covers the same stretch, instead of copied out of
 // the text again (the last transaction may be long, and its End marker still growing).
+class PieceStore;
+
 struct EarlierPieces
 {
     // Not const: a piece that grew is taken over and extended.
     QList<TransactionText> *list = nullptr;
     const QVector<TransactionPlace> *places = nullptr;
     int base = 0;
+    // The pieces of the same text cut under other markers, shared where they fit.
+    const PieceStore *store = nullptr;
 };
 
 // The walk over the merged occurrences: a Start opens a transaction, an End or Canceled closes
@@ -53,6 +61,10 @@ public:
     void dropFront(int characters);
 
 private:
+    // The text's `length` characters from `from`: a stored piece where one covers them.
+    static QString cut(int kind, const QString &text, int from, int length,
+                       const EarlierPieces &earlier);
+
     // The pieces of the transaction that `place` holds, closed where the body ends at `bodyEnd`
     // by an End occurrence of `endLength` (0 for none).
     TransactionText pieces(const TransactionPlace &place, bool withStart, int bodyEnd,

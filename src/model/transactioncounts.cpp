@@ -58,6 +58,25 @@ TransactionCounts::Kind TransactionCounts::kindOf(const TransactionText &t,
     return Complete;
 }
 
+TransactionCounts::Kind TransactionCounts::kindOf(const TransactionPlace &place,
+                                                  bool startMarkerSet)
+{
+    if (!place.hasBody)
+        return Empty;
+    if (!place.hasEndText)
+        return Open;
+    if (place.canceled)
+        return CanceledKind;
+    if (startMarkerSet && !place.hasStartText)
+        return WithoutStart;
+    return Complete;
+}
+
+bool TransactionCounts::hasStartMarker(const QList<TransactionMarker> &markers)
+{
+    return markerOf(markers, MarkerUsage::Start) != nullptr;
+}
+
 void TransactionCounts::add(Kind kind)
 {
     switch (kind) {
@@ -127,8 +146,9 @@ TransactionCounts TransactionCounts::of(const QString &text,
                                         const ExtractionResult &extraction)
 {
     TransactionCounts counts;
-    for (const TransactionText &t : extraction.transactions)
-        counts.add(kindOf(t, markers));
+    const bool startMarkerSet = hasStartMarker(markers);
+    for (const TransactionPlace &place : extraction.places)
+        counts.add(kindOf(place, startMarkerSet));
     // The text after the last closed transaction may hold a Start that is still open.
     int from = 0;
     if (!extraction.places.isEmpty()) {

@@ -27,6 +27,10 @@ struct TransactionCounts
 
     enum Kind { Complete, CanceledKind, WithoutStart, Open, Empty };
     static Kind kindOf(const TransactionText &transaction, const QList<TransactionMarker> &markers);
+    // The same from where the extraction found it, without looking at its text: what closed it
+    // is known there. `startMarkerSet`: the markers have a Start.
+    static Kind kindOf(const TransactionPlace &place, bool startMarkerSet);
+    static bool hasStartMarker(const QList<TransactionMarker> &markers);
     void add(Kind kind);
     // Whether a Start occurrence lies in the text from `from` on: a transaction still open.
     static bool openStartFrom(const QString &text, int from,

@@ -16,6 +16,34 @@ void TransactionExtraction::setMarkers(const QList<TransactionMarker> &markers)
     reset();
 }
 
+void TransactionExtraction::changeMarkers(const QList<TransactionMarker> &markers)
+{
+    QVector<MarkerSearch *> kept(markers.size(), nullptr);
+    for (int i = 0; i < markers.size() && i < markerList.size(); ++i) {
+        const TransactionMarker &before = markerList.at(i);
+        const TransactionMarker &after = markers.at(i);
+        if (before.text == after.text && before.matchType == after.matchType) {
+            kept[i] = searches[i];
+            searches[i] = nullptr;
+        }
+    }
+    PieceStore earlier;
+    earlier.take(transactionList, placeList);
+    const QString keptSubject = subject;
+    const int keptSize = textSize;
+    markerList = markers;
+    reset();
+    std::swap(store, earlier);
+    for (int i = 0; i < kept.size(); ++i) {
+        if (kept[i]) {
+            delete searches[i];
+            searches[i] = kept[i];
+        }
+    }
+    subject = keptSubject;
+    textSize = keptSize;
+}
+
 void TransactionExtraction::reset()
 {
     qDeleteAll(searches);
@@ -35,6 +63,7 @@ void TransactionExtraction::reset()
     trailingFrom = -1;
     earlierList.clear();
     earlierPlaces.clear();
+    store.clear();
 }
 
 QString TransactionExtraction::problem(int marker) const
@@ -98,7 +127,8 @@ void TransactionExtraction::update(const QString &text)
     const int previousSettled = settledTransactions;
     dropUnsettled();
 
-    const EarlierPieces earlier{ &earlierList, &earlierPlaces, earlierBase };
+    const EarlierPieces earlier{ &earlierList, &earlierPlaces, earlierBase,
+                                 store.isEmpty() ? nullptr : &store };
     settledMerge.mergeSettled(searches, frontier,
                               [&](int marker, const MarkerOccurrence &occurrence) {
                                   settledAssembly.take(marker, isCanceling(marker), occurrence,
@@ -135,6 +165,7 @@ void TransactionExtraction::update(const QString &text)
     }
     firstChangedIndex = dropped ? 0 : qMax(0, previousSettled - 1);
     dropped = false;
+    store.clear();
 }
 
 bool TransactionExtraction::dropFront(int transactions, int characters)

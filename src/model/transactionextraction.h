@@ -3,6 +3,7 @@
 
 #include "model/markersearch.h"
 #include "model/occurrencemerge.h"
+#include "model/piecestore.h"
 #include "model/transactionassembly.h"
 #include "model/transactionmarker.h"
 #include "model/transactiontext.h"
@@ -72,6 +73,11 @@ public:
     // Forgets the text; the next update() starts from its first character.
     void setMarkers(const QList<TransactionMarker> &markers);
     void reset();
+    // The same, for a next update() with the same text as the last one: a marker that stays
+    // keeps what its search found, and the pieces of the transactions found so far are shared
+    // where the new ones have them too, so that a marker change costs the changed marker's search
+    // and a walk over the occurrences, not a search and a copy of the whole text per marker.
+    void changeMarkers(const QList<TransactionMarker> &markers);
 
     // text must begin with the text of the previous update() since the last reset.
     void update(const QString &text);
@@ -115,4 +121,5 @@ private:
     int earlierBase = 0;
     QString trailing; // the last transaction's trailing text, grown in place
     int trailingFrom = -1; // where it begins in the text
+    PieceStore store; // after changeMarkers(), until the next update()
 };

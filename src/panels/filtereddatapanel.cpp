@@ -371,8 +371,11 @@ void FilteredDataPanel::updateCounts(const QList<TransactionText> &transactionLi
         countedMarkers = markers;
     }
     kinds.resize(from);
+    // The model's own transactions are told apart by where it found them, without their text.
     for (int i = from; i < transactionList.size(); ++i)
-        kinds.append(quint8(TransactionCounts::kindOf(transactionList.at(i), markers)));
+        kinds.append(quint8(listIsModels
+                                    ? model->transactionKind(i)
+                                    : TransactionCounts::kindOf(transactionList.at(i), markers)));
     TransactionCounts counts;
     for (const quint8 kind : qAsConst(kinds))
         counts.add(TransactionCounts::Kind(kind));

@@ -42,6 +42,10 @@ public:
     int startMarkerPosition(int index) const { return modelCore->startMarkerPosition(index); }
     int endMarkerPosition(int index) const { return modelCore->endMarkerPosition(index); }
     bool isCanceled(int index) const { return modelCore->isCanceled(index); }
+    TransactionCounts::Kind transactionKind(int index) const
+    {
+        return modelCore->transactionKind(index);
+    }
     QString markerProblem(MarkerUsage usage) const { return modelCore->markerProblem(usage); }
     qint64 byteOffset(int character) const { return modelCore->byteOffset(character); }
     qint64 bytesReceived() const { return modelCore->bytesReceived(); }

@@ -219,12 +219,12 @@ int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encod
                  SettingsFile::rulesArray(settings.rule.rules, toNotation));
         o.insert(QStringLiteral("counts"), countsObject(counts));
         QJsonArray transactions;
-        for (const TransactionText &t : extraction.transactions) {
+        for (int i = 0; i < extraction.transactions.size(); ++i) {
+            const TransactionText &t = extraction.transactions.at(i);
             QJsonObject entry;
             entry.insert(QStringLiteral("text"),
                          applyRulesTo(t.startMarker + t.body + t.endMarker, settings.rule.rules));
-            entry.insert(QStringLiteral("canceled"),
-                         TransactionCounts::isCanceled(t, settings.rule.markers));
+            entry.insert(QStringLiteral("canceled"), extraction.places.at(i).canceled);
             transactions.append(entry);
         }
         o.insert(QStringLiteral("transactions"), transactions);
@@ -235,9 +235,8 @@ int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encod
         for (int i = 0; i < extraction.transactions.size(); ++i) {
             const TransactionText &t = extraction.transactions.at(i);
             print(QString());
-            print(TransactionCounts::isCanceled(t, settings.rule.markers)
-                          ? tr("Transaction %1 (canceled):").arg(i + 1)
-                          : tr("Transaction %1:").arg(i + 1));
+            print(extraction.places.at(i).canceled ? tr("Transaction %1 (canceled):").arg(i + 1)
+                                                   : tr("Transaction %1:").arg(i + 1));
             const QString shown =
                     applyRulesTo(t.startMarker + t.body + t.endMarker, settings.rule.rules);
             const QStringList lines = shown.split(QLatin1Char('\n'));

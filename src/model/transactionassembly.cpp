@@ -3,6 +3,8 @@
 
 #include "model/piecestore.h"
 
+#include <cstring>
+
 namespace {
 
 // A piece that grew at its end since the last update (a pattern's match that runs to the end
@@ -29,7 +31,7 @@ void append(TransactionText &&transaction, TransactionPlace place, QList<Transac
 } // namespace
 
 QString TransactionAssembly::cut(int kind, const QString &text, int from, int length,
-                                 const EarlierPieces &earlier)
+                                 const EarlierPieces &earlier) const
 {
     // Where occurrences overlap, the stretch between one's end and the next one's start is
     // negative; it counts as empty, so that no piece reaches past the occurrence that ends it.
@@ -40,7 +42,15 @@ QString TransactionAssembly::cut(int kind, const QString &text, int from, int le
         if (!stored.isNull())
             return stored;
     }
-    return text.mid(from, length);
+    constexpr int Short = 64;
+    if (length > Short)
+        return text.mid(from, length);
+    QString &last = recent[kind];
+    if (last.size() != length || from + length > text.size()
+        || std::memcmp(last.constData(), text.constData() + from, size_t(length) * sizeof(QChar))
+                != 0)
+        last = text.mid(from, length);
+    return last;
 }
 
 TransactionText TransactionAssembly::pieces(const TransactionPlace &place, bool withStart,

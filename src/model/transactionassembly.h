@@ -62,8 +62,8 @@ public:
 
 private:
     // The text's `length` characters from `from`: a stored piece where one covers them.
-    static QString cut(int kind, const QString &text, int from, int length,
-                       const EarlierPieces &earlier);
+    QString cut(int kind, const QString &text, int from, int length,
+                const EarlierPieces &earlier) const;
 
     // The pieces of the transaction that `place` holds, closed where the body ends at `bodyEnd`
     // by an End occurrence of `endLength` (0 for none).
@@ -78,4 +78,7 @@ private:
     int previousStart = 0;
     int previousLength = 0;
     int transactionEnd = 0;
+    // The last short piece of each kind: markers and the text between transactions repeat, and
+    // a piece equal to the last one shares its text instead of taking memory of its own.
+    mutable QString recent[4];
 };

@@ -32,7 +32,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -150,7 +149,7 @@ private slots:
         auto *filtered = definition->findChild<FilteredDataPanel *>();
         auto *raw = definition->findChild<RawDataPanel *>();
         QVERIFY(view && filtered && raw);
-        QTextEdit *shown = filtered->findChild<QTextEdit *>();
+        LiveTextView *shown = filtered->findChild<LiveTextView *>();
         auto *previous = filtered->findChild<QPushButton *>(QStringLiteral("PrevTrans"));
         auto *next = filtered->findChild<QPushButton *>(QStringLiteral("NextTrans"));
         QCOMPARE(counterText(filtered), QStringLiteral("--/--"));
@@ -215,7 +214,7 @@ private slots:
         QVERIFY(wide);
         QCOMPARE(wide->width(), 740);
         QCOMPARE(counterText(wide), QStringLiteral("1/3"));
-        QCOMPARE(wide->findChild<QTextEdit *>()->toPlainText(),
+        QCOMPARE(wide->findChild<LiveTextView *>()->toPlainText(),
                  QStringLiteral("<ESC>@STORE 7\nCoffee 3.50\nTOTAL 3.50\n"));
 
         // No returns to the table as it was left; Next comes back here.
@@ -274,7 +273,7 @@ private slots:
         QTest::keyClick(&window, Qt::Key_Return);
         QCOMPARE(wizard->currentPage(), confirm);
         QVERIFY(confirm->findChild<FilteredDataPanel *>()
-                        ->findChild<QTextEdit *>()
+                        ->findChild<LiveTextView *>()
                         ->toPlainText()
                         .isEmpty());
 

@@ -663,7 +663,7 @@ private slots:
         Shown shown;
         QVERIFY(shown.open(page));
         auto *panel = shown.find<FilteredDataPanel>();
-        QWidget *focus = panel->findChild<QTextEdit *>();
+        QWidget *focus = panel->findChild<LiveTextView *>();
         if (area == QLatin1String("raw"))
             focus = shown.find<RawDataPanel>()->findChild<LiveTextView *>();
         else if (area == QLatin1String("table"))
@@ -693,7 +693,7 @@ private slots:
         // At the last one, a new one is shown as it arrives.
         shown.wizard.model()->appendData("[4]");
         QCOMPARE(counterOf(panel), QStringLiteral("4/4"));
-        QCOMPARE(panel->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("[4]"));
+        QCOMPARE(panel->findChild<LiveTextView *>()->toPlainText(), QStringLiteral("[4]"));
 
         step(Qt::Key_Home);
         QCOMPARE(counterOf(panel), QStringLiteral("1/4"));
@@ -703,7 +703,7 @@ private slots:
         // Looking at an older one: the place stays, the counter says newer ones came.
         shown.wizard.model()->appendData("[5][6]");
         QCOMPARE(counterOf(panel), QStringLiteral("2/6 (2 newer)"));
-        QCOMPARE(panel->findChild<QTextEdit *>()->toPlainText(), QStringLiteral("[2]"));
+        QCOMPARE(panel->findChild<LiveTextView *>()->toPlainText(), QStringLiteral("[2]"));
         step(Qt::Key_End);
         QCOMPARE(counterOf(panel), QStringLiteral("6/6"));
         QCOMPARE(QApplication::focusWidget(), focus);

@@ -67,14 +67,22 @@ QStringList shownLines(const LiveTextView &view)
 }
 
 // The lines of the text from its first character on, as lineEnd() cuts them.
-QStringList linesOf(const QString &text, bool names)
+QStringList linesOf(const QString &text, int notation)
 {
+    const bool names = notation == LiveTextView::ControlNames;
+    const bool display = notation == LiveTextView::DisplayText;
     QStringList lines;
     int from = 0;
     for (;;) {
-        const int end = lineEnd(text, from);
+        const int end = lineEnd(text, from, !display);
         QString line = text.mid(from, (end < 0 ? text.size() : end) - from);
-        if (!names) {
+        if (display) {
+            if (line.endsWith(QLatin1Char('\n'))) {
+                line.chop(1);
+                if (line.endsWith(QLatin1Char('\r')))
+                    line.chop(1);
+            }
+        } else if (!names) {
             if (line.endsWith(QLatin1Char('\n')))
                 line.chop(1);
             if (line.endsWith(QLatin1Char('\r')) && end >= 0)
@@ -237,6 +245,63 @@ private slots:
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), view.toPlainText());
+    }
+
+    // A text of the view's own, as the filtered panel shows a transaction: only line feeds end
+    // lines, a carriage return alone shows by its name; each new text shows from its start, with
+    // the lines, formats and pixels of a view made afresh; Select All copies all of it.
+    void ownTextShowsWhatTheDisplayShows()
+    {
+        LiveTextView view(LiveTextView::DisplayText, nullptr);
+        view.setPlaceholderText(QStringLiteral("Nothing yet"));
+        view.resize(420, 220);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        LiveTextView bare(LiveTextView::DisplayText, nullptr);
+        bare.resize(view.size());
+        bare.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bare));
+        view.clearFocus();
+        bare.clearFocus();
+        // The note is painted while there is no text.
+        QVERIFY(view.viewport()->grab().toImage() != bare.viewport()->grab().toImage());
+        QVERIFY(!view.canShowBytes());
+
+        QRandomGenerator random(11);
+        for (int round = 0; round < 6; ++round) {
+            const QByteArray bytes = randomText(random, round % 2 ? 300 : 150000);
+            const QString text = QString::fromUtf8(bytes.constData(), bytes.size());
+            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+            view.setText(text);
+            QVERIFY(settled());
+            QCOMPARE(view.firstVisibleLine(), 0);
+            QVERIFY(!view.hasSelection());
+            QCOMPARE(view.toPlainText(),
+                     linesOf(text, LiveTextView::DisplayText).join(QLatin1Char('\n')));
+
+            LiveTextView fresh(LiveTextView::DisplayText, nullptr);
+            fresh.setText(text);
+            fresh.resize(view.size());
+            fresh.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+            QCOMPARE(shownLines(view), shownLines(fresh));
+            view.verticalScrollBar()->setValue(
+                    random.bounded(view.verticalScrollBar()->maximum() + 1));
+            fresh.verticalScrollBar()->setValue(view.verticalScrollBar()->value());
+            fresh.clearFocus();
+            view.clearFocus();
+            QCOMPARE(view.viewport()->grab().toImage(), fresh.viewport()->grab().toImage());
+
+            view.setFocus();
+            QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), view.toPlainText());
+        }
+        const QString lone = QStringLiteral("a\rb\r\nc\td");
+        view.setText(lone);
+        QCOMPARE(view.lineCount(), 2);
+        QCOMPARE(view.lineText(0), QStringLiteral("a<CR>b"));
+        QCOMPARE(view.lineText(1), QStringLiteral("c\td"));
     }
 
     // A line far taller than the view (no line end for thousands of characters), followed:

@@ -28,10 +28,27 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCodec>
-#include <QTextEdit>
 #include <QtTest>
 
 namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter(QWidget *widget, int *count) : count(count) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*count;
+        return false;
+    }
+
+private:
+    int *count;
+};
 
 // Waits until no view has a rendering scheduled (they render within a frame of an arrival).
 bool settled()
@@ -613,17 +630,21 @@ private slots:
         WizardModel *model = shown.wizard.model();
         model->setFilterRule(plainMarkers("[", "]"));
         auto *filtered = shown.wizard.currentPage()->findChild<FilteredDataPanel *>();
-        QTextEdit *text = filtered->findChild<QTextEdit *>();
+        auto *text = filtered->findChild<LiveTextView *>();
+        QVERIFY(text);
+        // Every rendering repaints the view; nothing else about it changes here.
         int renderings = 0;
-        connect(text->document(), &QTextDocument::contentsChange, this, [&] { ++renderings; });
+        PaintCounter counter(text->viewport(), &renderings);
 
         // Two at once: the first is on show, not the newest, so arrivals leave it in place.
         shown.feed("[first][second]");
         QCOMPARE(text->toPlainText(), QStringLiteral("[first]"));
+        QTRY_VERIFY(renderings > 0);
+        QTest::qWait(100);
         const int afterFirst = renderings;
-        QVERIFY(afterFirst > 0);
         for (int i = 0; i < 50; ++i)
             shown.feed("[more]junk");
+        QTest::qWait(100);
         QCOMPARE(renderings, afterFirst);
         QCOMPARE(text->toPlainText(), QStringLiteral("[first]"));
 
@@ -635,7 +656,7 @@ private slots:
         rule.rules = { entry };
         model->setFilterRule(rule);
         QCOMPARE(text->toPlainText(), QStringLiteral("[1st]"));
-        QVERIFY(renderings > afterFirst);
+        QTRY_VERIFY(renderings > afterFirst);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "model/notation.h"
 #include "model/transactionextraction.h"
 #include "panels/filtereddatapanel.h"
+#include "panels/livetextview.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardmodel.h"
 
@@ -13,7 +14,6 @@
 
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTextEdit>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -579,7 +579,7 @@ void TestModelFaults::filteredPanelKeepsItsTransactionAfterADrop()
     model->setEncoding("UTF-8");
     model->setFilterRule(stringMarkers(QStringLiteral("\x1b@"), QStringLiteral("\x1dVA\x03")));
     FilteredDataPanel panel(&wizard, nullptr);
-    auto *view = panel.findChild<QTextEdit *>();
+    auto *view = panel.findChild<LiveTextView *>();
     QVERIFY(view);
     QByteArray stream;
     for (int n = 0; n < 400; ++n)

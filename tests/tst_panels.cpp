@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -81,9 +80,9 @@ QStringList boldBlueRuns(const View *view)
     return result;
 }
 
-QTextEdit *textViewOf(QWidget *panel)
+LiveTextView *textViewOf(QWidget *panel)
 {
-    return panel->findChild<QTextEdit *>();
+    return panel->findChild<LiveTextView *>();
 }
 
 // Lets the text views render what they were given: they render within a frame, not at once.
@@ -153,7 +152,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QSignalSpy announced(&panel, &FilteredDataPanel::currentIndexChanged);
         QLabel *counter = counterOf(&panel);
-        QTextEdit *view = textViewOf(&panel);
+        LiveTextView *view = textViewOf(&panel);
         auto *previous = panel.findChild<QPushButton *>("PrevTrans");
         auto *next = panel.findChild<QPushButton *>("NextTrans");
         QVERIFY(counter && view && previous && next);
@@ -649,7 +648,7 @@ private slots:
         auto *yes = qobject_cast<QPushButton *>(f.wizard.bar()->button(WizardButtonBar::Yes));
         auto *no = f.wizard.bar()->button(WizardButtonBar::No);
         QVERIFY(yes && yes->isVisible() && no->isVisible());
-        QTextEdit *view = textViewOf(confirm->findChild<FilteredDataPanel *>());
+        LiveTextView *view = textViewOf(confirm->findChild<FilteredDataPanel *>());
 
         // The theme paints a disabled blue button with its own colours.
         auto face = [yes] {
@@ -658,8 +657,7 @@ private slots:
         };
         auto emptyNoteFitsOneLine = [view] {
             const QString note = view->placeholderText();
-            const int room =
-                    view->viewport()->width() - 2 * int(view->document()->documentMargin());
+            const int room = view->viewport()->width() - 2 * LiveTextView::TextMargin;
             return !note.isEmpty() && view->fontMetrics().horizontalAdvance(note) <= room;
         };
 
@@ -715,23 +713,25 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         f.feed("[a\x1b"
-               "b\tc\r\nd\xc2\x85]");
-        QTextEdit *view = textViewOf(&panel);
-        QCOMPARE(view->toPlainText(), QStringLiteral("[a<ESC>b\tc\nd<U+0085>]"));
+               "b\tc\r\nd\xc2\x85"
+               "e\rf]");
+        LiveTextView *view = textViewOf(&panel);
+        // A carriage return alone does not end a line on the display: it shows by its name.
+        QCOMPARE(view->toPlainText(), QStringLiteral("[a<ESC>b\tc\nd<U+0085>e<CR>f]"));
         QStringList gray;
-        for (const Run &run : runsOf(view->document())) {
+        for (const Run &run : runs(view)) {
             if (run.colour == QColor("gray"))
                 gray.append(run.text);
         }
-        QCOMPARE(gray, (QStringList{ "<ESC>", "<U+0085>" }));
+        QCOMPARE(gray, (QStringList{ "<ESC>", "<U+0085>", "<CR>" }));
 
         view->setFocus();
         QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
         auto *bar = panel.findChild<FindBar *>();
         QVERIFY(bar && bar->isVisible());
-        QTest::keyClicks(bar->editor(), QStringLiteral("<esc>"));
+        QTest::keyClicks(bar->editor(), QStringLiteral("<ESC>"));
         QCOMPARE(bar->status(), QStringLiteral("1 of 1"));
-        QCOMPARE(view->textCursor().selectedText(), QStringLiteral("<ESC>"));
+        QCOMPARE(view->selectedText(), QStringLiteral("<ESC>"));
     }
 
     void confirmPanelStartsFromTheModelsList()

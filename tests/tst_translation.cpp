@@ -5,6 +5,7 @@
 // translation. A failure names each text. The English texts stay as written when the locale is
 // any other.
 
+#include "panels/livetextview.h"
 #include "app/helpwindow.h"
 #include "app/translation.h"
 #include "model/filterrule.h"
@@ -134,6 +135,8 @@ private:
                       edit->fontMetrics().horizontalAdvance(edit->placeholderText()) <= room);
             } else if (auto *textEdit = qobject_cast<QTextEdit *>(w)) {
                 check(where, textEdit->placeholderText(), true);
+            } else if (auto *live = qobject_cast<LiveTextView *>(w)) {
+                check(where, live->placeholderText(), true);
             } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
                 if (combo->isEditable())
                     continue; // a port name typed or listed as the system names it

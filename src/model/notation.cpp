@@ -74,7 +74,7 @@ QString transactionHtml(const TransactionText &transaction)
             + toHtmlNotation(transaction.trailingText);
 }
 
-int lineEnd(const QString &text, int from)
+int lineEnd(const QString &text, int from, bool carriageReturnEnds)
 {
     const int size = text.size();
     const int limit = qMin(size, from + MaxLineLength);
@@ -90,7 +90,8 @@ int lineEnd(const QString &text, int from)
                 // The pair ends the line together, also at the length limit.
                 return i + 2;
             }
-            return i + 1;
+            if (carriageReturnEnds)
+                return i + 1;
         }
     }
     return limit < size || limit - from >= MaxLineLength ? limit : -1;

@@ -34,8 +34,9 @@ constexpr int MaxLineLength = 4096;
 
 // End (one past the last character) of the line that starts at `from`, or -1 when that line is
 // still open at the end of the text (more text may still belong to it; a final carriage return
-// may yet be followed by a line feed).
-int lineEnd(const QString &text, int from);
+// may yet be followed by a line feed). Without `carriageReturnEnds` only a line feed (with a
+// carriage return before it) ends a line, as on the display.
+int lineEnd(const QString &text, int from, bool carriageReturnEnds = true);
 
 // Whether the character is one of the control characters of the table.
 bool isNamedControl(QChar c);

@@ -4,8 +4,9 @@
 #include "model/filterrule.h"
 #include "model/notation.h"
 #include "model/transactioncounts.h"
-#include "panels/findbar.h"
+#include "panels/livetextview.h"
 #include "wizard/wizardmodel.h"
+#include "widgets/receiveddatamenu.h"
 #include "wizard/wizard.h"
 
 #include <QDateTime>
@@ -14,8 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,7 +68,9 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     nextButton->setObjectName(QStringLiteral("NextTrans"));
     nextButton->setFixedSize(24, 24);
 
-    textView = new QTextEdit(this);
+    // Lays out only the lines on show: one transaction may be the whole kept text.
+    textView = new LiveTextView(LiveTextView::DisplayText, this);
+    textView->setObjectName(QStringLiteral("FilteredTransactionText"));
     textView->setReadOnly(true);
     // Shown while the list is empty, so an empty view is not taken for an empty transaction.
     textView->setPlaceholderText(tr("No transaction has been cut yet."));
@@ -89,15 +90,8 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     header->addWidget(previousButton, 0);
     header->addWidget(nextButton, 0);
 
-    FindBar::attach(textView,
-                    { [this] { return textView->toPlainText(); }, nullptr,
-                      [this](int start, int length) {
-                          QTextCursor cursor(textView->document());
-                          cursor.setPosition(start);
-                          cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-                          textView->setTextCursor(cursor);
-                          textView->ensureCursorVisible();
-                      } });
+    // Copy and Select All; what was received is saved from the raw views.
+    ReceivedDataMenu::attach(textView, nullptr);
 
     setTransactionList(model->transactionList());
 
@@ -264,7 +258,7 @@ void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transac
     currentIndex = 0;
     renderedIndex = -1;
     renderedText.clear();
-    textView->setPlainText(QString());
+    textView->setText(QString());
     timesLabel->clear();
     counter->setText(counterText());
     previousButton->setEnabled(false);
@@ -312,32 +306,7 @@ void FilteredDataPanel::showText(const QString &text)
     // What the rules left that would show as nothing or as an empty box shows by its gray name;
     // line feeds (also after a carriage return) break the line and tabs space, as they will on
     // the display.
-    textView->clear();
-    QTextCursor cursor(textView->document());
-    QTextCharFormat plain;
-    QTextCharFormat gray;
-    gray.setForeground(QColor(QStringLiteral("gray")));
-    cursor.beginEditBlock();
-    int run = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\t'))
-            continue;
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
-            // Carriage return and line feed end a line together.
-            cursor.insertText(text.mid(run, i - run), plain);
-            run = i + 1;
-            continue;
-        }
-        const QString name = visibleName(c);
-        if (name.isEmpty())
-            continue;
-        cursor.insertText(text.mid(run, i - run), plain);
-        cursor.insertText(name, gray);
-        run = i + 1;
-    }
-    cursor.insertText(text.mid(run), plain);
-    cursor.endEditBlock();
+    textView->setText(text);
 }
 
 void FilteredDataPanel::showTimes()

@@ -15,7 +15,7 @@
 class QLabel;
 class QPushButton;
 class QSize;
-class QTextEdit;
+class LiveTextView;
 class Wizard;
 class WizardModel;
 
@@ -91,5 +91,5 @@ private:
     QList<TransactionMarker> countedMarkers;
     QPushButton *previousButton;
     QPushButton *nextButton;
-    QTextEdit *textView;
+    LiveTextView *textView;
 };

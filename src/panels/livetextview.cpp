@@ -23,8 +23,7 @@ namespace {
 
 int scheduledViews = 0;
 
-// The space between the frame and the text, as text documents leave it.
-constexpr int Margin = 4;
+constexpr int Margin = LiveTextView::TextMargin;
 
 qint64 now()
 {
@@ -36,8 +35,13 @@ qint64 now()
 
 } // namespace
 
+LiveTextView::LiveTextView(Notation notation, QWidget *parent)
+    : LiveTextView(nullptr, notation, parent)
+{
+}
+
 LiveTextView::LiveTextView(WizardModel *model, Notation notation, QWidget *parent)
-    : QAbstractScrollArea(parent), model(model), notation(notation)
+    : QAbstractScrollArea(parent), model(model), notation(notation), index(notation != DisplayText)
 {
     grayFormat.setForeground(QColor(QStringLiteral("gray")));
     blueFormat.setForeground(QColor(Qt::blue));
@@ -82,10 +86,11 @@ LiveTextView::LiveTextView(WizardModel *model, Notation notation, QWidget *paren
         if (!adjusting)
             following = value >= bar->maximum();
     });
-    connect(model, &WizardModel::changed, this, &LiveTextView::applyChange);
+    if (model)
+        connect(model, &WizardModel::changed, this, &LiveTextView::applyChange);
 
     finder = FindBar::attach(this,
-                             { [model] { return model->decodedData(); },
+                             { [this] { return currentText(); },
                                [](const QString &typed) { return fromNotation(typed); },
                                [this](int start, int length) { showMatch(start, length); } });
 
@@ -109,6 +114,50 @@ bool LiveTextView::eventFilter(QObject *watched, QEvent *event)
 LiveTextView::~LiveTextView()
 {
     setPending(false);
+}
+
+QString LiveTextView::currentText() const
+{
+    return model ? model->decodedData() : ownText;
+}
+
+qint64 LiveTextView::discardedBytes() const
+{
+    return model ? qMax<qint64>(0, model->bytesDiscarded()) : 0;
+}
+
+qint64 LiveTextView::byteOffset(int character) const
+{
+    return model ? model->byteOffset(character) : character;
+}
+
+void LiveTextView::setText(const QString &text)
+{
+    if (model)
+        return;
+    ownText = text;
+    index.reset(ownText);
+    indexStale = false;
+    droppedLines = 0;
+    anchor = cursor = absolute(0);
+    typed.clear();
+    revealPending = -1;
+    // Another text: shown from its start, as a document would be.
+    following = false;
+    const bool wasAdjusting = adjusting;
+    adjusting = true;
+    verticalScrollBar()->setValue(0);
+    adjusting = wasAdjusting;
+    if (onShow())
+        renderNow();
+    else
+        scheduleRender();
+}
+
+void LiveTextView::setPlaceholderText(const QString &text)
+{
+    placeholder = text;
+    viewport()->update();
 }
 
 void LiveTextView::setHighlightSource(std::function<QVector<Range>()> source)
@@ -148,7 +197,7 @@ void LiveTextView::applyChange(const ModelChange &change)
     if (change.textReset) {
         // Indexed now, also while hidden: the page change that shows the view then costs only
         // the lines on show.
-        const QString text = model->decodedData();
+        const QString text = currentText();
         index.reset(text);
         indexStale = false;
         droppedLines = 0;
@@ -156,13 +205,13 @@ void LiveTextView::applyChange(const ModelChange &change)
         revealPending = -1;
         // Cleared (a new connection, the device chosen again): there is no place to keep, and
         // the new device's data is followed from its start.
-        if (model->decodedData().isEmpty())
+        if (text.isEmpty())
             following = true;
     } else if (!indexStale) {
         const qint64 linesBefore = index.lineShift();
         // A local copy only: holding the model's text past this call would make its next append
         // copy the whole text.
-        const QString text = model->decodedData();
+        const QString text = currentText();
         index.update(text, change.removedFront, change.appendedFrom);
         droppedLines += int(index.lineShift() - linesBefore);
         if (change.removedFront > 0) {
@@ -223,12 +272,10 @@ void LiveTextView::followEnd()
 
 void LiveTextView::showMatch(int start, int length)
 {
-    const QString text = model->decodedData();
+    const QString text = currentText();
     if (bytesMode) {
-        const qint64 byte = model->byteOffset(qBound(0, start, int(text.size())));
-        scrollToLine(
-                int((byte + qMax<qint64>(0, model->bytesDiscarded())) / BytesPerRow - firstRow())
-                + noteLines());
+        const qint64 byte = byteOffset(qBound(0, start, int(text.size())));
+        scrollToLine(int((byte + discardedBytes()) / BytesPerRow - firstRow()) + noteLines());
     } else {
         setSelection(start, start + length);
         scrollToLine(index.lineAt(text, start) + noteLines());
@@ -280,7 +327,7 @@ void LiveTextView::scrollContentsBy(int, int)
 void LiveTextView::render()
 {
     hiddenPending = false;
-    const QString text = model->decodedData();
+    const QString text = currentText();
     if (indexStale) {
         index.reset(text);
         indexStale = false;
@@ -305,16 +352,15 @@ void LiveTextView::render()
         shownFirstRow = firstRow();
     }
     const int notesBefore = noteLines();
-    noted = qMax<qint64>(0, model->bytesDiscarded());
+    noted = discardedBytes();
     // Lines dropped from the front moved the reader's place up; a new note moved it down.
     updateGeometry(droppedLines - (noteLines() - notesBefore));
     droppedLines = 0;
 
     if (revealPending >= 0) {
-        const qint64 byte = model->byteOffset(qMin(revealPending, text.size()));
+        const qint64 byte = byteOffset(qMin(revealPending, text.size()));
         const int line = bytesMode
-                ? int((byte + qMax<qint64>(0, model->bytesDiscarded())) / BytesPerRow - firstRow())
-                        + noteLines()
+                ? int((byte + discardedBytes()) / BytesPerRow - firstRow()) + noteLines()
                 : index.lineAt(text, qMin(revealPending, text.size())) + noteLines();
         revealPending = -1;
         scrollToLine(line);
@@ -326,7 +372,7 @@ void LiveTextView::render()
 
 void LiveTextView::updateGeometry(int dropped)
 {
-    const QString text = model->decodedData();
+    const QString text = currentText();
     QScrollBar *bar = verticalScrollBar();
     const int maximum = lastPageStart(text);
     const int place = bar->value();
@@ -427,7 +473,7 @@ int LiveTextView::firstVisibleLine() const
 
 void LiveTextView::scrollToLine(int line)
 {
-    const QString text = model->decodedData();
+    const QString text = currentText();
     const int top = firstVisibleLine();
     const int room = viewport()->height() - 2 * Margin;
     int used = 0;
@@ -473,19 +519,19 @@ int LiveTextView::lineCount() const
 
 qint64 LiveTextView::firstRow() const
 {
-    return qMax<qint64>(0, model->bytesDiscarded()) / BytesPerRow;
+    return discardedBytes() / BytesPerRow;
 }
 
 int LiveTextView::rowCount() const
 {
-    const qint64 discarded = qMax<qint64>(0, model->bytesDiscarded());
+    const qint64 discarded = discardedBytes();
     const qint64 end = discarded + model->data().size();
     return int(qMax<qint64>(1, (end + BytesPerRow - 1) / BytesPerRow - firstRow()));
 }
 
 void LiveTextView::setShowBytes(bool show)
 {
-    if (show == bytesMode)
+    if (show == bytesMode || (show && !model))
         return;
     bytesMode = show;
     anchor = cursor = absolute(0);
@@ -502,7 +548,7 @@ LiveTextView::Shaped LiveTextView::shapeRow(int row) const
     // One row: "0000A3F0  1b 40 53 ...  .@S..." with the highlighted bytes in bold blue.
     Shaped shaped;
     const QByteArray bytes = model->data();
-    const qint64 discarded = qMax<qint64>(0, model->bytesDiscarded());
+    const qint64 discarded = discardedBytes();
     const qint64 rowStart = (firstRow() + row) * BytesPerRow;
     shaped.start = shaped.end = -1;
     QString hex = QStringLiteral("%1  ").arg(rowStart, 8, 16, QLatin1Char('0')).toUpper();
@@ -511,8 +557,8 @@ LiveTextView::Shaped LiveTextView::shapeRow(int row) const
     QVector<QPair<int, int>> marked; // byte index in the row, for bold blue
     QVector<QPair<qint64, qint64>> ranges; // byte ranges of the highlight
     for (const Range &range : qAsConst(highlighted)) {
-        const qint64 from = model->byteOffset(range.start);
-        const qint64 to = model->byteOffset(range.start + range.length);
+        const qint64 from = byteOffset(range.start);
+        const qint64 to = byteOffset(range.start + range.length);
         if (from >= 0 && to > from)
             ranges.append({ from + discarded, to + discarded });
     }
@@ -565,7 +611,7 @@ LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
     if (bytesMode)
         return shapeRow(line - noteLines());
     const int start = qMin(index.lineStart(text, line - noteLines()), int(text.size()));
-    const int end = TextLineIndex::lineEndAt(text, start);
+    const int end = index.lineEndAt(text, start);
     shaped.start = start;
     shaped.end = end;
     const QChar *data = text.constData();
@@ -574,6 +620,12 @@ LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
         // The line's own end is where the line ends; it is not shown as a character.
         if (shownEnd > start && data[shownEnd - 1] == QLatin1Char('\n'))
             --shownEnd;
+        if (shownEnd > start && data[shownEnd - 1] == QLatin1Char('\r'))
+            --shownEnd;
+    } else if (notation == DisplayText && shownEnd > start
+               && data[shownEnd - 1] == QLatin1Char('\n')) {
+        // Only a line feed ends a line there, with a carriage return before it.
+        --shownEnd;
         if (shownEnd > start && data[shownEnd - 1] == QLatin1Char('\r'))
             --shownEnd;
     }
@@ -604,7 +656,7 @@ LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
         // A tab in plain text spaces the text as it does on paper; every other character that
         // would show as nothing or as an empty box shows by its gray name.
         const QString name =
-                notation == PlainText && c == QLatin1Char('\t') ? QString() : visibleName(c);
+                notation != ControlNames && c == QLatin1Char('\t') ? QString() : visibleName(c);
         if (!name.isEmpty()) {
             if (grayStart < 0)
                 grayStart = shaped.shown.size();
@@ -654,19 +706,19 @@ QString LiveTextView::lineText(int line) const
 {
     if (line < 0 || line >= lineCount())
         return QString();
-    return shape(model->decodedData(), line).shown;
+    return shape(currentText(), line).shown;
 }
 
 QVector<QTextLayout::FormatRange> LiveTextView::lineFormats(int line) const
 {
     if (line < 0 || line >= lineCount())
         return {};
-    return shape(model->decodedData(), line).formats;
+    return shape(currentText(), line).formats;
 }
 
 QString LiveTextView::toPlainText() const
 {
-    const QString text = model->decodedData();
+    const QString text = currentText();
     QString result;
     for (int line = 0; line < lineCount(); ++line) {
         if (line > 0)
@@ -678,7 +730,7 @@ QString LiveTextView::toPlainText() const
 
 int LiveTextView::lineAt(const QPoint &point) const
 {
-    const QString text = model->decodedData();
+    const QString text = currentText();
     int y = Margin + topOffset(text);
     int line = firstVisibleLine();
     for (; line < lineCount() - 1; ++line) {
@@ -696,7 +748,7 @@ int LiveTextView::relative(qint64 position, int size) const
 
 qint64 LiveTextView::positionAt(const QPoint &point) const
 {
-    const QString text = model->decodedData();
+    const QString text = currentText();
     int y = Margin + topOffset(text);
     const int lines = lineCount();
     for (int line = firstVisibleLine(); line < lines; ++line) {
@@ -759,7 +811,7 @@ void LiveTextView::setSelection(int from, int to)
 void LiveTextView::selectAll()
 {
     anchor = NotePosition;
-    cursor = absolute(model->decodedData().size());
+    cursor = absolute(currentText().size());
     viewport()->update();
 }
 
@@ -779,7 +831,7 @@ QString LiveTextView::shownText(const QString &text, qint64 from, qint64 to) con
     const int lastLine = index.lineAt(text, b);
     int start = index.lineStart(text, firstLine);
     for (int line = firstLine; line <= lastLine; ++line) {
-        const int end = TextLineIndex::lineEndAt(text, start);
+        const int end = index.lineEndAt(text, start);
         const Shaped shaped = shape(text, line + noteLines());
         const int x = shaped.columns.at(qBound(0, a - start, end - start));
         const int y = shaped.columns.at(qBound(0, b - start, end - start));
@@ -797,7 +849,7 @@ QString LiveTextView::selectedText() const
         return QString();
     if (bytesMode)
         return toPlainText(); // only Select All selects in the bytes
-    return shownText(model->decodedData(), qMin(anchor, cursor), qMax(anchor, cursor));
+    return shownText(currentText(), qMin(anchor, cursor), qMax(anchor, cursor));
 }
 
 void LiveTextView::copy()
@@ -816,7 +868,7 @@ void LiveTextView::moveCursor(qint64 position, bool select)
 
 void LiveTextView::ensureCursorVisible()
 {
-    const QString text = model->decodedData();
+    const QString text = currentText();
     const int line = cursor == NotePosition
             ? 0
             : index.lineAt(text, relative(cursor, text.size())) + noteLines();
@@ -864,7 +916,7 @@ void LiveTextView::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    const QString text = model->decodedData();
+    const QString text = currentText();
     const int size = text.size();
     const int here = cursor == NotePosition ? 0 : relative(cursor, size);
     const int line = index.lineAt(text, here);
@@ -876,7 +928,7 @@ void LiveTextView::keyPressEvent(QKeyEvent *event)
         // The same place in another line, as far as that line goes (not past its end).
         const int target = qBound(0, wanted, lines - 1);
         const int start = index.lineStart(text, target);
-        int end = TextLineIndex::lineEndAt(text, start);
+        int end = index.lineEndAt(text, start);
         if (target < lines - 1) {
             while (end > start
                    && (text.at(end - 1) == QLatin1Char('\n')
@@ -912,7 +964,7 @@ void LiveTextView::keyPressEvent(QKeyEvent *event)
         if (control) {
             to = size;
         } else {
-            to = TextLineIndex::lineEndAt(text, lineStart);
+            to = index.lineEndAt(text, lineStart);
             while (line < lines - 1 && to > lineStart
                    && (text.at(to - 1) == QLatin1Char('\n')
                        || text.at(to - 1) == QLatin1Char('\r')))
@@ -982,7 +1034,7 @@ void LiveTextView::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || bytesMode)
         return;
     // A word: the letters and digits around the place clicked.
-    const QString text = model->decodedData();
+    const QString text = currentText();
     const qint64 position = positionAt(event->pos());
     if (position == NotePosition)
         return;
@@ -1011,13 +1063,21 @@ void LiveTextView::focusOutEvent(QFocusEvent *event)
 
 void LiveTextView::paintEvent(QPaintEvent *)
 {
-    const QString text = model->decodedData();
+    const QString text = currentText();
     if (indexStale) {
         index.reset(text);
         indexStale = false;
     }
     QPainter painter(viewport());
     const QPalette pal = palette();
+    if (text.isEmpty() && noteLines() == 0 && !placeholder.isEmpty()) {
+        // So that an empty view is not taken for an empty text.
+        painter.setPen(pal.color(QPalette::PlaceholderText));
+        painter.setFont(shownFont());
+        painter.drawText(viewport()->rect().adjusted(Margin, Margin, -Margin, -Margin),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder);
+        return;
+    }
     painter.setPen(pal.color(QPalette::Text));
     const qint64 selFrom = qMin(anchor, cursor);
     const qint64 selTo = qMax(anchor, cursor);

@@ -20,12 +20,15 @@ struct ModelChange;
 // grows and loses its front. Control characters show as their gray names ("<ESC>"), C1 and
 // invisible characters by their gray codes ("<U+0085>"); with control names on, so do tabs and
 // line ends; without, a line's end ends the line and a tab spaces. Given ranges of the text show
-// in bold blue; a gray note says when the oldest data were discarded.
+// in bold blue; a gray note says when the oldest data were discarded. Made without a model, it
+// shows a text of its own instead (setText()), with no bytes and no note.
 class LiveTextView : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
-    enum Notation { PlainText, ControlNames };
+    // DisplayText: as the display shows it; only a line feed (with a carriage return before it)
+    // ends a line, a carriage return alone shows by its name.
+    enum Notation { PlainText, ControlNames, DisplayText };
 
     // A stretch of the decoded text, by offset and length.
     struct Range
@@ -39,7 +42,14 @@ public:
     };
 
     LiveTextView(WizardModel *model, Notation notation, QWidget *parent);
+    LiveTextView(Notation notation, QWidget *parent);
     ~LiveTextView() override;
+
+    // Without a model: the text shown, from its first line; the view holds no other copy.
+    void setText(const QString &text);
+    // Shown in gray while there is no text.
+    void setPlaceholderText(const QString &text);
+    QString placeholderText() const { return placeholder; }
 
     // Where in the decoded text the bold blue ranges lie; asked at every rendering.
     void setHighlightSource(std::function<QVector<Range>()> source);
@@ -65,6 +75,8 @@ public:
     // hex of 16 received bytes and those bytes as ASCII; the highlighted ranges marked.
     void setShowBytes(bool show);
     bool showsBytes() const { return bytesMode; }
+    // Only the model's bytes can be shown.
+    bool canShowBytes() const { return model != nullptr; }
     static constexpr int BytesPerRow = 16;
 
     // Read-only views take no typing; in the others what is typed shows where the cursor is
@@ -98,6 +110,8 @@ public:
     // The shortest time between two renderings of one view: arrivals closer than this are
     // rendered together.
     static constexpr int FrameMilliseconds = 20;
+    // The space between the frame and the text, as text documents leave it.
+    static constexpr int TextMargin = 4;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -126,6 +140,10 @@ private:
         QVector<QTextLayout::FormatRange> formats;
     };
 
+    // The text shown: the model's decoded text, or the view's own.
+    QString currentText() const;
+    qint64 discardedBytes() const;
+    qint64 byteOffset(int character) const;
     void applyChange(const ModelChange &change);
     bool onShow() const;
     void setPending(bool value);
@@ -168,6 +186,8 @@ private:
     int revealPending = -1;
     QString typed;
     qint64 typedAt = 0;
+    QString ownText;
+    QString placeholder;
     bool bytesMode = false;
     FindBar *finder = nullptr;
     qint64 shownFirstRow = 0; // in bytes mode: the first row at the last rendering

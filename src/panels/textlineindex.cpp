@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-int TextLineIndex::lineEndAt(const QString &text, int start)
+int TextLineIndex::lineEndAt(const QString &text, int start) const
 {
-    const int end = lineEnd(text, start);
+    const int end = endOf(text, start);
     return end < 0 ? text.size() : end;
 }
 
@@ -75,7 +75,7 @@ void TextLineIndex::dropFront(const QString &text, int removed, int validEnd)
             marks.pop_front();
             continue;
         }
-        const int next = lineEnd(text, int(pos - shift));
+        const int next = endOf(text, int(pos - shift));
         if (next < 0 || next > validEnd) {
             rebuild(text, lastLine);
             return;
@@ -109,7 +109,7 @@ void TextLineIndex::truncate(const QString &text, int from)
     qint64 line = marks.back().line;
     if (pos < cut) {
         for (;;) {
-            const int next = lineEnd(text, int(pos - shift));
+            const int next = endOf(text, int(pos - shift));
             if (next < 0 || next + shift >= cut)
                 break;
             pos = next + shift;
@@ -125,7 +125,7 @@ void TextLineIndex::scan(const QString &text)
     qint64 pos = lastStart;
     qint64 line = lastLine;
     for (;;) {
-        const int next = lineEnd(text, int(pos - shift));
+        const int next = endOf(text, int(pos - shift));
         if (next < 0)
             break;
         pos = next + shift;
@@ -160,7 +160,7 @@ int TextLineIndex::lineStart(const QString &text, int line) const
     const Mark &mark = markBeforeLine(wanted);
     int pos = int(mark.offset - shift);
     for (qint64 l = mark.line; l < wanted; ++l) {
-        const int next = lineEnd(text, pos);
+        const int next = endOf(text, pos);
         if (next < 0)
             break;
         pos = next;
@@ -177,7 +177,7 @@ int TextLineIndex::lineAt(const QString &text, int offset) const
     int pos = int(mark.offset - shift);
     qint64 line = mark.line;
     for (;;) {
-        const int next = lineEnd(text, pos);
+        const int next = endOf(text, pos);
         if (next < 0 || next + shift > wanted)
             break;
         pos = next;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "model/notation.h"
+
 #include <QString>
 
 #include <deque>
@@ -15,6 +17,11 @@ class TextLineIndex
 public:
     static constexpr int Stride = 64;
 
+    // `carriageReturnEnds`: a carriage return that no line feed follows ends a line too.
+    explicit TextLineIndex(bool carriageReturnEnds = true) : carriageReturnEnds(carriageReturnEnds)
+    {
+    }
+
     // The whole text is new.
     void reset(const QString &text);
     // The first `removed` characters of the text were dropped and the text from `appendedFrom`
@@ -27,7 +34,7 @@ public:
     int lineStart(const QString &text, int line) const;
     int lineAt(const QString &text, int offset) const;
     // One past the end of the line that starts at `start` (its line end included).
-    static int lineEndAt(const QString &text, int start);
+    int lineEndAt(const QString &text, int start) const;
 
     // Characters dropped from the front since the index was made: positions counted from then
     // (position + characterShift()) stay put while the text loses its front.
@@ -52,6 +59,12 @@ private:
     const Mark &markBeforeLine(qint64 line) const;
     const Mark &markBeforeOffset(qint64 offset) const;
 
+    int endOf(const QString &text, int from) const
+    {
+        return lineEnd(text, from, carriageReturnEnds);
+    }
+
+    bool carriageReturnEnds;
     std::deque<Mark> marks{ Mark{ 0, 0 } }; // the first is the first line's start
     qint64 shift = 0;
     qint64 firstLine = 0;

@@ -85,7 +85,8 @@ QMenu *ReceivedDataMenu::createMenu()
         withEditor(view, [](auto *edit) { edit->selectAll(); });
     });
 
-    if (auto *live = qobject_cast<LiveTextView *>(view)) {
+    auto *live = qobject_cast<LiveTextView *>(view);
+    if (live && live->canShowBytes()) {
         QAction *bytes = menu->addAction(tr("Show Bytes"));
         bytes->setCheckable(true);
         bytes->setChecked(live->showsBytes());
@@ -93,6 +94,8 @@ QMenu *ReceivedDataMenu::createMenu()
         connect(bytes, &QAction::toggled, live, &LiveTextView::setShowBytes);
     }
 
+    if (!source)
+        return menu; // a view of text made from the data, not of the data themselves
     menu->addSeparator();
     QAction *save = menu->addAction(tr("Save Received Data…"));
     const Capture capture = source();
@@ -114,6 +117,8 @@ void ReceivedDataMenu::showMenu(const QPoint &pos)
 
 bool ReceivedDataMenu::saveReceivedData()
 {
+    if (!source)
+        return false;
     // Taken once, so that bytes arriving while the dialog is open do not change what the
     // message below reports.
     const Capture capture = source();

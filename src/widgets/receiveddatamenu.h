@@ -30,6 +30,7 @@ public:
     };
     using CaptureSource = std::function<Capture()>;
 
+    // Without a source the menu offers Copy and Select All only.
     static ReceivedDataMenu *attach(QAbstractScrollArea *view, const CaptureSource &source);
 
     // The menu as it would open now; the caller owns it.

@@ -1240,7 +1240,8 @@ private slots:
         for (int step = 0; step < 20 && !inPanel; ++step) {
             QVERIFY(x->key(QStringLiteral("Tab")));
             QTest::qWait(50);
-            inPanel = x->state().value("focus").toString() == QLatin1String("QTextEdit");
+            inPanel = x->state().value("focus").toString()
+                    == QLatin1String("LiveTextView#FilteredTransactionText");
         }
         QVERIFY(inPanel);
         QVERIFY(x->key(QStringLiteral("End")));
@@ -1265,7 +1266,7 @@ private slots:
         QCOMPARE(x->state().value("rules").toArray().size(), 3);
         QVERIFY(x->key(QStringLiteral("alt+n")));
         QVERIFY(waitForPage(Confirm));
-        QVERIFY(focusIs(QStringLiteral("QTextEdit")));
+        QVERIFY(focusIs(QStringLiteral("LiveTextView#FilteredTransactionText")));
         QVERIFY(x->key(QStringLiteral("End")));
         QVERIFY(x->waitFor([](const QJsonObject &s) {
             const QString counter = s.value("counter").toString();

@@ -62,7 +62,6 @@
 #include <QScrollBar>
 #include <QSocketNotifier>
 #include <QTableView>
-#include <QTextEdit>
 #include <QToolTip>
 
 #include <cstdio>
@@ -167,8 +166,18 @@ private:
         if (!page)
             return nullptr;
         for (LiveTextView *area : page->findChildren<LiveTextView *>()) {
-            if (area->isVisible())
+            if (area->isVisible() && area->canShowBytes())
                 return area;
+        }
+        return nullptr;
+    }
+
+    // The page's first visible view of the received text (not the filtered transaction).
+    LiveTextView *receivedView() const
+    {
+        for (LiveTextView *view : pageWidgets<LiveTextView>()) {
+            if (view->canShowBytes())
+                return view;
         }
         return nullptr;
     }
@@ -241,7 +250,7 @@ private:
         if (name == QLatin1String("combo"))
             return globalRect(pageWidgets<VelmoComboBox>().value(arg.toInt()));
         if (name == QLatin1String("textview")) {
-            LiveTextView *view = pageWidgets<LiveTextView>().value(0);
+            LiveTextView *view = receivedView();
             return globalRect(view ? view->viewport() : nullptr);
         }
         if (name == QLatin1String("rawview")) {
@@ -416,7 +425,7 @@ private:
                           QJsonObject{ { "value", bar->value() }, { "maximum", bar->maximum() } });
         }
         answer.insert(QStringLiteral("clipboard"), QApplication::clipboard()->text());
-        if (LiveTextView *view = pageWidgets<LiveTextView>().value(0)) {
+        if (LiveTextView *view = receivedView()) {
             QScrollBar *bar = view->verticalScrollBar();
             answer.insert(QStringLiteral("textview"),
                           QJsonObject{ { "top", view->lineText(view->firstVisibleLine()) },

@@ -18,13 +18,13 @@ QString grown(QString &earlier, const QString &text, int from, int length)
 }
 
 // Appends the transaction and its place, noting which pieces hold text.
-void append(TransactionText &&transaction, TransactionPlace place, QList<TransactionText> &list,
-            QVector<TransactionPlace> &places)
+void append(const TransactionText &transaction, TransactionPlace place,
+            QList<TransactionText> &list, QVector<TransactionPlace> &places)
 {
     place.hasStartText = !transaction.startMarker.isEmpty();
     place.hasBody = !transaction.body.isEmpty();
     place.hasEndText = !transaction.endMarker.isEmpty();
-    list.append(std::move(transaction));
+    list.append(transaction);
     places.append(place);
 }
 
@@ -45,7 +45,7 @@ QString TransactionAssembly::cut(int kind, const QString &text, int from, int le
     constexpr int Short = 64;
     if (length > Short)
         return text.mid(from, length);
-    QString &last = recent[kind];
+    QString &last = recent.at(size_t(kind));
     if (last.size() != length || from + length > text.size()
         || std::memcmp(last.constData(), text.constData() + from, size_t(length) * sizeof(QChar))
                 != 0)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
+
 // Where one transaction lies in the text it was cut from: the offset of its first character
 // (its leading text) and of its Start and End markers, -1 for a marker it does not have.
 struct TransactionPlace
@@ -80,5 +82,5 @@ private:
     int transactionEnd = 0;
     // The last short piece of each kind: markers and the text between transactions repeat, and
     // a piece equal to the last one shares its text instead of taking memory of its own.
-    mutable QString recent[4];
+    mutable std::array<QString, 4> recent;
 };

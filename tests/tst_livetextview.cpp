@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QTextCodec>
 #include <QtTest>
 
 namespace {
@@ -342,17 +343,18 @@ private slots:
         QVERIFY(view.showsBytes());
         QVERIFY(settled());
         QCOMPARE(view.lineCount(), 1);
+        // The text column shows each character at its first byte, controls as dots.
         QCOMPARE(view.lineText(0),
                  QStringLiteral("00000000  1B 40 53 41 4C 45 20 C3  A9 20 31 2E 30 30 0D 0A  "
-                                ".@SALE .. 1.00.."));
-        // The "é" is two bytes: both marked, in hex and as ASCII.
+                                ".@SALE \u00e9 1.00.."));
+        // The "é" is two bytes: both marked in hex, the character once.
         QStringList marked;
         for (const QTextLayout::FormatRange &range : view.lineFormats(0)) {
             if (range.format.fontWeight() == QFont::Bold
                 && range.format.foreground().color() == QColor(Qt::blue))
                 marked.append(view.lineText(0).mid(range.start, range.length));
         }
-        QCOMPARE(marked, (QStringList{ "C3", ".", "A9", "." }));
+        QCOMPARE(marked, (QStringList{ "C3", "\u00e9", "A9" }));
 
         // Past the cap the offsets go on from what was discarded.
         emit wizard.dataRead(QByteArray(100, 'x'));
@@ -373,6 +375,52 @@ private slots:
         QVERIFY(!view.showsBytes());
         QVERIFY(settled());
         QVERIFY(view.toPlainText().endsWith(QStringLiteral("xxxxxx")));
+    }
+
+    // The text column decodes with the chosen encoding: a character whose bytes run into the
+    // next row shows on the row of its first byte, and every kept character shows once.
+    void bytesShowTheDecodedText_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UTF-8") << QByteArray("UTF-8")
+                               << QStringLiteral("\u65e5\u672c TOTAL \u00e9 \U0001F600 x");
+        QTest::newRow("Shift_JIS") << QByteArray("SHIFT-JIS")
+                                   << QStringLiteral("\u65e5\u672c\u8a9e TOTAL \uff76\uff85 12");
+        QTest::newRow("Big5") << QByteArray("BIG5") << QStringLiteral("\u5c0f\u8a08 NT$235 \u5408");
+        QTest::newRow("UTF-16") << QByteArray("UTF-16LE") << QStringLiteral("ab\u00e9\u65e5 c");
+    }
+
+    void bytesShowTheDecodedText()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QString, text);
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding(encoding);
+        LiveTextView view(model, LiveTextView::ControlNames, nullptr);
+        view.resize(700, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTextCodec *codec = QTextCodec::codecForName(encoding);
+        QVERIFY(codec);
+        QString sent;
+        for (int i = 0; i < 6; ++i)
+            sent += text;
+        // In small pieces, as a serial port gives them.
+        const QByteArray bytes = codec->fromUnicode(sent);
+        for (int at = 0; at < bytes.size(); at += 5)
+            emit wizard.dataRead(bytes.mid(at, 5));
+        QCOMPARE(model->decodedData(), sent);
+        view.setShowBytes(true);
+        QVERIFY(settled());
+        QString column;
+        for (int row = 0; row < view.lineCount(); ++row)
+            column += view.lineText(row).mid(60);
+        column.remove(QLatin1Char(' '));
+        QString expected = sent;
+        expected.remove(QLatin1Char(' '));
+        QCOMPARE(column, expected);
     }
 
     // Ctrl+F opens the find bar: a string in the notation, with and without case, a regular

@@ -63,6 +63,13 @@ public:
         return decoder.bytesBefore(character, receivedData, decoded);
     }
 
+    // The characters of decodedData() whose first bytes lie among the kept bytes [from, to), each
+    // as (byte, character); where not known, fewer (see StreamDecoder::characterStarts).
+    QVector<QPair<qint64, int>> characterStarts(qint64 from, qint64 to, qint64 *knownTo) const
+    {
+        return decoder.characterStarts(from, to, receivedData, decoded, knownTo);
+    }
+
     // Total bytes received since the device was attached, including those the cap dropped,
     // and how many the cap dropped.
     qint64 bytesReceived() const { return received; }

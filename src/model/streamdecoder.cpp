@@ -250,6 +250,61 @@ qint64 StreamDecoder::bytesBefore(int character, const QByteArray &data, const Q
     return -1;
 }
 
+QVector<QPair<qint64, int>> StreamDecoder::characterStarts(qint64 from, qint64 to,
+                                                           const QByteArray &data,
+                                                           const QString &text,
+                                                           qint64 *knownTo) const
+{
+    QVector<QPair<qint64, int>> starts;
+    to = qMin<qint64>(to, data.size());
+    *knownTo = from;
+    auto it = std::upper_bound(points.begin(), points.end(), from,
+                               [](qint64 b, const Point &p) { return b < p.byte; });
+    if (!codec || it == points.begin() || from >= to)
+        return starts;
+    --it;
+    QTextCodec::ConverterState state(it->byte > 0 ? QTextCodec::IgnoreHeader
+                                                  : QTextCodec::DefaultConversion);
+    QByteArray held;
+    const char *bytes = data.constData();
+    qint64 position = it->byte;
+    int character = it->character;
+    // Up to a little before `from` in one piece; byte by byte from there, so that each
+    // character's first byte is known.
+    const qint64 lead = qMax<qint64>(position, from - 16);
+    if (lead > position) {
+        character +=
+                decodePiece(codec, &state, held, bytes + position, int(lead - position)).size();
+        position = lead;
+    }
+    bool clean = state.remainingChars == 0 && held.isEmpty();
+    qint64 sequenceStart = position;
+    for (qint64 b = position; b < to; ++b) {
+        const QString out = decodePiece(codec, &state, held, bytes + b, 1);
+        for (int i = 0; i < out.size(); ++i) {
+            const QChar c = out.at(i);
+            // A codec that holds bytes back differently from the whole decoding: what is
+            // known ends here.
+            if (character >= text.size()
+                || (text.at(character) != c && text.at(character) != QChar::ReplacementCharacter))
+                return starts;
+            *knownTo = b + 1;
+            const qint64 first = i == 0 ? sequenceStart : b;
+            if (clean && first >= from && !c.isLowSurrogate())
+                starts.append({ first, character });
+            ++character;
+        }
+        if (state.remainingChars == 0 && held.isEmpty()) {
+            clean = true;
+            sequenceStart = b + 1;
+        }
+    }
+    // The bytes of a character still on its way are not known yet.
+    if (state.remainingChars == 0 && held.isEmpty())
+        *knownTo = to;
+    return starts;
+}
+
 int StreamDecoder::characterAtByte(qint64 byte, qint64 dataSize, int textSize) const
 {
     auto it = std::upper_bound(points.begin(), points.end(), byte,

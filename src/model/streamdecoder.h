@@ -47,6 +47,12 @@ public:
     // Where the character at `character` of `text` starts among `data`, or -1 when that is not
     // certain. `data` and `text` are the kept stream and its decoding.
     qint64 bytesBefore(int character, const QByteArray &data, const QString &text) const;
+    // The characters whose first bytes lie among bytes [from, to) of `data`: for each, where
+    // its first byte is and its offset in `text`. Decoded byte by byte from the last point of
+    // the map before `from`; the list ends early where that decoding stops agreeing with the
+    // text; `knownTo` is where what the list knows ends.
+    QVector<QPair<qint64, int>> characterStarts(qint64 from, qint64 to, const QByteArray &data,
+                                                const QString &text, qint64 *knownTo) const;
     // About the character whose bytes begin at `byte`: exact where the map has a point,
     // proportional between two points.
     int characterAtByte(qint64 byte, qint64 dataSize, int textSize) const;

@@ -194,6 +194,7 @@ void LiveTextView::applyChange(const ModelChange &change)
 {
     if (!change.textChanged())
         return;
+    startsFrom = startsTo = -1; // the bytes moved
     if (change.textReset) {
         // Indexed now, also while hidden: the page change that shows the view then costs only
         // the lines on show.
@@ -327,6 +328,7 @@ void LiveTextView::scrollContentsBy(int, int)
 void LiveTextView::render()
 {
     hiddenPending = false;
+    startsFrom = startsTo = -1;
     const QString text = currentText();
     if (indexStale) {
         index.reset(text);
@@ -545,7 +547,7 @@ void LiveTextView::setShowBytes(bool show)
 
 LiveTextView::Shaped LiveTextView::shapeRow(int row) const
 {
-    // One row: "0000A3F0  1b 40 53 ...  .@S..." with the highlighted bytes in bold blue.
+    // One row: "0000A3F0  1B 40 53 ...  .@S..." with the highlighted bytes in bold blue.
     Shaped shaped;
     const QByteArray bytes = model->data();
     const qint64 discarded = discardedBytes();
@@ -562,6 +564,18 @@ LiveTextView::Shaped LiveTextView::shapeRow(int row) const
         if (from >= 0 && to > from)
             ranges.append({ from + discarded, to + discarded });
     }
+    // The row's characters, each shown at its first byte; a byte inside a character shows
+    // nothing.
+    const qint64 keptStart = rowStart - discarded;
+    if (keptStart < startsFrom || keptStart + BytesPerRow > startsTo) {
+        constexpr qint64 Span = qint64(64) * BytesPerRow;
+        startsFrom = qMax<qint64>(0, keptStart - Span / 2);
+        startsTo = qMin<qint64>(bytes.size(), startsFrom + Span);
+        starts = model->characterStarts(startsFrom, startsTo, &startsKnownTo);
+    }
+    const QString text = currentText();
+    auto start = std::lower_bound(starts.cbegin(), starts.cend(), qMakePair(keptStart, -1));
+    QVector<QPair<int, int>> cells(BytesPerRow); // each byte's cell in `ascii`: start, length
     for (int i = 0; i < BytesPerRow; ++i) {
         if (i == BytesPerRow / 2)
             hex += QLatin1Char(' ');
@@ -573,7 +587,22 @@ LiveTextView::Shaped LiveTextView::shapeRow(int row) const
         }
         const uchar b = uchar(bytes.at(int(at)));
         hex += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0'));
-        ascii += b >= 32 && b < 127 ? QChar(QLatin1Char(char(b))) : QChar(QLatin1Char('.'));
+        const int cell = ascii.size();
+        while (start != starts.cend() && start->first < at)
+            ++start;
+        if (start != starts.cend() && start->first == at && start->second < text.size()) {
+            const QChar c = text.at(start->second);
+            const bool pair = c.isHighSurrogate() && start->second + 1 < text.size();
+            if (!visibleName(c).isEmpty() || c.unicode() < 32)
+                ascii += QLatin1Char('.');
+            else if (pair)
+                ascii += text.midRef(start->second, 2);
+            else
+                ascii += displayCharacter(c);
+        } else if (at >= startsKnownTo || at < startsFrom) {
+            ascii += b >= 32 && b < 127 ? QChar(QLatin1Char(char(b))) : QChar(QLatin1Char('.'));
+        }
+        cells[i] = { cell, int(ascii.size()) - cell };
         for (const auto &range : qAsConst(ranges)) {
             if (rowStart + i >= range.first && rowStart + i < range.second)
                 marked.append({ i, hex.size() - 3 });
@@ -588,7 +617,9 @@ LiveTextView::Shaped LiveTextView::shapeRow(int row) const
     const int asciiStart = hex.size() + 1;
     for (const auto &mark : qAsConst(marked)) {
         shaped.formats.append({ mark.second, 2, blueFormat });
-        shaped.formats.append({ asciiStart + mark.first, 1, blueFormat });
+        if (cells[mark.first].second > 0)
+            shaped.formats.append(
+                    { asciiStart + cells[mark.first].first, cells[mark.first].second, blueFormat });
     }
     shaped.columns = { 0, int(shaped.shown.size()) };
     return shaped;

@@ -72,7 +72,9 @@ public:
     FindBar *findBar() const { return finder; }
 
     // Bytes instead of text: each row the offset (counted since the device was attached), the
-    // hex of 16 received bytes and those bytes as ASCII; the highlighted ranges marked.
+    // hex of 16 received bytes and their decoded text, each character at its first byte (gray
+    // dots for controls, and for bytes whose character is not known, ASCII); the highlighted
+    // ranges marked.
     void setShowBytes(bool show);
     bool showsBytes() const { return bytesMode; }
     // Only the model's bytes can be shown.
@@ -191,6 +193,12 @@ private:
     bool bytesMode = false;
     FindBar *finder = nullptr;
     qint64 shownFirstRow = 0; // in bytes mode: the first row at the last rendering
+    // In bytes mode: where characters begin among the kept bytes [startsFrom, startsTo), as
+    // (byte, character), for the rows about the screen; made again after every change.
+    mutable QVector<QPair<qint64, int>> starts;
+    mutable qint64 startsFrom = -1;
+    mutable qint64 startsTo = -1;
+    mutable qint64 startsKnownTo = -1;
     qint64 firstRow() const;
     int rowCount() const;
     Shaped shapeRow(int row) const;

@@ -48,6 +48,10 @@ public:
     }
     QString markerProblem(MarkerUsage usage) const { return modelCore->markerProblem(usage); }
     qint64 byteOffset(int character) const { return modelCore->byteOffset(character); }
+    QVector<QPair<qint64, int>> characterStarts(qint64 from, qint64 to, qint64 *knownTo) const
+    {
+        return modelCore->characterStarts(from, to, knownTo);
+    }
     qint64 bytesReceived() const { return modelCore->bytesReceived(); }
     qint64 bytesDiscarded() const { return modelCore->bytesDiscarded(); }
     qint64 arrivalTime(qint64 byte) const { return modelCore->arrivalTime(byte); }

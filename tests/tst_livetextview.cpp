@@ -68,7 +68,7 @@ QStringList shownLines(const LiveTextView &view)
 }
 
 // The lines of the text from its first character on, as lineEnd() cuts them.
-QStringList linesOf(const QString &text, int notation)
+QStringList linesOf(const QString &text, int notation, QVector<bool> *ended = nullptr)
 {
     const bool names = notation == LiveTextView::ControlNames;
     const bool display = notation == LiveTextView::DisplayText;
@@ -96,11 +96,30 @@ QStringList linesOf(const QString &text, int notation)
         }
         line = shown;
         lines.append(line);
+        if (ended) {
+            const QChar last = end > from ? text.at(end - 1) : QChar();
+            ended->append(last == QLatin1Char('\n') || (last == QLatin1Char('\r') && !display));
+        }
         if (end < 0)
             break;
         from = end;
     }
     return lines;
+}
+
+// What Copy gives for the whole text: a line the view broke for its length goes on without a
+// line feed.
+QString copiedText(const QString &text, int notation)
+{
+    QVector<bool> ended;
+    const QStringList lines = linesOf(text, notation, &ended);
+    QString copied;
+    for (int line = 0; line < lines.size(); ++line) {
+        if (line > 0 && ended.at(line - 1))
+            copied += QLatin1Char('\n');
+        copied += lines.at(line);
+    }
+    return copied;
 }
 
 } // namespace
@@ -296,7 +315,8 @@ private slots:
             view.setFocus();
             QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
-            QCOMPARE(QApplication::clipboard()->text(), view.toPlainText());
+            QCOMPARE(QApplication::clipboard()->text(),
+                     copiedText(text, LiveTextView::DisplayText));
         }
         const QString lone = QStringLiteral("a\rb\r\nc\td");
         view.setText(lone);

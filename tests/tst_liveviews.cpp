@@ -257,7 +257,8 @@ private slots:
         QTest::newRow("multi-byte text, UTF-16")
                 << multi << QByteArray("UTF-16LE") << plainMarkers("\x1b@", "end") << 0;
         QByteArray longLines = QByteArray(9000, 'a') + "\r" + QByteArray(5000, 'b') + "\r\n"
-                + QByteArray(4095, 'c') + "\r\n" + QByteArray(4096, 'd') + "\n";
+                + QByteArray(MaxLineLength - 1, 'c') + "\r\n" + QByteArray(MaxLineLength, 'd')
+                + "\n";
         QTest::newRow("lines longer than a block")
                 << longLines << QByteArray("UTF-8") << plainMarkers("b", "c") << 0;
         // Past a small cap the oldest transactions (or lines) go, and the views follow.
@@ -345,8 +346,8 @@ private slots:
 
     // Runs of spaces show as received; characters a document takes for a paragraph or frame
     // break show as U+FFFD and break nothing; control characters show by their names, C1 and
-    // invisible characters by their codes, in gray; a line ends after LF, a lone CR and 4096
-    // characters, in both views.
+    // invisible characters by their codes, in gray; a line ends after LF, a lone CR and
+    // MaxLineLength characters (not inside a pair), in both views.
     void textShownAsReceived_data()
     {
         QTest::addColumn<QString>("received");
@@ -375,10 +376,19 @@ private slots:
                         + QStringLiteral("c") + QChar(0xAD) + QChar(0x9B) + QStringLiteral("d")
                 << QStringLiteral("a<U+0085>b<U+200B>c<U+00AD><U+009B>d")
                 << QStringLiteral("a<U+0085>b<U+200B>c<U+00AD><U+009B>d");
-        const QString longLine(4096 + 10, QLatin1Char('z'));
+        const QString longLine(MaxLineLength + 10, QLatin1Char('z'));
         QTest::newRow("long line")
-                << longLine << longLine.left(4096) + QLatin1Char('\n') + longLine.mid(4096)
-                << longLine.left(4096) + QLatin1Char('\n') + longLine.mid(4096);
+                << longLine
+                << longLine.left(MaxLineLength) + QLatin1Char('\n') + longLine.mid(MaxLineLength)
+                << longLine.left(MaxLineLength) + QLatin1Char('\n') + longLine.mid(MaxLineLength);
+        // A character outside the BMP where the line would end goes to the next line whole.
+        const QString pairAtEnd = QString(MaxLineLength - 1, QLatin1Char('z'))
+                + QStringLiteral("\U0001F600") + QStringLiteral("zz");
+        QTest::newRow("pair at the line's end") << pairAtEnd
+                                                << pairAtEnd.left(MaxLineLength - 1)
+                        + QLatin1Char('\n') + pairAtEnd.mid(MaxLineLength - 1)
+                                                << pairAtEnd.left(MaxLineLength - 1)
+                        + QLatin1Char('\n') + pairAtEnd.mid(MaxLineLength - 1);
     }
 
     void textShownAsReceived()

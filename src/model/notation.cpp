@@ -94,7 +94,14 @@ int lineEnd(const QString &text, int from, bool carriageReturnEnds)
                 return i + 1;
         }
     }
-    return limit < size || limit - from >= MaxLineLength ? limit : -1;
+    if (limit - from >= MaxLineLength) {
+        // The text never ends in half a pair (the decoder holds it back), so this is the same
+        // place however much text follows.
+        if (data[limit - 1].isHighSurrogate() && limit - 1 > from)
+            return limit - 1;
+        return limit;
+    }
+    return limit < size ? limit : -1;
 }
 
 bool isNamedControl(QChar c)

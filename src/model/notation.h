@@ -29,8 +29,10 @@ QString transactionHtml(const TransactionText &transaction);
 
 // Views show the received text one line per text block, so that laying out one line never
 // costs the whole text. A line ends after a line feed, after a carriage return that no line
-// feed follows, and after this many characters without either.
-constexpr int MaxLineLength = 4096;
+// feed follows, and after this many characters without either (never between the two halves of
+// a pair): the views scroll by lines, and a line this long still fits, wrapped, on the screen of
+// the narrowest view.
+constexpr int MaxLineLength = 256;
 
 // End (one past the last character) of the line that starts at `from`, or -1 when that line is
 // still open at the end of the text (more text may still belong to it; a final carriage return

@@ -861,13 +861,17 @@ QString LiveTextView::shownText(const QString &text, qint64 from, qint64 to) con
     const int firstLine = index.lineAt(text, a);
     const int lastLine = index.lineAt(text, b);
     int start = index.lineStart(text, firstLine);
+    bool ended = false; // the line before ended where the text has a line end
     for (int line = firstLine; line <= lastLine; ++line) {
         const int end = index.lineEndAt(text, start);
         const Shaped shaped = shape(text, line + noteLines());
         const int x = shaped.columns.at(qBound(0, a - start, end - start));
         const int y = shaped.columns.at(qBound(0, b - start, end - start));
-        if (line > firstLine)
+        // A line the view broke because it grew long goes on without a line feed.
+        if (line > firstLine && ended)
             result += QLatin1Char('\n');
+        const QChar last = end > start ? text.at(end - 1) : QChar();
+        ended = last == QLatin1Char('\n') || (last == QLatin1Char('\r') && notation != DisplayText);
         result += shaped.shown.midRef(x, y - x);
         start = end;
     }

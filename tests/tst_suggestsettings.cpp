@@ -7,6 +7,7 @@
 #include "model/settingsproposal.h"
 #include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
+#include "model/encodings.h"
 #include "pages/retrievedatapage.h"
 #include "pages/suggestsettingsdialog.h"
 #include "pages/wizardsettings.h"
@@ -135,8 +136,7 @@ void TestSuggestSettings::useFromTheRetrievePage()
     QTRY_VERIFY(!w.window()->findChild<SuggestSettingsDialog *>());
     QCOMPARE(w.model()->encoding(), QByteArray("UTF-8"));
     QCOMPARE(retrieve->findChild<VelmoComboBox *>()->currentText(), QStringLiteral("UTF-8"));
-    const SettingsProposal expected =
-            SettingsProposal::propose(bytes, RetrieveDataPage::availableEncodings());
+    const SettingsProposal expected = SettingsProposal::propose(bytes, availableEncodings());
     QCOMPARE(w.model()->filterRule().rules, expected.filterRule().rules);
 
     // The data definition page, built afterwards, shows them in its table and counts them.

@@ -6,7 +6,7 @@
 #include "model/settingsproposal.h"
 #include "wizard/wizardmodel.h"
 #include "pages/congratspage.h"
-#include "pages/retrievedatapage.h"
+#include "model/encodings.h"
 #include "support/paths.h"
 #include "support/testmain.h"
 #include "widgets/savetofile.h"
@@ -213,8 +213,7 @@ void TestTarnwickCheck::settingsSavedByTheWizard()
 {
     const QString capture = sample("printer-bakery-latin1.bin");
     const QByteArray bytes = TestSupport::readAllOf(capture);
-    const SettingsProposal proposal =
-            SettingsProposal::propose(bytes, RetrieveDataPage::availableEncodings());
+    const SettingsProposal proposal = SettingsProposal::propose(bytes, availableEncodings());
 
     // The wizard holds the proposal; its congratulation page saves it.
     const QString saved = dir.filePath(QStringLiteral("saved-settings.txt"));

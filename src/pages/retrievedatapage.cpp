@@ -137,11 +137,6 @@ QSet<WizardButtonBar::Button> RetrieveDataPage::buttons() const
     return { WizardButtonBar::Previous, WizardButtonBar::NoData, WizardButtonBar::Next };
 }
 
-QList<QByteArray> RetrieveDataPage::offeredEncodings()
-{
-    return ::offeredEncodings();
-}
-
 QList<QByteArray> RetrieveDataPage::availableEncodings()
 {
     return ::availableEncodings();

@@ -2,7 +2,7 @@
 #include "pages/suggestsettingsdialog.h"
 
 #include "wizard/wizardmodel.h"
-#include "pages/retrievedatapage.h"
+#include "model/encodings.h"
 #include "pages/wizardsettings.h"
 #include "model/notation.h"
 #include "wizard/wizard.h"
@@ -183,7 +183,7 @@ void SuggestSettingsDialog::refresh()
             unchecked << ruleTree->topLevelItem(i)->data(0, Qt::UserRole).toString();
     }
 
-    current = SettingsProposal::propose(data, RetrieveDataPage::availableEncodings());
+    current = SettingsProposal::propose(data, availableEncodings());
     statusLabel->setText(
             data.isEmpty() ? tr("Nothing has been received yet. Make a transaction on the "
                                 "device; the proposals follow the data as they arrive.")
@@ -281,8 +281,8 @@ void SuggestSettingsDialog::use()
     const QByteArray encoding = chosenEncoding();
     FilterRule rule = chosenRule();
     if (!encoding.isEmpty() && encoding != current.encoding()) {
-        const SettingsProposal again = SettingsProposal::propose(
-                wizard->model()->data(), RetrieveDataPage::availableEncodings(), encoding);
+        const SettingsProposal again =
+                SettingsProposal::propose(wizard->model()->data(), availableEncodings(), encoding);
         rule.rules = again.filterRule().rules;
         const int row = qBound(0, markerList->currentRow(), again.markerChoices.size() - 1);
         if (!again.markerChoices.isEmpty())

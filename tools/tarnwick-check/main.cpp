@@ -7,11 +7,12 @@
 // Exit codes: 0 when at least one complete transaction is cut, 2 when none, 1 on a usage or
 // file error (with a message on stderr).
 
+#include "model/encodings.h"
+#include "model/notation.h"
 #include "model/settingsfile.h"
 #include "model/settingsproposal.h"
+#include "model/streamdecoder.h"
 #include "model/transactioncounts.h"
-#include "pages/retrievedatapage.h"
-#include "model/notation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -119,8 +120,7 @@ QString applyRulesTo(const QString &text, const QList<RuleEntry> &rules)
 
 int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
 {
-    const SettingsProposal p =
-            SettingsProposal::propose(capture, RetrieveDataPage::availableEncodings(), encoding);
+    const SettingsProposal p = SettingsProposal::propose(capture, availableEncodings(), encoding);
     if (p.encodings.isEmpty())
         fail(tr("no encoding can decode the capture"));
     const FilterRule rule = p.filterRule();
@@ -204,10 +204,9 @@ int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encod
         fail(tr("%1: %2").arg(settingsPath, settings.error));
     if (encoding.isEmpty())
         encoding = settings.encoding;
-    QTextCodec *codec = QTextCodec::codecForName(encoding);
-    if (!codec)
+    if (!QTextCodec::codecForName(encoding))
         fail(tr("unknown encoding '%1'").arg(QString::fromLatin1(encoding)));
-    const QString text = codec->toUnicode(capture);
+    const QString text = StreamDecoder::decodeWhole(encoding, capture);
     const ExtractionResult extraction = extractTransactions(text, settings.rule.markers);
     const TransactionCounts counts = TransactionCounts::of(text, settings.rule.markers, extraction);
     if (json) {

@@ -373,6 +373,7 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
 
     // The whole stream, decoded with the best encoding.
     const QString whole = decode(codec, bytes);
+    p.text = whole;
 
     // Markers.
     int initRuns = 0;

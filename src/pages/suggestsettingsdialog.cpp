@@ -4,7 +4,7 @@
 #include "wizard/wizardmodel.h"
 #include "model/encodings.h"
 #include "pages/wizardsettings.h"
-#include "model/notation.h"
+#include "model/displaytext.h"
 #include "wizard/wizard.h"
 
 #include <QDialogButtonBox>
@@ -22,39 +22,13 @@ namespace {
 // Proposals are made again at most this often while data arrive.
 constexpr int RefreshDelayMs = 500;
 
-// The notation, and characters it cannot show (C1 controls, format characters) as code points.
-QString shown(const QString &text)
-{
-    QString out;
-    const QString notation = toNotation(text);
-    for (const QChar c : notation) {
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            out += QStringLiteral("<U+%1>").arg(QString::number(c.unicode(), 16).toUpper());
-        else
-            out += c;
-    }
-    return out;
-}
-
 QString markerText(const TransactionMarker &m)
 {
     if (m.text.isEmpty())
         return SuggestSettingsDialog::tr("none");
     return m.matchType == MatchType::String
-            ? SuggestSettingsDialog::tr("\"%1\"").arg(shown(m.text))
-            : SuggestSettingsDialog::tr("\"%1\" (regular expression)").arg(shown(m.text));
-}
-
-QString actionText(const RuleEntry &r)
-{
-    switch (r.action) {
-    case RuleAction::Linebreak:
-        return SuggestSettingsDialog::tr("line break");
-    case RuleAction::Ignore:
-        return SuggestSettingsDialog::tr("ignore");
-    default:
-        return SuggestSettingsDialog::tr("as \"%1\"").arg(r.replacement);
-    }
+            ? SuggestSettingsDialog::tr("\"%1\"").arg(visibleText(m.text))
+            : SuggestSettingsDialog::tr("\"%1\" (regular expression)").arg(visibleText(m.text));
 }
 
 QLabel *heading(const QString &text, QWidget *parent)
@@ -200,7 +174,7 @@ void SuggestSettingsDialog::refresh()
         auto *item = new QListWidgetItem(tr("%1 (%2%)  %3")
                                                  .arg(QString::fromLatin1(e.name))
                                                  .arg(qRound(e.score * 100))
-                                                 .arg(shown(e.sample)),
+                                                 .arg(visibleText(e.sample)),
                                          encodingList);
         item->setData(Qt::UserRole, e.name);
     }
@@ -239,8 +213,9 @@ void SuggestSettingsDialog::refresh()
                             unchecked.contains(item->data(0, Qt::UserRole).toString())
                                     ? Qt::Unchecked
                                     : Qt::Checked);
-        item->setText(1, shown(r.entry.text));
-        item->setText(2, actionText(r.entry));
+        item->setText(1, visibleText(r.entry.text));
+        // As the rule table shows the rule after Use.
+        item->setText(2, ruleDescription(r.entry.action, r.entry.replacement));
         item->setText(3, QLocale().toString(r.occurrences));
     }
 

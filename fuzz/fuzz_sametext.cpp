@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(displayLines(filtered) == displayLines(checked.filtered.at(i)),
               "a transaction shows apart", name);
     }
-    check(p.counts().complete == checked.counts.complete
-                  && p.counts().open == checked.counts.open
+    check(p.counts().complete == checked.counts.complete && p.counts().open == checked.counts.open
                   && p.counts().empty == checked.counts.empty,
           "the proposal promises other counts than the checker gives", name);
     return 0;

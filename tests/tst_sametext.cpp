@@ -36,7 +36,7 @@ QByteArray randomBytes(quint32 seed, int size)
         // Control bytes and the printer's introducers often, so that commands and the bytes a
         // codec moves come up in every piece.
         const quint32 pick = random.bounded(8u);
-        b = pick == 0 ? char(0x1b)
+        b = pick == 0       ? char(0x1b)
                 : pick == 1 ? char(0x1c + random.bounded(4u))
                 : pick == 2 ? char(random.bounded(0x20u))
                             : char(random.bounded(256u));
@@ -64,10 +64,10 @@ void TestSameText::sameTextEverywhere_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("encoding");
     QList<QPair<QString, QByteArray>> inputs;
-    for (const char *name : { "printer-bakery-latin1.bin", "printer-kiosk-utf8.bin",
-                              "printer-deli-star-latin1.bin", "printer-ramen-shift_jis.bin",
-                              "receipts-big5.txt", "receipts-shift_jis.txt", "receipts-latin1.txt",
-                              "receipts-utf8.txt" }) {
+    for (const char *name :
+         { "printer-bakery-latin1.bin", "printer-kiosk-utf8.bin", "printer-deli-star-latin1.bin",
+           "printer-ramen-shift_jis.bin", "receipts-big5.txt", "receipts-shift_jis.txt",
+           "receipts-latin1.txt", "receipts-utf8.txt" }) {
         const QString file = QString::fromLatin1(name);
         const QByteArray bytes =
                 TestSupport::readAllOf(TestSupport::sourcePath(QStringLiteral("samples/") + file));
@@ -123,10 +123,14 @@ void TestSameText::displayNamesEveryCharacterAlike()
 {
     // Each character that would not show: its one name, in a rule's text and in a display line.
     const QList<QPair<QChar, QString>> cases = {
-        { QChar(0x1c), QStringLiteral("<FS>") },      { QChar(0x7f), QStringLiteral("<DEL>") },
-        { QChar(0x85), QStringLiteral("<U+0085>") },  { QChar(0x9f), QStringLiteral("<U+009F>") },
-        { QChar(0x2028), QStringLiteral("<U+2028>") }, { QChar(0x200b), QStringLiteral("<U+200B>") },
-        { QChar(0xfeff), QStringLiteral("<U+FEFF>") }, { QChar(0x0d), QStringLiteral("<CR>") },
+        { QChar(0x1c), QStringLiteral("<FS>") },
+        { QChar(0x7f), QStringLiteral("<DEL>") },
+        { QChar(0x85), QStringLiteral("<U+0085>") },
+        { QChar(0x9f), QStringLiteral("<U+009F>") },
+        { QChar(0x2028), QStringLiteral("<U+2028>") },
+        { QChar(0x200b), QStringLiteral("<U+200B>") },
+        { QChar(0xfeff), QStringLiteral("<U+FEFF>") },
+        { QChar(0x0d), QStringLiteral("<CR>") },
     };
     for (const auto &c : cases) {
         const QString text = QStringLiteral("a") + c.first + QStringLiteral("b");

@@ -324,9 +324,12 @@ void TestSuggestSettings::loadRefusesABadFile()
 void TestSuggestSettings::readsAsTheTableTheViewAndTheChecker_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("encodingRow"); // the best encoding, or the one after it
     for (const char *name : { "printer-bakery-latin1.bin", "printer-kiosk-utf8.bin",
-                              "printer-deli-star-latin1.bin", "printer-ramen-shift_jis.bin" })
-        QTest::newRow(name) << QString::fromLatin1(name);
+                              "printer-deli-star-latin1.bin", "printer-ramen-shift_jis.bin" }) {
+        QTest::addRow("%s best", name) << QString::fromLatin1(name) << 0;
+        QTest::addRow("%s second", name) << QString::fromLatin1(name) << 1;
+    }
 }
 
 // What the dialog promises is what the wizard shows and tarnwick-check prints: its rule rows read
@@ -335,6 +338,7 @@ void TestSuggestSettings::readsAsTheTableTheViewAndTheChecker_data()
 void TestSuggestSettings::readsAsTheTableTheViewAndTheChecker()
 {
     QFETCH(QString, file);
+    QFETCH(int, encodingRow);
     Wizard w(nullptr);
     QVERIFY(TestSupport::openWizard(w));
     w.pageFlow()->goTo(WizardFlow::RetrieveData);
@@ -342,6 +346,9 @@ void TestSuggestSettings::readsAsTheTableTheViewAndTheChecker()
     emit w.dataRead(bytes);
     SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
     auto *rules = dialog->findChild<QTreeWidget *>(QStringLiteral("SuggestedRules"));
+    auto *encodings = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedEncodings"));
+    encodings->setCurrentRow(encodingRow);
+    const QByteArray chosen = dialog->chosenEncoding();
     QVERIFY(rules->topLevelItemCount() > 0);
     QStringList promised;
     for (int i = 0; i < rules->topLevelItemCount(); ++i)
@@ -350,6 +357,7 @@ void TestSuggestSettings::readsAsTheTableTheViewAndTheChecker()
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("UseSuggestion")),
                       Qt::LeftButton);
     QTRY_VERIFY(!w.window()->findChild<SuggestSettingsDialog *>());
+    QCOMPARE(w.model()->encoding(), chosen);
 
     w.pageFlow()->goTo(WizardFlow::DataDefinition);
     QWidget *definition = w.page(WizardFlow::DataDefinition);

@@ -9,11 +9,13 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -110,6 +112,8 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
     layout->addWidget(remainingList);
     layout->addWidget(buttons);
 
+    connect(encodingList, &QListWidget::currentRowChanged, this,
+            &SuggestSettingsDialog::showChoices);
     connect(buttons, &QDialogButtonBox::accepted, this, &SuggestSettingsDialog::use);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     refreshTimer.setSingleShot(true);
@@ -146,9 +150,54 @@ void SuggestSettingsDialog::scheduleRefresh()
 
 void SuggestSettingsDialog::refresh()
 {
-    const WizardModel *model = wizard->model();
-    const QByteArray data = model->data();
+    const QByteArray data = wizard->model()->data();
     // The choices survive a refresh where they still exist.
+    const QByteArray encoding = chosenEncoding();
+    ranking = SettingsProposal::propose(data, availableEncodings());
+    statusLabel->setText(
+            data.isEmpty() ? tr("Nothing has been received yet. Make a transaction on the "
+                                "device; the proposals follow the data as they arrive.")
+                           : tr("Proposed from the %1 bytes received so far, in the %2 command "
+                                "set. Choose, then press Use; everything can still be edited.")
+                                     .arg(QLocale().toString(qlonglong(data.size())),
+                                          ranking.dialect == PrinterCommands::StarLine
+                                                  ? tr("Star Line mode")
+                                                  : tr("ESC/POS")));
+
+    {
+        const QSignalBlocker quiet(encodingList);
+        encodingList->clear();
+        for (int i = 0; i < ranking.encodings.size() && i < 3; ++i) {
+            const SettingsProposal::Encoding &e = ranking.encodings.at(i);
+            auto *item = new QListWidgetItem(tr("%1 (%2%)  %3")
+                                                     .arg(QString::fromLatin1(e.name))
+                                                     .arg(qRound(e.score * 100))
+                                                     .arg(visibleText(e.sample)),
+                                             encodingList);
+            item->setData(Qt::UserRole, e.name);
+        }
+        int encodingRow = 0;
+        for (int i = 0; i < encodingList->count(); ++i) {
+            if (encodingList->item(i)->data(Qt::UserRole).toByteArray() == encoding)
+                encodingRow = i;
+        }
+        encodingList->setCurrentRow(encodingRow);
+    }
+    QStringList warnings;
+    for (const QString &w : { ranking.codePageWarning, ranking.doubleEncodingHint }) {
+        if (!w.isEmpty())
+            warnings << w;
+    }
+    warningLabel->setText(warnings.join(QLatin1Char('\n')));
+    warningLabel->setVisible(!warnings.isEmpty());
+    showChoices();
+}
+
+// The markers and rules are made for the chosen encoding's decoding, so that the rows read as
+// the rule table shows them after Use and cut as the wizard and tarnwick-check will.
+void SuggestSettingsDialog::showChoices()
+{
+    const QByteArray data = wizard->model()->data();
     const QByteArray encoding = chosenEncoding();
     const int markerRow = qMax(0, markerList->currentRow());
     QStringList unchecked;
@@ -156,41 +205,9 @@ void SuggestSettingsDialog::refresh()
         if (ruleTree->topLevelItem(i)->checkState(0) == Qt::Unchecked)
             unchecked << ruleTree->topLevelItem(i)->data(0, Qt::UserRole).toString();
     }
-
-    current = SettingsProposal::propose(data, availableEncodings());
-    statusLabel->setText(
-            data.isEmpty() ? tr("Nothing has been received yet. Make a transaction on the "
-                                "device; the proposals follow the data as they arrive.")
-                           : tr("Proposed from the %1 bytes received so far, in the %2 command "
-                                "set. Choose, then press Use; everything can still be edited.")
-                                     .arg(QLocale().toString(qlonglong(data.size())),
-                                          current.dialect == PrinterCommands::StarLine
-                                                  ? tr("Star Line mode")
-                                                  : tr("ESC/POS")));
-
-    encodingList->clear();
-    for (int i = 0; i < current.encodings.size() && i < 3; ++i) {
-        const SettingsProposal::Encoding &e = current.encodings.at(i);
-        auto *item = new QListWidgetItem(tr("%1 (%2%)  %3")
-                                                 .arg(QString::fromLatin1(e.name))
-                                                 .arg(qRound(e.score * 100))
-                                                 .arg(visibleText(e.sample)),
-                                         encodingList);
-        item->setData(Qt::UserRole, e.name);
-    }
-    int encodingRow = 0;
-    for (int i = 0; i < encodingList->count(); ++i) {
-        if (encodingList->item(i)->data(Qt::UserRole).toByteArray() == encoding)
-            encodingRow = i;
-    }
-    encodingList->setCurrentRow(encodingRow);
-    QStringList warnings;
-    for (const QString &w : { current.codePageWarning, current.doubleEncodingHint }) {
-        if (!w.isEmpty())
-            warnings << w;
-    }
-    warningLabel->setText(warnings.join(QLatin1Char('\n')));
-    warningLabel->setVisible(!warnings.isEmpty());
+    current = encoding.isEmpty() || encoding == ranking.encoding()
+            ? ranking
+            : SettingsProposal::propose(data, availableEncodings(), encoding);
 
     markerList->clear();
     for (const SettingsProposal::Markers &m : qAsConst(current.markerChoices)) {
@@ -205,10 +222,14 @@ void SuggestSettingsDialog::refresh()
     markerList->setCurrentRow(qMin(markerRow, markerList->count() - 1));
 
     ruleTree->clear();
+    // A rule is known again by its command and its place among the rules of that command, not
+    // by its text: the text changes with the encoding chosen.
+    QHash<QString, int> seen;
     for (const SettingsProposal::Rule &r : qAsConst(current.rules)) {
         auto *item = new QTreeWidgetItem(ruleTree);
         item->setText(0, r.name);
-        item->setData(0, Qt::UserRole, QString(r.name + QLatin1Char('\n') + r.entry.text));
+        item->setData(0, Qt::UserRole,
+                      QString(r.name + QLatin1Char('\n') + QString::number(seen[r.name]++)));
         item->setCheckState(0,
                             unchecked.contains(item->data(0, Qt::UserRole).toString())
                                     ? Qt::Unchecked
@@ -252,17 +273,7 @@ FilterRule SuggestSettingsDialog::chosenRule() const
 
 void SuggestSettingsDialog::use()
 {
-    // Rules were made for the best encoding's decoding; another choice is proposed afresh.
-    const QByteArray encoding = chosenEncoding();
-    FilterRule rule = chosenRule();
-    if (!encoding.isEmpty() && encoding != current.encoding()) {
-        const SettingsProposal again =
-                SettingsProposal::propose(wizard->model()->data(), availableEncodings(), encoding);
-        rule.rules = again.filterRule().rules;
-        const int row = qBound(0, markerList->currentRow(), again.markerChoices.size() - 1);
-        if (!again.markerChoices.isEmpty())
-            rule.markers = again.markerChoices.at(row).markers;
-    }
-    WizardSettings::apply(wizard, encoding, rule);
+    // The rows on show were made for the chosen encoding: what they say is what is used.
+    WizardSettings::apply(wizard, chosenEncoding(), chosenRule());
     accept();
 }

@@ -9,6 +9,7 @@
 #include "model/encodings.h"
 #include "model/modelcore.h"
 #include "model/settingsproposal.h"
+#include "model/settingssummary.h"
 #include "model/streamdecoder.h"
 #include "support/paths.h"
 #include "support/testmain.h"
@@ -137,6 +138,17 @@ void TestSameText::displayNamesEveryCharacterAlike()
         const QString named = QStringLiteral("a") + c.second + QStringLiteral("b");
         QCOMPARE(visibleText(text), named);
         QCOMPARE(displayLines(text), QStringList{ named });
+        // The settings summary writes a rule and its replacement as the display names them.
+        FilterRule rule;
+        RuleEntry entry;
+        entry.text = text;
+        entry.action = RuleAction::Text;
+        entry.replacement = text;
+        rule.rules << entry;
+        const QString summary = settingsSummary(QString(), "UTF-8", rule);
+        QVERIFY2(summary.contains(QStringLiteral("Rule 1: \"") + named + QStringLiteral("\" ")),
+                 qPrintable(summary));
+        QVERIFY2(summary.count(named) == 2, qPrintable(summary));
     }
     // Line ends end display lines; a tab spaces there and is named in a rule's text.
     QCOMPARE(displayLines(QStringLiteral("one\r\ntwo\nthree\rfour\tfive")),

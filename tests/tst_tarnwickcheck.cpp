@@ -283,15 +283,17 @@ void TestTarnwickCheck::printsWhatTheWizardShows_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("settings"); // 0 proposed, 1 proposed for the second encoding, 2 typed
-    for (const char *name : { "printer-bakery-latin1.bin", "printer-kiosk-utf8.bin",
-                              "printer-deli-star-latin1.bin", "printer-ramen-shift_jis.bin" }) {
+    for (const char *name :
+         { "printer-bakery-latin1.bin", "printer-kiosk-utf8.bin", "printer-deli-star-latin1.bin",
+           "printer-ramen-shift_jis.bin", "receipts-big5.txt", "receipts-shift_jis.txt",
+           "receipts-latin1.txt", "receipts-utf8.txt" }) {
         QTest::addRow("%s proposed", name) << QString::fromLatin1(name) << 0;
         QTest::addRow("%s second encoding", name) << QString::fromLatin1(name) << 1;
         QTest::addRow("%s typed", name) << QString::fromLatin1(name) << 2;
     }
 }
 
-// On every printer sample the filtered panel shows each transaction as tarnwick-check prints it
+// On every sample the filtered panel shows each transaction as tarnwick-check prints it
 // with the same settings: proposed, proposed after choosing another encoding, or typed by hand
 // (with <FS> and <DEL>, which a codec that moves control bytes would mix up).
 void TestTarnwickCheck::printsWhatTheWizardShows()

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Cost of one small arrival of bytes through the whole data path, pages included, once a
-// capture of a given size has been received: the bytes are appended, the whole buffer is
-// decoded and cut, and every page that shows the data renders it again.
+// capture of a given size has been received: the bytes are appended, only the new bytes are
+// decoded (after the cap, when it is reached, has dropped the oldest), only what they can change
+// is cut again, and every page that shows the data brings its view up to date.
 
 #include "wizard/wizardmodel.h"
 #include "support/rulesets.h"

@@ -4,7 +4,7 @@
 // proposed markers, as tarnwick-check --suggest and the Suggest settings dialog do.
 
 #include "model/settingsproposal.h"
-#include "pages/retrievedatapage.h"
+#include "model/encodings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,7 +29,7 @@ QByteArray capture(const char *sample, int targetSize)
 void proposal(benchmark::State &state, const char *sample)
 {
     const QByteArray bytes = capture(sample, int(state.range(0)) * 1024 * 1024);
-    const QList<QByteArray> encodings = RetrieveDataPage::availableEncodings();
+    const QList<QByteArray> encodings = availableEncodings();
     for (auto _ : state) {
         const SettingsProposal p = SettingsProposal::propose(bytes, encodings);
         benchmark::DoNotOptimize(p.counts().complete);

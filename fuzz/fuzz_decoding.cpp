@@ -8,6 +8,7 @@
 
 #include "model/encodings.h"
 #include "model/modelcore.h"
+#include "model/streamdecoder.h"
 #include "model/textrepair.h"
 
 #include <QList>
@@ -66,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         check(asTheCodec, "model decodes as the codec does", QString::fromLatin1(encoding));
         check(pieces->decodedData() == text, "pieces decode as the whole",
+              QString::fromLatin1(encoding));
+        check(StreamDecoder::decodeWhole(encoding, all) == text,
+              "the whole decoding of the proposal and the checker is not the model's",
               QString::fromLatin1(encoding));
         check(!FuzzSupport::hasUnpairedSurrogate(text), "unpaired surrogate",
               QString::fromLatin1(encoding));

@@ -30,12 +30,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -78,8 +76,7 @@ using TestSupport::readAllOf;
 QAbstractScrollArea *textViewIn(QWidget *parent)
 {
     for (QAbstractScrollArea *area : parent->findChildren<QAbstractScrollArea *>()) {
-        if (qobject_cast<QTextEdit *>(area) || qobject_cast<QPlainTextEdit *>(area)
-            || qobject_cast<LiveTextView *>(area))
+        if (qobject_cast<LiveTextView *>(area))
             return area;
     }
     return nullptr;
@@ -87,10 +84,6 @@ QAbstractScrollArea *textViewIn(QWidget *parent)
 
 QString textOf(QAbstractScrollArea *view)
 {
-    if (auto *edit = qobject_cast<QTextEdit *>(view))
-        return edit->toPlainText();
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(view))
-        return plain->toPlainText();
     if (auto *live = qobject_cast<LiveTextView *>(view))
         return live->toPlainText();
     return QString();
@@ -497,12 +490,12 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
 
-    void plainTextEditToldOfDiscardedBytes()
+    void viewOfItsOwnTextToldOfDiscardedBytes()
     {
         // Where older bytes were already dropped, the file holds what is kept and the user
         // is told so.
-        QPlainTextEdit edit;
-        edit.setPlainText(QStringLiteral("kept text"));
+        LiveTextView edit(LiveTextView::PlainText, nullptr);
+        edit.setText(QStringLiteral("kept text"));
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
         ReceivedDataMenu::attach(&edit, [] {

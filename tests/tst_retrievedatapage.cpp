@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "model/encodings.h"
 #include "wizard/wizardmodel.h"
 #include "pages/retrievedatapage.h"
 #include "panels/livetextview.h"
@@ -80,7 +81,7 @@ private slots:
 
     void encodingsAreThoseTheRunningQtKnows()
     {
-        const QList<QByteArray> offeredNames = RetrieveDataPage::offeredEncodings();
+        const QList<QByteArray> offeredNames = offeredEncodings();
         QCOMPARE(offeredNames.size(), 26);
         QCOMPARE(offeredNames.first(), QByteArray("UTF-8"));
         QCOMPARE(offeredNames.last(), QByteArray("EUC-KR"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/encodings.h"
 #include "model/settingsproposal.h"
+#include "model/streamdecoder.h"
 #include "model/transactioncounts.h"
 #include "support/paths.h"
 #include "support/testmain.h"
@@ -119,8 +120,7 @@ void TestSettingsProposal::samples()
 
     // After the proposed rules the text of every transaction holds no control character and
     // no command: only the per-receipt payloads listed apart, removed here first, may hold any.
-    QTextCodec *codec = QTextCodec::codecForName(encoding);
-    const QString text = codec->toUnicode(bytes);
+    const QString text = StreamDecoder::decodeWhole(encoding, bytes);
     QStringList remainingNames;
     for (const SettingsProposal::Remaining &r : p.remaining)
         remainingNames << r.name;
@@ -128,7 +128,7 @@ void TestSettingsProposal::samples()
     for (const PrinterCommand &c : PrinterCommands::scan(bytes, p.dialect)) {
         if (remainingNames.contains(PrinterCommands::describe(c, bytes))) {
             RuleEntry e;
-            e.text = codec->toUnicode(bytes.mid(c.offset, c.length));
+            e.text = StreamDecoder::decodeWhole(encoding, bytes.mid(c.offset, c.length));
             e.action = RuleAction::Ignore;
             payloads << e;
         }

@@ -3,13 +3,18 @@
 // by keys, following the data as they arrive, and Use or Load putting the encoding, markers
 // and rules into the model, the encoding box and the rule table, where they stay editable.
 
+#include "model/capturecheck.h"
+#include "model/displaytext.h"
 #include "model/settingsfile.h"
 #include "model/settingsproposal.h"
 #include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
+#include "model/encodings.h"
 #include "pages/retrievedatapage.h"
 #include "pages/suggestsettingsdialog.h"
 #include "pages/wizardsettings.h"
+#include "panels/filtereddatapanel.h"
+#include "panels/livetextview.h"
 #include "support/paths.h"
 #include "support/testmain.h"
 #include "support/wizarddriver.h"
@@ -25,6 +30,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -38,6 +44,8 @@ private slots:
     void openedByKeysOnTheDataDefinitionPage();
     void loadOnTheWelcomePage();
     void loadRefusesABadFile();
+    void readsAsTheTableTheViewAndTheChecker_data();
+    void readsAsTheTableTheViewAndTheChecker();
 
 private:
     QTemporaryDir dir;
@@ -135,8 +143,7 @@ void TestSuggestSettings::useFromTheRetrievePage()
     QTRY_VERIFY(!w.window()->findChild<SuggestSettingsDialog *>());
     QCOMPARE(w.model()->encoding(), QByteArray("UTF-8"));
     QCOMPARE(retrieve->findChild<VelmoComboBox *>()->currentText(), QStringLiteral("UTF-8"));
-    const SettingsProposal expected =
-            SettingsProposal::propose(bytes, RetrieveDataPage::availableEncodings());
+    const SettingsProposal expected = SettingsProposal::propose(bytes, availableEncodings());
     QCOMPARE(w.model()->filterRule().rules, expected.filterRule().rules);
 
     // The data definition page, built afterwards, shows them in its table and counts them.
@@ -312,6 +319,74 @@ void TestSuggestSettings::loadRefusesABadFile()
                     ->findChild<QLabel *>(QStringLiteral("SettingsLoaded"))
                     ->text()
                     .isEmpty());
+}
+
+void TestSuggestSettings::readsAsTheTableTheViewAndTheChecker_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("encodingRow"); // the best encoding, or the one after it
+    for (const char *name : { "printer-bakery-latin1.bin", "printer-kiosk-utf8.bin",
+                              "printer-deli-star-latin1.bin", "printer-ramen-shift_jis.bin" }) {
+        QTest::addRow("%s best", name) << QString::fromLatin1(name) << 0;
+        QTest::addRow("%s second", name) << QString::fromLatin1(name) << 1;
+    }
+}
+
+// What the dialog promises is what the wizard shows and tarnwick-check prints: its rule rows read
+// as the rule table shows them after Use, and every transaction on the filtered panel reads as
+// the checker's lines for the same settings.
+void TestSuggestSettings::readsAsTheTableTheViewAndTheChecker()
+{
+    QFETCH(QString, file);
+    QFETCH(int, encodingRow);
+    Wizard w(nullptr);
+    QVERIFY(TestSupport::openWizard(w));
+    w.pageFlow()->goTo(WizardFlow::RetrieveData);
+    const QByteArray bytes = sample(file.toLatin1().constData());
+    emit w.dataRead(bytes);
+    SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
+    auto *rules = dialog->findChild<QTreeWidget *>(QStringLiteral("SuggestedRules"));
+    auto *encodings = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedEncodings"));
+    encodings->setCurrentRow(encodingRow);
+    const QByteArray chosen = dialog->chosenEncoding();
+    QVERIFY(rules->topLevelItemCount() > 0);
+    QStringList promised;
+    for (int i = 0; i < rules->topLevelItemCount(); ++i)
+        promised << rules->topLevelItem(i)->text(1) + QLatin1Char('|')
+                        + rules->topLevelItem(i)->text(2);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("UseSuggestion")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!w.window()->findChild<SuggestSettingsDialog *>());
+    QCOMPARE(w.model()->encoding(), chosen);
+
+    w.pageFlow()->goTo(WizardFlow::DataDefinition);
+    QWidget *definition = w.page(WizardFlow::DataDefinition);
+    auto *view = definition->findChild<QTableView *>();
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegate());
+    QVERIFY(delegate);
+    QStringList shown;
+    const QAbstractItemModel *table = view->model();
+    for (int row = 3; row < table->rowCount(); ++row) {
+        const auto cell = [&](int column) {
+            return delegate->displayText(table->index(row, column).data(Qt::DisplayRole),
+                                         QLocale());
+        };
+        shown << cell(0) + QLatin1Char('|') + cell(1);
+    }
+    QCOMPARE(shown, promised);
+
+    const CaptureCheck checked =
+            CaptureCheck::of(bytes, w.model()->encoding(), w.model()->filterRule());
+    QVERIFY(!checked.filtered.isEmpty());
+    auto *panel = definition->findChild<FilteredDataPanel *>();
+    QVERIFY(panel);
+    auto *text = panel->findChild<LiveTextView *>();
+    for (int i = 0; i < checked.filtered.size(); ++i) {
+        panel->showTransaction(i);
+        text->selectAll();
+        QCOMPARE(text->selectedText(),
+                 displayLines(checked.filtered.at(i)).join(QLatin1Char('\n')));
+    }
 }
 
 TARNWICK_TEST_MAIN(TestSuggestSettings)

@@ -3,10 +3,14 @@
 // round trip: the proposal put into the wizard, saved by the congratulation page's Save…, and
 // read back by tarnwick-check --settings, which cuts the same transactions.
 
+#include "model/notation.h"
+#include "model/settingsfile.h"
 #include "model/settingsproposal.h"
 #include "wizard/wizardmodel.h"
 #include "pages/congratspage.h"
-#include "pages/retrievedatapage.h"
+#include "panels/filtereddatapanel.h"
+#include "panels/livetextview.h"
+#include "model/encodings.h"
 #include "support/paths.h"
 #include "support/testmain.h"
 #include "widgets/savetofile.h"
@@ -30,6 +34,8 @@ private slots:
     void suggestJson();
     void suggestText();
     void settingsSavedByTheWizard();
+    void printsWhatTheWizardShows_data();
+    void printsWhatTheWizardShows();
 
 private:
     QTemporaryDir dir;
@@ -213,8 +219,7 @@ void TestTarnwickCheck::settingsSavedByTheWizard()
 {
     const QString capture = sample("printer-bakery-latin1.bin");
     const QByteArray bytes = TestSupport::readAllOf(capture);
-    const SettingsProposal proposal =
-            SettingsProposal::propose(bytes, RetrieveDataPage::availableEncodings());
+    const SettingsProposal proposal = SettingsProposal::propose(bytes, availableEncodings());
 
     // The wizard holds the proposal; its congratulation page saves it.
     const QString saved = dir.filePath(QStringLiteral("saved-settings.txt"));
@@ -272,6 +277,86 @@ void TestTarnwickCheck::settingsSavedByTheWizard()
     none.replace("\"end\":{\"text\":\"\\u001dVB\\u0003\"", "\"end\":{\"text\":\"nowhere\"");
     const QString noneFile = writeFile(dir, QStringLiteral("none.txt"), none);
     QCOMPARE(check({ capture, QStringLiteral("--settings"), noneFile }).code, 2);
+}
+
+void TestTarnwickCheck::printsWhatTheWizardShows_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("settings"); // 0 proposed, 1 proposed for the second encoding, 2 typed
+    for (const char *name :
+         { "printer-bakery-latin1.bin", "printer-kiosk-utf8.bin", "printer-deli-star-latin1.bin",
+           "printer-ramen-shift_jis.bin", "receipts-big5.txt", "receipts-shift_jis.txt",
+           "receipts-latin1.txt", "receipts-utf8.txt" }) {
+        QTest::addRow("%s proposed", name) << QString::fromLatin1(name) << 0;
+        QTest::addRow("%s second encoding", name) << QString::fromLatin1(name) << 1;
+        QTest::addRow("%s typed", name) << QString::fromLatin1(name) << 2;
+    }
+}
+
+// On every sample the filtered panel shows each transaction as tarnwick-check prints it
+// with the same settings: proposed, proposed after choosing another encoding, or typed by hand
+// (with <FS> and <DEL>, which a codec that moves control bytes would mix up).
+void TestTarnwickCheck::printsWhatTheWizardShows()
+{
+    QFETCH(QString, file);
+    QFETCH(int, settings);
+    const QString capture = sample(file.toLatin1().constData());
+    const QByteArray bytes = TestSupport::readAllOf(capture);
+    SettingsProposal proposal = SettingsProposal::propose(bytes, availableEncodings());
+    QByteArray encoding = proposal.encoding();
+    if (settings == 1) {
+        encoding = proposal.encodings.at(1).name;
+        proposal = SettingsProposal::propose(bytes, availableEncodings(), encoding);
+    }
+    FilterRule rule = proposal.filterRule();
+    if (settings == 2) {
+        rule.rules.clear();
+        RuleEntry fs;
+        fs.text = fromNotation(QStringLiteral("<FS>"));
+        fs.action = RuleAction::Text;
+        fs.replacement = QStringLiteral("[FS]");
+        rule.rules << fs;
+        for (const char *typed : { "<DEL>", "<ESC>", "<GS>" }) {
+            RuleEntry entry;
+            entry.text = fromNotation(QLatin1String(typed));
+            entry.action = RuleAction::Ignore;
+            rule.rules << entry;
+        }
+        RuleEntry lineEnd;
+        lineEnd.text = fromNotation(QStringLiteral("<CR><LF>"));
+        lineEnd.action = RuleAction::Linebreak;
+        rule.rules << lineEnd;
+    }
+    const QString saved = writeFile(dir, QStringLiteral("shown-settings.txt"),
+                                    SettingsFile::write(QString(), encoding, rule));
+    const Run run = check({ capture, QStringLiteral("--settings"), saved });
+    QVERIFY2(run.code == 0 || run.code == 2, run.err.constData());
+    // Each transaction's block: its heading, then its lines, two spaces in.
+    QList<QStringList> printed;
+    for (const QString &line : QString::fromUtf8(run.out).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("Transaction ")) && line.endsWith(QLatin1Char(':')))
+            printed.append(QStringList());
+        else if (!printed.isEmpty() && line.startsWith(QStringLiteral("  ")))
+            printed.last() << line.mid(2);
+    }
+
+    Wizard w(nullptr);
+    w.start();
+    w.model()->setEncoding(encoding);
+    w.model()->setFilterRule(rule);
+    for (int at = 0; at < bytes.size(); at += 333)
+        emit w.dataRead(bytes.mid(at, 333));
+    w.pageFlow()->goTo(WizardFlow::DataDefinition);
+    auto *panel = w.currentPage()->findChild<FilteredDataPanel *>();
+    QVERIFY(panel);
+    auto *view = panel->findChild<LiveTextView *>();
+    QCOMPARE(w.model()->transactionList().size(), printed.size());
+    QVERIFY(!printed.isEmpty());
+    for (int i = 0; i < printed.size(); ++i) {
+        panel->showTransaction(i);
+        view->selectAll();
+        QCOMPARE(view->selectedText(), printed.at(i).join(QLatin1Char('\n')));
+    }
 }
 
 TARNWICK_TEST_MAIN(TestTarnwickCheck)

@@ -2,11 +2,24 @@
 #include "app/helpwindow.h"
 
 #include "app/helpview.h"
+#include "app/helpwindowmaker.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QVBoxLayout>
+
+namespace {
+
+// Linked in, the window offers itself to the wizard's help button.
+const bool offered = [] {
+    offerHelpWindow([](const QString &title, const QString &folder, const QString &fileName) {
+        return new HelpWindow(title, folder, fileName);
+    });
+    return true;
+}();
+
+} // namespace
 
 HelpWindow::HelpWindow(const QString &title, const QString &folder, const QString &fileName)
     : QWidget(nullptr)

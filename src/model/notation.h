@@ -27,11 +27,11 @@ QString highlightHtml(const QString &text, const QString &color);
 // One transaction as HTML with its Start and End texts in bold blue.
 QString transactionHtml(const TransactionText &transaction);
 
-// Views show the received text one line per text block, so that laying out one line never
-// costs the whole text. A line ends after a line feed, after a carriage return that no line
-// feed follows, and after this many characters without either (never between the two halves of
-// a pair): the views scroll by lines, and a line this long still fits, wrapped, on the screen of
-// the narrowest view.
+// Views show the received text line by line (a line index; only the lines on show are laid
+// out), so that laying out one line never costs the whole text. A line ends after a line feed,
+// after a carriage return that no line feed follows, and after this many characters without either
+// (never between the two halves of a pair): the views scroll by lines, and a line this long still
+// fits, wrapped, on the screen of the narrowest view.
 constexpr int MaxLineLength = 256;
 
 // End (one past the last character) of the line that starts at `from`, or -1 when that line is
@@ -48,8 +48,9 @@ QString controlNotation(QChar c);
 
 // How a view shows a character that would otherwise be an empty box or nothing at all: a control
 // character of the table by its name ("<ESC>"), a C1 control or an invisible formatting character
-// by its code ("<U+0085>"); empty for every other character. For the views only: what the user
-// types keeps the notation of the table.
+// by its code ("<U+0085>"); empty for every other character. The one naming of such characters:
+// the views and, through displaytext.h, every other text shown take it. What the user types
+// keeps the notation of the table.
 QString visibleName(QChar c);
 
 // Characters that a text document would take as paragraph or frame breaks show as U+FFFD, so

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/settingsproposal.h"
 
+#include "model/streamdecoder.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QMap>
@@ -28,10 +30,10 @@ const char *const unofferedCodePages[][2] = { { "IBM437", "CP437" },
                                               { "IBM866", "CP866" },
                                               { "windows-1252", "CP1252" } };
 
+// As the wizard decodes: the proposal's texts and rules are those its views and the checker see.
 QString decode(QTextCodec *codec, const QByteArray &bytes)
 {
-    QTextCodec::ConverterState state(QTextCodec::DefaultConversion);
-    return codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    return StreamDecoder::decodeWhole(codec->name(), bytes);
 }
 
 bool isCjkScript(QChar::Script s)
@@ -371,6 +373,7 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
 
     // The whole stream, decoded with the best encoding.
     const QString whole = decode(codec, bytes);
+    p.text = whole;
 
     // Markers.
     int initRuns = 0;

@@ -48,6 +48,9 @@ struct SettingsProposal
     QList<Markers> markerChoices; // best first; the first is the proposal
     QList<Rule> rules; // in the order they are to be applied
     QList<Remaining> remaining;
+    // The whole stream in the proposed encoding, as the wizard decodes it: what the markers and
+    // rules were made for and the counts come from.
+    QString text;
 
     QByteArray encoding() const
     {

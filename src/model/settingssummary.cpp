@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/settingssummary.h"
 
-#include "model/notation.h"
+#include "model/displaytext.h"
 
 #include <QStringList>
 
@@ -10,7 +10,7 @@ namespace {
 QString quoted(const QString &text)
 {
     // Quotes inside stay as typed, as in the rule table; the value runs to the last quote.
-    return QLatin1Char('"') + toNotation(text) + QLatin1Char('"');
+    return QLatin1Char('"') + visibleText(text) + QLatin1Char('"');
 }
 
 QString markerLine(const FilterRule &rule, int usage)
@@ -48,10 +48,10 @@ QString settingsSummary(const QString &connection, const QByteArray &encoding,
         if (entry.text.isEmpty())
             continue;
         // The replacement is given as typed: "<LF>" typed there stays those four characters.
-        // Only a control character pasted into it is written in the notation, so that the rule
-        // stays on one line.
+        // Only a character pasted into it that would not show is written by its name, so that the
+        // rule stays on one line and reads as on screen.
         lines << QStringLiteral("Rule %1: ").arg(++number) + quoted(entry.text) + QLatin1Char(' ')
-                        + untranslatedRuleDescription(entry.action, toNotation(entry.replacement));
+                        + untranslatedRuleDescription(entry.action, visibleText(entry.replacement));
     }
     if (number == 0)
         lines << QStringLiteral("Rules: none");

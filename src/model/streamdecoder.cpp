@@ -128,6 +128,13 @@ void StreamDecoder::reset(const QByteArray &encoding, const QByteArray &streamSt
     }
 }
 
+QString StreamDecoder::decodeWhole(const QByteArray &encoding, const QByteArray &bytes)
+{
+    StreamDecoder decoder;
+    decoder.reset(encoding);
+    return decoder.decode(bytes);
+}
+
 // The text is the same as decoding all kept bytes at once, valid or not.
 QString StreamDecoder::decode(const QByteArray &bytes)
 {

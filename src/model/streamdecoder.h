@@ -33,6 +33,12 @@ public:
                bool midStream = false);
     bool hasCodec() const { return codec != nullptr; }
 
+    // The text of a whole stream, exactly as the wizard shows it however the bytes arrived:
+    // control bytes as themselves, unpaired surrogates as U+FFFD, and the start of a character
+    // still unfinished at the end left out. Every path from bytes to text decodes through here
+    // (or through a decoder of its own, for a stream that arrives in pieces).
+    static QString decodeWhole(const QByteArray &encoding, const QByteArray &bytes);
+
     // The text of the next bytes of the stream.
     QString decode(const QByteArray &bytes);
     // After an arrival: `received` bytes so far, the last of them `lastByte`, gave `decoded`

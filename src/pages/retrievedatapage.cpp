@@ -20,7 +20,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTextCodec>
 
 RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
 {
@@ -135,11 +134,6 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
 QSet<WizardButtonBar::Button> RetrieveDataPage::buttons() const
 {
     return { WizardButtonBar::Previous, WizardButtonBar::NoData, WizardButtonBar::Next };
-}
-
-QList<QByteArray> RetrieveDataPage::offeredEncodings()
-{
-    return ::offeredEncodings();
 }
 
 QList<QByteArray> RetrieveDataPage::availableEncodings()

@@ -27,8 +27,6 @@ public:
     // ignored).
     void showEncoding(const QByteArray &name);
 
-    // Every encoding name the page may offer, in its fixed order.
-    static QList<QByteArray> offeredEncodings();
     // The offered encoding names that the running Qt has a codec for, in their fixed order.
     static QList<QByteArray> availableEncodings();
 

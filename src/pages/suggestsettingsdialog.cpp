@@ -2,18 +2,20 @@
 #include "pages/suggestsettingsdialog.h"
 
 #include "wizard/wizardmodel.h"
-#include "pages/retrievedatapage.h"
+#include "model/encodings.h"
 #include "pages/wizardsettings.h"
-#include "model/notation.h"
+#include "model/displaytext.h"
 #include "wizard/wizard.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -22,39 +24,13 @@ namespace {
 // Proposals are made again at most this often while data arrive.
 constexpr int RefreshDelayMs = 500;
 
-// The notation, and characters it cannot show (C1 controls, format characters) as code points.
-QString shown(const QString &text)
-{
-    QString out;
-    const QString notation = toNotation(text);
-    for (const QChar c : notation) {
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            out += QStringLiteral("<U+%1>").arg(QString::number(c.unicode(), 16).toUpper());
-        else
-            out += c;
-    }
-    return out;
-}
-
 QString markerText(const TransactionMarker &m)
 {
     if (m.text.isEmpty())
         return SuggestSettingsDialog::tr("none");
     return m.matchType == MatchType::String
-            ? SuggestSettingsDialog::tr("\"%1\"").arg(shown(m.text))
-            : SuggestSettingsDialog::tr("\"%1\" (regular expression)").arg(shown(m.text));
-}
-
-QString actionText(const RuleEntry &r)
-{
-    switch (r.action) {
-    case RuleAction::Linebreak:
-        return SuggestSettingsDialog::tr("line break");
-    case RuleAction::Ignore:
-        return SuggestSettingsDialog::tr("ignore");
-    default:
-        return SuggestSettingsDialog::tr("as \"%1\"").arg(r.replacement);
-    }
+            ? SuggestSettingsDialog::tr("\"%1\"").arg(visibleText(m.text))
+            : SuggestSettingsDialog::tr("\"%1\" (regular expression)").arg(visibleText(m.text));
 }
 
 QLabel *heading(const QString &text, QWidget *parent)
@@ -136,6 +112,8 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
     layout->addWidget(remainingList);
     layout->addWidget(buttons);
 
+    connect(encodingList, &QListWidget::currentRowChanged, this,
+            &SuggestSettingsDialog::showChoices);
     connect(buttons, &QDialogButtonBox::accepted, this, &SuggestSettingsDialog::use);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     refreshTimer.setSingleShot(true);
@@ -172,9 +150,54 @@ void SuggestSettingsDialog::scheduleRefresh()
 
 void SuggestSettingsDialog::refresh()
 {
-    const WizardModel *model = wizard->model();
-    const QByteArray data = model->data();
+    const QByteArray data = wizard->model()->data();
     // The choices survive a refresh where they still exist.
+    const QByteArray encoding = chosenEncoding();
+    ranking = SettingsProposal::propose(data, availableEncodings());
+    statusLabel->setText(
+            data.isEmpty() ? tr("Nothing has been received yet. Make a transaction on the "
+                                "device; the proposals follow the data as they arrive.")
+                           : tr("Proposed from the %1 bytes received so far, in the %2 command "
+                                "set. Choose, then press Use; everything can still be edited.")
+                                     .arg(QLocale().toString(qlonglong(data.size())),
+                                          ranking.dialect == PrinterCommands::StarLine
+                                                  ? tr("Star Line mode")
+                                                  : tr("ESC/POS")));
+
+    {
+        const QSignalBlocker quiet(encodingList);
+        encodingList->clear();
+        for (int i = 0; i < ranking.encodings.size() && i < 3; ++i) {
+            const SettingsProposal::Encoding &e = ranking.encodings.at(i);
+            auto *item = new QListWidgetItem(tr("%1 (%2%)  %3")
+                                                     .arg(QString::fromLatin1(e.name))
+                                                     .arg(qRound(e.score * 100))
+                                                     .arg(visibleText(e.sample)),
+                                             encodingList);
+            item->setData(Qt::UserRole, e.name);
+        }
+        int encodingRow = 0;
+        for (int i = 0; i < encodingList->count(); ++i) {
+            if (encodingList->item(i)->data(Qt::UserRole).toByteArray() == encoding)
+                encodingRow = i;
+        }
+        encodingList->setCurrentRow(encodingRow);
+    }
+    QStringList warnings;
+    for (const QString &w : { ranking.codePageWarning, ranking.doubleEncodingHint }) {
+        if (!w.isEmpty())
+            warnings << w;
+    }
+    warningLabel->setText(warnings.join(QLatin1Char('\n')));
+    warningLabel->setVisible(!warnings.isEmpty());
+    showChoices();
+}
+
+// The markers and rules are made for the chosen encoding's decoding, so that the rows read as
+// the rule table shows them after Use and cut as the wizard and tarnwick-check will.
+void SuggestSettingsDialog::showChoices()
+{
+    const QByteArray data = wizard->model()->data();
     const QByteArray encoding = chosenEncoding();
     const int markerRow = qMax(0, markerList->currentRow());
     QStringList unchecked;
@@ -182,41 +205,9 @@ void SuggestSettingsDialog::refresh()
         if (ruleTree->topLevelItem(i)->checkState(0) == Qt::Unchecked)
             unchecked << ruleTree->topLevelItem(i)->data(0, Qt::UserRole).toString();
     }
-
-    current = SettingsProposal::propose(data, RetrieveDataPage::availableEncodings());
-    statusLabel->setText(
-            data.isEmpty() ? tr("Nothing has been received yet. Make a transaction on the "
-                                "device; the proposals follow the data as they arrive.")
-                           : tr("Proposed from the %1 bytes received so far, in the %2 command "
-                                "set. Choose, then press Use; everything can still be edited.")
-                                     .arg(QLocale().toString(qlonglong(data.size())),
-                                          current.dialect == PrinterCommands::StarLine
-                                                  ? tr("Star Line mode")
-                                                  : tr("ESC/POS")));
-
-    encodingList->clear();
-    for (int i = 0; i < current.encodings.size() && i < 3; ++i) {
-        const SettingsProposal::Encoding &e = current.encodings.at(i);
-        auto *item = new QListWidgetItem(tr("%1 (%2%)  %3")
-                                                 .arg(QString::fromLatin1(e.name))
-                                                 .arg(qRound(e.score * 100))
-                                                 .arg(shown(e.sample)),
-                                         encodingList);
-        item->setData(Qt::UserRole, e.name);
-    }
-    int encodingRow = 0;
-    for (int i = 0; i < encodingList->count(); ++i) {
-        if (encodingList->item(i)->data(Qt::UserRole).toByteArray() == encoding)
-            encodingRow = i;
-    }
-    encodingList->setCurrentRow(encodingRow);
-    QStringList warnings;
-    for (const QString &w : { current.codePageWarning, current.doubleEncodingHint }) {
-        if (!w.isEmpty())
-            warnings << w;
-    }
-    warningLabel->setText(warnings.join(QLatin1Char('\n')));
-    warningLabel->setVisible(!warnings.isEmpty());
+    current = encoding.isEmpty() || encoding == ranking.encoding()
+            ? ranking
+            : SettingsProposal::propose(data, availableEncodings(), encoding);
 
     markerList->clear();
     for (const SettingsProposal::Markers &m : qAsConst(current.markerChoices)) {
@@ -231,16 +222,21 @@ void SuggestSettingsDialog::refresh()
     markerList->setCurrentRow(qMin(markerRow, markerList->count() - 1));
 
     ruleTree->clear();
+    // A rule is known again by its command and its place among the rules of that command, not
+    // by its text: the text changes with the encoding chosen.
+    QHash<QString, int> seen;
     for (const SettingsProposal::Rule &r : qAsConst(current.rules)) {
         auto *item = new QTreeWidgetItem(ruleTree);
         item->setText(0, r.name);
-        item->setData(0, Qt::UserRole, QString(r.name + QLatin1Char('\n') + r.entry.text));
+        item->setData(0, Qt::UserRole,
+                      QString(r.name + QLatin1Char('\n') + QString::number(seen[r.name]++)));
         item->setCheckState(0,
                             unchecked.contains(item->data(0, Qt::UserRole).toString())
                                     ? Qt::Unchecked
                                     : Qt::Checked);
-        item->setText(1, shown(r.entry.text));
-        item->setText(2, actionText(r.entry));
+        item->setText(1, visibleText(r.entry.text));
+        // As the rule table shows the rule after Use.
+        item->setText(2, ruleDescription(r.entry.action, r.entry.replacement));
         item->setText(3, QLocale().toString(r.occurrences));
     }
 
@@ -277,17 +273,7 @@ FilterRule SuggestSettingsDialog::chosenRule() const
 
 void SuggestSettingsDialog::use()
 {
-    // Rules were made for the best encoding's decoding; another choice is proposed afresh.
-    const QByteArray encoding = chosenEncoding();
-    FilterRule rule = chosenRule();
-    if (!encoding.isEmpty() && encoding != current.encoding()) {
-        const SettingsProposal again = SettingsProposal::propose(
-                wizard->model()->data(), RetrieveDataPage::availableEncodings(), encoding);
-        rule.rules = again.filterRule().rules;
-        const int row = qBound(0, markerList->currentRow(), again.markerChoices.size() - 1);
-        if (!again.markerChoices.isEmpty())
-            rule.markers = again.markerChoices.at(row).markers;
-    }
-    WizardSettings::apply(wizard, encoding, rule);
+    // The rows on show were made for the chosen encoding: what they say is what is used.
+    WizardSettings::apply(wizard, chosenEncoding(), chosenRule());
     accept();
 }

@@ -27,6 +27,7 @@ public:
 
     // Proposes again from everything received so far.
     void refresh();
+    // The proposal for the chosen encoding, whose markers and rules are on show.
     const SettingsProposal &proposal() const { return current; }
     // The choices as they stand: the selected encoding and markers, the checked rules.
     QByteArray chosenEncoding() const;
@@ -36,8 +37,10 @@ public:
 
 private:
     void scheduleRefresh();
+    void showChoices();
 
     Wizard *wizard;
+    SettingsProposal ranking; // the encodings ranked, with the best one's markers and rules
     SettingsProposal current;
     QTimer refreshTimer;
     QLabel *statusLabel;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "pages/wizardsettings.h"
 
+#include "model/encodings.h"
 #include "model/settingsfile.h"
 #include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
@@ -61,7 +62,7 @@ bool WizardSettings::load(Wizard *wizard, QWidget *parent)
         contents = SettingsFile::read(file.readAll());
         if (!contents.ok)
             problem = contents.error;
-        else if (!RetrieveDataPage::availableEncodings().contains(contents.encoding))
+        else if (!availableEncodings().contains(contents.encoding))
             problem = tr("The encoding %1 is not offered here.")
                               .arg(QString::fromLatin1(contents.encoding));
     }

@@ -2,7 +2,7 @@
 #include "panels/filtereddatapanel.h"
 
 #include "model/filterrule.h"
-#include "model/notation.h"
+#include "model/displaytext.h"
 #include "model/transactioncounts.h"
 #include "panels/livetextview.h"
 #include "wizard/wizardmodel.h"
@@ -280,7 +280,7 @@ void FilteredDataPanel::showTransaction(int index)
     if (!unchanged) {
         const QList<TransactionText> list = currentList();
         const TransactionText &shown = list.at(currentIndex);
-        const QString text = applyRules(shown.startMarker + shown.body + shown.endMarker, rules);
+        const QString text = filteredText(shown, rules);
 
         // Plain text: the display shows receipt text literally, even when it looks like markup.
         if (text != renderedText) {

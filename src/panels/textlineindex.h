@@ -41,8 +41,6 @@ public:
     qint64 characterShift() const { return shift; }
     // Lines dropped from the front since the index was made.
     qint64 lineShift() const { return firstLine; }
-    // How many line starts are kept.
-    int markCount() const { return int(marks.size()); }
 
 private:
     // A line start, as a position and a line number both counted since the index was made.

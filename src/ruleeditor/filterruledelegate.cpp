@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ruleeditor/filterruledelegate.h"
 
+#include "model/displaytext.h"
 #include "model/filterrule.h"
+#include "model/notation.h"
 #include "ruleeditor/replaceeditor.h"
 #include "ruleeditor/ruletablelayout.h"
 #include "widgets/velmocombobox.h"
@@ -87,6 +89,13 @@ void FilterRuleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QRect cell = option.rect;
     painter->drawPixmap(cell.left() + (cell.width() - icon.width()) / 2,
                         cell.top() + (cell.height() - icon.height()) / 2, icon);
+}
+
+QString FilterRuleDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    if (value.userType() != QMetaType::QString)
+        return QStyledItemDelegate::displayText(value, locale);
+    return visibleText(fromNotation(value.toString()));
 }
 
 void FilterRuleDelegate::paintProblemFrame(QPainter *painter, const QRect &cell) const

@@ -44,7 +44,6 @@ public:
     void removeRule(int row);
     // Puts the last removed rule back where it was; earlier removals follow one by one.
     void undoRemoval();
-    bool canUndoRemoval() const { return !removedRows.empty(); }
     // How long the "Undo" button stays on show after a removal.
     static constexpr int UndoShownMilliseconds = 6000;
 

@@ -48,7 +48,6 @@ bool CaptureFile::start(const QByteArray &alreadyReceived, const QDateTime &when
 {
     stop();
     error.clear();
-    written = 0;
     path.clear();
     if (!QDir().mkpath(targetFolder)) {
         path = targetFolder;
@@ -93,7 +92,6 @@ bool CaptureFile::writeAll(const QByteArray &bytes)
             return false;
         }
         done += n;
-        written += n;
     }
     return true;
 }

@@ -38,7 +38,6 @@ public:
 
     bool isWriting() const { return file.isOpen(); }
     QString filePath() const { return path; }
-    qint64 bytesWritten() const { return written; }
     // Why the last start or write failed; empty while all is well.
     QString errorText() const { return error; }
 
@@ -55,7 +54,6 @@ private:
     QFile file;
     QString path;
     QString error;
-    qint64 written = 0;
     bool unsynced = false;
     QTimer syncTimer;
 };

@@ -10,8 +10,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace {
 
@@ -20,32 +18,16 @@ QString saveCaption()
     return ReceivedDataMenu::tr("Save Received Data");
 }
 
-// The text views share these operations without sharing a base that has them.
-template<typename Operation>
-void withEditor(QAbstractScrollArea *view, Operation operation)
-{
-    if (auto *edit = qobject_cast<QTextEdit *>(view))
-        operation(edit);
-    else if (auto *plain = qobject_cast<QPlainTextEdit *>(view))
-        operation(plain);
-}
-
 bool hasSelection(QAbstractScrollArea *view)
 {
-    if (auto *live = qobject_cast<LiveTextView *>(view))
-        return live->hasSelection();
-    bool result = false;
-    withEditor(view, [&](auto *edit) { result = edit->textCursor().hasSelection(); });
-    return result;
+    auto *live = qobject_cast<LiveTextView *>(view);
+    return live && live->hasSelection();
 }
 
 bool hasText(QAbstractScrollArea *view)
 {
-    if (auto *live = qobject_cast<LiveTextView *>(view))
-        return !live->isEmpty();
-    bool result = false;
-    withEditor(view, [&](auto *edit) { result = !edit->document()->isEmpty(); });
-    return result;
+    auto *live = qobject_cast<LiveTextView *>(view);
+    return live && !live->isEmpty();
 }
 
 } // namespace
@@ -73,7 +55,6 @@ QMenu *ReceivedDataMenu::createMenu()
     connect(copy, &QAction::triggered, view, [this] {
         if (auto *live = qobject_cast<LiveTextView *>(view))
             live->copy();
-        withEditor(view, [](auto *edit) { edit->copy(); });
     });
 
     QAction *selectAll = menu->addAction(tr("Select All"));
@@ -82,7 +63,6 @@ QMenu *ReceivedDataMenu::createMenu()
     connect(selectAll, &QAction::triggered, view, [this] {
         if (auto *live = qobject_cast<LiveTextView *>(view))
             live->selectAll();
-        withEditor(view, [](auto *edit) { edit->selectAll(); });
     });
 
     auto *live = qobject_cast<LiveTextView *>(view);

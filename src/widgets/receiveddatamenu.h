@@ -12,9 +12,8 @@ class QPoint;
 
 // The context menu of a view that shows received data: "Copy", "Select All", "Show Bytes" (for
 // the live text views) and "Save Received Data…", which writes the received bytes themselves (not
-// the text shown) to a file (and beside it their arrival times). Attaches to a QTextEdit, a
-// QPlainTextEdit or a LiveTextView and lives
-// as the view's child.
+// the text shown) to a file (and beside it their arrival times). Attaches to a LiveTextView and
+// lives as the view's child.
 class ReceivedDataMenu : public QObject
 {
     Q_OBJECT

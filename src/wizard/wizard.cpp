@@ -4,6 +4,7 @@
 #include "app/aboutbox.h"
 #include "app/helplanguage.h"
 #include "app/helpwindow.h"
+#include "app/helpwindowmaker.h"
 #include "app/version.h"
 #include "wizard/wizardmodel.h"
 #include "wizard/connectionstatus.h"
@@ -204,7 +205,9 @@ void Wizard::showHelp()
     // The window is made once; later clicks show it as it was, without reloading the page,
     // and in front: a help window left behind the wizard would look as if "?" did nothing.
     if (!helpWindow) {
-        helpWindow = new HelpWindow(tr("Help"), helpFolder(), QStringLiteral("tarnwick.html"));
+        helpWindow = makeHelpWindow(tr("Help"), helpFolder(), QStringLiteral("tarnwick.html"));
+        if (!helpWindow)
+            return;
     }
     helpWindow->setWindowState(helpWindow->windowState() & ~Qt::WindowMinimized);
     helpWindow->show();

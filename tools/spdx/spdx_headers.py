@@ -21,7 +21,7 @@ TAG = "SPDX-License-Identifier:"
 # Files written by their generators, data, and texts whose format allows no comment.
 SKIPPED = [
     r"(^|/)LICENSE$", r"\.md$", r"\.png$", r"\.ico$", r"\.ts$", r"\.qss$", r"\.gitignore$",
-    r"^samples/", r"^docs/", r"^fuzz/findings/", r"^data/debian/", r"^data/icons/",
+    r"^samples/", r"^docs/", r"^fuzz/findings/", r"^fuzz/corpus/", r"^data/debian/", r"^data/icons/",
 ]
 # The metadata of the desktop's software centres is under a licence of its own.
 LICENCE_FOR = {r"\.metainfo\.xml(\.in)?$": "CC0-1.0"}

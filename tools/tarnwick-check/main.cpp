@@ -7,11 +7,13 @@
 // Exit codes: 0 when at least one complete transaction is cut, 2 when none, 1 on a usage or
 // file error (with a message on stderr).
 
+#include "model/capturecheck.h"
+#include "model/displaytext.h"
+#include "model/encodings.h"
+#include "model/notation.h"
 #include "model/settingsfile.h"
 #include "model/settingsproposal.h"
 #include "model/transactioncounts.h"
-#include "pages/retrievedatapage.h"
-#include "model/notation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -74,53 +76,31 @@ QString countsLine(const TransactionCounts &c)
             .arg(c.empty);
 }
 
-// The notation, and characters a terminal would not show (C1 controls, format characters) as
-// their code point.
-QString readable(const QString &text)
-{
-    QString out;
-    const QString notation = toNotation(text);
-    for (const QChar c : notation) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format)
-            out += QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-        else
-            out += c;
-    }
-    return out;
-}
-
 QString markerLine(const QString &label, const TransactionMarker &m)
 {
     if (m.text.isEmpty())
         return tr("  %1: none").arg(label);
     return tr("  %1: \"%2\" (%3)")
-            .arg(label, readable(m.text),
+            .arg(label, visibleText(m.text),
                  m.matchType == MatchType::String ? tr("string") : tr("regular expression"));
 }
 
 QString ruleLine(const RuleEntry &r)
 {
-    const QString text = readable(r.text);
+    const QString text = visibleText(r.text);
     switch (r.action) {
     case RuleAction::Linebreak:
         return tr("\"%1\" as a line break").arg(text);
     case RuleAction::Ignore:
         return tr("\"%1\" ignored").arg(text);
     default:
-        return tr("\"%1\" as \"%2\"").arg(text, readable(r.replacement));
+        return tr("\"%1\" as \"%2\"").arg(text, visibleText(r.replacement));
     }
-}
-
-QString applyRulesTo(const QString &text, const QList<RuleEntry> &rules)
-{
-    return applyRules(text, rules);
 }
 
 int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
 {
-    const SettingsProposal p =
-            SettingsProposal::propose(capture, RetrieveDataPage::availableEncodings(), encoding);
+    const SettingsProposal p = SettingsProposal::propose(capture, availableEncodings(), encoding);
     if (p.encodings.isEmpty())
         fail(tr("no encoding can decode the capture"));
     const FilterRule rule = p.filterRule();
@@ -169,7 +149,7 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
                                    .arg(QString::fromLatin1(e.name), -12)
                                    .arg(e.score, 0, 'f', 4);
             if (i < 3 && !e.sample.isEmpty())
-                line += QStringLiteral("  ") + readable(e.sample);
+                line += QStringLiteral("  ") + visibleText(e.sample);
             print(line);
         }
         for (const QString &w : { p.codePageWarning, p.doubleEncodingHint }) {
@@ -204,12 +184,11 @@ int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encod
         fail(tr("%1: %2").arg(settingsPath, settings.error));
     if (encoding.isEmpty())
         encoding = settings.encoding;
-    QTextCodec *codec = QTextCodec::codecForName(encoding);
-    if (!codec)
+    if (!QTextCodec::codecForName(encoding))
         fail(tr("unknown encoding '%1'").arg(QString::fromLatin1(encoding)));
-    const QString text = codec->toUnicode(capture);
-    const ExtractionResult extraction = extractTransactions(text, settings.rule.markers);
-    const TransactionCounts counts = TransactionCounts::of(text, settings.rule.markers, extraction);
+    const CaptureCheck check = CaptureCheck::of(capture, encoding, settings.rule);
+    const ExtractionResult &extraction = check.extraction;
+    const TransactionCounts &counts = check.counts;
     if (json) {
         QJsonObject o;
         o.insert(QStringLiteral("encoding"), QString::fromLatin1(encoding));
@@ -220,10 +199,8 @@ int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encod
         o.insert(QStringLiteral("counts"), countsObject(counts));
         QJsonArray transactions;
         for (int i = 0; i < extraction.transactions.size(); ++i) {
-            const TransactionText &t = extraction.transactions.at(i);
             QJsonObject entry;
-            entry.insert(QStringLiteral("text"),
-                         applyRulesTo(t.startMarker + t.body + t.endMarker, settings.rule.rules));
+            entry.insert(QStringLiteral("text"), check.filtered.at(i));
             entry.insert(QStringLiteral("canceled"), extraction.places.at(i).canceled);
             transactions.append(entry);
         }
@@ -233,15 +210,13 @@ int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encod
         print(tr("Encoding: %1").arg(QString::fromLatin1(encoding)));
         print(tr("Transactions: %1").arg(countsLine(counts)));
         for (int i = 0; i < extraction.transactions.size(); ++i) {
-            const TransactionText &t = extraction.transactions.at(i);
             print(QString());
             print(extraction.places.at(i).canceled ? tr("Transaction %1 (canceled):").arg(i + 1)
                                                    : tr("Transaction %1:").arg(i + 1));
-            const QString shown =
-                    applyRulesTo(t.startMarker + t.body + t.endMarker, settings.rule.rules);
-            const QStringList lines = shown.split(QLatin1Char('\n'));
+            // Line by line as the display shows it.
+            const QStringList lines = displayLines(check.filtered.at(i));
             for (const QString &line : lines)
-                print(QStringLiteral("  ") + readable(line));
+                print(QStringLiteral("  ") + line);
         }
     }
     return counts.complete > 0 ? 0 : 2;

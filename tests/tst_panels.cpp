@@ -172,8 +172,8 @@ private slots:
 
         f.feed("[1][2]");
         f.feed("[3]");
-        // The first one stays on show; the counter tells of the one that came after.
-        QCOMPARE(state(), QStringLiteral("1/3 (1 newer) [1] prev=0 next=1"));
+        // The first one stays on show; the counter says how many come after it.
+        QCOMPARE(state(), QStringLiteral("1/3 (2 later) [1] prev=0 next=1"));
         QCOMPARE(announced.last().at(0).toInt(), 0);
 
         QTest::mouseClick(next, Qt::LeftButton);
@@ -187,9 +187,9 @@ private slots:
         QCOMPARE(state(), QStringLiteral("2/3 [2] prev=1 next=1"));
 
         // More transactions arrive: the position and the shown transaction stay, and the
-        // counter says that newer ones came.
+        // counter says how many come after the one on show.
         f.feed("[4][5]");
-        QCOMPARE(state(), QStringLiteral("2/5 (2 newer) [2] prev=1 next=1"));
+        QCOMPARE(state(), QStringLiteral("2/5 (3 later) [2] prev=1 next=1"));
         QCOMPARE(announced.last().at(0).toInt(), 1);
 
         for (int i = 0; i < 3; ++i)
@@ -307,9 +307,9 @@ private slots:
         QCOMPARE(counter->text(), QStringLiteral("2/3 canceled"));
         QCOMPARE(textViewOf(&panel)->toPlainText(), QStringLiteral("[void 2}"));
         f.feed("[void 4}");
-        QCOMPARE(counter->text(), QStringLiteral("2/4 canceled (1 newer)"));
+        QCOMPARE(counter->text(), QStringLiteral("2/4 canceled (2 later)"));
         panel.showTransaction(2);
-        QCOMPARE(counter->text(), QStringLiteral("3/4 (1 newer)"));
+        QCOMPARE(counter->text(), QStringLiteral("3/4 (1 later)"));
         panel.showTransaction(3);
         QCOMPARE(counter->text(), QStringLiteral("4/4 canceled"));
         // Without a Canceled marker nothing is canceled.
@@ -746,7 +746,7 @@ private slots:
         QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/3"));
         QCOMPARE(textViewOf(panel)->toPlainText(), QStringLiteral("[1]"));
         f.feed("[4]");
-        QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/4 (1 newer)"));
+        QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/4 (3 later)"));
     }
 };
 

@@ -56,6 +56,8 @@ public:
     // Where the last complete transaction ends: after a final End, its trailing text begins
     // there; after a final Start still open, the text from there on is all it has.
     int lastTransactionEnd() const { return transactionEnd; }
+    // Whether a Start is open that nothing has closed yet.
+    bool isOpen() const { return open; }
 
     // Whether nothing the walk still holds lies before `characters`.
     bool holdsNothingBefore(int characters) const;

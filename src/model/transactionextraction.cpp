@@ -57,6 +57,7 @@ void TransactionExtraction::reset()
     transactionList.clear();
     placeList.clear();
     firstChangedIndex = 0;
+    open = false;
     textSize = 0;
     dropped = false;
     trailing.clear();
@@ -141,6 +142,7 @@ void TransactionExtraction::update(const QString &text)
         assembly.take(marker, isCanceling(marker), occurrence, text, transactionList, placeList,
                       earlier);
     });
+    open = assembly.isOpen();
 
     // After a final End this is everything behind it; after a final Start still open, it is
     // everything behind the last complete transaction, so no received text goes missing.
@@ -257,5 +259,6 @@ ExtractionResult extractTransactions(const QString &text, const QList<Transactio
     result.transactions = extraction.transactions();
     result.places = extraction.places();
     result.problems = extraction.problems();
+    result.endsOpen = extraction.endsOpen();
     return result;
 }

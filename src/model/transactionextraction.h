@@ -19,6 +19,7 @@ struct ExtractionResult
     QList<TransactionText> transactions;
     QVector<TransactionPlace> places;
     QStringList problems; // one per marker, empty when the marker works fully
+    bool endsOpen = false; // see TransactionExtraction::endsOpen()
 };
 
 // Cuts the whole text into transactions by the markers, from scratch.
@@ -94,6 +95,9 @@ public:
     const QVector<TransactionPlace> &places() const { return placeList; }
     // Index of the first transaction that may differ from the previous update's list.
     int firstChanged() const { return firstChangedIndex; }
+    // Whether the text ends in a transaction that a Start has opened and nothing has closed
+    // yet: the walk's own state after the last occurrence, not a search of its own.
+    bool endsOpen() const { return open; }
     QString problem(int marker) const;
     QStringList problems() const;
 
@@ -111,6 +115,7 @@ private:
     QList<TransactionText> transactionList;
     QVector<TransactionPlace> placeList;
     int firstChangedIndex = 0;
+    bool open = false;
     int textSize = 0;
     int frontier = MarkerSearch::Never;
     bool dropped = false; // the front went since the last update

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "model/markersearch.h"
-#include "model/occurrencemerge.h"
-#include "model/piecestore.h"
-#include "model/transactionassembly.h"
 #include "model/transactionmarker.h"
+#include "model/transactionplace.h"
 #include "model/transactiontext.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <memory>
 
 // The transactions of a text and the markers' problems, as the whole extraction gives them.
 struct ExtractionResult
@@ -60,12 +59,6 @@ ExtractionResult extractTransactions(const QString &text, const QList<Transactio
 class TransactionExtraction
 {
 public:
-    static constexpr int MatchLimit = MarkerSearch::MatchLimit;
-    static constexpr int OccurrenceLimit = MarkerSearch::OccurrenceLimit;
-    static constexpr int EmptyMatchOccurrenceLimit = MarkerSearch::EmptyMatchOccurrenceLimit;
-    static constexpr int FailureLimit = MarkerSearch::FailureLimit;
-    static constexpr int MatchWindow = MarkerSearch::MatchWindow;
-
     TransactionExtraction();
     ~TransactionExtraction();
     TransactionExtraction(const TransactionExtraction &) = delete;
@@ -107,9 +100,10 @@ private:
     void dropUnsettled();
 
     QList<TransactionMarker> markerList;
-    QVector<MarkerSearch *> searches;
-    OccurrenceMerge settledMerge;
-    TransactionAssembly settledAssembly;
+    // The searches, the merge and the walk, behind a pointer: what uses the extraction does
+    // not see how it searches.
+    struct Engine;
+    std::unique_ptr<Engine> engine;
     int settledTransactions = 0;
     QString subject; // the text with unpaired surrogates repaired, for the engine
     QList<TransactionText> transactionList;
@@ -117,7 +111,6 @@ private:
     int firstChangedIndex = 0;
     bool open = false;
     int textSize = 0;
-    int frontier = MarkerSearch::Never;
     bool dropped = false; // the front went since the last update
     // During update(): what the last update assembled past the settled transactions, from
     // index earlierBase on.
@@ -126,5 +119,4 @@ private:
     int earlierBase = 0;
     QString trailing; // the last transaction's trailing text, grown in place
     int trailingFrom = -1; // where it begins in the text
-    PieceStore store; // after changeMarkers(), until the next update()
 };

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/filterrule.h"
+#include "model/modelcore.h"
+#include "model/transactioncursor.h"
 #include "model/transactiontext.h"
 #include "wizard/wizardmodel.h"
 #include "pages/confirmpage.h"
@@ -534,6 +536,41 @@ private slots:
         QCOMPARE(boldBlueRuns(rawViewOf(&raw)),
                  (QStringList{ QStringLiteral("%1:[").arg(open),
                                QStringLiteral("%1:]").arg(close) }));
+    }
+
+    // The panels need the core alone: no wizard, no façade. Two panels over one cursor show the
+    // same transaction, and the raw panel highlights what the cursor shows.
+    void panelsOverTheCoreAlone()
+    {
+        ModelCore core;
+        core.setEncoding("UTF-8");
+        core.setFilterRule(stringMarkers("[", "]"));
+        RawDataPanel raw(&core, nullptr);
+        raw.resize(360, 219);
+        raw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raw));
+        TransactionCursor cursor(&core);
+        FilteredDataPanel filtered(&cursor, nullptr);
+        FilteredDataPanel wide(&cursor, nullptr);
+        QObject::connect(&filtered, &FilteredDataPanel::currentIndexChanged, &raw,
+                         &RawDataPanel::setCurrentIndex);
+
+        core.appendData("a[1]b[2]c");
+        QCOMPARE(counterOf(&filtered)->text(), QStringLiteral("1/2"));
+        QCOMPARE(textViewOf(&filtered)->toPlainText(), QStringLiteral("[1]"));
+        QCOMPARE(boldBlueRuns(rawViewOf(&raw)), (QStringList{ "1:[", "3:]" }));
+
+        filtered.showTransaction(1);
+        QCOMPARE(counterOf(&wide)->text(), QStringLiteral("2/2"));
+        QCOMPARE(textViewOf(&wide)->toPlainText(), QStringLiteral("[2]"));
+        QCOMPARE(boldBlueRuns(rawViewOf(&raw)), (QStringList{ "5:[", "7:]" }));
+
+        // The newest on show is followed as it arrives, in both panels.
+        core.appendData("[3]");
+        QCOMPARE(counterOf(&wide)->text(), QStringLiteral("3/3"));
+        QCOMPARE(textViewOf(&filtered)->toPlainText(), QStringLiteral("[3]"));
+        QCOMPARE(rawViewOf(&raw)->toPlainText(), QStringLiteral("a[1]b[2]c[3]"));
+        QCOMPARE(boldBlueRuns(rawViewOf(&raw)), (QStringList{ "9:[", "11:]" }));
     }
 
     void definitionPageHandsTheIndexToTheRawPanel()

@@ -20,13 +20,12 @@
 FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     : FilteredDataPanel(new TransactionCursor(wizard->model()->core()), parent)
 {
+    cursor->setParent(this); // its own cursor
 }
 
 FilteredDataPanel::FilteredDataPanel(TransactionCursor *cursor, QWidget *parent)
     : BgWidget(parent), cursor(cursor)
 {
-    if (!cursor->parent())
-        cursor->setParent(this);
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
 

@@ -22,7 +22,7 @@ class FilteredDataPanel : public BgWidget
 public:
     // Over the wizard model's transactions, with a cursor of its own.
     FilteredDataPanel(Wizard *wizard, QWidget *parent);
-    // Over the cursor's transactions; the panel takes a cursor without a parent.
+    // Over the cursor's transactions; the cursor outlives the panel.
     FilteredDataPanel(TransactionCursor *cursor, QWidget *parent);
 
     // The model announced its list: the panel shows the model's transactions, which it is.

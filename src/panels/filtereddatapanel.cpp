@@ -234,7 +234,12 @@ void FilteredDataPanel::showTimes()
 
 void FilteredDataPanel::showCounts()
 {
+    // Laid out again only when a count changed, not on every arrival.
     const TransactionCounts counts = cursor->counts();
+    if (countsShown && counts == shownCounts)
+        return;
+    countsShown = true;
+    shownCounts = counts;
     countsLabel->setText(counts.total() > 0 ? counts.summary() : QString());
     countsLabel->setToolTip(counts.details());
     countsLabel->setAccessibleName(tr("Transaction counts"));

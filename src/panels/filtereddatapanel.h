@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "model/transactioncounts.h"
 #include "model/transactiontext.h"
 #include "widgets/bgwidget.h"
 
@@ -58,6 +59,8 @@ private:
     QLabel *counter;
     // How many transactions are complete, canceled, without Start, open or empty.
     QLabel *countsLabel;
+    TransactionCounts shownCounts;
+    bool countsShown = false;
     // When the shown transaction's first and last bytes arrived.
     QLabel *timesLabel;
     QPushButton *previousButton;

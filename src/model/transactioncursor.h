@@ -66,7 +66,7 @@ signals:
 
 private:
     void apply(const ModelChange &change);
-    void recount(int from);
+    void recount(int firstChanged);
     void place(int position);
     void renderText(int firstChanged);
 

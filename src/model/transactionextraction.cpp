@@ -242,7 +242,7 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
 
 bool TransactionExtraction::canCutAt(int position, int textSize) const
 {
-    for (const MarkerSearch *search : engine->searches) {
+    for (const MarkerSearch *search : qAsConst(engine->searches)) {
         if (search->kind == MarkerSearch::Plain && position > textSize - search->needle.size())
             return false;
         // One marker's occurrences do not overlap: only the last one starting before the

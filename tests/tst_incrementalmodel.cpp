@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/modelcore.h"
 #include "model/transactioncounts.h"
+#include "model/markersearch.h"
 #include "model/transactionextraction.h"
 
 #include "support/modeltesting.h"
@@ -607,10 +608,10 @@ void TestIncrementalModel::hostilePatterns_data()
                                                   << "END" << true << 0 << QString();
     QTest::newRow("x* matches the empty string")
             << receiptsText(200, QString(), false) << "x*" << QString() << false
-            << int(TransactionExtraction::EmptyMatchOccurrenceLimit) << empty;
+            << int(MarkerSearch::EmptyMatchOccurrenceLimit) << empty;
     QTest::newRow("END| matches the empty string")
             << receiptsText(200, QString(), false) << "END|" << QString() << false
-            << int(TransactionExtraction::EmptyMatchOccurrenceLimit) << empty;
+            << int(MarkerSearch::EmptyMatchOccurrenceLimit) << empty;
     QTest::newRow("few empty matches are all kept")
             << QStringLiteral("axxb") << "x*" << QString() << false << 4 << empty;
     QTest::newRow("line starts are not the empty string everywhere")

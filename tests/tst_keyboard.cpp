@@ -700,9 +700,9 @@ private slots:
         step(Qt::Key_PageUp);
         QCOMPARE(counterOf(panel), QStringLiteral("1/4"));
         step(Qt::Key_PageDown);
-        // Looking at an older one: the place stays, the counter says newer ones came.
+        // Looking at an older one: the place stays, the counter says how many come after it.
         shown.wizard.model()->appendData("[5][6]");
-        QCOMPARE(counterOf(panel), QStringLiteral("2/6 (2 newer)"));
+        QCOMPARE(counterOf(panel), QStringLiteral("2/6 (4 later)"));
         QCOMPARE(panel->findChild<LiveTextView *>()->toPlainText(), QStringLiteral("[2]"));
         step(Qt::Key_End);
         QCOMPARE(counterOf(panel), QStringLiteral("6/6"));

@@ -148,7 +148,7 @@ private slots:
         WizardModel *model = wizard.model();
         ModelTestAccess::setDataCap(model->core(), 48 * 1024);
         model->setEncoding("UTF-8");
-        LiveTextView live(model, LiveTextView::Notation(notation), nullptr);
+        LiveTextView live(model->core(), LiveTextView::Notation(notation), nullptr);
         live.resize(420, 220);
         live.show();
         QVERIFY(QTest::qWaitForWindowExposed(&live));
@@ -181,7 +181,7 @@ private slots:
                 live.verticalScrollBar()->setValue(
                         random.bounded(live.verticalScrollBar()->maximum() + 1));
 
-            LiveTextView fresh(model, LiveTextView::Notation(notation), nullptr);
+            LiveTextView fresh(model->core(), LiveTextView::Notation(notation), nullptr);
             fresh.setHighlightSource([model] {
                 QVector<LiveTextView::Range> ranges;
                 const QString text = model->decodedData();
@@ -218,7 +218,7 @@ private slots:
         Wizard wizard(nullptr);
         WizardModel *model = wizard.model();
         model->setEncoding("UTF-8");
-        LiveTextView view(model, LiveTextView::ControlNames, nullptr);
+        LiveTextView view(model->core(), LiveTextView::ControlNames, nullptr);
         view.resize(400, 200);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -332,7 +332,7 @@ private slots:
         Wizard wizard(nullptr);
         WizardModel *model = wizard.model();
         model->setEncoding("UTF-8");
-        LiveTextView view(model, LiveTextView::PlainText, nullptr);
+        LiveTextView view(model->core(), LiveTextView::PlainText, nullptr);
         view.resize(300, 120);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -353,7 +353,7 @@ private slots:
         WizardModel *model = wizard.model();
         ModelTestAccess::setDataCap(model->core(), 64);
         model->setEncoding("UTF-8");
-        LiveTextView view(model, LiveTextView::ControlNames, nullptr);
+        LiveTextView view(model->core(), LiveTextView::ControlNames, nullptr);
         view.resize(600, 200);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -418,7 +418,7 @@ private slots:
         Wizard wizard(nullptr);
         WizardModel *model = wizard.model();
         model->setEncoding(encoding);
-        LiveTextView view(model, LiveTextView::ControlNames, nullptr);
+        LiveTextView view(model->core(), LiveTextView::ControlNames, nullptr);
         view.resize(700, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -450,7 +450,7 @@ private slots:
         Wizard wizard(nullptr);
         WizardModel *model = wizard.model();
         model->setEncoding("UTF-8");
-        LiveTextView view(model, LiveTextView::ControlNames, nullptr);
+        LiveTextView view(model->core(), LiveTextView::ControlNames, nullptr);
         view.resize(500, 220);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/filterrule.h"
+#include "model/modelcore.h"
+#include "model/transactioncursor.h"
 #include "model/transactiontext.h"
 #include "wizard/wizardmodel.h"
 #include "pages/confirmpage.h"
@@ -172,8 +174,8 @@ private slots:
 
         f.feed("[1][2]");
         f.feed("[3]");
-        // The first one stays on show; the counter tells of the one that came after.
-        QCOMPARE(state(), QStringLiteral("1/3 (1 newer) [1] prev=0 next=1"));
+        // The first one stays on show; the counter says how many come after it.
+        QCOMPARE(state(), QStringLiteral("1/3 (2 later) [1] prev=0 next=1"));
         QCOMPARE(announced.last().at(0).toInt(), 0);
 
         QTest::mouseClick(next, Qt::LeftButton);
@@ -187,9 +189,9 @@ private slots:
         QCOMPARE(state(), QStringLiteral("2/3 [2] prev=1 next=1"));
 
         // More transactions arrive: the position and the shown transaction stay, and the
-        // counter says that newer ones came.
+        // counter says how many come after the one on show.
         f.feed("[4][5]");
-        QCOMPARE(state(), QStringLiteral("2/5 (2 newer) [2] prev=1 next=1"));
+        QCOMPARE(state(), QStringLiteral("2/5 (3 later) [2] prev=1 next=1"));
         QCOMPARE(announced.last().at(0).toInt(), 1);
 
         for (int i = 0; i < 3; ++i)
@@ -307,9 +309,9 @@ private slots:
         QCOMPARE(counter->text(), QStringLiteral("2/3 canceled"));
         QCOMPARE(textViewOf(&panel)->toPlainText(), QStringLiteral("[void 2}"));
         f.feed("[void 4}");
-        QCOMPARE(counter->text(), QStringLiteral("2/4 canceled (1 newer)"));
+        QCOMPARE(counter->text(), QStringLiteral("2/4 canceled (2 later)"));
         panel.showTransaction(2);
-        QCOMPARE(counter->text(), QStringLiteral("3/4 (1 newer)"));
+        QCOMPARE(counter->text(), QStringLiteral("3/4 (1 later)"));
         panel.showTransaction(3);
         QCOMPARE(counter->text(), QStringLiteral("4/4 canceled"));
         // Without a Canceled marker nothing is canceled.
@@ -536,6 +538,41 @@ private slots:
                                QStringLiteral("%1:]").arg(close) }));
     }
 
+    // The panels need the core alone: no wizard, no façade. Two panels over one cursor show the
+    // same transaction, and the raw panel highlights what the cursor shows.
+    void panelsOverTheCoreAlone()
+    {
+        ModelCore core;
+        core.setEncoding("UTF-8");
+        core.setFilterRule(stringMarkers("[", "]"));
+        RawDataPanel raw(&core, nullptr);
+        raw.resize(360, 219);
+        raw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&raw));
+        TransactionCursor cursor(&core);
+        FilteredDataPanel filtered(&cursor, nullptr);
+        FilteredDataPanel wide(&cursor, nullptr);
+        QObject::connect(&filtered, &FilteredDataPanel::currentIndexChanged, &raw,
+                         &RawDataPanel::setCurrentIndex);
+
+        core.appendData("a[1]b[2]c");
+        QCOMPARE(counterOf(&filtered)->text(), QStringLiteral("1/2"));
+        QCOMPARE(textViewOf(&filtered)->toPlainText(), QStringLiteral("[1]"));
+        QCOMPARE(boldBlueRuns(rawViewOf(&raw)), (QStringList{ "1:[", "3:]" }));
+
+        filtered.showTransaction(1);
+        QCOMPARE(counterOf(&wide)->text(), QStringLiteral("2/2"));
+        QCOMPARE(textViewOf(&wide)->toPlainText(), QStringLiteral("[2]"));
+        QCOMPARE(boldBlueRuns(rawViewOf(&raw)), (QStringList{ "5:[", "7:]" }));
+
+        // The newest on show is followed as it arrives, in both panels.
+        core.appendData("[3]");
+        QCOMPARE(counterOf(&wide)->text(), QStringLiteral("3/3"));
+        QCOMPARE(textViewOf(&filtered)->toPlainText(), QStringLiteral("[3]"));
+        QCOMPARE(rawViewOf(&raw)->toPlainText(), QStringLiteral("a[1]b[2]c[3]"));
+        QCOMPARE(boldBlueRuns(rawViewOf(&raw)), (QStringList{ "9:[", "11:]" }));
+    }
+
     void definitionPageHandsTheIndexToTheRawPanel()
     {
         Fixture f;
@@ -746,7 +783,7 @@ private slots:
         QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/3"));
         QCOMPARE(textViewOf(panel)->toPlainText(), QStringLiteral("[1]"));
         f.feed("[4]");
-        QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/4 (1 newer)"));
+        QCOMPARE(counterOf(panel)->text(), QStringLiteral("1/4 (3 later)"));
     }
 };
 

@@ -42,6 +42,9 @@ public:
     QString decodedData() const { return decoded; }
     FilterRule filterRule() const;
     QList<TransactionText> transactionList() const { return extraction.transactions(); }
+    int transactionCount() const { return extraction.transactions().size(); }
+    // Whether the text ends in a transaction a Start has opened and nothing has closed yet.
+    bool endsOpen() const { return extraction.endsOpen(); }
 
     // Offset in decodedData() of transaction i's first character (its leadingText), and of its
     // Start marker / End marker (-1 when it has none).

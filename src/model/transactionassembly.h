@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/markersearch.h"
+#include "model/transactionplace.h"
 #include "model/transactiontext.h"
 
 #include <QList>
@@ -9,22 +10,6 @@
 #include <QVector>
 
 #include <array>
-
-// Where one transaction lies in the text it was cut from: the offset of its first character
-// (its leading text) and of its Start and End markers, -1 for a marker it does not have.
-struct TransactionPlace
-{
-    int position = 0;
-    int startMarker = -1;
-    int endMarker = -1;
-    bool canceled = false; // closed by the Canceled marker
-    // Which of its pieces hold text, so that it can be told apart without its pieces.
-    bool hasStartText = false;
-    bool hasBody = false;
-    bool hasEndText = false;
-};
-
-Q_DECLARE_TYPEINFO(TransactionPlace, Q_PRIMITIVE_TYPE);
 
 // What the last update assembled past the settled transactions, from index `base` on: its
 // pieces are taken over where a transaction covers the same stretch, instead of copied out of
@@ -56,6 +41,8 @@ public:
     // Where the last complete transaction ends: after a final End, its trailing text begins
     // there; after a final Start still open, the text from there on is all it has.
     int lastTransactionEnd() const { return transactionEnd; }
+    // Whether a Start is open that nothing has closed yet.
+    bool isOpen() const { return open; }
 
     // Whether nothing the walk still holds lies before `characters`.
     bool holdsNothingBefore(int characters) const;

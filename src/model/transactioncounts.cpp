@@ -98,19 +98,6 @@ void TransactionCounts::add(Kind kind)
     }
 }
 
-bool TransactionCounts::openStartFrom(const QString &text, int from,
-                                      const QList<TransactionMarker> &markers)
-{
-    const TransactionMarker *start = markerOf(markers, MarkerUsage::Start);
-    if (!start || from > text.size())
-        return false;
-    if (start->matchType == MatchType::String)
-        return text.indexOf(start->text, from) >= 0;
-    // Bounded like the extraction's own searches, since this runs on every arrival.
-    const QRegularExpression pattern(QStringLiteral("(*LIMIT_MATCH=100000)") + start->text);
-    return pattern.isValid() && pattern.match(text, from).hasMatch();
-}
-
 QString TransactionCounts::summary() const
 {
     QStringList parts{ QCoreApplication::translate("TransactionCounts", "%n complete", nullptr,
@@ -141,7 +128,7 @@ QString TransactionCounts::details() const
             .arg(empty);
 }
 
-TransactionCounts TransactionCounts::of(const QString &text,
+TransactionCounts TransactionCounts::of(const QString & /*text*/,
                                         const QList<TransactionMarker> &markers,
                                         const ExtractionResult &extraction)
 {
@@ -149,15 +136,8 @@ TransactionCounts TransactionCounts::of(const QString &text,
     const bool startMarkerSet = hasStartMarker(markers);
     for (const TransactionPlace &place : extraction.places)
         counts.add(kindOf(place, startMarkerSet));
-    // The text after the last closed transaction may hold a Start that is still open.
-    int from = 0;
-    if (!extraction.places.isEmpty()) {
-        const TransactionPlace &last = extraction.places.constLast();
-        const TransactionText &t = extraction.transactions.constLast();
-        from = last.endMarker >= 0 ? last.endMarker + t.endMarker.size()
-                                   : last.startMarker + t.startMarker.size() + t.body.size();
-    }
-    if (openStartFrom(text, from, markers))
+    // A Start the walk left open at the end of the text.
+    if (extraction.endsOpen)
         ++counts.open;
     return counts;
 }

@@ -20,7 +20,8 @@ struct TransactionCounts
     int empty = 0;
 
     // The counts of an extraction of `text` by `markers`. A Start that nothing has closed yet
-    // at the end of the text counts as open.
+    // at the end of the text counts as open (the extraction says so; the text is not searched
+    // again).
     static TransactionCounts of(const QString &text, const QList<TransactionMarker> &markers,
                                 const ExtractionResult &extraction);
     static TransactionCounts of(const QString &text, const QList<TransactionMarker> &markers);
@@ -32,9 +33,6 @@ struct TransactionCounts
     static Kind kindOf(const TransactionPlace &place, bool startMarkerSet);
     static bool hasStartMarker(const QList<TransactionMarker> &markers);
     void add(Kind kind);
-    // Whether a Start occurrence lies in the text from `from` on: a transaction still open.
-    static bool openStartFrom(const QString &text, int from,
-                              const QList<TransactionMarker> &markers);
     // "5 complete, 1 open": the kinds that occur, complete always.
     QString summary() const;
     // Every kind with its count, one per line.

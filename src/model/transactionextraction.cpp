@@ -1,13 +1,26 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/transactionextraction.h"
 
+#include "model/markersearch.h"
+#include "model/occurrencemerge.h"
+#include "model/piecestore.h"
 #include "model/textrepair.h"
+#include "model/transactionassembly.h"
 
-TransactionExtraction::TransactionExtraction() = default;
+struct TransactionExtraction::Engine
+{
+    QVector<MarkerSearch *> searches;
+    OccurrenceMerge settledMerge;
+    TransactionAssembly settledAssembly;
+    int frontier = MarkerSearch::Never;
+    PieceStore store; // after changeMarkers(), until the next update()
+};
+
+TransactionExtraction::TransactionExtraction() : engine(new Engine) { }
 
 TransactionExtraction::~TransactionExtraction()
 {
-    qDeleteAll(searches);
+    qDeleteAll(engine->searches);
 }
 
 void TransactionExtraction::setMarkers(const QList<TransactionMarker> &markers)
@@ -23,8 +36,8 @@ void TransactionExtraction::changeMarkers(const QList<TransactionMarker> &marker
         const TransactionMarker &before = markerList.at(i);
         const TransactionMarker &after = markers.at(i);
         if (before.text == after.text && before.matchType == after.matchType) {
-            kept[i] = searches[i];
-            searches[i] = nullptr;
+            kept[i] = engine->searches[i];
+            engine->searches[i] = nullptr;
         }
     }
     PieceStore earlier;
@@ -33,11 +46,11 @@ void TransactionExtraction::changeMarkers(const QList<TransactionMarker> &marker
     const int keptSize = textSize;
     markerList = markers;
     reset();
-    std::swap(store, earlier);
+    std::swap(engine->store, earlier);
     for (int i = 0; i < kept.size(); ++i) {
         if (kept[i]) {
-            delete searches[i];
-            searches[i] = kept[i];
+            delete engine->searches[i];
+            engine->searches[i] = kept[i];
         }
     }
     subject = keptSubject;
@@ -46,37 +59,38 @@ void TransactionExtraction::changeMarkers(const QList<TransactionMarker> &marker
 
 void TransactionExtraction::reset()
 {
-    qDeleteAll(searches);
-    searches.clear();
+    qDeleteAll(engine->searches);
+    engine->searches.clear();
     for (const TransactionMarker &marker : qAsConst(markerList))
-        searches.append(new MarkerSearch(marker));
-    settledMerge.reset(searches.size());
-    settledAssembly = TransactionAssembly();
+        engine->searches.append(new MarkerSearch(marker));
+    engine->settledMerge.reset(engine->searches.size());
+    engine->settledAssembly = TransactionAssembly();
     settledTransactions = 0;
     subject.clear();
     transactionList.clear();
     placeList.clear();
     firstChangedIndex = 0;
+    open = false;
     textSize = 0;
     dropped = false;
     trailing.clear();
     trailingFrom = -1;
     earlierList.clear();
     earlierPlaces.clear();
-    store.clear();
+    engine->store.clear();
 }
 
 QString TransactionExtraction::problem(int marker) const
 {
-    if (marker < 0 || marker >= searches.size())
+    if (marker < 0 || marker >= engine->searches.size())
         return QString();
-    return searches[marker]->currentProblem();
+    return engine->searches[marker]->currentProblem();
 }
 
 QStringList TransactionExtraction::problems() const
 {
     QStringList result;
-    for (int i = 0; i < searches.size(); ++i)
+    for (int i = 0; i < engine->searches.size(); ++i)
         result << problem(i);
     return result;
 }
@@ -90,12 +104,12 @@ void TransactionExtraction::search(const QString &text)
     const QString &searched = subject.isEmpty() ? text : subject;
     textSize = text.size();
 
-    frontier = MarkerSearch::Never;
-    for (MarkerSearch *search : qAsConst(searches)) {
+    engine->frontier = MarkerSearch::Never;
+    for (MarkerSearch *search : qAsConst(engine->searches)) {
         search->settle(searched);
-        frontier = qMin(frontier, search->frontier());
+        engine->frontier = qMin(engine->frontier, search->frontier());
     }
-    for (MarkerSearch *search : qAsConst(searches))
+    for (MarkerSearch *search : qAsConst(engine->searches))
         search->searchTentative(searched);
 }
 
@@ -128,19 +142,22 @@ void TransactionExtraction::update(const QString &text)
     dropUnsettled();
 
     const EarlierPieces earlier{ &earlierList, &earlierPlaces, earlierBase,
-                                 store.isEmpty() ? nullptr : &store };
-    settledMerge.mergeSettled(searches, frontier,
-                              [&](int marker, const MarkerOccurrence &occurrence) {
-                                  settledAssembly.take(marker, isCanceling(marker), occurrence,
-                                                       text, transactionList, placeList, earlier);
-                              });
+                                 engine->store.isEmpty() ? nullptr : &engine->store };
+    engine->settledMerge.mergeSettled(engine->searches, engine->frontier,
+                                      [&](int marker, const MarkerOccurrence &occurrence) {
+                                          engine->settledAssembly.take(
+                                                  marker, isCanceling(marker), occurrence, text,
+                                                  transactionList, placeList, earlier);
+                                      });
     settledTransactions = transactionList.size();
 
-    TransactionAssembly assembly = settledAssembly;
-    settledMerge.mergeRest(searches, [&](int marker, const MarkerOccurrence &occurrence) {
-        assembly.take(marker, isCanceling(marker), occurrence, text, transactionList, placeList,
-                      earlier);
-    });
+    TransactionAssembly assembly = engine->settledAssembly;
+    engine->settledMerge.mergeRest(engine->searches,
+                                   [&](int marker, const MarkerOccurrence &occurrence) {
+                                       assembly.take(marker, isCanceling(marker), occurrence, text,
+                                                     transactionList, placeList, earlier);
+                                   });
+    open = assembly.isOpen();
 
     // After a final End this is everything behind it; after a final Start still open, it is
     // everything behind the last complete transaction, so no received text goes missing.
@@ -165,14 +182,14 @@ void TransactionExtraction::update(const QString &text)
     }
     firstChangedIndex = dropped ? 0 : qMax(0, previousSettled - 1);
     dropped = false;
-    store.clear();
+    engine->store.clear();
 }
 
 bool TransactionExtraction::dropFront(int transactions, int characters)
 {
     if (transactions < 1 || transactions >= settledTransactions || characters <= 0
         || placeList.at(transactions).position != characters
-        || !settledAssembly.holdsNothingBefore(characters))
+        || !engine->settledAssembly.holdsNothingBefore(characters))
         return false;
     // Where occurrences overlap, a transaction may begin before the one in front of it ends:
     // that one's end marker would be cut.
@@ -182,22 +199,22 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
         return false;
     // A pattern may look behind or anchor at the start: what is kept is searched again, as a
     // capture that started there would be.
-    for (const MarkerSearch *search : qAsConst(searches)) {
+    for (const MarkerSearch *search : qAsConst(engine->searches)) {
         if (search->kind == MarkerSearch::Pattern)
             return false;
     }
     // Every occurrence before the cut has been merged already.
-    QVector<int> removed(searches.size(), 0);
-    for (int k = 0; k < searches.size(); ++k) {
-        removed[k] = searches[k]->settledBefore(characters);
-        if (removed[k] > settledMerge.taken(k))
+    QVector<int> removed(engine->searches.size(), 0);
+    for (int k = 0; k < engine->searches.size(); ++k) {
+        removed[k] = engine->searches[k]->settledBefore(characters);
+        if (removed[k] > engine->settledMerge.taken(k))
             return false;
     }
-    for (int k = 0; k < searches.size(); ++k) {
-        searches[k]->dropFront(removed[k], characters);
-        settledMerge.forget(k, removed[k]);
+    for (int k = 0; k < engine->searches.size(); ++k) {
+        engine->searches[k]->dropFront(removed[k], characters);
+        engine->settledMerge.forget(k, removed[k]);
     }
-    settledAssembly.dropFront(characters);
+    engine->settledAssembly.dropFront(characters);
     transactionList.erase(transactionList.begin(), transactionList.begin() + transactions);
     placeList.remove(0, transactions);
     for (TransactionPlace &place : placeList) {
@@ -225,7 +242,7 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
 
 bool TransactionExtraction::canCutAt(int position, int textSize) const
 {
-    for (const MarkerSearch *search : searches) {
+    for (const MarkerSearch *search : qAsConst(engine->searches)) {
         if (search->kind == MarkerSearch::Plain && position > textSize - search->needle.size())
             return false;
         // One marker's occurrences do not overlap: only the last one starting before the
@@ -257,5 +274,6 @@ ExtractionResult extractTransactions(const QString &text, const QList<Transactio
     result.transactions = extraction.transactions();
     result.places = extraction.places();
     result.problems = extraction.problems();
+    result.endsOpen = extraction.endsOpen();
     return result;
 }

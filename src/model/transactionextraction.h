@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "model/markersearch.h"
-#include "model/occurrencemerge.h"
-#include "model/piecestore.h"
-#include "model/transactionassembly.h"
 #include "model/transactionmarker.h"
+#include "model/transactionplace.h"
 #include "model/transactiontext.h"
 
 #include <QList>
@@ -13,12 +10,15 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 // The transactions of a text and the markers' problems, as the whole extraction gives them.
 struct ExtractionResult
 {
     QList<TransactionText> transactions;
     QVector<TransactionPlace> places;
     QStringList problems; // one per marker, empty when the marker works fully
+    bool endsOpen = false; // see TransactionExtraction::endsOpen()
 };
 
 // Cuts the whole text into transactions by the markers, from scratch.
@@ -59,12 +59,6 @@ ExtractionResult extractTransactions(const QString &text, const QList<Transactio
 class TransactionExtraction
 {
 public:
-    static constexpr int MatchLimit = MarkerSearch::MatchLimit;
-    static constexpr int OccurrenceLimit = MarkerSearch::OccurrenceLimit;
-    static constexpr int EmptyMatchOccurrenceLimit = MarkerSearch::EmptyMatchOccurrenceLimit;
-    static constexpr int FailureLimit = MarkerSearch::FailureLimit;
-    static constexpr int MatchWindow = MarkerSearch::MatchWindow;
-
     TransactionExtraction();
     ~TransactionExtraction();
     TransactionExtraction(const TransactionExtraction &) = delete;
@@ -94,6 +88,9 @@ public:
     const QVector<TransactionPlace> &places() const { return placeList; }
     // Index of the first transaction that may differ from the previous update's list.
     int firstChanged() const { return firstChangedIndex; }
+    // Whether the text ends in a transaction that a Start has opened and nothing has closed
+    // yet: the walk's own state after the last occurrence, not a search of its own.
+    bool endsOpen() const { return open; }
     QString problem(int marker) const;
     QStringList problems() const;
 
@@ -103,16 +100,17 @@ private:
     void dropUnsettled();
 
     QList<TransactionMarker> markerList;
-    QVector<MarkerSearch *> searches;
-    OccurrenceMerge settledMerge;
-    TransactionAssembly settledAssembly;
+    // The searches, the merge and the walk, behind a pointer: what uses the extraction does
+    // not see how it searches.
+    struct Engine;
+    std::unique_ptr<Engine> engine;
     int settledTransactions = 0;
     QString subject; // the text with unpaired surrogates repaired, for the engine
     QList<TransactionText> transactionList;
     QVector<TransactionPlace> placeList;
     int firstChangedIndex = 0;
+    bool open = false;
     int textSize = 0;
-    int frontier = MarkerSearch::Never;
     bool dropped = false; // the front went since the last update
     // During update(): what the last update assembled past the settled transactions, from
     // index earlierBase on.
@@ -121,5 +119,4 @@ private:
     int earlierBase = 0;
     QString trailing; // the last transaction's trailing text, grown in place
     int trailingFrom = -1; // where it begins in the text
-    PieceStore store; // after changeMarkers(), until the next update()
 };

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "pages/confirmpage.h"
 
+#include "model/transactioncursor.h"
 #include "pages/connectionstateline.h"
-#include "wizard/wizardmodel.h"
 #include "panels/filtereddatapanel.h"
+#include "wizard/wizardmodel.h"
 #include "widgets/bgwidget.h"
 #include "widgets/messagelabel.h"
 #include "wizard/wizard.h"
@@ -19,7 +20,9 @@ ConfirmPage::ConfirmPage(Wizard *wizard) : WizardPage(wizard)
     auto *background = new BgWidget(this);
     auto *layout = new QHBoxLayout(background);
 
-    panel = new FilteredDataPanel(wizard, background);
+    // The page and its panel show the same cursor over the model's transactions.
+    transactions = new TransactionCursor(wizard->model()->core(), this);
+    panel = new FilteredDataPanel(transactions, background);
 
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(panel, 0);
@@ -42,10 +45,9 @@ ConfirmPage::ConfirmPage(Wizard *wizard) : WizardPage(wizard)
 
     // Confirming zero transactions would call a device compatible that has shown nothing:
     // Yes waits for the first transaction.
-    WizardModel *model = wizard->model();
-    enableYes(!model->transactionList().isEmpty());
-    connect(model, &WizardModel::transactionListChanged, this,
-            [this](const QList<TransactionText> &list) { enableYes(!list.isEmpty()); });
+    enableYes(!transactions->isEmpty());
+    connect(transactions, &TransactionCursor::changed, this,
+            [this] { enableYes(!transactions->isEmpty()); });
 }
 
 bool ConfirmPage::focusOnArrival()
@@ -61,7 +63,7 @@ QSet<WizardButtonBar::Button> ConfirmPage::buttons() const
 
 bool ConfirmPage::validatePage()
 {
-    return !wizard->model()->transactionList().isEmpty();
+    return !transactions->isEmpty();
 }
 
 QString ConfirmPage::noTransactionYet()

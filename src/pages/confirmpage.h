@@ -5,6 +5,7 @@
 
 class FilteredDataPanel;
 class MessageLabel;
+class TransactionCursor;
 
 // Shows the transactions once more in one wide panel and asks whether this is the wanted format.
 class ConfirmPage : public WizardPage
@@ -24,6 +25,7 @@ public:
 private:
     void enableYes(bool enabled);
 
+    TransactionCursor *transactions;
     MessageLabel *yesReason;
     FilteredDataPanel *panel;
 };

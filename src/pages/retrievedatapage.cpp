@@ -29,7 +29,7 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     auto *contentLayout = new QFormLayout(content);
 
     encodingCombo = new VelmoComboBox(content);
-    rawDataArea = new LiveTextView(wizard->model(), LiveTextView::PlainText, content);
+    rawDataArea = new LiveTextView(wizard->model()->core(), LiveTextView::PlainText, content);
     rawDataArea->setReadOnly(true);
     rawDataArea->setAccessibleName(tr("Raw data"));
     rawDataArea->setAccessibleDescription(tr("The text received from the device, as decoded"));

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "panels/filtereddatapanel.h"
 
-#include "model/filterrule.h"
-#include "model/displaytext.h"
+#include "model/modelcore.h"
 #include "model/transactioncounts.h"
+#include "model/transactioncursor.h"
 #include "panels/livetextview.h"
-#include "wizard/wizardmodel.h"
 #include "widgets/receiveddatamenu.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -17,25 +17,14 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-namespace {
-
-bool sameRuleSet(const FilterRule &a, const FilterRule &b)
+FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
+    : FilteredDataPanel(new TransactionCursor(wizard->model()->core()), parent)
 {
-    if (a.rules != b.rules || a.markers.size() != b.markers.size())
-        return false;
-    for (int i = 0; i < a.markers.size(); ++i) {
-        const TransactionMarker &x = a.markers.at(i);
-        const TransactionMarker &y = b.markers.at(i);
-        if (x.usage != y.usage || x.matchType != y.matchType || x.text != y.text)
-            return false;
-    }
-    return true;
+    cursor->setParent(this); // its own cursor
 }
 
-} // namespace
-
-FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
-    : BgWidget(parent), model(wizard->model())
+FilteredDataPanel::FilteredDataPanel(TransactionCursor *cursor, QWidget *parent)
+    : BgWidget(parent), cursor(cursor)
 {
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
@@ -93,19 +82,10 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     // Copy and Select All; what was received is saved from the raw views.
     ReceivedDataMenu::attach(textView, nullptr);
 
-    setTransactionList(model->transactionList());
-
-    // The record comes before the list it describes.
-    connect(model, &WizardModel::changed, this, [this](const ModelChange &change) {
-        firstChanged = change.firstChangedTransaction;
-        textReset = change.textReset;
-        removedFront = change.removedFront;
-    });
-    connect(model, &WizardModel::transactionListChanged, this,
-            &FilteredDataPanel::setTransactionList);
-    connect(previousButton, &QPushButton::clicked, this,
-            [this] { showTransaction(currentIndex - 1); });
-    connect(nextButton, &QPushButton::clicked, this, [this] { showTransaction(currentIndex + 1); });
+    render();
+    connect(cursor, &TransactionCursor::changed, this, &FilteredDataPanel::render);
+    connect(previousButton, &QPushButton::clicked, this, [this] { stepBy(-1); });
+    connect(nextButton, &QPushButton::clicked, this, [this] { stepBy(1); });
 
     addStepKeys(this);
     // Alt with the arrows, Home and End steps from anywhere on the page.
@@ -165,154 +145,76 @@ void FilteredDataPanel::addStepKeys(QWidget *area)
 
 void FilteredDataPanel::stepBy(int step)
 {
-    if (total == 0)
-        return;
     if (step == First)
-        showTransaction(0);
+        cursor->show(0);
     else if (step == Last)
-        showTransaction(total - 1);
+        cursor->show(cursor->count() - 1);
     else
-        showTransaction(currentIndex + step);
+        cursor->show(cursor->currentIndex() + step);
+}
+
+bool FilteredDataPanel::isFollowingNewest() const
+{
+    return cursor->isFollowingNewest();
 }
 
 QString FilteredDataPanel::counterText() const
 {
     // The one place the counter is composed: the position, then what the user should know
     // about the list beyond it.
-    if (total == 0)
+    if (cursor->isEmpty())
         return QString::asprintf("--/--");
-    QString text = QString::asprintf("%d/%d", currentIndex + 1, total);
+    QString text = QString::asprintf("%d/%d", cursor->currentIndex() + 1, cursor->count());
     // A canceled transaction reads like a sale until its last line: the counter says so.
-    if (listIsModels && model->isCanceled(currentIndex))
+    if (cursor->isCanceled())
         text = tr("%1 canceled").arg(text);
-    if (newerCount > 0)
-        text += QLatin1Char(' ') + tr("(%n newer)", nullptr, newerCount);
+    // Newer ones came while this one stayed on show: how many lie beyond it.
+    if (cursor->newerArrived())
+        text += QLatin1Char(' ') + tr("(%n later)", nullptr, cursor->laterCount());
     return text;
 }
 
 void FilteredDataPanel::setTransactionList(const QList<TransactionText> &transactionList)
 {
-    listIsModels = transactionList.isSharedWith(model->transactionList());
-    if (listIsModels) {
-        transactions = QList<TransactionText>();
-    } else {
-        if (!transactions.isSharedWith(transactionList))
-            transactions = transactionList;
-        renderedIndex = -1; // no change record for a foreign list
-    }
-    // New transactions cut from arriving bytes (the same rules and encoding as before, the
-    // list grown): shown at once while the last one was on show, otherwise counted as newer.
-    const int previousTotal = total;
-    const bool sameCut = followStarted && sameRuleSet(model->filterRule(), followedRule)
-            && model->encoding() == followedEncoding;
-    followStarted = true;
-    followedRule = model->filterRule();
-    followedEncoding = model->encoding();
-    total = transactionList.size();
-    if (!sameCut || total == 0) {
-        newerCount = 0;
-    } else if (total > previousTotal) {
-        // From an empty list the first one is shown, as when the panel opens.
-        if (previousTotal > 0 && currentIndex == previousTotal - 1) {
-            currentIndex = total - 1;
-            followingNewest = true;
-        } else if (previousTotal > 0) {
-            newerCount += total - previousTotal;
-        }
-    }
-    updateCounts(transactionList);
+    Q_UNUSED(transactionList)
+    cursor->refresh();
+}
 
+void FilteredDataPanel::showTransaction(int index)
+{
+    cursor->show(index);
+}
+
+void FilteredDataPanel::render()
+{
     // Past the memory cap the oldest transactions are gone; the counter counts those kept.
-    const qint64 discarded = model->bytesDiscarded();
+    const qint64 discarded = cursor->core()->bytesDiscarded();
     title->setText(discarded > 0 ? tr("Filtered data (earlier data discarded)")
                                  : tr("Filtered data"));
     title->setToolTip(
             discarded > 0 ? tr("The oldest %1 bytes received are no longer kept.").arg(discarded)
                           : QString());
+    showCounts();
 
-    // When the cap dropped the oldest data, the transaction on show stays on show (it moved to
-    // a lower index), or the oldest kept one when it went too.
-    if (discarded < seenDiscarded)
-        seenDiscarded = 0; // a new device
-    if (listIsModels && total > 0 && discarded > seenDiscarded && shownPosition >= 0) {
-        const int position = textReset ? -1 : shownPosition - removedFront;
-        int low = 0;
-        int high = total;
-        while (position >= 0 && low < high) {
-            const int middle = low + (high - low) / 2;
-            if (model->transactionPosition(middle) <= position)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        currentIndex = qMax(0, low - 1);
+    // Plain text: the display shows receipt text literally, even when it looks like markup.
+    // Set only when it changed: one transaction may be the whole kept text.
+    if (renderedVersion != cursor->textVersion()) {
+        textView->setText(cursor->displayText());
+        renderedVersion = cursor->textVersion();
     }
-    seenDiscarded = discarded;
-
-    if (total > 0) {
-        showTransaction(currentIndex);
-        followingNewest = false;
-        return;
-    }
-
-    currentIndex = 0;
-    renderedIndex = -1;
-    renderedText.clear();
-    textView->setText(QString());
-    timesLabel->clear();
-    counter->setText(counterText());
-    previousButton->setEnabled(false);
-    nextButton->setEnabled(false);
-}
-
-void FilteredDataPanel::showTransaction(int index)
-{
-    if (total == 0)
-        return; // both arrows are disabled then; nothing to show
-
-    currentIndex = qBound(0, index, total - 1);
-
-    const QList<RuleEntry> rules = model->filterRule().rules;
-    // Rendered only when the shown transaction or the rules changed: transactions before the
-    // model's first changed one are as they were.
-    const bool unchanged = listIsModels && currentIndex == renderedIndex
-            && currentIndex < firstChanged && rules == renderedRules;
-    if (!unchanged) {
-        const QList<TransactionText> list = currentList();
-        const TransactionText &shown = list.at(currentIndex);
-        const QString text = filteredText(shown, rules);
-
-        // Plain text: the display shows receipt text literally, even when it looks like markup.
-        if (text != renderedText) {
-            showText(text);
-            renderedText = text;
-        }
-        renderedIndex = listIsModels ? currentIndex : -1;
-        renderedRules = rules;
-    }
-    shownPosition = listIsModels ? model->transactionPosition(currentIndex) : -1;
     showTimes();
-    if (currentIndex == total - 1)
-        newerCount = 0;
     counter->setText(counterText());
-    previousButton->setEnabled(currentIndex > 0);
-    nextButton->setEnabled(currentIndex + 1 < total);
-
-    emit currentIndexChanged(currentIndex);
-}
-
-void FilteredDataPanel::showText(const QString &text)
-{
-    // What the rules left that would show as nothing or as an empty box shows by its gray name;
-    // line feeds (also after a carriage return) break the line and tabs space, as they will on
-    // the display.
-    textView->setText(text);
+    const int index = cursor->currentIndex();
+    previousButton->setEnabled(!cursor->isEmpty() && index > 0);
+    nextButton->setEnabled(cursor->laterCount() > 0);
+    // No index is announced while there is nothing to show.
+    if (!cursor->isEmpty())
+        emit currentIndexChanged(index);
 }
 
 void FilteredDataPanel::showTimes()
 {
-    const QPair<qint64, qint64> arrival =
-            listIsModels ? model->transactionArrival(currentIndex) : qMakePair(-1LL, -1LL);
+    const QPair<qint64, qint64> arrival = cursor->arrival();
     if (arrival.first < 0 || arrival.second < 0) {
         timesLabel->clear();
         timesLabel->setToolTip(QString());
@@ -330,45 +232,18 @@ void FilteredDataPanel::showTimes()
                     .arg(first.toString(Qt::ISODateWithMs), last.toString(Qt::ISODateWithMs)));
 }
 
-void FilteredDataPanel::updateCounts(const QList<TransactionText> &transactionList)
+void FilteredDataPanel::showCounts()
 {
-    const QList<TransactionMarker> markers = model->filterRule().markers;
-    // Transactions before the model's first changed one are as they were when counted.
-    int from = listIsModels ? qMin(firstChanged, kinds.size()) : 0;
-    if (!markers.isSharedWith(countedMarkers)) {
-        from = 0;
-        countedMarkers = markers;
-    }
-    kinds.resize(from);
-    // The model's own transactions are told apart by where it found them, without their text.
-    for (int i = from; i < transactionList.size(); ++i)
-        kinds.append(quint8(listIsModels
-                                    ? model->transactionKind(i)
-                                    : TransactionCounts::kindOf(transactionList.at(i), markers)));
-    TransactionCounts counts;
-    for (const quint8 kind : qAsConst(kinds))
-        counts.add(TransactionCounts::Kind(kind));
-    if (listIsModels) {
-        int after = 0;
-        if (!transactionList.isEmpty()) {
-            const int last = transactionList.size() - 1;
-            const TransactionText &t = transactionList.at(last);
-            after = model->endMarkerPosition(last) >= 0
-                    ? model->endMarkerPosition(last) + t.endMarker.size()
-                    : model->startMarkerPosition(last) + t.startMarker.size() + t.body.size();
-        }
-        if (TransactionCounts::openStartFrom(model->decodedData(), after, markers))
-            ++counts.open;
-    }
+    // Laid out again only when a count changed, not on every arrival.
+    const TransactionCounts counts = cursor->counts();
+    if (countsShown && counts == shownCounts)
+        return;
+    countsShown = true;
+    shownCounts = counts;
     countsLabel->setText(counts.total() > 0 ? counts.summary() : QString());
     countsLabel->setToolTip(counts.details());
     countsLabel->setAccessibleName(tr("Transaction counts"));
     countsLabel->setAccessibleDescription(counts.details());
-}
-
-QList<TransactionText> FilteredDataPanel::currentList() const
-{
-    return listIsModels ? model->transactionList() : transactions;
 }
 
 void FilteredDataPanel::setTextViewFixedSize(const QSize &size)

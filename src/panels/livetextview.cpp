@@ -2,9 +2,9 @@
 #include "panels/livetextview.h"
 
 #include "model/modelchange.h"
+#include "model/modelcore.h"
 #include "model/notation.h"
 #include "panels/findbar.h"
-#include "wizard/wizardmodel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,7 +40,7 @@ LiveTextView::LiveTextView(Notation notation, QWidget *parent)
 {
 }
 
-LiveTextView::LiveTextView(WizardModel *model, Notation notation, QWidget *parent)
+LiveTextView::LiveTextView(const ModelCore *model, Notation notation, QWidget *parent)
     : QAbstractScrollArea(parent), model(model), notation(notation), index(notation != DisplayText)
 {
     grayFormat.setForeground(QColor(QStringLiteral("gray")));
@@ -87,7 +87,7 @@ LiveTextView::LiveTextView(WizardModel *model, Notation notation, QWidget *paren
             following = value >= bar->maximum();
     });
     if (model)
-        connect(model, &WizardModel::changed, this, &LiveTextView::applyChange);
+        connect(model, &ModelCore::changed, this, &LiveTextView::applyChange);
 
     finder = FindBar::attach(this,
                              { [this] { return currentText(); },

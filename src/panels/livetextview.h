@@ -11,7 +11,7 @@
 #include <functional>
 
 class FindBar;
-class WizardModel;
+class ModelCore;
 struct ModelChange;
 
 // A live view of the model's decoded text that holds no copy of it: a line index kept up to
@@ -41,7 +41,7 @@ public:
         }
     };
 
-    LiveTextView(WizardModel *model, Notation notation, QWidget *parent);
+    LiveTextView(const ModelCore *model, Notation notation, QWidget *parent);
     LiveTextView(Notation notation, QWidget *parent);
     ~LiveTextView() override;
 
@@ -169,7 +169,7 @@ private:
     void scrollToLine(int line);
     QString shownText(const QString &text, qint64 from, qint64 to) const;
 
-    WizardModel *model;
+    const ModelCore *model;
     Notation notation;
     TextLineIndex index;
     std::function<QVector<Range>()> highlightSource;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "panels/rawdatapanel.h"
 
+#include "model/modelcore.h"
 #include "model/transactiontext.h"
 #include "panels/livetextview.h"
 #include "widgets/receiveddatamenu.h"
@@ -11,7 +12,11 @@
 #include <QVBoxLayout>
 
 RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
-    : BgWidget(parent), model(wizard->model())
+    : RawDataPanel(wizard->model()->core(), parent)
+{
+}
+
+RawDataPanel::RawDataPanel(const ModelCore *core, QWidget *parent) : BgWidget(parent), model(core)
 {
     auto *layout = new QVBoxLayout(this);
 
@@ -29,7 +34,7 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
     textView->setHighlightSource([this] {
         // The Start and End texts of the current transaction, where they lie in the text.
         QVector<LiveTextView::Range> ranges;
-        const WizardModel *m = model;
+        const ModelCore *m = model;
         const QList<TransactionText> transactions = m->transactionList();
         if (currentIndex < 0 || currentIndex >= transactions.size())
             return ranges;
@@ -54,7 +59,7 @@ RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
 
     // New text reaches the view by itself; a new transaction list (new data or a rule change)
     // may move the highlight.
-    connect(model, &WizardModel::transactionListChanged, this, [this] { refresh(); });
+    connect(model, &ModelCore::changed, this, [this] { refresh(); });
 }
 
 void RawDataPanel::refresh()

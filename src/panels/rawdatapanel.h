@@ -6,8 +6,8 @@
 class QLabel;
 class QSize;
 class LiveTextView;
+class ModelCore;
 class Wizard;
-class WizardModel;
 
 // The whole decoded text with control characters made visible; the transaction the filtered
 // panel shows has its Start and End texts in bold blue.
@@ -15,7 +15,9 @@ class RawDataPanel : public BgWidget
 {
     Q_OBJECT
 public:
+    // Over the wizard model's text and transactions.
     RawDataPanel(Wizard *wizard, QWidget *parent);
+    RawDataPanel(const ModelCore *core, QWidget *parent);
 
     void refresh();
     // Renders what arrived while the panel's page was not on show.
@@ -30,7 +32,7 @@ public:
 
 private:
     int currentIndex = 0;
-    WizardModel *model; // all the panel needs of the wizard
+    const ModelCore *model;
     QLabel *title;
     LiveTextView *textView;
 };

@@ -406,12 +406,6 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
         <source>%1 canceled</source>
         <translation>%1 已取消</translation>
     </message>
-    <message numerus="yes">
-        <source>(%n newer)</source>
-        <translation>
-            <numerusform>（%n 筆較新）</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Transaction counts</source>
         <translation>交易數量</translation>
@@ -427,6 +421,12 @@ Last byte: %2</source>
     <message>
         <source>%1–%2 (%3 s)</source>
         <translation>%1–%2（%3 秒）</translation>
+    </message>
+    <message numerus="yes">
+        <source>(%n later)</source>
+        <translation>
+            <numerusform>（之後還有 %n 筆）</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -83,6 +83,50 @@ bool XSession::startProgram(QProcess &process, const QString &program, const QSt
     return true;
 }
 
+bool XSession::startWindowManager()
+{
+    // A loaded machine can take many seconds before the manager announces itself on the root
+    // window; one that died on the way (it lost a race for the display) is started once more.
+    windowManager.setProcessChannelMode(QProcess::SeparateChannels);
+    if (!startProgram(windowManager, QStringLiteral("openbox"), {}))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    bool restarted = false;
+    for (;;) {
+        QProcess xprop;
+        xprop.setProcessEnvironment(environment());
+        xprop.start(QStringLiteral("xprop"),
+                    { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+        xprop.waitForFinished(Patience);
+        if (xprop.readAllStandardOutput().contains("window id"))
+            return true;
+        if (windowManager.state() == QProcess::NotRunning) {
+            const QString said = QString::fromLocal8Bit(windowManager.readAllStandardError());
+            if (restarted) {
+                failure = QStringLiteral("openbox ended twice before taking over the display "
+                                         "(exit code %1): %2")
+                                  .arg(windowManager.exitCode())
+                                  .arg(said);
+                return false;
+            }
+            restarted = true;
+            if (!startProgram(windowManager, QStringLiteral("openbox"), {}))
+                return false;
+        }
+        if (timer.elapsed() > WindowManagerPatience) {
+            failure = QStringLiteral("openbox did not take over the display in %1 s (%2): %3")
+                              .arg(WindowManagerPatience / 1000)
+                              .arg(windowManager.state() == QProcess::Running
+                                           ? QStringLiteral("still running")
+                                           : QStringLiteral("ended"))
+                              .arg(QString::fromLocal8Bit(windowManager.readAllStandardError()));
+            return false;
+        }
+        pause(100);
+    }
+}
+
 bool XSession::start()
 {
     // -displayfd: the server picks a free display number and writes it to its stdout.
@@ -110,24 +154,8 @@ bool XSession::start()
     }
     display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
 
-    if (!startProgram(windowManager, QStringLiteral("openbox"), {}))
+    if (!startWindowManager())
         return false;
-    // The manager is in charge once it has announced itself on the root window.
-    timer.restart();
-    for (;;) {
-        QProcess xprop;
-        xprop.setProcessEnvironment(environment());
-        xprop.start(QStringLiteral("xprop"),
-                    { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
-        xprop.waitForFinished(Patience);
-        if (xprop.readAllStandardOutput().contains("window id"))
-            break;
-        if (timer.elapsed() > Patience) {
-            failure = QStringLiteral("openbox did not take over the display");
-            return false;
-        }
-        pause(50);
-    }
 
     device.setProcessChannelMode(QProcess::SeparateChannels);
     if (!startProgram(device, TestSupport::sampleDeviceProgram(),

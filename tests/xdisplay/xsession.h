@@ -52,6 +52,8 @@ public:
     // its condition holds, so this only has to outlast the slowest step on two loaded cores
     // under the sanitizers.
     static constexpr int Patience = 30000;
+    // How long a loaded machine may take to hand the display to the window manager.
+    static constexpr int WindowManagerPatience = 120000;
 
     // Polls the probe's state until the condition holds; false after the timeout.
     bool waitFor(const std::function<bool(const QJsonObject &)> &condition,
@@ -84,6 +86,7 @@ private:
     QProcessEnvironment environment() const;
     QProcessEnvironment wizardEnvironment() const;
     bool startProgram(QProcess &process, const QString &program, const QStringList &arguments);
+    bool startWindowManager();
 
     QString failure;
     QString display;

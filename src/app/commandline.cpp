@@ -47,8 +47,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
     CommandLine result;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")
+            || argument == QLatin1String("--help-all")) {
             result.action = CommandLine::ShowHelp;
+            result.allOptions = argument == QLatin1String("--help-all");
             return result;
         }
         if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
@@ -88,8 +90,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
     return result;
 }
 
-QString commandLineHelp(const QString &programName)
+QString commandLineHelp(const QString &programName, bool allOptions)
 {
+    QString qtOptions;
+    if (allOptions) {
+        qtOptions = QLatin1Char('\n')
+                + QCoreApplication::translate("CommandLine", "Qt's standard options:")
+                + QLatin1Char('\n');
+        for (const QString &option : qtOptionsWithValue())
+            qtOptions += QStringLiteral("  -%1 VALUE\n").arg(option);
+        for (const QString &flag : qtFlags())
+            qtOptions += QStringLiteral("  -%1\n").arg(flag);
+    }
     return QCoreApplication::translate(
                    "CommandLine",
                    "Usage: %1 [OPTION]...\n"
@@ -98,6 +110,7 @@ QString commandLineHelp(const QString &programName)
                    "wizard.\n"
                    "\n"
                    "  -h, --help       show this help and exit\n"
+                   "      --help-all   show this help with Qt's standard options and exit\n"
                    "  -v, --version    show the version and exit\n"
                    "\n"
                    "Qt's standard options (such as -platform, -display, -style, -reverse) are\n"
@@ -105,5 +118,6 @@ QString commandLineHelp(const QString &programName)
                    "\n"
                    "Exit status: 0 when the wizard ends normally, 1 when it cannot start,\n"
                    "2 for a wrong command line.\n")
-            .arg(programName);
+                   .arg(programName)
+            + qtOptions;
 }

@@ -32,12 +32,23 @@ struct HeldMessage
 QList<HeldMessage> heldMessages;
 QtMessageHandler previousHandler = nullptr;
 
+// Says why the window cannot open, then passes on what Qt itself said: a missing display is the
+// usual cause, but a broken or missing platform plugin must not be reported as one.
 void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (type == QtFatalMsg) {
-        std::fputs("tarnwick: cannot open its window: no display was found. Start it from a "
-                   "desktop session (DISPLAY or WAYLAND_DISPLAY set).\n",
+        bool noDisplay = text.contains(QLatin1String("could not connect to display"));
+        for (const HeldMessage &held : qAsConst(heldMessages))
+            noDisplay =
+                    noDisplay || held.text.contains(QLatin1String("could not connect to display"));
+        std::fputs(noDisplay ? "tarnwick: cannot open its window: no display was found. Start it "
+                               "from a desktop session (DISPLAY or WAYLAND_DISPLAY set).\n"
+                             : "tarnwick: cannot open its window: Qt could not start its platform "
+                               "plugin; Qt's own message follows.\n",
                    stderr);
+        for (const HeldMessage &held : qAsConst(heldMessages))
+            std::fprintf(stderr, "%s\n", qPrintable(held.text));
+        std::fprintf(stderr, "%s\n", qPrintable(text));
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -67,7 +78,8 @@ int answerWithoutWindow(int argc, char *argv[], const CommandLine &commandLine)
     const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     switch (commandLine.action) {
     case CommandLine::ShowHelp:
-        std::fputs(commandLineHelp(program).toLocal8Bit().constData(), stdout);
+        std::fputs(commandLineHelp(program, commandLine.allOptions).toLocal8Bit().constData(),
+                   stdout);
         return 0;
     case CommandLine::ShowVersion:
         std::printf("tarnwick %s\n", TARNWICK_DISPLAY_VERSION);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/commandline.h"
+#include "app/desktopintegration.h"
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
 #include "app/translation.h"
@@ -107,12 +108,14 @@ int main(int argc, char *argv[])
         return answerWithoutWindow(argc, argv, commandLine);
 
     previousHandler = qInstallMessageHandler(startupMessageHandler);
+    enableHighDpiScaling();
     QApplication app(argc, argv);
     passOnHeldMessages();
     QCoreApplication::setApplicationName(QStringLiteral("tarnwick"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNWICK_DISPLAY_VERSION));
     // Ties the window to the installed desktop entry (its icon and name on Wayland).
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
+    QGuiApplication::setDesktopFileName(QLatin1String(DesktopEntryName));
+    installWindowIcon();
     installTranslations();
     installApplicationTheme();
 

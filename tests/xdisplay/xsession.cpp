@@ -83,6 +83,19 @@ bool XSession::startProgram(QProcess &process, const QString &program, const QSt
     return true;
 }
 
+bool XSession::runOnDisplay(const QString &program, const QStringList &arguments, QString *output)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    if (!process.waitForFinished(Patience) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return false;
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return true;
+}
+
 bool XSession::startWindowManager()
 {
     // A loaded machine can take many seconds before the manager announces itself on the root
@@ -131,10 +144,17 @@ bool XSession::start()
 {
     // -displayfd: the server picks a free display number and writes it to its stdout.
     xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    xvfb.start(QStringLiteral("Xvfb"),
-               { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                 QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                 QStringLiteral("tcp") });
+    QStringList xvfbArguments{ QStringLiteral("-displayfd"),
+                               QStringLiteral("1"),
+                               QStringLiteral("-screen"),
+                               QStringLiteral("0"),
+                               dotsPerInch > 96 ? QStringLiteral("2560x2048x24")
+                                                : QStringLiteral("1280x1024x24"),
+                               QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp") };
+    if (dotsPerInch > 0)
+        xvfbArguments << QStringLiteral("-dpi") << QString::number(dotsPerInch);
+    xvfb.start(QStringLiteral("Xvfb"), xvfbArguments);
     if (!xvfb.waitForStarted(Patience)) {
         failure = QStringLiteral("cannot start Xvfb (package xvfb): ") + xvfb.errorString();
         return false;

@@ -33,6 +33,9 @@ public:
 
     // Starts everything; on failure says why in error().
     bool start();
+    // Before start(): the screen's density in dots per inch (Xvfb's own default otherwise); a
+    // dense screen is also larger, so that the scaled window fits.
+    void setDotsPerInch(int dpi) { dotsPerInch = dpi; }
     // Before start(): the wizard runs under this limit of its address space (prlimit --as).
     void setAddressSpaceLimit(qint64 bytes) { addressSpaceLimit = bytes; }
     void stop();
@@ -76,6 +79,8 @@ public:
     bool activateWizard();
 
     QImage screenshot();
+    // Runs an X client (xprop, xwininfo...) on this display; false when it fails.
+    bool runOnDisplay(const QString &program, const QStringList &arguments, QString *output);
     bool probeRunning() const;
     // Waits for the probe to end (the wizard closed its window); its exit code, or -1.
     int waitForProbeExit(int timeoutMs = Patience);
@@ -90,6 +95,7 @@ private:
 
     QString failure;
     QString display;
+    int dotsPerInch = 0;
     quint16 port = 0;
     qint64 addressSpaceLimit = 0;
     int mouse = 0;

@@ -84,6 +84,12 @@ private slots:
                 << QStringList{ "capture.bin" } << int(CommandLine::Refuse) << "capture.bin";
         QTest::newRow("missing value")
                 << QStringList{ "-platform" } << int(CommandLine::Refuse) << "-platform";
+        QTest::newRow("help-all") << QStringList{ "--help-all" } << int(CommandLine::ShowHelp)
+                                  << "";
+        QTest::newRow("log") << QStringList{ "--log", "trace.log" } << int(CommandLine::Run) << "";
+        QTest::newRow("log=") << QStringList{ "--log=trace.log" } << int(CommandLine::Run) << "";
+        QTest::newRow("log without its file")
+                << QStringList{ "--log" } << int(CommandLine::Refuse) << "--log";
         QTest::newRow("unknown before help")
                 << QStringList{ "--bogus", "--help" } << int(CommandLine::Refuse) << "--bogus";
     }
@@ -95,6 +101,11 @@ private slots:
         QFETCH(QString, named);
         const CommandLine commandLine = parseCommandLine(arguments);
         QCOMPARE(int(commandLine.action), action);
+        QCOMPARE(commandLine.logFile,
+                 action == CommandLine::Run
+                                 && arguments.value(0).startsWith(QStringLiteral("--log"))
+                         ? QStringLiteral("trace.log")
+                         : QString());
         if (!named.isEmpty())
             QVERIFY2(commandLine.error.contains(named), qPrintable(commandLine.error));
     }

@@ -63,6 +63,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                    .arg(argument);
             return result;
         }
+        if (argument == QLatin1String("--log") || argument.startsWith(QLatin1String("--log="))) {
+            const bool inline_ = argument.size() > 5;
+            if (!inline_ && i + 1 >= arguments.size()) {
+                result.action = CommandLine::Refuse;
+                result.error =
+                        QCoreApplication::translate("CommandLine", "option '%1' needs a value")
+                                .arg(argument);
+                return result;
+            }
+            result.logFile = inline_ ? argument.mid(6) : arguments.at(++i);
+            continue;
+        }
         QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
         const int equals = name.indexOf(QLatin1Char('='));
         const bool hasValue = equals >= 0;
@@ -111,6 +123,8 @@ QString commandLineHelp(const QString &programName, bool allOptions)
                    "\n"
                    "  -h, --help       show this help and exit\n"
                    "      --help-all   show this help with Qt's standard options and exit\n"
+                   "      --log FILE   also write a trace (connections, retries, read sizes,\n"
+                   "                   memory-cap drops, marker problems) to FILE\n"
                    "  -v, --version    show the version and exit\n"
                    "\n"
                    "Qt's standard options (such as -platform, -display, -style, -reverse) are\n"

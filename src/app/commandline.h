@@ -12,6 +12,8 @@ struct CommandLine
     Action action = Run;
     // For ShowHelp: --help-all, which lists Qt's standard options too.
     bool allOptions = false;
+    // --log FILE: the trace of every tarnwick.* category goes to this file as well.
+    QString logFile;
     // For Refuse: what was wrong, one line without the program's name.
     QString error;
 };

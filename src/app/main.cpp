@@ -8,6 +8,10 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QFileInfo>
 #include <QList>
 #include <QStringList>
@@ -70,6 +74,44 @@ void passOnHeldMessages()
     heldMessages.clear();
 }
 
+// --log FILE: every tarnwick.* category is switched on and its lines, with the time, go to the
+// file as well as wherever Qt sends them (QT_LOGGING_RULES can still narrow them).
+QFile *logFile = nullptr;
+QMutex logMutex;
+QtMessageHandler beforeLogHandler = nullptr;
+
+void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    {
+        const QMutexLocker locker(&logMutex);
+        if (logFile) {
+            const QByteArray line =
+                    QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' '
+                    + (context.category ? context.category : "default") + ": " + text.toUtf8()
+                    + '\n';
+            logFile->write(line);
+            logFile->flush();
+        }
+    }
+    if (type != QtDebugMsg && type != QtInfoMsg && beforeLogHandler)
+        beforeLogHandler(type, context, text);
+}
+
+bool startLog(const QString &path)
+{
+    logFile = new QFile(path);
+    if (!logFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        std::fprintf(stderr, "tarnwick: cannot write the log file %s: %s\n", qPrintable(path),
+                     qPrintable(logFile->errorString()));
+        delete logFile;
+        logFile = nullptr;
+        return false;
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("tarnwick.*=true"));
+    beforeLogHandler = qInstallMessageHandler(logMessageHandler);
+    return true;
+}
+
 // --help, --version and a refused command line need no display: a core application is enough
 // to print them in the user's language.
 int answerWithoutWindow(int argc, char *argv[], const CommandLine &commandLine)
@@ -111,6 +153,8 @@ int main(int argc, char *argv[])
     enableHighDpiScaling();
     QApplication app(argc, argv);
     passOnHeldMessages();
+    if (!commandLine.logFile.isEmpty() && !startLog(commandLine.logFile))
+        return 1;
     QCoreApplication::setApplicationName(QStringLiteral("tarnwick"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNWICK_DISPLAY_VERSION));
     // Ties the window to the installed desktop entry (its icon and name on Wayland).

@@ -25,6 +25,11 @@
         tier it builds and runs that tier's tests alone. CMake, ctest and the stages' scripts
         are stand-ins, so nothing is built here.
 
+    check_scripts.py spdx-outside-git SOURCE_DIR
+        Outside a git checkout (a source package unpacked by a distribution) the licence-line
+        check reads the project's sources only: not a build tree of any name, not debian/, not
+        hidden folders; a source file without the line is still named.
+
     check_scripts.py bench-setup SOURCE_DIR
         scripts/bench --dry-run sets up the reference tree in a folder of its own and the
         benchmark compiles against it.
@@ -398,6 +403,27 @@ def check_test_stages(source):
                 fail("%s does not end with the main suite's count: %s" % (name, out[-3:]))
 
 
+def check_spdx_outside_git(source):
+    script = os.path.join(source, "tools", "spdx", "spdx_headers.py")
+    with tempfile.TemporaryDirectory() as tree:
+        def put(path, text):
+            os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
+            with open(os.path.join(tree, path), "w") as f:
+                f.write(text)
+        put("src/main.cpp", "// SPDX-License-Identifier: Apache-2.0\nint main() {}\n")
+        put("obj-x86_64-linux-gnu/CMakeCache.txt", "")
+        put("obj-x86_64-linux-gnu/moc_main.cpp", "int moc;\n")
+        put("debian/rules", "#!/usr/bin/make -f\n%:\n\tdh $@\n")
+        put(".pc/applied.cpp", "int quilt;\n")
+        run = subprocess.run([sys.executable, script, tree], capture_output=True, text=True)
+        if run.returncode != 0:
+            fail("spdx_headers.py outside git named what is not the project's: " + run.stdout)
+        put("src/other.cpp", "int other;\n")
+        run = subprocess.run([sys.executable, script, tree], capture_output=True, text=True)
+        if run.returncode == 0 or "src/other.cpp" not in run.stdout:
+            fail("spdx_headers.py outside git missed a source file without the line: " + run.stdout)
+
+
 def check_bench_setup(source):
     with tempfile.TemporaryDirectory() as work:
         environment = dict(os.environ, TARNWICK_BUILD=work)
@@ -419,6 +445,8 @@ def main():
         check_install_fallback(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "test-stages":
         check_test_stages(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "spdx-outside-git":
+        check_spdx_outside_git(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "bench-setup":
         check_bench_setup(sys.argv[2])
     else:

@@ -49,9 +49,15 @@ def tracked_files(root):
                              check=True).stdout
         return sorted(p for p in out.decode().split("\0") if p)
     except (OSError, subprocess.CalledProcessError):
+        # Outside git (a source package unpacked by a distribution): build trees (any folder
+        # with a CMake cache, whatever its name), the packaging's debian/ folder and hidden
+        # folders (.git, quilt's .pc) are not the project's sources.
         found = []
         for folder, dirs, files in os.walk(root):
-            dirs[:] = [d for d in dirs if not d.startswith("build") and d != ".git"]
+            dirs[:] = [d for d in dirs
+                       if not d.startswith(".")
+                       and not (folder == root and d == "debian")
+                       and not os.path.exists(os.path.join(folder, d, "CMakeCache.txt"))]
             for f in files:
                 found.append(os.path.relpath(os.path.join(folder, f), root))
         return sorted(found)

@@ -48,10 +48,18 @@ const QList<ImageGroup> &imageGroups()
     return groups;
 }
 
-QString fileName(const ImageGroup &group, const QString &state)
+// Every image is drawn for a 96-dpi screen and, as "name@2x.png", for a 192-dpi one.
+const QList<int> &scales()
+{
+    static const QList<int> all{ 1, 2 };
+    return all;
+}
+
+QString fileName(const ImageGroup &group, const QString &state, int scale = 1)
 {
     return QString::fromLatin1(group.prefix)
-            + (state.isEmpty() ? QString() : QLatin1Char('_') + state) + QStringLiteral(".png");
+            + (state.isEmpty() ? QString() : QLatin1Char('_') + state)
+            + (scale == 1 ? QStringLiteral(".png") : QStringLiteral("@%1x.png").arg(scale));
 }
 
 QStringList allFileNames()
@@ -59,7 +67,8 @@ QStringList allFileNames()
     QStringList names;
     for (const ImageGroup &group : imageGroups())
         for (const QString &state : group.states)
-            names.append(fileName(group, state));
+            for (int scale : scales())
+                names.append(fileName(group, state, scale));
     names.sort();
     return names;
 }
@@ -111,10 +120,11 @@ void TestResources::image_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
     for (const ImageGroup &group : imageGroups())
-        for (const QString &state : group.states) {
-            const QString name = fileName(group, state);
-            QTest::newRow(qPrintable(name)) << name << group.size;
-        }
+        for (const QString &state : group.states)
+            for (int scale : scales()) {
+                const QString name = fileName(group, state, scale);
+                QTest::newRow(qPrintable(name)) << name << group.size * scale;
+            }
 }
 
 void TestResources::image()
@@ -148,12 +158,13 @@ void TestResources::statesDiffer_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     for (const ImageGroup &group : imageGroups())
-        for (int i = 0; i < group.states.size(); ++i)
-            for (int j = i + 1; j < group.states.size(); ++j) {
-                const QString a = fileName(group, group.states.at(i));
-                const QString b = fileName(group, group.states.at(j));
-                QTest::newRow(qPrintable(a + QLatin1Char('/') + b)) << a << b;
-            }
+        for (int scale : scales())
+            for (int i = 0; i < group.states.size(); ++i)
+                for (int j = i + 1; j < group.states.size(); ++j) {
+                    const QString a = fileName(group, group.states.at(i), scale);
+                    const QString b = fileName(group, group.states.at(j), scale);
+                    QTest::newRow(qPrintable(a + QLatin1Char('/') + b)) << a << b;
+                }
 }
 
 // A widget that switches images on hover or press must show a change.

@@ -64,6 +64,13 @@ endforeach()
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 find_program(APPSTREAMCLI appstreamcli)
 if(NOT DESKTOP_FILE_VALIDATE OR NOT APPSTREAMCLI)
+  # A distribution's build may lack them: the layout is checked, the validation skipped, unless
+  # CI asks for every check.
+  if(NOT "$ENV{CI}" STREQUAL "true")
+    message("validators skipped: desktop-file-validate and appstreamcli are not installed "
+            "(Debian packages desktop-file-utils and appstream)")
+    return()
+  endif()
   message(FATAL_ERROR "desktop-file-validate and appstreamcli are needed "
                       "(Debian packages desktop-file-utils and appstream)")
 endif()

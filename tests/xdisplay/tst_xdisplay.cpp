@@ -788,6 +788,14 @@ private slots:
         if (function == QLatin1String("survivesAnAddressSpaceLimit"))
             QSKIP("an address-space limit leaves no room for the address sanitizer's shadow");
 #endif
+        const QStringList missing = XSession::missingTools();
+        if (!missing.isEmpty()) {
+            const QByteArray names = missing.join(QStringLiteral(", ")).toUtf8();
+            // A distribution's build may lack them; CI must not.
+            if (qgetenv("CI") == "true")
+                QFAIL(("CI=true, but these X test tools are missing: " + names).constData());
+            QSKIP(("needs the X test tools, missing: " + names).constData());
+        }
         if (!x || sessionOwner != owner || !x->probeRunning()) {
             x.reset();
             x = std::make_unique<XSession>();

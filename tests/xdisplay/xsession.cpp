@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -81,6 +82,16 @@ bool XSession::startProgram(QProcess &process, const QString &program, const QSt
         return false;
     }
     return true;
+}
+
+QStringList XSession::missingTools()
+{
+    QStringList missing;
+    for (const char *program : { "Xvfb", "openbox", "xdotool", "xprop", "import" }) {
+        if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+            missing.append(QLatin1String(program));
+    }
+    return missing;
 }
 
 bool XSession::runOnDisplay(const QString &program, const QStringList &arguments, QString *output)

@@ -31,6 +31,9 @@ public:
     void setWizardEnvironment(const QString &name, const QString &value);
     void setDeviceArguments(const QStringList &arguments);
 
+    // The programs a session needs (Xvfb, openbox, xdotool, xprop, import) that are not
+    // installed.
+    static QStringList missingTools();
     // Starts everything; on failure says why in error().
     bool start();
     // Before start(): the screen's density in dots per inch (Xvfb's own default otherwise); a

@@ -21,6 +21,7 @@ set(programs tarnwick tarnwick-device tarnwick-check)
 set(expected
   ${DATADIR}/tarnwick/help/enu/tarnwick.html
   ${DATADIR}/tarnwick/help/cht/tarnwick.html
+  ${DATADIR}/tarnwick/translations/tarnwick_zh_TW.qm
   ${DATADIR}/applications/org.tarnwick.Tarnwick.desktop
   ${DATADIR}/metainfo/org.tarnwick.Tarnwick.metainfo.xml)
 foreach(size 16 22 24 32 48 64 128 256)

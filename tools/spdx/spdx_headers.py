@@ -6,7 +6,8 @@
 
 The files are those git tracks below ROOT (default: this checkout), or, outside a git checkout,
 the files found there. Data and generated files (images, samples, style sheets written by their
-generator, translations written by lupdate, Debian control texts with a format of their own)
+generator, translations written by lupdate, Debian control texts with a format of their own, the source
+package's debian/ folder)
 carry none. Without --fix, each file without the line is named and the exit status is 1; with
 --fix the line is added in the file's own comment form, after a leading #! line, XML
 declaration or document type, and the names of the files changed are printed.
@@ -21,7 +22,7 @@ TAG = "SPDX-License-Identifier:"
 # Files written by their generators, data, and texts whose format allows no comment.
 SKIPPED = [
     r"(^|/)LICENSE$", r"\.md$", r"\.png$", r"\.ico$", r"\.ts$", r"\.qss$", r"\.gitignore$",
-    r"^samples/", r"^docs/", r"^fuzz/findings/", r"^data/debian/", r"^data/icons/",
+    r"^samples/", r"^docs/", r"^fuzz/findings/", r"^data/debian/", r"^packaging/debian/", r"^data/icons/",
 ]
 # The metadata of the desktop's software centres is under a licence of its own.
 LICENCE_FOR = {r"\.metainfo\.xml(\.in)?$": "CC0-1.0"}

@@ -405,7 +405,13 @@ def check_test_stages(source):
 
 def check_spdx_outside_git(source):
     script = os.path.join(source, "tools", "spdx", "spdx_headers.py")
-    with tempfile.TemporaryDirectory() as tree:
+    # The unpacked tree sits inside another repository, as a build inside a checkout does: that
+    # repository's files are not its own.
+    with tempfile.TemporaryDirectory() as outer:
+        subprocess.run(["git", "init", "-q", outer], check=True)
+        tree = os.path.join(outer, "tarnwick-1.0")
+        os.makedirs(tree)
+
         def put(path, text):
             os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
             with open(os.path.join(tree, path), "w") as f:

@@ -44,8 +44,20 @@ def comment_style(path, first_line):
     return None
 
 
+def own_checkout(root):
+    """Whether ROOT is the top of its own git checkout, not a tree unpacked inside another."""
+    try:
+        top = subprocess.run(["git", "-C", root, "rev-parse", "--show-toplevel"],
+                             capture_output=True, check=True).stdout.decode().strip()
+        return os.path.realpath(top) == os.path.realpath(root)
+    except (OSError, subprocess.CalledProcessError):
+        return False
+
+
 def tracked_files(root):
     try:
+        if not own_checkout(root):
+            raise OSError("not a checkout of its own")
         out = subprocess.run(["git", "-C", root, "ls-files", "-z"], capture_output=True,
                              check=True).stdout
         return sorted(p for p in out.decode().split("\0") if p)

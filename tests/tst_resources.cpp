@@ -113,6 +113,8 @@ private slots:
     void generatorReproducesCommittedFiles();
     void desktopIconsAreTheGeneratorsOwn();
     void styleSheetGeneratorReproducesCommittedSheets();
+    void helpPagesReadAsSource_data();
+    void helpPagesReadAsSource();
 };
 
 void TestResources::image_data()
@@ -422,6 +424,31 @@ void TestResources::desktopIconsAreTheGeneratorsOwn()
         const QImage image = QImage::fromData(fresh, "PNG");
         QCOMPARE(image.size(), QSize(size.toInt(), size.toInt()));
         QVERIFY(image.hasAlphaChannel());
+    }
+}
+
+void TestResources::helpPagesReadAsSource_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("enu") << QStringLiteral("help/enu/tarnwick.html");
+    QTest::newRow("cht") << QStringLiteral("help/cht/tarnwick.html");
+}
+
+// A distribution's checker takes an HTML file with lines of more than 512 bytes for minified
+// output with its source missing: the pages are written by hand and must read so.
+void TestResources::helpPagesReadAsSource()
+{
+    QFETCH(QString, page);
+    const QByteArray text = readAllOf(sourcePath(page));
+    QVERIFY(!text.isEmpty());
+    int number = 0;
+    for (const QByteArray &line : text.split('\n')) {
+        ++number;
+        QVERIFY2(line.size() <= 512,
+                 qPrintable(QStringLiteral("%1:%2 has %3 bytes")
+                                    .arg(page)
+                                    .arg(number)
+                                    .arg(line.size())));
     }
 }
 

@@ -59,10 +59,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qttranslations5-l10n")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-# The debug symbols in a package of their own (tarnwick-dbgsym), as Debian's builds make them.
+# The debug symbols in a package of their own (tarnwick-dbgsym, a .ddeb), as Debian's builds make
+# them; this also strips the programs of the main package (CPACK_STRIP_FILES would strip them
+# before the symbols could be split off).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)

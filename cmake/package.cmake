@@ -16,8 +16,6 @@ if(TARNWICK_DEBIAN_DOCS)
   set(TARNWICK_PACKAGE_VERSION ${PROJECT_VERSION})
   execute_process(COMMAND date -u -R -d "${TARNWICK_RELEASE_DATE} 12:00:00"
                   OUTPUT_VARIABLE TARNWICK_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE)
-  configure_file(${PROJECT_SOURCE_DIR}/data/debian/copyright.in
-                 ${PROJECT_BINARY_DIR}/debian-docs/copyright @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/data/debian/changelog.in
                  ${PROJECT_BINARY_DIR}/debian-docs/changelog @ONLY)
   find_program(TARNWICK_GZIP gzip REQUIRED)
@@ -26,7 +24,8 @@ if(TARNWICK_DEBIAN_DOCS)
             > ${PROJECT_BINARY_DIR}/debian-docs/changelog.gz
     DEPENDS ${PROJECT_BINARY_DIR}/debian-docs/changelog)
   add_custom_target(tarnwick_debian_docs ALL DEPENDS ${PROJECT_BINARY_DIR}/debian-docs/changelog.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/debian-docs/copyright
+  # The one copyright file, that of the source package too.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
                 ${PROJECT_BINARY_DIR}/debian-docs/changelog.gz
           DESTINATION ${docdir})
 endif()
@@ -60,8 +59,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qttranslations5-l10n")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# The debug symbols in a package of their own (tarnwick-dbgsym, a .ddeb), as Debian's builds make
+# them; this also strips the programs of the main package (CPACK_STRIP_FILES would strip them
+# before the symbols could be split off).
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)

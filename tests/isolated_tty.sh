@@ -3,8 +3,8 @@
 # Runs a test program so that it cannot see the machine's serial ports. Enumerating ports makes
 # Qt open 8250-style ports briefly for an ioctl; with an empty tmpfs over /sys/class/tty in a
 # private mount namespace the list is empty and no real port is touched. That needs root and
-# unshare; elsewhere the program runs as it is. The program also gets pseudo-terminals of its
-# own there.
+# unshare. The program also gets pseudo-terminals of its
+# own there. Where that cannot be done the test is skipped, unless CI=true.
 #     isolated_tty.sh PROGRAM [ARGUMENTS...]
 if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null 2>&1 \
     && unshare --mount --propagation private true 2>/dev/null; then
@@ -26,5 +26,11 @@ if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null 2>&1 \
       fi
     fi
     exec "$@"' sh "$@"
+fi
+# Without the namespace the machine's own ports would be listed and touched: the test is skipped
+# (ctest counts exit status 77 as a skip), unless CI asks for every test to run.
+if [ "${CI:-}" != true ]; then
+  echo "SKIPPED: hiding the machine's serial ports needs root and unshare; run as root or with CI=true" >&2
+  exit 77
 fi
 exec "$@"

@@ -7,9 +7,11 @@
 #include "app/helplanguage.h"
 #include "app/mainwindow.h"
 #include "app/version.h"
+#include "support/paths.h"
 #include "support/testmain.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -82,6 +84,12 @@ private slots:
                 << QStringList{ "capture.bin" } << int(CommandLine::Refuse) << "capture.bin";
         QTest::newRow("missing value")
                 << QStringList{ "-platform" } << int(CommandLine::Refuse) << "-platform";
+        QTest::newRow("help-all") << QStringList{ "--help-all" } << int(CommandLine::ShowHelp)
+                                  << "";
+        QTest::newRow("log") << QStringList{ "--log", "trace.log" } << int(CommandLine::Run) << "";
+        QTest::newRow("log=") << QStringList{ "--log=trace.log" } << int(CommandLine::Run) << "";
+        QTest::newRow("log without its file")
+                << QStringList{ "--log" } << int(CommandLine::Refuse) << "--log";
         QTest::newRow("unknown before help")
                 << QStringList{ "--bogus", "--help" } << int(CommandLine::Refuse) << "--bogus";
     }
@@ -93,6 +101,11 @@ private slots:
         QFETCH(QString, named);
         const CommandLine commandLine = parseCommandLine(arguments);
         QCOMPARE(int(commandLine.action), action);
+        QCOMPARE(commandLine.logFile,
+                 action == CommandLine::Run
+                                 && arguments.value(0).startsWith(QStringLiteral("--log"))
+                         ? QStringLiteral("trace.log")
+                         : QString());
         if (!named.isEmpty())
             QVERIFY2(commandLine.error.contains(named), qPrintable(commandLine.error));
     }
@@ -110,6 +123,49 @@ private slots:
         QCOMPARE(version.status, QProcess::NormalExit);
         QCOMPARE(version.code, 0);
         QCOMPARE(version.out, QStringLiteral("tarnwick " TARNWICK_DISPLAY_VERSION "\n"));
+    }
+
+    // Every program of the package answers --help, --help-all and --version at once, without a
+    // display and without starting its work (the device does not listen, the checker asks for no
+    // capture).
+    void helpAndVersionEverywhere_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("expected");
+        const QStringList programs{ QStringLiteral(TARNWICK_PROGRAM),
+                                    TestSupport::sampleDeviceProgram(),
+                                    TestSupport::checkProgram() };
+        for (const QString &program : programs) {
+            const QString name = QFileInfo(program).fileName();
+            const QByteArray row = name.toUtf8();
+            QTest::newRow(row + " --help") << program << "--help"
+                                           << "--version";
+            QTest::newRow(row + " --help-all") << program << "--help-all"
+                                               << "qmljsdebugger";
+            QTest::newRow(row + " --version")
+                    << program << "--version" << QString(name + " " TARNWICK_DISPLAY_VERSION);
+        }
+    }
+
+    void helpAndVersionEverywhere()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, option);
+        QFETCH(QString, expected);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        process.setProcessEnvironment(environment);
+        process.start(program, { option });
+        QVERIFY2(process.waitForFinished(30000), "still running: it started its work");
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY2(out.contains(expected), qPrintable(out));
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(!(out + err).contains(QStringLiteral("listening on")), qPrintable(out + err));
     }
 
     void refusals_data()
@@ -134,17 +190,37 @@ private slots:
         QVERIFY(refused.err.contains(QStringLiteral("--help")));
     }
 
-    void noDisplay()
+    // Our line says what is wrong, then Qt's own lines follow: a missing display is not the only
+    // cause, and a broken plugin must not be called one.
+    void startFailures_data()
     {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("ours");
+        QTest::addColumn<QString>("qts");
+        QTest::newRow("no display") << "xcb"
+                                    << "no display was found"
+                                    << "could not connect";
+        QTest::newRow("missing plugin") << "nosuchplugin"
+                                        << "platform plugin"
+                                        << "\"nosuchplugin\"";
+    }
+
+    void startFailures()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, ours);
+        QFETCH(QString, qts);
         const Run run = TestCommandLine::run(
                 {}, { QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY") },
-                { { QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb") } });
+                { { QStringLiteral("QT_QPA_PLATFORM"), platform } });
         QCOMPARE(run.status, QProcess::NormalExit); // no abort signal
         QCOMPARE(run.code, 1);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
-        QVERIFY2(run.err.startsWith(QStringLiteral("tarnwick: ")), qPrintable(run.err));
-        QVERIFY2(run.err.contains(QStringLiteral("DISPLAY")), qPrintable(run.err));
+        const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 2, qPrintable(run.err));
+        QVERIFY2(lines.first().startsWith(QStringLiteral("tarnwick: ")), qPrintable(run.err));
+        QVERIFY2(lines.first().contains(ours), qPrintable(run.err));
+        QVERIFY2(lines.mid(1).join(QLatin1Char('\n')).contains(qts), qPrintable(run.err));
     }
 
     void windowTitle()

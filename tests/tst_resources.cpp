@@ -48,10 +48,18 @@ const QList<ImageGroup> &imageGroups()
     return groups;
 }
 
-QString fileName(const ImageGroup &group, const QString &state)
+// Every image is drawn for a 96-dpi screen and, as "name@2x.png", for a 192-dpi one.
+const QList<int> &scales()
+{
+    static const QList<int> all{ 1, 2 };
+    return all;
+}
+
+QString fileName(const ImageGroup &group, const QString &state, int scale = 1)
 {
     return QString::fromLatin1(group.prefix)
-            + (state.isEmpty() ? QString() : QLatin1Char('_') + state) + QStringLiteral(".png");
+            + (state.isEmpty() ? QString() : QLatin1Char('_') + state)
+            + (scale == 1 ? QStringLiteral(".png") : QStringLiteral("@%1x.png").arg(scale));
 }
 
 QStringList allFileNames()
@@ -59,7 +67,8 @@ QStringList allFileNames()
     QStringList names;
     for (const ImageGroup &group : imageGroups())
         for (const QString &state : group.states)
-            names.append(fileName(group, state));
+            for (int scale : scales())
+                names.append(fileName(group, state, scale));
     names.sort();
     return names;
 }
@@ -104,6 +113,8 @@ private slots:
     void generatorReproducesCommittedFiles();
     void desktopIconsAreTheGeneratorsOwn();
     void styleSheetGeneratorReproducesCommittedSheets();
+    void helpPagesReadAsSource_data();
+    void helpPagesReadAsSource();
 };
 
 void TestResources::image_data()
@@ -111,10 +122,11 @@ void TestResources::image_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
     for (const ImageGroup &group : imageGroups())
-        for (const QString &state : group.states) {
-            const QString name = fileName(group, state);
-            QTest::newRow(qPrintable(name)) << name << group.size;
-        }
+        for (const QString &state : group.states)
+            for (int scale : scales()) {
+                const QString name = fileName(group, state, scale);
+                QTest::newRow(qPrintable(name)) << name << group.size * scale;
+            }
 }
 
 void TestResources::image()
@@ -148,12 +160,13 @@ void TestResources::statesDiffer_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     for (const ImageGroup &group : imageGroups())
-        for (int i = 0; i < group.states.size(); ++i)
-            for (int j = i + 1; j < group.states.size(); ++j) {
-                const QString a = fileName(group, group.states.at(i));
-                const QString b = fileName(group, group.states.at(j));
-                QTest::newRow(qPrintable(a + QLatin1Char('/') + b)) << a << b;
-            }
+        for (int scale : scales())
+            for (int i = 0; i < group.states.size(); ++i)
+                for (int j = i + 1; j < group.states.size(); ++j) {
+                    const QString a = fileName(group, group.states.at(i), scale);
+                    const QString b = fileName(group, group.states.at(j), scale);
+                    QTest::newRow(qPrintable(a + QLatin1Char('/') + b)) << a << b;
+                }
 }
 
 // A widget that switches images on hover or press must show a change.
@@ -411,6 +424,31 @@ void TestResources::desktopIconsAreTheGeneratorsOwn()
         const QImage image = QImage::fromData(fresh, "PNG");
         QCOMPARE(image.size(), QSize(size.toInt(), size.toInt()));
         QVERIFY(image.hasAlphaChannel());
+    }
+}
+
+void TestResources::helpPagesReadAsSource_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("enu") << QStringLiteral("help/enu/tarnwick.html");
+    QTest::newRow("cht") << QStringLiteral("help/cht/tarnwick.html");
+}
+
+// A distribution's checker takes an HTML file with lines of more than 512 bytes for minified
+// output with its source missing: the pages are written by hand and must read so.
+void TestResources::helpPagesReadAsSource()
+{
+    QFETCH(QString, page);
+    const QByteArray text = readAllOf(sourcePath(page));
+    QVERIFY(!text.isEmpty());
+    int number = 0;
+    for (const QByteArray &line : text.split('\n')) {
+        ++number;
+        QVERIFY2(line.size() <= 512,
+                 qPrintable(QStringLiteral("%1:%2 has %3 bytes")
+                                    .arg(page)
+                                    .arg(number)
+                                    .arg(line.size())));
     }
 }
 

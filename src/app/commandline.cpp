@@ -47,8 +47,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
     CommandLine result;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")
+            || argument == QLatin1String("--help-all")) {
             result.action = CommandLine::ShowHelp;
+            result.allOptions = argument == QLatin1String("--help-all");
             return result;
         }
         if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
@@ -60,6 +62,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
             result.error = QCoreApplication::translate("CommandLine", "unexpected argument '%1'")
                                    .arg(argument);
             return result;
+        }
+        if (argument == QLatin1String("--log") || argument.startsWith(QLatin1String("--log="))) {
+            const bool inline_ = argument.size() > 5;
+            if (!inline_ && i + 1 >= arguments.size()) {
+                result.action = CommandLine::Refuse;
+                result.error =
+                        QCoreApplication::translate("CommandLine", "option '%1' needs a value")
+                                .arg(argument);
+                return result;
+            }
+            result.logFile = inline_ ? argument.mid(6) : arguments.at(++i);
+            continue;
         }
         QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
         const int equals = name.indexOf(QLatin1Char('='));
@@ -88,8 +102,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
     return result;
 }
 
-QString commandLineHelp(const QString &programName)
+QString commandLineHelp(const QString &programName, bool allOptions)
 {
+    QString qtOptions;
+    if (allOptions) {
+        qtOptions = QLatin1Char('\n')
+                + QCoreApplication::translate("CommandLine", "Qt's standard options:")
+                + QLatin1Char('\n');
+        for (const QString &option : qtOptionsWithValue())
+            qtOptions += QStringLiteral("  -%1 VALUE\n").arg(option);
+        for (const QString &flag : qtFlags())
+            qtOptions += QStringLiteral("  -%1\n").arg(flag);
+    }
     return QCoreApplication::translate(
                    "CommandLine",
                    "Usage: %1 [OPTION]...\n"
@@ -98,6 +122,9 @@ QString commandLineHelp(const QString &programName)
                    "wizard.\n"
                    "\n"
                    "  -h, --help       show this help and exit\n"
+                   "      --help-all   show this help with Qt's standard options and exit\n"
+                   "      --log FILE   also write a trace (connections, retries, read sizes,\n"
+                   "                   memory-cap drops, marker problems) to FILE\n"
                    "  -v, --version    show the version and exit\n"
                    "\n"
                    "Qt's standard options (such as -platform, -display, -style, -reverse) are\n"
@@ -105,5 +132,6 @@ QString commandLineHelp(const QString &programName)
                    "\n"
                    "Exit status: 0 when the wizard ends normally, 1 when it cannot start,\n"
                    "2 for a wrong command line.\n")
-            .arg(programName);
+                   .arg(programName)
+            + qtOptions;
 }

@@ -10,6 +10,10 @@ struct CommandLine
 {
     enum Action { Run, ShowHelp, ShowVersion, Refuse };
     Action action = Run;
+    // For ShowHelp: --help-all, which lists Qt's standard options too.
+    bool allOptions = false;
+    // --log FILE: the trace of every tarnwick.* category goes to this file as well.
+    QString logFile;
     // For Refuse: what was wrong, one line without the program's name.
     QString error;
 };
@@ -17,5 +21,5 @@ struct CommandLine
 // Reads the arguments after the program name.
 CommandLine parseCommandLine(const QStringList &arguments);
 
-// The text --help prints.
-QString commandLineHelp(const QString &programName);
+// The text --help prints; with allOptions (--help-all) followed by Qt's standard options.
+QString commandLineHelp(const QString &programName, bool allOptions = false);

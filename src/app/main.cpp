@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/commandline.h"
+#include "app/desktopintegration.h"
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
 #include "app/translation.h"
@@ -7,6 +8,10 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QFileInfo>
 #include <QList>
 #include <QStringList>
@@ -32,12 +37,23 @@ struct HeldMessage
 QList<HeldMessage> heldMessages;
 QtMessageHandler previousHandler = nullptr;
 
+// Says why the window cannot open, then passes on what Qt itself said: a missing display is the
+// usual cause, but a broken or missing platform plugin must not be reported as one.
 void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (type == QtFatalMsg) {
-        std::fputs("tarnwick: cannot open its window: no display was found. Start it from a "
-                   "desktop session (DISPLAY or WAYLAND_DISPLAY set).\n",
+        bool noDisplay = text.contains(QLatin1String("could not connect to display"));
+        for (const HeldMessage &held : qAsConst(heldMessages))
+            noDisplay =
+                    noDisplay || held.text.contains(QLatin1String("could not connect to display"));
+        std::fputs(noDisplay ? "tarnwick: cannot open its window: no display was found. Start it "
+                               "from a desktop session (DISPLAY or WAYLAND_DISPLAY set).\n"
+                             : "tarnwick: cannot open its window: Qt could not start its platform "
+                               "plugin; Qt's own message follows.\n",
                    stderr);
+        for (const HeldMessage &held : qAsConst(heldMessages))
+            std::fprintf(stderr, "%s\n", qPrintable(held.text));
+        std::fprintf(stderr, "%s\n", qPrintable(text));
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -58,6 +74,44 @@ void passOnHeldMessages()
     heldMessages.clear();
 }
 
+// --log FILE: every tarnwick.* category is switched on and its lines, with the time, go to the
+// file as well as wherever Qt sends them (QT_LOGGING_RULES can still narrow them).
+QFile *logFile = nullptr;
+QMutex logMutex;
+QtMessageHandler beforeLogHandler = nullptr;
+
+void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    {
+        const QMutexLocker locker(&logMutex);
+        if (logFile) {
+            const QByteArray line =
+                    QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' '
+                    + (context.category ? context.category : "default") + ": " + text.toUtf8()
+                    + '\n';
+            logFile->write(line);
+            logFile->flush();
+        }
+    }
+    if (type != QtDebugMsg && type != QtInfoMsg && beforeLogHandler)
+        beforeLogHandler(type, context, text);
+}
+
+bool startLog(const QString &path)
+{
+    logFile = new QFile(path);
+    if (!logFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        std::fprintf(stderr, "tarnwick: cannot write the log file %s: %s\n", qPrintable(path),
+                     qPrintable(logFile->errorString()));
+        delete logFile;
+        logFile = nullptr;
+        return false;
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("tarnwick.*=true"));
+    beforeLogHandler = qInstallMessageHandler(logMessageHandler);
+    return true;
+}
+
 // --help, --version and a refused command line need no display: a core application is enough
 // to print them in the user's language.
 int answerWithoutWindow(int argc, char *argv[], const CommandLine &commandLine)
@@ -67,7 +121,8 @@ int answerWithoutWindow(int argc, char *argv[], const CommandLine &commandLine)
     const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     switch (commandLine.action) {
     case CommandLine::ShowHelp:
-        std::fputs(commandLineHelp(program).toLocal8Bit().constData(), stdout);
+        std::fputs(commandLineHelp(program, commandLine.allOptions).toLocal8Bit().constData(),
+                   stdout);
         return 0;
     case CommandLine::ShowVersion:
         std::printf("tarnwick %s\n", TARNWICK_DISPLAY_VERSION);
@@ -95,12 +150,16 @@ int main(int argc, char *argv[])
         return answerWithoutWindow(argc, argv, commandLine);
 
     previousHandler = qInstallMessageHandler(startupMessageHandler);
+    enableHighDpiScaling();
     QApplication app(argc, argv);
     passOnHeldMessages();
+    if (!commandLine.logFile.isEmpty() && !startLog(commandLine.logFile))
+        return 1;
     QCoreApplication::setApplicationName(QStringLiteral("tarnwick"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNWICK_DISPLAY_VERSION));
     // Ties the window to the installed desktop entry (its icon and name on Wayland).
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
+    QGuiApplication::setDesktopFileName(QLatin1String(DesktopEntryName));
+    installWindowIcon();
     installTranslations();
     installApplicationTheme();
 

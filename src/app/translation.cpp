@@ -2,8 +2,11 @@
 #include "app/translation.h"
 
 #include "app/helplanguage.h"
+#include "app/version.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -28,9 +31,16 @@ void removeInstalled()
 
 QString translationResource(const QString &helpFolder)
 {
-    if (helpFolder == QLatin1String("cht"))
-        return QStringLiteral(":/i18n/tarnwick_zh_TW.qm");
-    return QString();
+    if (helpFolder != QLatin1String("cht"))
+        return QString();
+    // The installed file first (a newer one may have been dropped in), then the built-in one.
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                              + QLatin1Char('/')
+                                              + QStringLiteral(TARNWICK_TRANSLATIONS_FROM_BINDIR)
+                                              + QStringLiteral("/tarnwick_zh_TW.qm"));
+    if (!QCoreApplication::applicationDirPath().isEmpty() && QFileInfo::exists(installed))
+        return installed;
+    return QStringLiteral(":/i18n/tarnwick_zh_TW.qm");
 }
 
 bool installTranslationsFor(const QString &localeName)

@@ -2,6 +2,7 @@
 #include "model/modelcore.h"
 
 #include "model/capcut.h"
+#include "model/logcategories.h"
 
 #include <QDateTime>
 
@@ -73,6 +74,7 @@ void ModelCore::clearData()
 void ModelCore::setEncoding(const QByteArray &name)
 {
     encodingName = name;
+    qCInfo(lcModel, "encoding %s, %lld bytes kept", name.constData(), qint64(receivedData.size()));
     // Decoding the whole kept text anew, and the views that show it, may run out of memory
     // where an arrival did not.
     try {
@@ -181,6 +183,8 @@ void ModelCore::dropOldest(qint64 wanted, qint64 needed, TextStep &step)
     if (!extraction.dropFront(first, cut.character))
         step.extractWhole = true;
     discarded += cut.byte;
+    qCInfo(lcModel, "memory cap: %lld bytes dropped at the front, %lld kept, %lld dropped in all",
+           qint64(cut.byte), qint64(receivedData.size() - cut.byte), discarded);
     step.removedFront += cut.character;
     receivedData.remove(0, int(cut.byte));
     decoded.remove(0, cut.character);
@@ -196,6 +200,8 @@ void ModelCore::dropEverything(qint64 needed, TextStep &step)
     if (from < needed || kept - from > StreamDecoder::MaxHeldBytes)
         from = kept;
     discarded += from;
+    qCInfo(lcModel, "memory cap: everything kept dropped (%lld bytes), %lld dropped in all",
+           qint64(from), discarded);
     step.removedFront += decoded.size();
     step.extractWhole = true;
     receivedData.remove(0, int(from));
@@ -225,6 +231,12 @@ void ModelCore::announce(ModelChange::Cause cause, const TextStep &step)
     change.appendedFrom = step.appendedFrom;
     change.firstChangedTransaction = firstChanged;
     change.markerProblems = extraction.problems();
+    if (cause != ModelChange::Cause::Data) {
+        for (const QString &problem : qAsConst(change.markerProblems)) {
+            if (!problem.isEmpty())
+                qCInfo(lcModel).noquote() << "marker problem:" << problem;
+        }
+    }
     emit changed(change);
 }
 
@@ -232,6 +244,8 @@ void ModelCore::discardEverything()
 {
     // Out of memory: what was kept goes, so that the program goes on with the next arrival.
     try {
+        qCWarning(lcModel, "out of memory: the %lld bytes kept are dropped",
+                  qint64(receivedData.size()));
         discarded += receivedData.size();
         receivedData = QByteArray();
         decoded = QString();

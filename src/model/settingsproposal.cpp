@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/settingsproposal.h"
 
+#include "model/logcategories.h"
 #include "model/streamdecoder.h"
 
 #include <QCoreApplication>
@@ -567,5 +568,8 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
         p.remaining.append(it.value());
     std::stable_sort(p.remaining.begin(), p.remaining.end(),
                      [](const Remaining &a, const Remaining &b) { return a.bytes > b.bytes; });
+    qCInfo(lcProposal, "over %lld bytes: encoding %s, %d marker choices, %d rules, %d leftovers",
+           qint64(bytes.size()), p.encoding().constData(), int(p.markerChoices.size()),
+           int(p.rules.size()), int(p.remaining.size()));
     return p;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "pages/serialportkeeper.h"
 
+#include "model/logcategories.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -71,6 +73,7 @@ void SerialPortKeeper::loseLine()
     // loop, and after a resource error the port reads nothing any more: close it at the first
     // report and start over.
     const QString reason = serialPort->errorString();
+    qCInfo(lcDevice).noquote() << QStringLiteral("%1 lost: %2").arg(serialPort->portName(), reason);
     const bool gone = pseudoTerminal && otherEndClosed();
     ownClose = true;
     serialPort->close();
@@ -92,6 +95,7 @@ void SerialPortKeeper::reopen()
 {
     if (released || givenUp || serialPort->isOpen())
         return;
+    qCInfo(lcDevice).noquote() << QStringLiteral("opening %1 again").arg(serialPort->portName());
     // The port object keeps the settings it was given and applies them on every opening.
     ownClose = true;
     const bool opened = serialPort->open(QIODevice::ReadOnly);

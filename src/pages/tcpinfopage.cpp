@@ -2,6 +2,7 @@
 #include "pages/tcpinfopage.h"
 
 #include "pages/ipv4addressvalidator.h"
+#include "model/logcategories.h"
 #include "pages/tcpkeepalive.h"
 #include "widgets/messagelabel.h"
 #include "wizard/connectionstatus.h"
@@ -108,6 +109,8 @@ bool TcpInfoPage::validatePage()
     const quint16 port = quint16(portEdit->text().toInt(nullptr, 10));
 
     const auto connectAgain = [socket, host, port] {
+        qCInfo(lcDevice).noquote()
+                << QStringLiteral("connecting again to %1:%2").arg(host).arg(port);
         socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     };
     // Whatever went wrong (refused, unreachable, closed by the device), try again a second
@@ -144,6 +147,7 @@ bool TcpInfoPage::validatePage()
     // So that a device that vanished without closing is noticed and reconnected.
     TcpKeepAlive::enable(socket);
 
+    qCInfo(lcDevice).noquote() << QStringLiteral("connecting to %1:%2").arg(host).arg(port);
     socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     wizard->setDevice(socket);
     wizard->connectionStatus()->watchSocket(socket, host, port);

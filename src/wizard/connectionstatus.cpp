@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "wizard/connectionstatus.h"
 
+#include "model/logcategories.h"
 #include "wizard/wizard.h"
 
 #include <QIODevice>
@@ -9,6 +10,13 @@
 ConnectionStatus::ConnectionStatus(Wizard *wizard) : QObject(wizard)
 {
     connect(wizard, &Wizard::dataRead, this, &ConnectionStatus::onData);
+    // Every change of the line, as the page shows it, goes to the trace as well.
+    connect(this, &ConnectionStatus::changed, this, [this] {
+        if (current != lastLogged || failures != lastLoggedFailures)
+            qCInfo(lcDevice).noquote() << stateText() << QStringLiteral("(%1)").arg(bytesText());
+        lastLogged = current;
+        lastLoggedFailures = failures;
+    });
 }
 
 QString ConnectionStatus::countText(qint64 count, const QString &one, const QString &many)

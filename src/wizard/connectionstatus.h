@@ -72,6 +72,9 @@ private:
     QString endpoint() const;
 
     State current = NoDevice;
+    // What the trace said last, so that byte counts alone are not logged as changes.
+    State lastLogged = NoDevice;
+    int lastLoggedFailures = 0;
     QPointer<QObject> watched;
     QString host;
     quint16 port = 0;

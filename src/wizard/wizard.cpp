@@ -6,6 +6,7 @@
 #include "app/helpwindow.h"
 #include "app/helpwindowmaker.h"
 #include "app/version.h"
+#include "model/logcategories.h"
 #include "wizard/wizardmodel.h"
 #include "wizard/connectionstatus.h"
 #include "widgets/velmohelpbutton.h"
@@ -172,8 +173,11 @@ void Wizard::relayData()
 {
     // One slice per turn of the event loop; the rest is relayed at the next turn. Receivers may
     // release the device while handling the data, so the field is looked at again after it.
-    if (device && device->bytesAvailable() > 0)
-        emit dataRead(device->read(ReadSliceBytes));
+    if (device && device->bytesAvailable() > 0) {
+        const QByteArray bytes = device->read(ReadSliceBytes);
+        qCDebug(lcDevice, "read %d bytes", int(bytes.size()));
+        emit dataRead(bytes);
+    }
     if (device && device->bytesAvailable() > 0 && !relayScheduled) {
         relayScheduled = true;
         QTimer::singleShot(0, this, [this] {

@@ -21,6 +21,7 @@ set(programs tarnwick tarnwick-device tarnwick-check)
 set(expected
   ${DATADIR}/tarnwick/help/enu/tarnwick.html
   ${DATADIR}/tarnwick/help/cht/tarnwick.html
+  ${DATADIR}/tarnwick/translations/tarnwick_zh_TW.qm
   ${DATADIR}/applications/org.tarnwick.Tarnwick.desktop
   ${DATADIR}/metainfo/org.tarnwick.Tarnwick.metainfo.xml)
 foreach(size 16 22 24 32 48 64 128 256)
@@ -64,6 +65,13 @@ endforeach()
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 find_program(APPSTREAMCLI appstreamcli)
 if(NOT DESKTOP_FILE_VALIDATE OR NOT APPSTREAMCLI)
+  # A distribution's build may lack them: the layout is checked, the validation skipped, unless
+  # CI asks for every check.
+  if(NOT "$ENV{CI}" STREQUAL "true")
+    message("validators skipped: desktop-file-validate and appstreamcli are not installed "
+            "(Debian packages desktop-file-utils and appstream)")
+    return()
+  endif()
   message(FATAL_ERROR "desktop-file-validate and appstreamcli are needed "
                       "(Debian packages desktop-file-utils and appstream)")
 endif()

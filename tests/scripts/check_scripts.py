@@ -19,6 +19,17 @@
         installing; with CI=true it installs them. CMake, the package tools and the programs
         are stand-ins that record how they were called, so nothing is built or installed here.
 
+    check_scripts.py test-stages SOURCE_DIR
+        scripts/test runs every stage when an earlier one fails (here lint and the sanitizer
+        suite), prints one summary of all, ends with the main suite's count and fails; with a
+        tier it builds and runs that tier's tests alone. CMake, ctest and the stages' scripts
+        are stand-ins, so nothing is built here.
+
+    check_scripts.py spdx-outside-git SOURCE_DIR
+        Outside a git checkout (a source package unpacked by a distribution) the licence-line
+        check reads the project's sources only: not a build tree of any name, not debian/, not
+        hidden folders; a source file without the line is still named.
+
     check_scripts.py bench-setup SOURCE_DIR
         scripts/bench --dry-run sets up the reference tree in a folder of its own and the
         benchmark compiles against it.
@@ -322,6 +333,102 @@ def check_install_fallback(source):
             if not ci and installed:
                 fail("%s installed without asking" % name)
 
+# Every program scripts/setup looks for before it would install the test tools.
+DEV_PROGRAMS = ("clang++", "clazy-standalone", "clang-tidy", "clang-format", "Xvfb", "openbox",
+                "xdotool", "xprop", "import", "desktop-file-validate", "appstreamcli", "lintian",
+                "dpkg-shlibdeps")
+# The sanitizer suite fails, the main one passes with ctest's own closing lines.
+CTEST_BODY = """case "$PWD" in
+  */sanitize) echo "50% tests passed, 1 tests failed out of 2"; exit 8 ;;
+esac
+echo "100% tests passed, 0 tests failed out of 3"
+echo "Total Test time (real) =   1.00 sec"
+"""
+
+
+def check_test_stages(source):
+    for tiers in ([], ["unit"]):
+        with tempfile.TemporaryDirectory() as work:
+            tree = os.path.join(work, "tree")
+            tools = os.path.join(work, "tools")
+            build = os.path.join(work, "build")
+            os.makedirs(os.path.join(tree, "scripts"))
+            for script in ("test", "setup"):
+                shutil.copy(os.path.join(source, "scripts", script),
+                            os.path.join(tree, "scripts", script))
+            logs = {name: os.path.join(work, name + ".log")
+                    for name in ("cmake", "ctest", "lint", "fuzz", "apt-get")}
+            write_stub(os.path.join(tree, "scripts", "lint"), logs["lint"], "exit 1")
+            write_stub(os.path.join(tree, "scripts", "fuzz"), logs["fuzz"], "echo fuzzed")
+            write_stub(os.path.join(tools, "cmake"), logs["cmake"])
+            write_stub(os.path.join(tools, "ctest"), logs["ctest"], CTEST_BODY)
+            write_stub(os.path.join(tools, "apt-get"), logs["apt-get"])
+            for program in DEV_PROGRAMS:
+                write_stub(os.path.join(tools, program), os.devnull)
+            environment = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"],
+                               TARNWICK_BUILD=build, TARNWICK_JOBS="2")
+            run = subprocess.run(["bash", os.path.join(tree, "scripts", "test")] + tiers,
+                                 env=environment, timeout=120, capture_output=True, text=True,
+                                 stdin=subprocess.DEVNULL)
+            name = "scripts/test " + " ".join(tiers)
+
+            def lines(log):
+                if not os.path.exists(logs[log]):
+                    return []
+                with open(logs[log]) as f:
+                    return f.read().splitlines()
+
+            out = run.stdout.splitlines()
+            if lines("apt-get"):
+                fail("%s ran apt-get with every tool there" % name)
+            if tiers:
+                if run.returncode != 0:
+                    fail("%s failed (%d) though its tier passed: %s"
+                         % (name, run.returncode, run.stdout + run.stderr))
+                if lines("lint") or lines("fuzz"):
+                    fail("%s ran lint or the fuzzers" % name)
+                if lines("ctest") != ["--output-on-failure -j 2 -L ^(unit)$"]:
+                    fail("%s ran ctest as %s" % (name, lines("ctest")))
+                continue
+            if run.returncode == 0:
+                fail("%s passed though lint and the sanitizer suite failed" % name)
+            if not lines("fuzz") or len(lines("ctest")) != 2:
+                fail("%s stopped early: fuzzers %s, ctest runs %s"
+                     % (name, lines("fuzz"), lines("ctest")))
+            for stage, result in (("lint", "FAILED"), ("sanitizer suite", "FAILED"),
+                                  ("fuzzers", "passed"), ("main suite", "passed")):
+                if not any(line.strip().startswith(stage) and result in line for line in out):
+                    fail("%s: the summary does not say %s %s: %s" % (name, stage, result, out))
+            if not out or "Total Test time" not in out[-1]:
+                fail("%s does not end with the main suite's count: %s" % (name, out[-3:]))
+
+
+def check_spdx_outside_git(source):
+    script = os.path.join(source, "tools", "spdx", "spdx_headers.py")
+    # The unpacked tree sits inside another repository, as a build inside a checkout does: that
+    # repository's files are not its own.
+    with tempfile.TemporaryDirectory() as outer:
+        subprocess.run(["git", "init", "-q", outer], check=True)
+        tree = os.path.join(outer, "tarnwick-1.0")
+        os.makedirs(tree)
+
+        def put(path, text):
+            os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
+            with open(os.path.join(tree, path), "w") as f:
+                f.write(text)
+        put("src/main.cpp", "// SPDX-License-Identifier: Apache-2.0\nint main() {}\n")
+        put("obj-x86_64-linux-gnu/CMakeCache.txt", "")
+        put("obj-x86_64-linux-gnu/moc_main.cpp", "int moc;\n")
+        put("debian/rules", "#!/usr/bin/make -f\n%:\n\tdh $@\n")
+        put(".pc/applied.cpp", "int quilt;\n")
+        run = subprocess.run([sys.executable, script, tree], capture_output=True, text=True)
+        if run.returncode != 0:
+            fail("spdx_headers.py outside git named what is not the project's: " + run.stdout)
+        put("src/other.cpp", "int other;\n")
+        run = subprocess.run([sys.executable, script, tree], capture_output=True, text=True)
+        if run.returncode == 0 or "src/other.cpp" not in run.stdout:
+            fail("spdx_headers.py outside git missed a source file without the line: " + run.stdout)
+
 
 def check_bench_setup(source):
     with tempfile.TemporaryDirectory() as work:
@@ -342,6 +449,10 @@ def main():
     elif len(sys.argv) == 3 and sys.argv[1] == "run-targets":
         check_run_targets(sys.argv[2])
         check_install_fallback(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "test-stages":
+        check_test_stages(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "spdx-outside-git":
+        check_spdx_outside_git(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "bench-setup":
         check_bench_setup(sys.argv[2])
     else:

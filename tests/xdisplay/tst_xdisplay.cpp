@@ -351,6 +351,8 @@ private:
     {
         if (function == QLatin1String("survivesAnAddressSpaceLimit"))
             session.setAddressSpaceLimit(AddressSpaceLimit);
+        if (function == QLatin1String("denseScreen"))
+            session.setDotsPerInch(192);
         if (function == QLatin1String("portSeparators")) {
             // The row's name is the locale.
             const QString locale = QString::fromLatin1(QTest::currentDataTag());
@@ -786,6 +788,14 @@ private slots:
         if (function == QLatin1String("survivesAnAddressSpaceLimit"))
             QSKIP("an address-space limit leaves no room for the address sanitizer's shadow");
 #endif
+        const QStringList missing = XSession::missingTools();
+        if (!missing.isEmpty()) {
+            const QByteArray names = missing.join(QStringLiteral(", ")).toUtf8();
+            // A distribution's build may lack them; CI must not.
+            if (qgetenv("CI") == "true")
+                QFAIL(("CI=true, but these X test tools are missing: " + names).constData());
+            QSKIP(("needs the X test tools, missing: " + names).constData());
+        }
         if (!x || sessionOwner != owner || !x->probeRunning()) {
             x.reset();
             x = std::make_unique<XSession>();
@@ -1647,6 +1657,47 @@ private slots:
         QVERIFY(x->waitFor([](const QJsonObject &s) {
             return rowCount(s) == 8 && cell(s, 6, 0) == QLatin1String("rule3");
         }));
+    }
+
+    // The window belongs to its menu entry: its class is the entry's StartupWMClass, and it
+    // carries an icon for the task bar and the window switcher.
+    void desktopIdentity()
+    {
+        QVERIFY(waitForPage(Welcome));
+        QFile entry(TestSupport::sourcePath(QStringLiteral("data/org.tarnwick.Tarnwick.desktop")));
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QRegularExpression startupClass(QStringLiteral("^StartupWMClass=(.+)$"),
+                                              QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch declared =
+                startupClass.match(QString::fromUtf8(entry.readAll()));
+        QVERIFY2(declared.hasMatch(), "the desktop entry names no StartupWMClass");
+
+        QString classes;
+        QVERIFY(x->runOnDisplay(
+                QStringLiteral("xprop"),
+                { QStringLiteral("-id"), x->wizardWindowId(), QStringLiteral("WM_CLASS") },
+                &classes));
+        // WM_CLASS(STRING) = "instance", "class"
+        const QStringList names = classes.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names.at(1).trimmed().remove(QLatin1Char('"')), declared.captured(1).trimmed());
+
+        QString icon;
+        QVERIFY(x->runOnDisplay(
+                QStringLiteral("xprop"),
+                { QStringLiteral("-id"), x->wizardWindowId(), QStringLiteral("_NET_WM_ICON") },
+                &icon));
+        QVERIFY2(icon.contains(QStringLiteral("Icon (")), qPrintable(icon.left(200)));
+    }
+
+    // On a 192-dpi screen the fixed-size window is scaled to twice its size in pixels.
+    void denseScreen()
+    {
+        QVERIFY(waitForPage(Welcome));
+        QString geometry;
+        QVERIFY(x->xdotool({ QStringLiteral("getwindowgeometry"), x->wizardWindowId() },
+                           &geometry));
+        QVERIFY2(geometry.contains(QStringLiteral("Geometry: 1600x1200")), qPrintable(geometry));
     }
 
     // "?" brings the help window to the front also when it is open behind the wizard.

@@ -31,6 +31,7 @@
 //   popup               the open list: its rectangle, its items' and its box's
 //   table               the rule table's viewport, column widths and scroll bars
 
+#include "app/desktopintegration.h"
 #include "app/mainwindow.h"
 #include "app/stylesheet.h"
 #include "wizard/wizardmodel.h"
@@ -451,7 +452,11 @@ private:
 
 int main(int argc, char *argv[])
 {
+    enableHighDpiScaling();
     QApplication app(argc, argv);
+    // As the program names itself, so that the window's class is the program's.
+    QCoreApplication::setApplicationName(QStringLiteral("tarnwick"));
+    installWindowIcon();
     installApplicationTheme();
 
     MainWindow window;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -83,14 +84,88 @@ bool XSession::startProgram(QProcess &process, const QString &program, const QSt
     return true;
 }
 
+QStringList XSession::missingTools()
+{
+    QStringList missing;
+    for (const char *program : { "Xvfb", "openbox", "xdotool", "xprop", "import" }) {
+        if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+            missing.append(QLatin1String(program));
+    }
+    return missing;
+}
+
+bool XSession::runOnDisplay(const QString &program, const QStringList &arguments, QString *output)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    if (!process.waitForFinished(Patience) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return false;
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return true;
+}
+
+bool XSession::startWindowManager()
+{
+    // A loaded machine can take many seconds before the manager announces itself on the root
+    // window; one that died on the way (it lost a race for the display) is started once more.
+    windowManager.setProcessChannelMode(QProcess::SeparateChannels);
+    if (!startProgram(windowManager, QStringLiteral("openbox"), {}))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    bool restarted = false;
+    for (;;) {
+        QProcess xprop;
+        xprop.setProcessEnvironment(environment());
+        xprop.start(QStringLiteral("xprop"),
+                    { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+        xprop.waitForFinished(Patience);
+        if (xprop.readAllStandardOutput().contains("window id"))
+            return true;
+        if (windowManager.state() == QProcess::NotRunning) {
+            const QString said = QString::fromLocal8Bit(windowManager.readAllStandardError());
+            if (restarted) {
+                failure = QStringLiteral("openbox ended twice before taking over the display "
+                                         "(exit code %1): %2")
+                                  .arg(windowManager.exitCode())
+                                  .arg(said);
+                return false;
+            }
+            restarted = true;
+            if (!startProgram(windowManager, QStringLiteral("openbox"), {}))
+                return false;
+        }
+        if (timer.elapsed() > WindowManagerPatience) {
+            failure = QStringLiteral("openbox did not take over the display in %1 s (%2): %3")
+                              .arg(WindowManagerPatience / 1000)
+                              .arg(windowManager.state() == QProcess::Running
+                                           ? QStringLiteral("still running")
+                                           : QStringLiteral("ended"))
+                              .arg(QString::fromLocal8Bit(windowManager.readAllStandardError()));
+            return false;
+        }
+        pause(100);
+    }
+}
+
 bool XSession::start()
 {
     // -displayfd: the server picks a free display number and writes it to its stdout.
     xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    xvfb.start(QStringLiteral("Xvfb"),
-               { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                 QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                 QStringLiteral("tcp") });
+    QStringList xvfbArguments{ QStringLiteral("-displayfd"),
+                               QStringLiteral("1"),
+                               QStringLiteral("-screen"),
+                               QStringLiteral("0"),
+                               dotsPerInch > 96 ? QStringLiteral("2560x2048x24")
+                                                : QStringLiteral("1280x1024x24"),
+                               QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp") };
+    if (dotsPerInch > 0)
+        xvfbArguments << QStringLiteral("-dpi") << QString::number(dotsPerInch);
+    xvfb.start(QStringLiteral("Xvfb"), xvfbArguments);
     if (!xvfb.waitForStarted(Patience)) {
         failure = QStringLiteral("cannot start Xvfb (package xvfb): ") + xvfb.errorString();
         return false;
@@ -110,24 +185,8 @@ bool XSession::start()
     }
     display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
 
-    if (!startProgram(windowManager, QStringLiteral("openbox"), {}))
+    if (!startWindowManager())
         return false;
-    // The manager is in charge once it has announced itself on the root window.
-    timer.restart();
-    for (;;) {
-        QProcess xprop;
-        xprop.setProcessEnvironment(environment());
-        xprop.start(QStringLiteral("xprop"),
-                    { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
-        xprop.waitForFinished(Patience);
-        if (xprop.readAllStandardOutput().contains("window id"))
-            break;
-        if (timer.elapsed() > Patience) {
-            failure = QStringLiteral("openbox did not take over the display");
-            return false;
-        }
-        pause(50);
-    }
 
     device.setProcessChannelMode(QProcess::SeparateChannels);
     if (!startProgram(device, TestSupport::sampleDeviceProgram(),

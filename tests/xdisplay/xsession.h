@@ -31,8 +31,14 @@ public:
     void setWizardEnvironment(const QString &name, const QString &value);
     void setDeviceArguments(const QStringList &arguments);
 
+    // The programs a session needs (Xvfb, openbox, xdotool, xprop, import) that are not
+    // installed.
+    static QStringList missingTools();
     // Starts everything; on failure says why in error().
     bool start();
+    // Before start(): the screen's density in dots per inch (Xvfb's own default otherwise); a
+    // dense screen is also larger, so that the scaled window fits.
+    void setDotsPerInch(int dpi) { dotsPerInch = dpi; }
     // Before start(): the wizard runs under this limit of its address space (prlimit --as).
     void setAddressSpaceLimit(qint64 bytes) { addressSpaceLimit = bytes; }
     void stop();
@@ -52,6 +58,8 @@ public:
     // its condition holds, so this only has to outlast the slowest step on two loaded cores
     // under the sanitizers.
     static constexpr int Patience = 30000;
+    // How long a loaded machine may take to hand the display to the window manager.
+    static constexpr int WindowManagerPatience = 120000;
 
     // Polls the probe's state until the condition holds; false after the timeout.
     bool waitFor(const std::function<bool(const QJsonObject &)> &condition,
@@ -74,6 +82,8 @@ public:
     bool activateWizard();
 
     QImage screenshot();
+    // Runs an X client (xprop, xwininfo...) on this display; false when it fails.
+    bool runOnDisplay(const QString &program, const QStringList &arguments, QString *output);
     bool probeRunning() const;
     // Waits for the probe to end (the wizard closed its window); its exit code, or -1.
     int waitForProbeExit(int timeoutMs = Patience);
@@ -84,9 +94,11 @@ private:
     QProcessEnvironment environment() const;
     QProcessEnvironment wizardEnvironment() const;
     bool startProgram(QProcess &process, const QString &program, const QStringList &arguments);
+    bool startWindowManager();
 
     QString failure;
     QString display;
+    int dotsPerInch = 0;
     quint16 port = 0;
     qint64 addressSpaceLimit = 0;
     int mouse = 0;

@@ -33,19 +33,24 @@ const QColor ContentGrey(0xE3, 0xE6, 0xE8);
 
 using Painter = std::function<void(QPainter &)>;
 
+// The images are drawn in the pixels of a 96-dpi screen; for a denser one the same drawing is
+// made at a multiple of that size, so that Qt shows sharp images there instead of enlarging them.
+int drawingScale = 1;
+
 QImage draw(const QSize &size, const Painter &paint)
 {
-    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    QImage canvas(size * drawingScale, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(Qt::NoPen);
+        painter.scale(drawingScale, drawingScale);
         paint(painter);
     }
     QImage image = canvas.convertToFormat(QImage::Format_ARGB32);
-    image.setDotsPerMeterX(DotsPerMeter);
-    image.setDotsPerMeterY(DotsPerMeter);
+    image.setDotsPerMeterX(DotsPerMeter * drawingScale);
+    image.setDotsPerMeterY(DotsPerMeter * drawingScale);
     return image;
 }
 
@@ -172,11 +177,15 @@ QImage footbarShadow()
 
 } // namespace
 
-QList<ThemeImage> themeImages()
+QList<ThemeImage> themeImages(int scale)
 {
+    drawingScale = scale;
+    // Qt's name for an image of a denser screen: "name@2x.png" beside "name.png".
+    const QString suffix =
+            scale == 1 ? QStringLiteral(".png") : QStringLiteral("@%1x.png").arg(scale);
     QList<ThemeImage> images;
     auto add = [&](const char *name, const QImage &image, const QColor &backdrop) {
-        images.append({ QString::fromLatin1(name) + QStringLiteral(".png"), image, backdrop });
+        images.append({ QString::fromLatin1(name) + suffix, image, backdrop });
     };
 
     add("cmb_indicator_normal", comboIndicator(DarkGrey), ComboGrey);
@@ -218,6 +227,7 @@ QList<ThemeImage> themeImages()
     add("scrollbar_v_pressed", scrollHandle(QColor(0x8C, 0x90, 0x93)), WindowGrey);
 
     add("shadow_footbar", footbarShadow(), WindowGrey);
+    drawingScale = 1;
     return images;
 }
 

@@ -15,8 +15,9 @@ struct ThemeImage
 };
 
 // Every image the style sheets and the widgets load from ":/gui/images/", grouped by widget,
-// each group in the order of its states.
-QList<ThemeImage> themeImages();
+// each group in the order of its states; with scale 2 the same drawn for a 192-dpi screen, named
+// "name@2x.png" as Qt looks for them there.
+QList<ThemeImage> themeImages(int scale = 1);
 
 // The program icon: 128 x 128, Format_ARGB32, to be reduced to 256 colours for the icon file.
 // Other sizes draw the same picture for the desktop's icon theme.

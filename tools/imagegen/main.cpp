@@ -230,7 +230,7 @@ int main(int argc, char *argv[])
         return 2;
 
     const QList<ThemeImage> images = themeImages();
-    if (!writeImages(options.imagesDir, images))
+    if (!writeImages(options.imagesDir, images) || !writeImages(options.imagesDir, themeImages(2)))
         return 1;
 
     const QImage icon = applicationIcon();

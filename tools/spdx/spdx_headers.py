@@ -6,7 +6,8 @@
 
 The files are those git tracks below ROOT (default: this checkout), or, outside a git checkout,
 the files found there. Data and generated files (images, samples, style sheets written by their
-generator, translations written by lupdate, Debian control texts with a format of their own)
+generator, translations written by lupdate, Debian control texts with a format of their own, the source
+package's debian/ folder)
 carry none. Without --fix, each file without the line is named and the exit status is 1; with
 --fix the line is added in the file's own comment form, after a leading #! line, XML
 declaration or document type, and the names of the files changed are printed.
@@ -21,7 +22,8 @@ TAG = "SPDX-License-Identifier:"
 # Files written by their generators, data, and texts whose format allows no comment.
 SKIPPED = [
     r"(^|/)LICENSE$", r"\.md$", r"\.png$", r"\.ico$", r"\.ts$", r"\.qss$", r"\.gitignore$",
-    r"^samples/", r"^docs/", r"^fuzz/findings/", r"^fuzz/corpus/", r"^data/debian/", r"^data/icons/",
+    r"^samples/", r"^docs/", r"^fuzz/findings/", r"^fuzz/corpus/", r"^data/debian/",
+    r"^packaging/debian/", r"^data/icons/",
 ]
 # The metadata of the desktop's software centres is under a licence of its own.
 LICENCE_FOR = {r"\.metainfo\.xml(\.in)?$": "CC0-1.0"}
@@ -43,15 +45,33 @@ def comment_style(path, first_line):
     return None
 
 
+def own_checkout(root):
+    """Whether ROOT is the top of its own git checkout, not a tree unpacked inside another."""
+    try:
+        top = subprocess.run(["git", "-C", root, "rev-parse", "--show-toplevel"],
+                             capture_output=True, check=True).stdout.decode().strip()
+        return os.path.realpath(top) == os.path.realpath(root)
+    except (OSError, subprocess.CalledProcessError):
+        return False
+
+
 def tracked_files(root):
     try:
+        if not own_checkout(root):
+            raise OSError("not a checkout of its own")
         out = subprocess.run(["git", "-C", root, "ls-files", "-z"], capture_output=True,
                              check=True).stdout
         return sorted(p for p in out.decode().split("\0") if p)
     except (OSError, subprocess.CalledProcessError):
+        # Outside git (a source package unpacked by a distribution): build trees (any folder
+        # with a CMake cache, whatever its name), the packaging's debian/ folder and hidden
+        # folders (.git, quilt's .pc) are not the project's sources.
         found = []
         for folder, dirs, files in os.walk(root):
-            dirs[:] = [d for d in dirs if not d.startswith("build") and d != ".git"]
+            dirs[:] = [d for d in dirs
+                       if not d.startswith(".")
+                       and not (folder == root and d == "debian")
+                       and not os.path.exists(os.path.join(folder, d, "CMakeCache.txt"))]
             for f in files:
                 found.append(os.path.relpath(os.path.join(folder, f), root))
         return sorted(found)

@@ -7,6 +7,7 @@
 // Exit codes: 0 when at least one complete transaction is cut, 2 when none, 1 on a usage or
 // file error (with a message on stderr).
 
+#include "app/version.h"
 #include "model/capturecheck.h"
 #include "model/displaytext.h"
 #include "model/encodings.h"
@@ -228,12 +229,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarnwick-check"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARNWICK_DISPLAY_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(
             tr("Checks a capture of a Transaction Device's bytes without a display.\n"
                "Exit code 0 when at least one complete transaction is cut, 2 when none, 1 on a "
                "usage or file error."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("CAPTURE"), tr("The saved bytes."));
     parser.addOption({ QStringLiteral("suggest"),
                        tr("Print the proposed encoding, markers and rules and what they give.") });
@@ -245,8 +248,13 @@ int main(int argc, char *argv[])
     parser.addOption({ QStringLiteral("json"), tr("Print one JSON object.") });
     if (!parser.parse(QCoreApplication::arguments()))
         fail(parser.errorText());
+    // Qt's own handling prints --help-all with its standard options and ends the program.
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(QCoreApplication::arguments());
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         fail(tr("give exactly one capture file (see --help)"));

@@ -207,6 +207,9 @@ DeviceOptions parseOptions(const QStringList &arguments)
 
     if (!parser.parse(arguments))
         usageError(parser.errorText());
+    // Qt's own handling prints --help-all with its standard options and ends the program.
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(arguments);
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))

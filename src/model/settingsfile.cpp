@@ -81,10 +81,31 @@ QJsonArray SettingsFile::rulesArray(const QList<RuleEntry> &rules,
 QByteArray SettingsFile::write(const QString &summary, const QByteArray &encoding,
                                const FilterRule &rule)
 {
+    Settings settings;
+    settings.encoding = encoding;
+    settings.rule = rule;
+    return write(summary, settings);
+}
+
+Settings SettingsFile::Contents::settings() const
+{
+    Settings settings;
+    settings.connection = connection;
+    settings.encoding = encoding;
+    settings.rule = rule;
+    return settings;
+}
+
+QByteArray SettingsFile::write(const QString &summary, const Settings &settings)
+{
     QJsonObject object;
-    object.insert(QStringLiteral("encoding"), QString::fromLatin1(encoding));
-    object.insert(QStringLiteral("markers"), markersObject(rule.markers));
-    object.insert(QStringLiteral("rules"), rulesArray(rule.rules));
+    if (settings.connection.kind == ConnectionSettings::None)
+        object.insert(QStringLiteral("connection"), QJsonValue(QJsonValue::Null));
+    else
+        object.insert(QStringLiteral("connection"), settings.connection.toJson());
+    object.insert(QStringLiteral("encoding"), QString::fromLatin1(settings.encoding));
+    object.insert(QStringLiteral("markers"), markersObject(settings.rule.markers));
+    object.insert(QStringLiteral("rules"), rulesArray(settings.rule.rules));
     QByteArray out = summary.toUtf8();
     if (!out.isEmpty() && !out.endsWith('\n'))
         out += '\n';
@@ -161,6 +182,12 @@ SettingsFile::Contents SettingsFile::read(const QByteArray &bytes)
         }
         contents.rule.rules.append(entry);
     }
+    const QJsonValue connection = object.value(QStringLiteral("connection"));
+    if (connection.isObject())
+        contents.connection =
+                ConnectionSettings::fromJson(connection.toObject(), &contents.connectionProblem);
+    else if (!connection.isNull() && !connection.isUndefined())
+        contents.connectionProblem = tr("the connection is neither a connection nor null");
     contents.ok = true;
     return contents;
 }

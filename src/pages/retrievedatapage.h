@@ -36,6 +36,7 @@ public:
 
 private:
     void applyEncoding();
+    void showModelEncoding();
     void showConnectionStatus();
     void keepCaptureToggled(bool on);
     void chooseCaptureFolder();
@@ -53,4 +54,5 @@ private:
     QPushButton *captureFolderButton;
     MessageLabel *captureLabel;
     CaptureFile *capture;
+    bool showingSettings = false; // the box follows the model: nothing to hand back
 };

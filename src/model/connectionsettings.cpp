@@ -192,49 +192,36 @@ ConnectionSettings ConnectionSettings::fromText(const QString &text, QString *pr
         return c;
     }
     if (text.startsWith(QLatin1String("serial:"))) {
+        // The line settings are read from the end, each by its shape, so that a port's path
+        // may hold colons: [:BAUD][:FRAME][:FLOW], any of them left out.
         QStringList parts = text.mid(7).split(QLatin1Char(':'));
-        // The line settings are read from the end, so that a path may hold a colon.
-        ConnectionSettings line;
-        QStringList tail;
-        while (parts.size() > 1 && tail.size() < 3) {
-            const QString &last = parts.last();
-            const bool isFlow = byText(flowControls, last.toLower()) != nullptr;
-            const bool isFrame = readFrame(last, &line);
-            bool isRate = false;
-            last.toInt(&isRate, 10);
-            if (!isFlow && !isFrame && !isRate)
-                break;
-            tail.prepend(parts.takeLast());
+        ConnectionSettings line = serial(QString());
+        if (parts.size() > 1) {
+            if (const Name *f = byText(flowControls, parts.last().toLower())) {
+                line.flowControl = FlowControl(f->value);
+                parts.removeLast();
+            }
         }
-        c = serial(parts.join(QLatin1Char(':')));
-        if (c.portName.isEmpty())
-            return refuse(tr("a serial connection is serial:PORT[:BAUD[:8N1[:FLOW]]]"));
-        // In order: the rate, the frame, the flow control; each may be left out from the end.
-        int at = 0;
-        if (at < tail.size()) {
-            bool ok = false;
-            c.baudRate = tail.at(at).toInt(&ok, 10);
-            if (!ok || !isOfferedBaudRate(c.baudRate))
-                return refuse(tr("'%1' is not one of the baud rates offered (300 to 115200)")
-                                      .arg(tail.at(at)));
-            ++at;
-        }
-        if (at < tail.size()) {
-            if (!readFrame(tail.at(at), &c))
+        static const QRegularExpression frameShape(QStringLiteral("^[0-9][A-Za-z][0-9]$"));
+        if (parts.size() > 1 && frameShape.match(parts.last()).hasMatch()) {
+            if (!readFrame(parts.last(), &line))
                 return refuse(tr("'%1' is not a frame such as 8N1 (data bits 5 to 8, parity "
                                  "N, O, E, M or S, stop bits 1 or 2)")
-                                      .arg(tail.at(at)));
-            ++at;
+                                      .arg(parts.last()));
+            parts.removeLast();
         }
-        if (at < tail.size()) {
-            const Name *f = byText(flowControls, tail.at(at).toLower());
-            if (!f)
-                return refuse(tr("'%1' is not a flow control (none, rtscts or xonxoff)")
-                                      .arg(tail.at(at)));
-            c.flowControl = FlowControl(f->value);
-            ++at;
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        if (parts.size() > 1 && digits.match(parts.last()).hasMatch()) {
+            line.baudRate = parts.last().toInt();
+            if (!isOfferedBaudRate(line.baudRate))
+                return refuse(tr("'%1' is not one of the baud rates offered (300 to 115200)")
+                                      .arg(parts.last()));
+            parts.removeLast();
         }
-        return c;
+        line.portName = parts.join(QLatin1Char(':'));
+        if (line.portName.isEmpty())
+            return refuse(tr("a serial connection is serial:PORT[:BAUD[:8N1]]"));
+        return line;
     }
     return refuse(tr("'%1' is neither tcp:ADDRESS:PORT nor serial:PORT[:BAUD[:8N1]]").arg(text));
 }

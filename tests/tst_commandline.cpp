@@ -93,13 +93,12 @@ private slots:
                 << QStringList{ "--settings", "counter.txt" } << int(CommandLine::Run) << "";
         QTest::newRow("settings without a file")
                 << QStringList{ "--settings" } << int(CommandLine::Refuse) << "--settings";
-        QTest::newRow("connect tcp") << QStringList{ "--connect=tcp:127.0.0.1:9100" }
-                                     << int(CommandLine::Run) << "";
+        QTest::newRow("connect tcp")
+                << QStringList{ "--connect=tcp:127.0.0.1:9100" } << int(CommandLine::Run) << "";
         QTest::newRow("connect serial") << QStringList{ "--connect", "serial:/dev/pts/4:19200:7E1" }
                                         << int(CommandLine::Run) << "";
-        QTest::newRow("connect to a host name")
-                << QStringList{ "--connect", "tcp:localhost:9100" } << int(CommandLine::Refuse)
-                << "IPv4";
+        QTest::newRow("connect to a host name") << QStringList{ "--connect", "tcp:localhost:9100" }
+                                                << int(CommandLine::Refuse) << "IPv4";
         QTest::newRow("connect to nothing known")
                 << QStringList{ "--connect", "usb:1" } << int(CommandLine::Refuse) << "--connect";
         QTest::newRow("single dash settings")
@@ -131,9 +130,9 @@ private slots:
         file.write("Encoding: UTF-8\n");
         file.close();
         for (const QString &path : { dir.filePath(QStringLiteral("missing.txt")), summaryOnly }) {
-            const Run refused = run({ QStringLiteral("--settings"), path }, {},
-                                    { { QStringLiteral("QT_QPA_PLATFORM"),
-                                        QStringLiteral("offscreen") } });
+            const Run refused =
+                    run({ QStringLiteral("--settings"), path }, {},
+                        { { QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen") } });
             QCOMPARE(refused.status, QProcess::NormalExit);
             QCOMPARE(refused.code, 2);
             QVERIFY2(refused.err.contains(QStringLiteral("could not be loaded from ") + path),
@@ -160,8 +159,9 @@ private slots:
         QVERIFY(server.listen(QHostAddress::LocalHost));
         PseudoTerminal pty;
         QVERIFY(pty.open());
-        const QString connection = serial ? QStringLiteral("serial:%1:38400").arg(pty.path)
-                                          : QStringLiteral("tcp:127.0.0.1:%1").arg(server.serverPort());
+        const QString connection = serial
+                ? QStringLiteral("serial:%1:38400").arg(pty.path)
+                : QStringLiteral("tcp:127.0.0.1:%1").arg(server.serverPort());
         QStringList arguments{ QStringLiteral("--connect"), connection };
         QTemporaryDir dir;
         QVERIFY(dir.isValid());

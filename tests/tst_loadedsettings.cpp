@@ -209,8 +209,11 @@ void TestLoadedSettings::saveThenLoadBringsTheConnectionBack()
     QVERIFY(pty.open());
     const QString file = path(QStringLiteral("saved.txt"));
     QFile::remove(file);
-    const QStringList lineTexts{ pty.path, QStringLiteral("19200"), QStringLiteral("7"),
-                                 QStringLiteral("Even"), QStringLiteral("2"),
+    const QStringList lineTexts{ pty.path,
+                                 QStringLiteral("19200"),
+                                 QStringLiteral("7"),
+                                 QStringLiteral("Even"),
+                                 QStringLiteral("2"),
                                  QStringLiteral("XON/XOFF") };
     Settings saved;
     {
@@ -248,12 +251,9 @@ void TestLoadedSettings::saveThenLoadBringsTheConnectionBack()
         QVERIFY(press(w, WizardButtonBar::Yes));
         QCOMPARE(TestSupport::currentPageValue(w), WizardFlow::Congrats);
         saved = w.model()->settings();
-        setSaveFileNameChooser(
-                [file](QWidget *, const QString &, const QString &, const QString &) {
-                    return file;
-                });
-        QTest::mouseClick(buttonWithText(w.currentPage(), QStringLiteral("Save…")),
-                          Qt::LeftButton);
+        setSaveFileNameChooser([file](QWidget *, const QString &, const QString &,
+                                      const QString &) { return file; });
+        QTest::mouseClick(buttonWithText(w.currentPage(), QStringLiteral("Save…")), Qt::LeftButton);
         setSaveFileNameChooser({});
         QVERIFY(QFile::exists(file));
     }
@@ -285,8 +285,9 @@ void TestLoadedSettings::saveThenLoadBringsTheConnectionBack()
     QVERIFY(press(w, WizardButtonBar::Next));
     if (connection == Connection::Tcp) {
         QCOMPARE(TestSupport::currentPageValue(w), WizardFlow::TcpInfo);
-        QCOMPARE(tcpTexts(w), (QStringList{ QStringLiteral("127.0.0.1"),
-                                            QString::number(server.serverPort()) }));
+        QCOMPARE(
+                tcpTexts(w),
+                (QStringList{ QStringLiteral("127.0.0.1"), QString::number(server.serverPort()) }));
     } else {
         QCOMPARE(TestSupport::currentPageValue(w), WizardFlow::SerialInfo);
         QCOMPARE(serialTexts(w), lineTexts);
@@ -381,10 +382,11 @@ void TestLoadedSettings::oldFileAndAttachedDeviceKeepTheirConnection()
 
     // A file written before the connection was kept still loads; the connection stays.
     const QString old = path(QStringLiteral("old.txt"));
-    QVERIFY(writeFile(old, QByteArray(SettingsFile::Introduction)
-                                   + "\n{\"encoding\":\"BIG5\",\"markers\":{\"start\":{\"text\":"
-                                     "\"S\",\"type\":\"string\"},\"end\":null,\"canceled\":"
-                                     "null},\"rules\":[]}\n"));
+    QVERIFY(writeFile(old,
+                      QByteArray(SettingsFile::Introduction)
+                              + "\n{\"encoding\":\"BIG5\",\"markers\":{\"start\":{\"text\":"
+                                "\"S\",\"type\":\"string\"},\"end\":null,\"canceled\":"
+                                "null},\"rules\":[]}\n"));
     QString problem;
     QVERIFY2(WizardSettings::loadFile(&w, old, &problem), qPrintable(problem));
     QCOMPARE(w.model()->settings().encoding, QByteArray("BIG5"));
@@ -482,7 +484,8 @@ void TestLoadedSettings::settingsWithAConnectionOpenIt()
     settings.encoding = "ISO-8859-1";
     settings.rule = sampleRule();
     if (connection == Connection::Tcp) {
-        settings.connection = ConnectionSettings::tcp(QStringLiteral("127.0.0.1"), server.serverPort());
+        settings.connection =
+                ConnectionSettings::tcp(QStringLiteral("127.0.0.1"), server.serverPort());
     } else {
         QString problem;
         settings.connection = ConnectionSettings::fromText(

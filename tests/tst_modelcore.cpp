@@ -91,7 +91,9 @@ void TestModelCore::settingsAsAWholeInOneRecord()
 {
     ModelCore core;
     core.setEncoding("UTF-8");
-    core.appendData("xS\xc3\xa4" "E yS\xc3\xb6" "E");
+    core.appendData("xS\xc3\xa4"
+                    "E yS\xc3\xb6"
+                    "E");
     QSignalSpy spy(&core, &ModelCore::changed);
 
     // Encoding, markers and connection at once: decoded and cut again in one change.

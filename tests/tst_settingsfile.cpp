@@ -158,8 +158,8 @@ void TestSettingsFile::connectionRoundTrip_data()
             << QStringLiteral("Serial port /dev/pts/7, 19200 baud, 7 data bits, parity Even, 2 "
                               "stop bits, flow control RTS/CTS");
     QTest::newRow("serial, a name with colon and Unicode")
-            << serialLine(QStringLiteral("/dev/serial/by-id/usb-Caf\u00e9:if00"), 115200, 5, 'S',
-                          1, ConnectionSettings::SoftwareFlowControl)
+            << serialLine(QStringLiteral("/dev/serial/by-id/usb-Caf\u00e9:if00"), 115200, 5, 'S', 1,
+                          ConnectionSettings::SoftwareFlowControl)
             << QStringLiteral("Serial port /dev/serial/by-id/usb-Caf\u00e9:if00, 115200 baud, 5 "
                               "data bits, parity Space, 1 stop bit, flow control XON/XOFF");
 }
@@ -195,9 +195,9 @@ void TestSettingsFile::connectionLeftOutOrDamaged_data()
             << QByteArray("{\"encoding\":\"UTF-8\",\"markers\":{},\"rules\":[]}") << QString();
     QTest::newRow("null") << QByteArray("{\"connection\":null,\"encoding\":\"UTF-8\"}")
                           << QString();
-    QTest::newRow("unknown type")
-            << QByteArray("{\"connection\":{\"type\":\"usb\"},\"encoding\":\"UTF-8\"}")
-            << "type \"usb\"";
+    QTest::newRow("unknown type") << QByteArray(
+            "{\"connection\":{\"type\":\"usb\"},\"encoding\":\"UTF-8\"}")
+                                  << "type \"usb\"";
     QTest::newRow("port out of range")
             << QByteArray("{\"connection\":{\"type\":\"tcp\",\"address\":\"10.0.0.1\","
                           "\"port\":70000},\"encoding\":\"UTF-8\"}")
@@ -234,26 +234,23 @@ void TestSettingsFile::connectionText_data()
                          << ConnectionSettings::tcp(QStringLiteral("127.0.0.1"), 9100);
     QTest::newRow("serial, path alone") << QStringLiteral("serial:/dev/pts/3")
                                         << ConnectionSettings::serial(QStringLiteral("/dev/pts/3"));
-    QTest::newRow("serial, rate")
-            << QStringLiteral("serial:COM3:115200")
-            << serialLine(QStringLiteral("COM3"), 115200, 8, 'N', 1,
-                          ConnectionSettings::NoFlowControl);
+    QTest::newRow("serial, rate") << QStringLiteral("serial:COM3:115200")
+                                  << serialLine(QStringLiteral("COM3"), 115200, 8, 'N', 1,
+                                                ConnectionSettings::NoFlowControl);
     QTest::newRow("serial, rate and frame")
             << QStringLiteral("serial:/dev/ttyUSB0:9600:7e2")
             << serialLine(QStringLiteral("/dev/ttyUSB0"), 9600, 7, 'E', 2,
                           ConnectionSettings::NoFlowControl);
-    QTest::newRow("serial, frame alone")
-            << QStringLiteral("serial:COM3:8n2")
-            << serialLine(QStringLiteral("COM3"), 9600, 8, 'N', 2,
-                          ConnectionSettings::NoFlowControl);
+    QTest::newRow("serial, frame alone") << QStringLiteral("serial:COM3:8n2")
+                                         << serialLine(QStringLiteral("COM3"), 9600, 8, 'N', 2,
+                                                       ConnectionSettings::NoFlowControl);
     QTest::newRow("serial, a path with colons")
             << QStringLiteral("serial:/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0:19200")
             << serialLine(QStringLiteral("/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0"), 19200,
                           8, 'N', 1, ConnectionSettings::NoFlowControl);
-    QTest::newRow("serial, everything")
-            << QStringLiteral("serial:/dev/ttyUSB0:4800:8O1:xonxoff")
-            << serialLine(QStringLiteral("/dev/ttyUSB0"), 4800, 8, 'O', 1,
-                          ConnectionSettings::SoftwareFlowControl);
+    QTest::newRow("serial, everything") << QStringLiteral("serial:/dev/ttyUSB0:4800:8O1:xonxoff")
+                                        << serialLine(QStringLiteral("/dev/ttyUSB0"), 4800, 8, 'O',
+                                                      1, ConnectionSettings::SoftwareFlowControl);
 }
 
 void TestSettingsFile::connectionText()
@@ -278,10 +275,10 @@ void TestSettingsFile::refusedConnectionText_data()
     QTest::newRow("tcp port too big") << QStringLiteral("tcp:10.0.0.1:65536") << "port";
     QTest::newRow("serial without port") << QStringLiteral("serial:") << "serial:PORT";
     QTest::newRow("serial, rate not offered") << QStringLiteral("serial:COM3:1234") << "baud";
-    QTest::newRow("serial, rate too big") << QStringLiteral("serial:/dev/pts/3:9600000:8N1")
-                                          << "baud";
-    QTest::newRow("serial, nine data bits") << QStringLiteral("serial:COM3:9600:9N1:none")
-                                            << "frame";
+    QTest::newRow("serial, rate too big")
+            << QStringLiteral("serial:/dev/pts/3:9600000:8N1") << "baud";
+    QTest::newRow("serial, nine data bits")
+            << QStringLiteral("serial:COM3:9600:9N1:none") << "frame";
 }
 
 void TestSettingsFile::refusedConnectionText()

@@ -74,9 +74,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
             if (!hasValue) {
                 if (i + 1 >= arguments.size()) {
                     result.action = CommandLine::Refuse;
-                    result.error = QCoreApplication::translate("CommandLine",
-                                                               "option '%1' needs a value")
-                                           .arg(argument);
+                    result.error =
+                            QCoreApplication::translate("CommandLine", "option '%1' needs a value")
+                                    .arg(argument);
                     return result;
                 }
                 value = arguments.at(++i);

@@ -111,7 +111,9 @@ bool ConnectionSettings::operator==(const ConnectionSettings &o) const
 
 bool ConnectionSettings::isOfferedBaudRate(int rate)
 {
-    static const int rates[] = { 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200 };
+    static const int rates[] = {
+        300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200
+    };
     for (int offered : rates) {
         if (offered == rate)
             return true;
@@ -157,12 +159,12 @@ QString ConnectionSettings::summary() const
         const Name *f = byValue(flowControls, flowControl);
         const QString stop = stopBits == 1 ? QStringLiteral("1 stop bit")
                                            : QStringLiteral("%1 stop bits").arg(stopBits);
-        return QStringLiteral("Serial port %1, %2 baud, %3 data bits, parity %4, %5, flow control %6")
+        return QStringLiteral(
+                       "Serial port %1, %2 baud, %3 data bits, parity %4, %5, flow control %6")
                 .arg(portName)
                 .arg(baudRate)
                 .arg(dataBits)
-                .arg(QLatin1String(p ? p->english : ""), stop,
-                     QLatin1String(f ? f->english : ""));
+                .arg(QLatin1String(p ? p->english : ""), stop, QLatin1String(f ? f->english : ""));
     }
     case None:
         break;
@@ -185,8 +187,8 @@ ConnectionSettings ConnectionSettings::fromText(const QString &text, QString *pr
             return refuse(tr("a TCP connection is tcp:ADDRESS:PORT"));
         c = tcp(rest.left(colon), 0);
         if (!isDottedIpv4(c.host))
-            return refuse(tr("'%1' is not an IPv4 address of four numbers from 0 to 255")
-                                  .arg(c.host));
+            return refuse(
+                    tr("'%1' is not an IPv4 address of four numbers from 0 to 255").arg(c.host));
         if (!readPort(rest.mid(colon + 1), &c.port))
             return refuse(tr("'%1' is not a port from 1 to 65535").arg(rest.mid(colon + 1)));
         return c;
@@ -285,9 +287,8 @@ ConnectionSettings ConnectionSettings::fromJson(const QJsonObject &object, QStri
     };
     const QString type = object.value(QStringLiteral("type")).toString();
     if (type == QLatin1String("tcp")) {
-        const ConnectionSettings c =
-                tcp(object.value(QStringLiteral("address")).toString(),
-                    object.value(QStringLiteral("port")).toInt(0));
+        const ConnectionSettings c = tcp(object.value(QStringLiteral("address")).toString(),
+                                         object.value(QStringLiteral("port")).toInt(0));
         if (!isDottedIpv4(c.host) || c.port < 1 || c.port > 65535)
             return refuse(tr("the TCP address or port is not valid"));
         return c;
@@ -298,7 +299,8 @@ ConnectionSettings ConnectionSettings::fromJson(const QJsonObject &object, QStri
         c.dataBits = object.value(QStringLiteral("dataBits")).toInt(0);
         c.stopBits = object.value(QStringLiteral("stopBits")).toInt(0);
         const Name *p = byText(parities, object.value(QStringLiteral("parity")).toString());
-        const Name *f = byText(flowControls, object.value(QStringLiteral("flowControl")).toString());
+        const Name *f =
+                byText(flowControls, object.value(QStringLiteral("flowControl")).toString());
         if (c.portName.isEmpty() || !isOfferedBaudRate(c.baudRate) || c.dataBits < 5
             || c.dataBits > 8 || (c.stopBits != 1 && c.stopBits != 2) || !p || !f)
             return refuse(tr("the serial port or its line settings are not valid"));

@@ -361,7 +361,8 @@ TransactionCounts::Kind ModelCore::transactionKind(int index) const
     const QVector<TransactionPlace> &places = extraction.places();
     if (index < 0 || index >= places.size())
         return TransactionCounts::Empty;
-    return TransactionCounts::kindOf(places.at(index), TransactionCounts::hasStartMarker(current.rule.markers));
+    return TransactionCounts::kindOf(places.at(index),
+                                     TransactionCounts::hasStartMarker(current.rule.markers));
 }
 
 QString ModelCore::markerProblem(MarkerUsage usage) const

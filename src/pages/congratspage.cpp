@@ -105,10 +105,10 @@ void CongratsPage::copySummary()
 void CongratsPage::saveSummary()
 {
     // The summary to read, followed by the exact settings that Load settings… reads back.
-    const QString saved = saveToFile(window(), tr("Save Settings"),
-                                     QStringLiteral("tarnwick-settings.txt"),
-                                     tr("Text files (*.txt);;All files (*)"),
-                                     SettingsFile::write(summary(), wizard->model()->settings()));
+    const QString saved =
+            saveToFile(window(), tr("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
+                       tr("Text files (*.txt);;All files (*)"),
+                       SettingsFile::write(summary(), wizard->model()->settings()));
     if (!saved.isEmpty())
         RecentSettingsFiles::add(saved);
 }

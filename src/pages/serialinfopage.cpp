@@ -39,8 +39,8 @@ int currentValue(const VelmoComboBox *combo)
 
 // The parity as the connection's letter and as the serial port's value.
 const QPair<char, QSerialPort::Parity> parities[] = {
-    { 'N', QSerialPort::NoParity },   { 'O', QSerialPort::OddParity },
-    { 'E', QSerialPort::EvenParity }, { 'M', QSerialPort::MarkParity },
+    { 'N', QSerialPort::NoParity },    { 'O', QSerialPort::OddParity },
+    { 'E', QSerialPort::EvenParity },  { 'M', QSerialPort::MarkParity },
     { 'S', QSerialPort::SpaceParity },
 };
 

@@ -31,6 +31,17 @@ QString actionName(int action)
     }
 }
 
+// Null or missing (a file written before the connection was kept) is no connection; anything
+// else that is not one is left out with the reason, and the rest of the file still reads.
+void readConnection(const QJsonValue &value, SettingsFile::Contents &contents)
+{
+    if (value.isObject())
+        contents.connection =
+                ConnectionSettings::fromJson(value.toObject(), &contents.connectionProblem);
+    else if (!value.isNull() && !value.isUndefined())
+        contents.connectionProblem = tr("the connection is neither a connection nor null");
+}
+
 } // namespace
 
 const char *const SettingsFile::Introduction =
@@ -182,12 +193,7 @@ SettingsFile::Contents SettingsFile::read(const QByteArray &bytes)
         }
         contents.rule.rules.append(entry);
     }
-    const QJsonValue connection = object.value(QStringLiteral("connection"));
-    if (connection.isObject())
-        contents.connection =
-                ConnectionSettings::fromJson(connection.toObject(), &contents.connectionProblem);
-    else if (!connection.isNull() && !connection.isUndefined())
-        contents.connectionProblem = tr("the connection is neither a connection nor null");
+    readConnection(object.value(QStringLiteral("connection")), contents);
     contents.ok = true;
     return contents;
 }

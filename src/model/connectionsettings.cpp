@@ -287,8 +287,8 @@ ConnectionSettings ConnectionSettings::fromJson(const QJsonObject &object, QStri
     };
     const QString type = object.value(QStringLiteral("type")).toString();
     if (type == QLatin1String("tcp")) {
-        const ConnectionSettings c = tcp(object.value(QStringLiteral("address")).toString(),
-                                         object.value(QStringLiteral("port")).toInt(0));
+        ConnectionSettings c = tcp(object.value(QStringLiteral("address")).toString(),
+                                   object.value(QStringLiteral("port")).toInt(0));
         if (!isDottedIpv4(c.host) || c.port < 1 || c.port > 65535)
             return refuse(tr("the TCP address or port is not valid"));
         return c;

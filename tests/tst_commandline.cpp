@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: Apache-2.0
 // The program's command line and start-up as a user meets them: --help, --version, refused
-// arguments with exit code 2, a start without a display, the window's title, and where the
-// program looks for its help pages (beside itself, then in the installed tree).
+// arguments with exit code 2, a start without a display, the window's title, where the
+// program looks for its help pages (beside itself, then in the installed tree), and a start
+// with settings or a connection that connects at once.
 
 #include "app/commandline.h"
 #include "app/helplanguage.h"
 #include "app/mainwindow.h"
 #include "app/version.h"
+#include "model/settingsfile.h"
 #include "support/paths.h"
+#include "support/pseudoterminal.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -92,6 +97,20 @@ private slots:
                 << QStringList{ "--log" } << int(CommandLine::Refuse) << "--log";
         QTest::newRow("unknown before help")
                 << QStringList{ "--bogus", "--help" } << int(CommandLine::Refuse) << "--bogus";
+        QTest::newRow("settings file")
+                << QStringList{ "--settings", "counter.txt" } << int(CommandLine::Run) << "";
+        QTest::newRow("settings without a file")
+                << QStringList{ "--settings" } << int(CommandLine::Refuse) << "--settings";
+        QTest::newRow("connect tcp")
+                << QStringList{ "--connect=tcp:127.0.0.1:9100" } << int(CommandLine::Run) << "";
+        QTest::newRow("connect serial") << QStringList{ "--connect", "serial:/dev/pts/4:19200:7E1" }
+                                        << int(CommandLine::Run) << "";
+        QTest::newRow("connect to a host name") << QStringList{ "--connect", "tcp:localhost:9100" }
+                                                << int(CommandLine::Refuse) << "IPv4";
+        QTest::newRow("connect to nothing known")
+                << QStringList{ "--connect", "usb:1" } << int(CommandLine::Refuse) << "--connect";
+        QTest::newRow("single dash settings")
+                << QStringList{ "-settings", "x" } << int(CommandLine::Refuse) << "-settings";
     }
 
     void parsing()
@@ -108,6 +127,87 @@ private slots:
                          : QString());
         if (!named.isEmpty())
             QVERIFY2(commandLine.error.contains(named), qPrintable(commandLine.error));
+        if (arguments.value(0) == QLatin1String("--settings") && action == CommandLine::Run)
+            QCOMPARE(commandLine.settingsFile, arguments.at(1));
+        if (arguments.value(0).startsWith(QLatin1String("--connect")) && action == CommandLine::Run)
+            QVERIFY(arguments.join(QLatin1Char('=')).endsWith(commandLine.connection));
+    }
+
+    void unreadableSettingsFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString summaryOnly = dir.filePath(QStringLiteral("summary.txt"));
+        QFile file(summaryOnly);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Encoding: UTF-8\n");
+        file.close();
+        for (const QString &path : { dir.filePath(QStringLiteral("missing.txt")), summaryOnly }) {
+            const Run refused =
+                    run({ QStringLiteral("--settings"), path }, {},
+                        { { QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen") } });
+            QCOMPARE(refused.status, QProcess::NormalExit);
+            QCOMPARE(refused.code, 2);
+            QVERIFY2(refused.err.contains(QStringLiteral("could not be loaded from ") + path),
+                     qPrintable(refused.err));
+        }
+    }
+
+    // The program started with a connection opens it at once, without a click.
+    void startsConnected_data()
+    {
+        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<bool>("serial");
+        QTest::newRow("--connect tcp") << false << false;
+        QTest::newRow("--connect serial") << false << true;
+        QTest::newRow("--settings with tcp") << true << false;
+        QTest::newRow("--settings with serial") << true << true;
+    }
+
+    void startsConnected()
+    {
+        QFETCH(bool, fromFile);
+        QFETCH(bool, serial);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        PseudoTerminal pty;
+        QVERIFY(pty.open());
+        const QString connection = serial
+                ? QStringLiteral("serial:%1:38400").arg(pty.path)
+                : QStringLiteral("tcp:127.0.0.1:%1").arg(server.serverPort());
+        QStringList arguments{ QStringLiteral("--connect"), connection };
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (fromFile) {
+            Settings settings;
+            settings.connection = ConnectionSettings::fromText(connection, nullptr);
+            settings.encoding = "BIG5";
+            const QString path = dir.filePath(QStringLiteral("counter.txt"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(SettingsFile::write(QString(), settings));
+            file.close();
+            arguments = QStringList{ QStringLiteral("--settings"), path };
+        }
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TARNWICK_PROGRAM), arguments);
+        QVERIFY(process.waitForStarted());
+        if (serial) {
+            // The program has opened the terminal with the line settings given.
+            QTRY_COMPARE(cfgetispeed(&static_cast<const termios &>(pty.attributes())),
+                         speed_t(B38400));
+        } else {
+            QTRY_VERIFY(server.hasPendingConnections() || server.waitForNewConnection(10));
+            QTcpSocket *device = server.nextPendingConnection();
+            QVERIFY(device);
+            QCOMPARE(device->peerAddress(), QHostAddress(QHostAddress::LocalHost));
+        }
+        QCOMPARE(process.state(), QProcess::Running);
+        process.terminate();
+        QVERIFY(process.waitForFinished());
     }
 
     void helpAndVersion()

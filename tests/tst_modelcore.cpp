@@ -18,6 +18,7 @@ class TestModelCore : public QObject
 private slots:
     void oneRecordPerOperation();
     void markerProblemsTravelInTheRecord();
+    void settingsAsAWholeInOneRecord();
 
 private:
     static ModelChange only(QSignalSpy &spy)
@@ -84,6 +85,61 @@ void TestModelCore::oneRecordPerOperation()
     QVERIFY(change.textReset);
     QVERIFY(core.decodedData().isEmpty());
     QVERIFY(core.transactionList().isEmpty());
+}
+
+void TestModelCore::settingsAsAWholeInOneRecord()
+{
+    ModelCore core;
+    core.setEncoding("UTF-8");
+    core.appendData("xS\xc3\xa4"
+                    "E yS\xc3\xb6"
+                    "E");
+    QSignalSpy spy(&core, &ModelCore::changed);
+
+    // Encoding, markers and connection at once: decoded and cut again in one change.
+    Settings settings;
+    settings.encoding = "ISO-8859-1";
+    settings.rule = stringMarkers(QStringLiteral("S"), QStringLiteral("E"));
+    settings.connection = ConnectionSettings::tcp(QStringLiteral("127.0.0.1"), 9100);
+    core.setSettings(settings);
+    ModelChange change = only(spy);
+    QCOMPARE(change.cause, ModelChange::Cause::Settings);
+    QVERIFY(change.textReset);
+    QVERIFY(change.textChanged());
+    QCOMPARE(change.firstChangedTransaction, 0);
+    QVERIFY(core.settings() == settings);
+    QCOMPARE(core.encoding(), QByteArray("ISO-8859-1"));
+    QCOMPARE(core.decodedData(), QStringLiteral("xS\u00c3\u00a4E yS\u00c3\u00b6E"));
+    QCOMPARE(core.transactionList().size(), 2);
+    QCOMPARE(core.transactionList().at(0).body, QStringLiteral("\u00c3\u00a4"));
+
+    // The same encoding: the text stays, the list is cut again with the new markers.
+    settings.rule = stringMarkers(QStringLiteral("y"), QStringLiteral("E"));
+    core.setSettings(settings);
+    change = only(spy);
+    QCOMPARE(change.cause, ModelChange::Cause::Settings);
+    QVERIFY(!change.textReset);
+    QVERIFY(!change.textChanged());
+    QCOMPARE(change.appendedFrom, core.decodedData().size());
+    QCOMPARE(core.transactionList().last().startMarker, QStringLiteral("y"));
+    QCOMPARE(core.filterRule().markers.at(0).text, QStringLiteral("y"));
+
+    // A new connection alone changes neither the text nor any transaction.
+    const ConnectionSettings serial = ConnectionSettings::serial(QStringLiteral("/dev/pts/9"));
+    core.setConnection(serial);
+    change = only(spy);
+    QCOMPARE(change.cause, ModelChange::Cause::Settings);
+    QVERIFY(!change.textChanged());
+    QCOMPARE(change.firstChangedTransaction, core.transactionList().size());
+    QVERIFY(core.settings().connection == serial);
+    QCOMPARE(core.settings().encoding, QByteArray("ISO-8859-1"));
+
+    // The separate operations write into the same value.
+    core.setEncoding("UTF-8");
+    core.setFilterRule(stringMarkers(QStringLiteral("x"), QStringLiteral("E")));
+    QCOMPARE(core.settings().encoding, QByteArray("UTF-8"));
+    QCOMPARE(core.settings().rule.markers.at(0).text, QStringLiteral("x"));
+    QVERIFY(core.settings().connection == serial);
 }
 
 void TestModelCore::markerProblemsTravelInTheRecord()

@@ -2,6 +2,8 @@
 #include "model/settingsfile.h"
 #include "support/testmain.h"
 
+Q_DECLARE_METATYPE(ConnectionSettings)
+
 #include <QtTest>
 
 // The settings file gives back exactly what was written, whatever the texts hold, and says why
@@ -14,6 +16,14 @@ private slots:
     void roundTrip();
     void unreadableFiles_data();
     void unreadableFiles();
+    void connectionRoundTrip_data();
+    void connectionRoundTrip();
+    void connectionLeftOutOrDamaged_data();
+    void connectionLeftOutOrDamaged();
+    void connectionText_data();
+    void connectionText();
+    void refusedConnectionText_data();
+    void refusedConnectionText();
 };
 
 namespace {
@@ -114,6 +124,171 @@ void TestSettingsFile::unreadableFiles()
     const SettingsFile::Contents read = SettingsFile::read(bytes);
     QVERIFY(!read.ok);
     QVERIFY2(read.error.contains(error), qPrintable(read.error));
+}
+
+namespace {
+
+ConnectionSettings serialLine(const QString &port, int baud, int dataBits, char parity,
+                              int stopBits, ConnectionSettings::FlowControl flow)
+{
+    ConnectionSettings c = ConnectionSettings::serial(port);
+    c.baudRate = baud;
+    c.dataBits = dataBits;
+    c.parity = parity;
+    c.stopBits = stopBits;
+    c.flowControl = flow;
+    return c;
+}
+
+} // namespace
+
+void TestSettingsFile::connectionRoundTrip_data()
+{
+    QTest::addColumn<ConnectionSettings>("connection");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("tcp") << ConnectionSettings::tcp(QStringLiteral("192.168.1.20"), 9100)
+                         << QStringLiteral("TCP, IP address 192.168.1.20, port 9100");
+    QTest::newRow("serial, defaults")
+            << ConnectionSettings::serial(QStringLiteral("ttyUSB0"))
+            << QStringLiteral("Serial port ttyUSB0, 9600 baud, 8 data bits, parity None, 1 stop "
+                              "bit, flow control None");
+    QTest::newRow("serial, every setting changed")
+            << serialLine(QStringLiteral("/dev/pts/7"), 19200, 7, 'E', 2,
+                          ConnectionSettings::HardwareFlowControl)
+            << QStringLiteral("Serial port /dev/pts/7, 19200 baud, 7 data bits, parity Even, 2 "
+                              "stop bits, flow control RTS/CTS");
+    QTest::newRow("serial, a name with colon and Unicode")
+            << serialLine(QStringLiteral("/dev/serial/by-id/usb-Caf\u00e9:if00"), 115200, 5, 'S', 1,
+                          ConnectionSettings::SoftwareFlowControl)
+            << QStringLiteral("Serial port /dev/serial/by-id/usb-Caf\u00e9:if00, 115200 baud, 5 "
+                              "data bits, parity Space, 1 stop bit, flow control XON/XOFF");
+}
+
+void TestSettingsFile::connectionRoundTrip()
+{
+    QFETCH(ConnectionSettings, connection);
+    QFETCH(QString, summary);
+    QCOMPARE(connection.summary(), summary);
+    Settings written;
+    written.connection = connection;
+    written.encoding = "BIG5";
+    written.rule.markers = { marker(MarkerUsage::Start, QStringLiteral("\x1b@")) };
+    const SettingsFile::Contents read =
+            SettingsFile::read(SettingsFile::write(QStringLiteral("Connection: x"), written));
+    QVERIFY2(read.ok, qPrintable(read.error));
+    QVERIFY2(read.connectionProblem.isEmpty(), qPrintable(read.connectionProblem));
+    QVERIFY(read.connection == connection);
+    QCOMPARE(read.connection.summary(), summary);
+    QCOMPARE(read.encoding, QByteArray("BIG5"));
+    // The command line's form gives the same connection back.
+    QString problem;
+    QVERIFY(ConnectionSettings::fromText(connection.toText(), &problem) == connection);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestSettingsFile::connectionLeftOutOrDamaged_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("problem");
+    // Written before the file kept the connection.
+    QTest::newRow("no connection key")
+            << QByteArray("{\"encoding\":\"UTF-8\",\"markers\":{},\"rules\":[]}") << QString();
+    QTest::newRow("null") << QByteArray("{\"connection\":null,\"encoding\":\"UTF-8\"}")
+                          << QString();
+    QTest::newRow("unknown type") << QByteArray(
+            "{\"connection\":{\"type\":\"usb\"},\"encoding\":\"UTF-8\"}")
+                                  << "type \"usb\"";
+    QTest::newRow("port out of range")
+            << QByteArray("{\"connection\":{\"type\":\"tcp\",\"address\":\"10.0.0.1\","
+                          "\"port\":70000},\"encoding\":\"UTF-8\"}")
+            << "not valid";
+    QTest::newRow("baud rate not offered")
+            << QByteArray("{\"connection\":{\"type\":\"serial\",\"port\":\"COM3\","
+                          "\"baudRate\":12345,\"dataBits\":8,\"parity\":\"none\","
+                          "\"stopBits\":1,\"flowControl\":\"none\"},\"encoding\":\"UTF-8\"}")
+            << "not valid";
+    QTest::newRow("a number") << QByteArray("{\"connection\":5,\"encoding\":\"UTF-8\"}")
+                              << "neither a connection nor null";
+}
+
+void TestSettingsFile::connectionLeftOutOrDamaged()
+{
+    // The rest of the file reads all the same: the checker and the rules do not need it.
+    QFETCH(QByteArray, json);
+    QFETCH(QString, problem);
+    const SettingsFile::Contents read = SettingsFile::read(json);
+    QVERIFY2(read.ok, qPrintable(read.error));
+    QCOMPARE(read.encoding, QByteArray("UTF-8"));
+    QCOMPARE(read.connection.kind, ConnectionSettings::None);
+    if (problem.isEmpty())
+        QVERIFY2(read.connectionProblem.isEmpty(), qPrintable(read.connectionProblem));
+    else
+        QVERIFY2(read.connectionProblem.contains(problem), qPrintable(read.connectionProblem));
+}
+
+void TestSettingsFile::connectionText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ConnectionSettings>("connection");
+    QTest::newRow("tcp") << QStringLiteral("tcp:127.0.0.1:9100")
+                         << ConnectionSettings::tcp(QStringLiteral("127.0.0.1"), 9100);
+    QTest::newRow("serial, path alone") << QStringLiteral("serial:/dev/pts/3")
+                                        << ConnectionSettings::serial(QStringLiteral("/dev/pts/3"));
+    QTest::newRow("serial, rate") << QStringLiteral("serial:COM3:115200")
+                                  << serialLine(QStringLiteral("COM3"), 115200, 8, 'N', 1,
+                                                ConnectionSettings::NoFlowControl);
+    QTest::newRow("serial, rate and frame")
+            << QStringLiteral("serial:/dev/ttyUSB0:9600:7e2")
+            << serialLine(QStringLiteral("/dev/ttyUSB0"), 9600, 7, 'E', 2,
+                          ConnectionSettings::NoFlowControl);
+    QTest::newRow("serial, frame alone") << QStringLiteral("serial:COM3:8n2")
+                                         << serialLine(QStringLiteral("COM3"), 9600, 8, 'N', 2,
+                                                       ConnectionSettings::NoFlowControl);
+    QTest::newRow("serial, a path with colons")
+            << QStringLiteral("serial:/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0:19200")
+            << serialLine(QStringLiteral("/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0"), 19200,
+                          8, 'N', 1, ConnectionSettings::NoFlowControl);
+    QTest::newRow("serial, everything") << QStringLiteral("serial:/dev/ttyUSB0:4800:8O1:xonxoff")
+                                        << serialLine(QStringLiteral("/dev/ttyUSB0"), 4800, 8, 'O',
+                                                      1, ConnectionSettings::SoftwareFlowControl);
+}
+
+void TestSettingsFile::connectionText()
+{
+    QFETCH(QString, text);
+    QFETCH(ConnectionSettings, connection);
+    QString problem;
+    const ConnectionSettings read = ConnectionSettings::fromText(text, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY2(read == connection, qPrintable(read.toText()));
+}
+
+void TestSettingsFile::refusedConnectionText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("no kind") << QStringLiteral("127.0.0.1:9100") << "neither";
+    QTest::newRow("tcp without port") << QStringLiteral("tcp:127.0.0.1") << "tcp:ADDRESS:PORT";
+    QTest::newRow("tcp host name") << QStringLiteral("tcp:localhost:9100") << "IPv4";
+    QTest::newRow("tcp number over 255") << QStringLiteral("tcp:10.0.0.256:9100") << "IPv4";
+    QTest::newRow("tcp port 0") << QStringLiteral("tcp:10.0.0.1:0") << "port from 1 to 65535";
+    QTest::newRow("tcp port too big") << QStringLiteral("tcp:10.0.0.1:65536") << "port";
+    QTest::newRow("serial without port") << QStringLiteral("serial:") << "serial:PORT";
+    QTest::newRow("serial, rate not offered") << QStringLiteral("serial:COM3:1234") << "baud";
+    QTest::newRow("serial, rate too big")
+            << QStringLiteral("serial:/dev/pts/3:9600000:8N1") << "baud";
+    QTest::newRow("serial, nine data bits")
+            << QStringLiteral("serial:COM3:9600:9N1:none") << "frame";
+}
+
+void TestSettingsFile::refusedConnectionText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    QString why;
+    const ConnectionSettings read = ConnectionSettings::fromText(text, &why);
+    QCOMPARE(read.kind, ConnectionSettings::None);
+    QVERIFY2(why.contains(problem), qPrintable(why));
 }
 
 TARNWICK_TEST_MAIN(TestSettingsFile)

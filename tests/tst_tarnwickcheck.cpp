@@ -231,6 +231,8 @@ void TestTarnwickCheck::settingsSavedByTheWizard()
         w.start();
         w.model()->setEncoding(proposal.encoding());
         w.model()->setFilterRule(proposal.filterRule());
+        // The file keeps the connection too; the checker has no use for it.
+        w.model()->setConnection(ConnectionSettings::tcp(QStringLiteral("192.168.1.20"), 9100));
         w.pageFlow()->goTo(WizardFlow::Congrats);
         auto *page = qobject_cast<CongratsPage *>(w.currentPage());
         QVERIFY(page);
@@ -265,6 +267,22 @@ void TestTarnwickCheck::settingsSavedByTheWizard()
         QVERIFY(!text.contains(QStringLiteral("\x1b!")));
     }
     QCOMPARE(o.value(QStringLiteral("rules")).toArray().size(), proposal.rules.size());
+
+    // Without the connection, or with one it cannot read, the checker prints the same.
+    QByteArray withoutConnection = TestSupport::readAllOf(saved);
+    const QByteArray connection = "\"connection\":{\"address\":\"192.168.1.20\",\"port\":9100,"
+                                  "\"type\":\"tcp\"}";
+    QVERIFY(withoutConnection.contains(connection));
+    QByteArray damaged = withoutConnection;
+    damaged.replace(connection, "\"connection\":{\"type\":\"carrier pigeon\"}");
+    withoutConnection.replace(connection + ',', QByteArray());
+    for (const QByteArray &variant : { withoutConnection, damaged }) {
+        const QString variantFile = writeFile(dir, QStringLiteral("variant.txt"), variant);
+        const Run same = check(
+                { capture, QStringLiteral("--settings"), variantFile, QStringLiteral("--json") });
+        QCOMPARE(same.code, 0);
+        QCOMPARE(same.out, run.out);
+    }
 
     // The same settings with another encoding: the letters change, the cutting does not.
     const Run other = check({ capture, QStringLiteral("--settings"), saved,

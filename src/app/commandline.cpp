@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/commandline.h"
 
+#include "model/connectionsettings.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -80,6 +82,33 @@ CommandLine parseCommandLine(const QStringList &arguments)
         const bool hasValue = equals >= 0;
         if (hasValue)
             name.truncate(equals);
+        if (argument.startsWith(QLatin1String("--"))
+            && (name == QLatin1String("settings") || name == QLatin1String("connect"))) {
+            QString value = argument.mid(2 + equals + 1);
+            if (!hasValue) {
+                if (i + 1 >= arguments.size()) {
+                    result.action = CommandLine::Refuse;
+                    result.error =
+                            QCoreApplication::translate("CommandLine", "option '%1' needs a value")
+                                    .arg(argument);
+                    return result;
+                }
+                value = arguments.at(++i);
+            }
+            if (name == QLatin1String("settings")) {
+                result.settingsFile = value;
+                continue;
+            }
+            QString problem;
+            ConnectionSettings::fromText(value, &problem);
+            if (!problem.isEmpty()) {
+                result.action = CommandLine::Refuse;
+                result.error = QStringLiteral("--connect: ") + problem;
+                return result;
+            }
+            result.connection = value;
+            continue;
+        }
         if (qtFlags().contains(name) && !hasValue)
             continue;
         if (qtOptionsWithValue().contains(name)) {
@@ -126,12 +155,20 @@ QString commandLineHelp(const QString &programName, bool allOptions)
                    "      --log FILE   also write a trace (connections, retries, read sizes,\n"
                    "                   memory-cap drops, marker problems) to FILE\n"
                    "  -v, --version    show the version and exit\n"
+                   "  --settings FILE  start with the settings saved in FILE; with a\n"
+                   "                   connection in it, connect and show the received data\n"
+                   "  --connect tcp:ADDRESS:PORT\n"
+                   "  --connect serial:PORT[:BAUD[:8N1[:FLOW]]]\n"
+                   "                   connect to the device there at start and show the\n"
+                   "                   received data (FLOW: none, rtscts or xonxoff; the\n"
+                   "                   defaults are 9600 8N1 none); given with --settings,\n"
+                   "                   it takes the place of the file's connection\n"
                    "\n"
                    "Qt's standard options (such as -platform, -display, -style, -reverse) are\n"
                    "accepted as well. The window needs a graphical session (X11 or Wayland).\n"
                    "\n"
                    "Exit status: 0 when the wizard ends normally, 1 when it cannot start,\n"
-                   "2 for a wrong command line.\n")
+                   "2 for a wrong command line or a settings file that cannot be read.\n")
                    .arg(programName)
             + qtOptions;
 }

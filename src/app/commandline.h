@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // What the command line asks of the program. Qt's own options (-platform, -style, -display...)
-// are left to QApplication; only --help, --version and anything unknown are the program's.
+// are left to QApplication; --help, --version, --settings, --connect and anything unknown are
+// the program's.
 struct CommandLine
 {
     enum Action { Run, ShowHelp, ShowVersion, Refuse };
@@ -14,6 +15,10 @@ struct CommandLine
     bool allOptions = false;
     // --log FILE: the trace of every tarnwick.* category goes to this file as well.
     QString logFile;
+    // --settings FILE: start with these settings (and their connection).
+    QString settingsFile;
+    // --connect tcp:ADDRESS:PORT or serial:PORT[:BAUD[:8N1]], checked: start connected there.
+    QString connection;
     // For Refuse: what was wrong, one line without the program's name.
     QString error;
 };

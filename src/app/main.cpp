@@ -5,6 +5,10 @@
 #include "app/stylesheet.h"
 #include "app/translation.h"
 #include "app/version.h"
+#include "model/connectionsettings.h"
+#include "pages/wizardsettings.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -138,6 +142,27 @@ int answerWithoutWindow(int argc, char *argv[], const CommandLine &commandLine)
     return 2;
 }
 
+// --settings and --connect: the settings go in before the window shows; false, with the
+// reason, when the file cannot be read.
+bool takeCommandLineSettings(Wizard *wizard, const CommandLine &commandLine, QString *problem)
+{
+    if (!commandLine.settingsFile.isEmpty()) {
+        QString why;
+        if (!WizardSettings::loadFile(wizard, commandLine.settingsFile, &why)) {
+            *problem = QCoreApplication::translate("CommandLine",
+                                                   "the settings could not be loaded from %1: %2")
+                               .arg(commandLine.settingsFile, why);
+            return false;
+        }
+    }
+    if (!commandLine.connection.isEmpty()) {
+        Settings settings = wizard->model()->settings();
+        settings.connection = ConnectionSettings::fromText(commandLine.connection, nullptr);
+        WizardSettings::apply(wizard, settings);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -164,6 +189,14 @@ int main(int argc, char *argv[])
     installApplicationTheme();
 
     MainWindow window;
+    QString problem;
+    if (!takeCommandLineSettings(window.wizard(), commandLine, &problem)) {
+        std::fprintf(stderr, "tarnwick: %s\n", qPrintable(problem));
+        return 2;
+    }
     window.show();
+    // With a connection given, straight to the received data, as Next twice would go; a
+    // connection that does not open leaves its page on show, saying why.
+    WizardSettings::openConnection(window.wizard());
     return app.exec();
 }

@@ -14,3 +14,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     // The product's name, not the program file's.
     setWindowTitle(QStringLiteral("Tarnwick"));
 }
+
+Wizard *MainWindow::wizard() const
+{
+    return qobject_cast<Wizard *>(centralWidget());
+}

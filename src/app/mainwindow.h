@@ -3,10 +3,14 @@
 
 #include <QMainWindow>
 
+class Wizard;
+
 // The fixed-size frame that holds the wizard.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+
+    Wizard *wizard() const;
 };

@@ -9,8 +9,9 @@
 struct ModelChange
 {
     // What started it: new or cleared bytes, a new encoding, the text decoded again, a new
-    // rule set (or the text cut again).
-    enum class Cause { Data, Encoding, Redecoded, Rules };
+    // rule set (or the text cut again), new settings as a whole (loaded, proposed or a new
+    // connection: the text is new when the encoding changed with them).
+    enum class Cause { Data, Encoding, Redecoded, Rules, Settings };
     Cause cause = Cause::Data;
 
     // The decoded text: when `textReset`, it is new as a whole; otherwise its first
@@ -28,7 +29,10 @@ struct ModelChange
     // Why each marker does not work fully, in marker order: empty when it works.
     QStringList markerProblems;
 
-    bool textChanged() const { return cause != Cause::Rules; }
+    bool textChanged() const
+    {
+        return cause == Cause::Settings ? textReset : cause != Cause::Rules;
+    }
 };
 
 Q_DECLARE_METATYPE(ModelChange)

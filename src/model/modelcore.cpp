@@ -73,7 +73,7 @@ void ModelCore::clearData()
 
 void ModelCore::setEncoding(const QByteArray &name)
 {
-    encodingName = name;
+    current.encoding = name;
     qCInfo(lcModel, "encoding %s, %lld bytes kept", name.constData(), qint64(receivedData.size()));
     // Decoding the whole kept text anew, and the views that show it, may run out of memory
     // where an arrival did not.
@@ -97,10 +97,10 @@ void ModelCore::decode()
 
 void ModelCore::setFilterRule(const FilterRule &rule)
 {
-    if (!markers.isSharedWith(rule.markers))
-        markers = rule.markers;
-    if (!rules.isSharedWith(rule.rules))
-        rules = rule.rules;
+    if (!current.rule.markers.isSharedWith(rule.markers))
+        current.rule.markers = rule.markers;
+    if (!current.rule.rules.isSharedWith(rule.rules))
+        current.rule.rules = rule.rules;
     // Cutting the whole kept text anew may run out of memory where an arrival did not.
     try {
         extractTransactions();
@@ -109,13 +109,50 @@ void ModelCore::setFilterRule(const FilterRule &rule)
     }
 }
 
-void ModelCore::extractTransactions()
+void ModelCore::setSettings(const Settings &settings)
+{
+    const bool newEncoding = settings.encoding != current.encoding;
+    current.connection = settings.connection;
+    current.displayWidth = settings.displayWidth;
+    current.encoding = settings.encoding;
+    if (!current.rule.markers.isSharedWith(settings.rule.markers))
+        current.rule.markers = settings.rule.markers;
+    if (!current.rule.rules.isSharedWith(settings.rule.rules))
+        current.rule.rules = settings.rule.rules;
+    try {
+        TextStep step;
+        if (newEncoding)
+            decodeAll(step);
+        else
+            step = sameTextStep();
+        extract(step);
+        announce(ModelChange::Cause::Settings, step);
+    } catch (const std::bad_alloc &) {
+        discardEverything();
+    }
+}
+
+void ModelCore::setConnection(const ConnectionSettings &connection)
+{
+    current.connection = connection;
+    // Nothing to cut again: the record says no transaction changed.
+    firstChanged = extraction.transactions().size();
+    announce(ModelChange::Cause::Settings, sameTextStep());
+}
+
+ModelCore::TextStep ModelCore::sameTextStep() const
 {
     TextStep step;
     step.reset = false;
     step.appendedFrom = decoded.size();
     step.extractWhole = true;
     step.sameText = true;
+    return step;
+}
+
+void ModelCore::extractTransactions()
+{
+    TextStep step = sameTextStep();
     extract(step);
     announce(ModelChange::Cause::Rules, step);
 }
@@ -124,7 +161,7 @@ void ModelCore::decodeAll(TextStep &step)
 {
     // From the first byte with a fresh decoder: the same text as the arrivals decoded one
     // after another, for valid input. A character not yet complete is left out until it is.
-    decoder.reset(encodingName, streamStart, discarded > 0);
+    decoder.reset(current.encoding, streamStart, discarded > 0);
     decoded = decoder.decode(receivedData);
     step = TextStep();
 }
@@ -215,9 +252,9 @@ void ModelCore::extract(TextStep &step)
     // else is cut from the text's start.
     const bool onlyAppended = !step.reset && !step.extractWhole;
     if (step.sameText)
-        extraction.changeMarkers(markers);
+        extraction.changeMarkers(current.rule.markers);
     else if (!onlyAppended)
-        extraction.setMarkers(markers);
+        extraction.setMarkers(current.rule.markers);
     extraction.update(decoded);
     firstChanged = onlyAppended ? extraction.firstChanged() : 0;
 }
@@ -259,10 +296,7 @@ void ModelCore::discardEverything()
 
 FilterRule ModelCore::filterRule() const
 {
-    FilterRule rule;
-    rule.markers = markers;
-    rule.rules = rules;
-    return rule;
+    return current.rule;
 }
 
 int ModelCore::transactionPosition(int index) const
@@ -341,7 +375,8 @@ TransactionCounts::Kind ModelCore::transactionKind(int index) const
     const QVector<TransactionPlace> &places = extraction.places();
     if (index < 0 || index >= places.size())
         return TransactionCounts::Empty;
-    return TransactionCounts::kindOf(places.at(index), TransactionCounts::hasStartMarker(markers));
+    return TransactionCounts::kindOf(places.at(index),
+                                     TransactionCounts::hasStartMarker(current.rule.markers));
 }
 
 QString ModelCore::markerProblem(MarkerUsage usage) const

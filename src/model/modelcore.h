@@ -3,6 +3,7 @@
 
 #include "model/filterrule.h"
 #include "model/modelchange.h"
+#include "model/settings.h"
 #include "model/streamdecoder.h"
 #include "model/transactioncounts.h"
 #include "model/transactionextraction.h"
@@ -33,12 +34,18 @@ public:
     void clearData();
     void setEncoding(const QByteArray &name);
     void setFilterRule(const FilterRule &rule);
+    // Takes settings as a whole, in one change: decodes again when the encoding differs and
+    // cuts again with the markers.
+    void setSettings(const Settings &settings);
+    // The connection in use, or to be offered; the text stays as it is.
+    void setConnection(const ConnectionSettings &connection);
     // Decodes everything again / cuts the text again from its start.
     void decode();
     void extractTransactions();
 
     QByteArray data() const { return receivedData; }
-    QByteArray encoding() const { return encodingName; }
+    QByteArray encoding() const { return current.encoding; }
+    const Settings &settings() const { return current; }
     QString decodedData() const { return decoded; }
     FilterRule filterRule() const;
     QList<TransactionText> transactionList() const { return extraction.transactions(); }
@@ -111,11 +118,10 @@ private:
     void dropEverything(qint64 needed, TextStep &step);
     void extract(TextStep &step);
     void announce(ModelChange::Cause cause, const TextStep &step);
+    TextStep sameTextStep() const;
     void discardEverything();
 
-    QList<TransactionMarker> markers;
-    QList<RuleEntry> rules;
-    QByteArray encodingName;
+    Settings current;
     QByteArray receivedData;
     QByteArray streamStart; // the first bytes since the device was attached (a byte order mark)
     QString decoded;

@@ -31,6 +31,17 @@ QString actionName(int action)
     }
 }
 
+// Null or missing (a file written before the connection was kept) is no connection; anything
+// else that is not one is left out with the reason, and the rest of the file still reads.
+void readConnection(const QJsonValue &value, SettingsFile::Contents &contents)
+{
+    if (value.isObject())
+        contents.connection =
+                ConnectionSettings::fromJson(value.toObject(), &contents.connectionProblem);
+    else if (!value.isNull() && !value.isUndefined())
+        contents.connectionProblem = tr("the connection is neither a connection nor null");
+}
+
 } // namespace
 
 const char *const SettingsFile::Introduction =
@@ -81,10 +92,31 @@ QJsonArray SettingsFile::rulesArray(const QList<RuleEntry> &rules,
 QByteArray SettingsFile::write(const QString &summary, const QByteArray &encoding,
                                const FilterRule &rule)
 {
+    Settings settings;
+    settings.encoding = encoding;
+    settings.rule = rule;
+    return write(summary, settings);
+}
+
+Settings SettingsFile::Contents::settings() const
+{
+    Settings settings;
+    settings.connection = connection;
+    settings.encoding = encoding;
+    settings.rule = rule;
+    return settings;
+}
+
+QByteArray SettingsFile::write(const QString &summary, const Settings &settings)
+{
     QJsonObject object;
-    object.insert(QStringLiteral("encoding"), QString::fromLatin1(encoding));
-    object.insert(QStringLiteral("markers"), markersObject(rule.markers));
-    object.insert(QStringLiteral("rules"), rulesArray(rule.rules));
+    if (settings.connection.kind == ConnectionSettings::None)
+        object.insert(QStringLiteral("connection"), QJsonValue(QJsonValue::Null));
+    else
+        object.insert(QStringLiteral("connection"), settings.connection.toJson());
+    object.insert(QStringLiteral("encoding"), QString::fromLatin1(settings.encoding));
+    object.insert(QStringLiteral("markers"), markersObject(settings.rule.markers));
+    object.insert(QStringLiteral("rules"), rulesArray(settings.rule.rules));
     QByteArray out = summary.toUtf8();
     if (!out.isEmpty() && !out.endsWith('\n'))
         out += '\n';
@@ -161,6 +193,7 @@ SettingsFile::Contents SettingsFile::read(const QByteArray &bytes)
         }
         contents.rule.rules.append(entry);
     }
+    readConnection(object.value(QStringLiteral("connection")), contents);
     contents.ok = true;
     return contents;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "model/connectionsettings.h"
 #include "model/filterrule.h"
+#include "model/settings.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -15,15 +17,20 @@
 //     ...                                   (the summary, as shown on the page)
 //
 //     # Tarnwick settings 1: read back by Load settings...; keep the lines below as they are.
-//     {"encoding": "UTF-8", "markers": {...}, "rules": [...]}
+//     {"connection": {...}, "encoding": "UTF-8", "markers": {...}, "rules": [...]}
 //
 // The JSON holds the texts exactly (control characters, quotes, line breaks and any Unicode,
 // JSON-escaped); a file of the JSON alone reads the same. Markers are
 // {"start"|"end"|"canceled": {"text": ..., "type": "string"|"regex"} or null}, rules a list
-// of {"text", "action": "linebreak"|"ignore"|"text", "replacement"}.
+// of {"text", "action": "linebreak"|"ignore"|"text", "replacement"}. The connection is
+// {"type": "tcp", "address", "port"} or {"type": "serial", "port", "baudRate", "dataBits",
+// "parity": "none"|"odd"|"even"|"mark"|"space", "stopBits", "flowControl":
+// "none"|"rtscts"|"xonxoff"}, or null; a file without it (written before it was kept) reads
+// as one without a connection.
 class SettingsFile
 {
 public:
+    static QByteArray write(const QString &summary, const Settings &settings);
     static QByteArray write(const QString &summary, const QByteArray &encoding,
                             const FilterRule &rule);
 
@@ -33,6 +40,12 @@ public:
         QString error; // why it could not be read, when not ok
         QByteArray encoding;
         FilterRule rule; // three markers, Start, End and Canceled, and the rules
+        // A connection that cannot be read leaves the rest readable: it is None then, and
+        // connectionProblem says why.
+        ConnectionSettings connection;
+        QString connectionProblem;
+
+        Settings settings() const;
     };
     static Contents read(const QByteArray &bytes);
 

@@ -45,10 +45,13 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
 
     connect(table, &FilterRuleTableWidget::ruleChanged, wizard->model(),
             &WizardModel::setFilterRule);
-    // Settings put into the wizard before this page was built (loaded or proposed) show here.
-    if (!wizard->model()->filterRule().markers.isEmpty()
-        || !wizard->model()->filterRule().rules.isEmpty())
-        table->setFilterRule(wizard->model()->filterRule());
+    // The table shows the model's rule set: settings put in before the page was built
+    // (loaded or proposed) and those put in later. Edits in the table go to the model.
+    showModelRule();
+    connect(wizard->model(), &WizardModel::changed, table, [this](const ModelChange &change) {
+        if (change.cause == ModelChange::Cause::Settings)
+            showModelRule();
+    });
 
     // Proposals and saved settings, also by keys (Alt+S, Alt+L).
     auto *suggest = new VelmoButton(tr("&Suggest settings…"), table);
@@ -99,6 +102,16 @@ bool DataDefinitionPage::focusOnArrival()
 void DataDefinitionPage::showFilterRule(const FilterRule &rule)
 {
     table->setFilterRule(rule);
+}
+
+void DataDefinitionPage::showModelRule()
+{
+    const FilterRule rule = wizard->model()->filterRule();
+    // An empty rule set (nothing given yet) leaves the three empty marker rows as they are.
+    if ((rule.markers.isEmpty() && rule.rules.isEmpty())
+        || sameFilterRule(rule, table->filterRule()))
+        return;
+    table->showFilterRule(rule);
 }
 
 void DataDefinitionPage::initializePage()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/filterrule.h"
+#include "model/settings.h"
 #include "wizard/wizardpage.h"
 
 class FilterRuleTableWidget;
@@ -25,6 +26,8 @@ public:
     void showFilterRule(const FilterRule &rule);
 
 private:
+    void showModelRule();
+
     FilterRuleTableWidget *table;
     RawDataPanel *raw;
     FilteredDataPanel *filtered;

@@ -124,8 +124,16 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
 
     // The area follows the model's decoded text by itself, as plain text: what the device sent
     // is shown as sent, also where it looks like mark-up.
-    connect(encodingCombo, &QComboBox::currentTextChanged, this,
-            [this](const QString &) { applyEncoding(); });
+    connect(encodingCombo, &QComboBox::currentTextChanged, this, [this](const QString &) {
+        if (!showingSettings)
+            applyEncoding();
+    });
+    // Settings put into the model as a whole (loaded, proposed) show in the box; the model
+    // has decoded with them already.
+    connect(wizard->model(), &WizardModel::changed, this, [this](const ModelChange &change) {
+        if (change.cause == ModelChange::Cause::Settings)
+            showModelEncoding();
+    });
     connect(wizard->connectionStatus(), &ConnectionStatus::changed, this,
             &RetrieveDataPage::showConnectionStatus);
     showConnectionStatus();
@@ -150,6 +158,16 @@ void RetrieveDataPage::showEncoding(const QByteArray &name)
         applyEncoding();
     else
         encodingCombo->setCurrentIndex(index); // applied by the box's own change signal
+}
+
+void RetrieveDataPage::showModelEncoding()
+{
+    const int index = encodingCombo->findData(QVariant(wizard->model()->encoding()));
+    if (index < 0 || index == encodingCombo->currentIndex())
+        return;
+    showingSettings = true;
+    encodingCombo->setCurrentIndex(index);
+    showingSettings = false;
 }
 
 void RetrieveDataPage::openSuggestions()

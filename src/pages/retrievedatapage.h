@@ -34,6 +34,7 @@ public:
 
 private:
     void applyEncoding();
+    void showModelEncoding();
     void showConnectionStatus();
     void keepCaptureToggled(bool on);
     void chooseCaptureFolder();
@@ -51,4 +52,5 @@ private:
     QPushButton *captureFolderButton;
     MessageLabel *captureLabel;
     CaptureFile *capture;
+    bool showingSettings = false; // the box follows the model: nothing to hand back
 };

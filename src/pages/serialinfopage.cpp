@@ -6,6 +6,7 @@
 #include "widgets/velmocombobox.h"
 #include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -35,6 +36,19 @@ int currentValue(const VelmoComboBox *combo)
 {
     return combo->currentData(Qt::UserRole).toInt();
 }
+
+// The parity as the connection's letter and as the serial port's value.
+const QPair<char, QSerialPort::Parity> parities[] = {
+    { 'N', QSerialPort::NoParity },    { 'O', QSerialPort::OddParity },
+    { 'E', QSerialPort::EvenParity },  { 'M', QSerialPort::MarkParity },
+    { 'S', QSerialPort::SpaceParity },
+};
+
+const QPair<ConnectionSettings::FlowControl, QSerialPort::FlowControl> flowControls[] = {
+    { ConnectionSettings::NoFlowControl, QSerialPort::NoFlowControl },
+    { ConnectionSettings::HardwareFlowControl, QSerialPort::HardwareControl },
+    { ConnectionSettings::SoftwareFlowControl, QSerialPort::SoftwareControl },
+};
 
 #ifdef Q_OS_UNIX
 // Where the system keeps the port: a bare name such as ttyUSB0 lives under /dev, as the
@@ -163,6 +177,51 @@ SerialInfoPage::SerialInfoPage(Wizard *wizard) : WizardPage(wizard)
     problemLabel->setObjectName(QStringLiteral("InputProblem"));
     form->addRow(problemLabel);
     connect(portCombo, &QComboBox::editTextChanged, problemLabel, &MessageLabel::clearMessage);
+
+    // A connection given by loaded settings or the command line fills the boxes.
+    showConnection(wizard->model()->settings().connection);
+    connect(wizard->model(), &WizardModel::changed, this, [this](const ModelChange &change) {
+        if (change.cause == ModelChange::Cause::Settings)
+            showConnection(this->wizard->model()->settings().connection);
+    });
+}
+
+void SerialInfoPage::showConnection(const ConnectionSettings &connection)
+{
+    if (connection.kind != ConnectionSettings::Serial)
+        return;
+    const int index = portCombo->findText(connection.portName);
+    portCombo->setCurrentIndex(index);
+    if (index < 0)
+        portCombo->setEditText(connection.portName);
+    selectItemWithData(baudRateCombo, connection.baudRate);
+    selectItemWithData(dataBitsCombo, connection.dataBits);
+    for (const auto &parity : parities) {
+        if (parity.first == connection.parity)
+            selectItemWithData(parityCombo, parity.second);
+    }
+    selectItemWithData(stopBitsCombo, connection.stopBits);
+    for (const auto &flow : flowControls) {
+        if (flow.first == connection.flowControl)
+            selectItemWithData(flowControlCombo, flow.second);
+    }
+}
+
+ConnectionSettings SerialInfoPage::connection() const
+{
+    ConnectionSettings c = ConnectionSettings::serial(portCombo->currentText().trimmed());
+    c.baudRate = currentValue(baudRateCombo);
+    c.dataBits = currentValue(dataBitsCombo);
+    for (const auto &parity : parities) {
+        if (parity.second == currentValue(parityCombo))
+            c.parity = parity.first;
+    }
+    c.stopBits = currentValue(stopBitsCombo) == QSerialPort::TwoStop ? 2 : 1;
+    for (const auto &flow : flowControls) {
+        if (flow.second == currentValue(flowControlCombo))
+            c.flowControl = flow.first;
+    }
+    return c;
 }
 
 bool SerialInfoPage::focusOnArrival()
@@ -202,29 +261,7 @@ void SerialInfoPage::refreshPorts()
 
 QString SerialInfoPage::settingsText() const
 {
-    QChar parity = QLatin1Char('N');
-    switch (currentValue(parityCombo)) {
-    case QSerialPort::OddParity:
-        parity = QLatin1Char('O');
-        break;
-    case QSerialPort::EvenParity:
-        parity = QLatin1Char('E');
-        break;
-    case QSerialPort::MarkParity:
-        parity = QLatin1Char('M');
-        break;
-    case QSerialPort::SpaceParity:
-        parity = QLatin1Char('S');
-        break;
-    default:
-        break;
-    }
-    QString text = QStringLiteral("%1 %2-%3-%4")
-                           .arg(baudRateCombo->currentText(), dataBitsCombo->currentText(), parity,
-                                stopBitsCombo->currentText());
-    if (currentValue(flowControlCombo) != QSerialPort::NoFlowControl)
-        text += QStringLiteral(", ") + flowControlCombo->currentText();
-    return text;
+    return connection().lineText();
 }
 
 bool SerialInfoPage::validatePage()
@@ -266,6 +303,9 @@ bool SerialInfoPage::openPort(const QString &portName, const QString &shownName)
     wizard->connectionStatus()->watchSerialPort(port, shownName, settingsText());
     // The summary names the port as the user chose it ("COM3"), not by its device path.
     openedPort = shownName;
+    ConnectionSettings opened = connection();
+    opened.portName = shownName;
+    wizard->model()->setConnection(opened);
 
     // A lost line is opened again once a second while the port stays attached; the retrieve
     // data page says so meanwhile.
@@ -283,28 +323,7 @@ bool SerialInfoPage::openPort(const QString &portName, const QString &shownName)
 
 QString SerialInfoPage::connectionSummary() const
 {
-    // The summary is written for the server in English, whatever the interface's language.
-    const auto english = [](int value, const QList<QPair<int, const char *>> &names) {
-        for (const auto &name : names) {
-            if (name.first == value)
-                return QString::fromLatin1(name.second);
-        }
-        return QString();
-    };
-    const QString parity = english(currentValue(parityCombo),
-                                   { { QSerialPort::NoParity, "None" },
-                                     { QSerialPort::OddParity, "Odd" },
-                                     { QSerialPort::EvenParity, "Even" },
-                                     { QSerialPort::MarkParity, "Mark" },
-                                     { QSerialPort::SpaceParity, "Space" } });
-    const QString flowControl = english(currentValue(flowControlCombo),
-                                        { { QSerialPort::NoFlowControl, "None" },
-                                          { QSerialPort::HardwareControl, "RTS/CTS" },
-                                          { QSerialPort::SoftwareControl, "XON/XOFF" } });
-    const QString stopBits = currentValue(stopBitsCombo) == QSerialPort::OneStop
-            ? QStringLiteral("1 stop bit")
-            : QStringLiteral("%1 stop bits").arg(stopBitsCombo->currentText());
-    return QStringLiteral("Serial port %1, %2 baud, %3 data bits, parity %4, %5, flow control %6")
-            .arg(openedPort, baudRateCombo->currentText(), dataBitsCombo->currentText(), parity,
-                 stopBits, flowControl);
+    ConnectionSettings opened = connection();
+    opened.portName = openedPort;
+    return opened.summary();
 }

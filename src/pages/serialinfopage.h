@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "model/connectionsettings.h"
 #include "wizard/wizardpage.h"
 
 class MessageLabel;
@@ -31,6 +32,10 @@ public:
 
     // The port last opened and the line settings, as one line for the settings summary.
     QString connectionSummary() const;
+    // The port and line settings the boxes hold; showConnection fills them from a serial
+    // connection (any other kind leaves them as they are).
+    ConnectionSettings connection() const;
+    void showConnection(const ConnectionSettings &connection);
 
 private:
     void refreshPorts();

@@ -7,6 +7,7 @@
 #include "widgets/messagelabel.h"
 #include "wizard/connectionstatus.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
 #include <QFormLayout>
 #include <QIntValidator>
@@ -64,6 +65,26 @@ TcpInfoPage::TcpInfoPage(Wizard *wizard) : WizardPage(wizard)
     };
     connect(addressEdit, &QLineEdit::textChanged, this, refresh);
     connect(portEdit, &QLineEdit::textChanged, this, refresh);
+
+    // A connection given by loaded settings or the command line fills the boxes.
+    showConnection(wizard->model()->settings().connection);
+    connect(wizard->model(), &WizardModel::changed, this, [this](const ModelChange &change) {
+        if (change.cause == ModelChange::Cause::Settings)
+            showConnection(this->wizard->model()->settings().connection);
+    });
+}
+
+void TcpInfoPage::showConnection(const ConnectionSettings &connection)
+{
+    if (connection.kind != ConnectionSettings::Tcp)
+        return;
+    addressEdit->setText(connection.host);
+    portEdit->setText(QString::number(connection.port));
+}
+
+ConnectionSettings TcpInfoPage::connection() const
+{
+    return ConnectionSettings::tcp(addressEdit->text(), portEdit->text().toInt(nullptr, 10));
 }
 
 QSet<WizardButtonBar::Button> TcpInfoPage::buttons() const
@@ -151,6 +172,7 @@ bool TcpInfoPage::validatePage()
     socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     wizard->setDevice(socket);
     wizard->connectionStatus()->watchSocket(socket, host, port);
+    wizard->model()->setConnection(connection());
     return true;
 }
 
@@ -161,5 +183,5 @@ QString TcpInfoPage::numbersOutOfRange()
 
 QString TcpInfoPage::connectionSummary() const
 {
-    return QStringLiteral("TCP, IP address %1, port %2").arg(addressEdit->text(), portEdit->text());
+    return connection().summary();
 }

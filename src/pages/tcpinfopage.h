@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "model/connectionsettings.h"
 #include "wizard/wizardpage.h"
 
 class MessageLabel;
@@ -21,6 +22,10 @@ public:
 
     // The address and port, as one line for the settings summary.
     QString connectionSummary() const;
+    // The address and port the boxes hold; showConnection fills them from a TCP connection
+    // (any other kind leaves them as they are).
+    ConnectionSettings connection() const;
+    void showConnection(const ConnectionSettings &connection);
 
     // An attempt to connect that has not succeeded by then is given up and made anew.
     static constexpr int AttemptMilliseconds = 10000;

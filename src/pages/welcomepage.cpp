@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "pages/welcomepage.h"
 
+#include "pages/recentsettingsfiles.h"
 #include "pages/wizardsettings.h"
 #include "widgets/messagelabel.h"
 #include "widgets/velmobutton.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
 #include <QButtonGroup>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
 #include <QEvent>
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -52,8 +58,31 @@ WelcomePage::WelcomePage(Wizard *wizard) : WizardPage(wizard)
     formLayout()->addRow(loadedLabel);
     connect(load, &QPushButton::clicked, this, [this] {
         if (WizardSettings::load(this->wizard, this))
-            loadedLabel->showMessage(tr("Settings loaded: choose the connection and go on."),
-                                     MessageLabel::Good);
+            settingsLoaded();
+    });
+
+    // The files saved or loaded lately, newest first: one activation (double click, Return)
+    // loads one.
+    recentLabel = new QLabel(tr("Recent settings:"), this);
+    recentList = new QListWidget(this);
+    recentList->setObjectName(QStringLiteral("RecentSettings"));
+    recentList->setAccessibleName(tr("Recent settings files"));
+    recentList->setAccessibleDescription(
+            tr("Settings files saved or loaded lately, newest first. Return loads one."));
+    recentList->setFixedHeight(5 * 20 + 4);
+    recentList->installEventFilter(this);
+    recentLabel->setBuddy(recentList);
+    formLayout()->addRow(recentLabel);
+    formLayout()->addRow(recentList);
+    connect(recentList, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { loadRecent(item); });
+    showRecentFiles();
+
+    // The connection that settings bring (loaded, or from the command line) is the choice.
+    showConnectionChoice();
+    connect(wizard->model(), &WizardModel::changed, this, [this](const ModelChange &change) {
+        if (change.cause == ModelChange::Cause::Settings)
+            showConnectionChoice();
     });
     connect(group, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), problemLabel,
             &MessageLabel::clearMessage);
@@ -65,8 +94,81 @@ bool WelcomePage::focusOnArrival()
     return true;
 }
 
+void WelcomePage::initializePage()
+{
+    showRecentFiles();
+}
+
+void WelcomePage::showRecentFiles()
+{
+    recentList->clear();
+    const QStringList files = RecentSettingsFiles::files();
+    for (const QString &file : files) {
+        auto *item = new QListWidgetItem(QDir::toNativeSeparators(file), recentList);
+        item->setData(Qt::UserRole, file);
+        item->setToolTip(item->text());
+    }
+    recentLabel->setVisible(!files.isEmpty());
+    recentList->setVisible(!files.isEmpty());
+    if (!files.isEmpty())
+        recentList->setCurrentRow(0);
+}
+
+void WelcomePage::loadRecent(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString file = item->data(Qt::UserRole).toString();
+    QString problem;
+    QString note;
+    if (!WizardSettings::loadFile(wizard, file, &problem, &note)) {
+        WizardSettings::tellLoadProblem(this, file, problem);
+        return;
+    }
+    WizardSettings::tellLoadNote(this, note);
+    settingsLoaded();
+}
+
+void WelcomePage::settingsLoaded()
+{
+    const bool withConnection =
+            wizard->model()->settings().connection.kind != ConnectionSettings::None;
+    loadedLabel->showMessage(withConnection
+                                     ? tr("Settings loaded with the connection: press Next to "
+                                          "connect.")
+                                     : tr("Settings loaded: choose the connection and go on."),
+                             MessageLabel::Good);
+    showRecentFiles();
+    // Return now goes on with the connection chosen.
+    if (withConnection)
+        (isComChosen() ? comButton : tcpButton)->setFocus(Qt::OtherFocusReason);
+}
+
+void WelcomePage::showConnectionChoice()
+{
+    switch (wizard->model()->settings().connection.kind) {
+    case ConnectionSettings::Tcp:
+        tcpButton->setChecked(true);
+        break;
+    case ConnectionSettings::Serial:
+        comButton->setChecked(true);
+        break;
+    case ConnectionSettings::None:
+        return;
+    }
+    problemLabel->clearMessage();
+}
+
 bool WelcomePage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == recentList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Loads and stays: the page says what came back before Next goes on.
+            loadRecent(recentList->currentItem());
+            return true;
+        }
+    }
     auto *choice = qobject_cast<VelmoButton *>(watched);
     if (choice && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

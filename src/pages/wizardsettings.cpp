@@ -3,10 +3,9 @@
 
 #include "model/encodings.h"
 #include "model/settingsfile.h"
-#include "wizard/wizardmodel.h"
-#include "pages/datadefinitionpage.h"
-#include "pages/retrievedatapage.h"
+#include "pages/recentsettingsfiles.h"
 #include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,18 +30,66 @@ QString tr(const char *text)
 
 void WizardSettings::apply(Wizard *wizard, const QByteArray &encoding, const FilterRule &rule)
 {
-    if (!encoding.isEmpty()) {
-        if (auto *page = qobject_cast<RetrieveDataPage *>(wizard->page(WizardFlow::RetrieveData)))
-            page->showEncoding(encoding);
-        else
-            wizard->model()->setEncoding(encoding); // the page takes it up when it is built
+    Settings settings = wizard->model()->settings();
+    if (!encoding.isEmpty())
+        settings.encoding = encoding;
+    settings.rule = rule;
+    apply(wizard, settings);
+}
+
+void WizardSettings::apply(Wizard *wizard, const Settings &settings)
+{
+    Settings applied = settings;
+    const ConnectionSettings &current = wizard->model()->settings().connection;
+    // The summary names the connection that was confirmed, not one read from a file.
+    if (applied.connection.kind == ConnectionSettings::None || wizard->attachedDevice())
+        applied.connection = current;
+    if (applied.encoding.isEmpty())
+        applied.encoding = wizard->model()->encoding();
+    wizard->model()->setSettings(applied);
+}
+
+bool WizardSettings::loadFile(Wizard *wizard, const QString &fileName, QString *problem,
+                              QString *note)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = file.errorString();
+        return false;
     }
-    // The table announces what it shows, and the model takes that; a table not built yet
-    // starts from the model's rule set.
-    if (auto *page = qobject_cast<DataDefinitionPage *>(wizard->page(WizardFlow::DataDefinition)))
-        page->showFilterRule(rule);
-    else
-        wizard->model()->setFilterRule(rule);
+    const SettingsFile::Contents contents = SettingsFile::read(file.readAll());
+    if (!contents.ok) {
+        *problem = contents.error;
+        return false;
+    }
+    if (!availableEncodings().contains(contents.encoding)) {
+        *problem = tr("The encoding %1 is not offered here.")
+                           .arg(QString::fromLatin1(contents.encoding));
+        return false;
+    }
+    if (note) {
+        *note = contents.connectionProblem.isEmpty()
+                ? QString()
+                : tr("The settings were loaded, but not the connection: %1.")
+                          .arg(contents.connectionProblem);
+    }
+    apply(wizard, contents.settings());
+    RecentSettingsFiles::add(fileName);
+    return true;
+}
+
+void WizardSettings::tellLoadProblem(QWidget *parent, const QString &fileName,
+                                     const QString &problem)
+{
+    QMessageBox::warning(parent, tr("Load Settings"),
+                         tr("The settings could not be loaded from %1: %2")
+                                 .arg(QDir::toNativeSeparators(fileName), problem));
+}
+
+void WizardSettings::tellLoadNote(QWidget *parent, const QString &note)
+{
+    if (!note.isEmpty())
+        QMessageBox::information(parent, tr("Load Settings"), note);
 }
 
 bool WizardSettings::load(Wizard *wizard, QWidget *parent)
@@ -53,27 +100,30 @@ bool WizardSettings::load(Wizard *wizard, QWidget *parent)
                                            tr("Text files (*.txt);;All files (*)"));
     if (fileName.isEmpty())
         return false;
-    QFile file(fileName);
     QString problem;
-    SettingsFile::Contents contents;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
-    } else {
-        contents = SettingsFile::read(file.readAll());
-        if (!contents.ok)
-            problem = contents.error;
-        else if (!availableEncodings().contains(contents.encoding))
-            problem = tr("The encoding %1 is not offered here.")
-                              .arg(QString::fromLatin1(contents.encoding));
-    }
-    if (!problem.isEmpty()) {
-        QMessageBox::warning(parent, tr("Load Settings"),
-                             tr("The settings could not be loaded from %1: %2")
-                                     .arg(QDir::toNativeSeparators(fileName), problem));
+    QString note;
+    if (!loadFile(wizard, fileName, &problem, &note)) {
+        tellLoadProblem(parent, fileName, problem);
         return false;
     }
-    apply(wizard, contents.encoding, contents.rule);
+    tellLoadNote(parent, note);
     return true;
+}
+
+bool WizardSettings::openConnection(Wizard *wizard)
+{
+    if (wizard->model()->settings().connection.kind == ConnectionSettings::None)
+        return false;
+    WizardFlow *flow = wizard->pageFlow();
+    // The welcome page has taken up the choice and the connection page fills itself from the
+    // settings: Next twice, as the user would press it.
+    if (wizard->currentPage() == wizard->page(WizardFlow::Welcome))
+        flow->forward();
+    const bool onConnectionPage = wizard->currentPage() == wizard->page(WizardFlow::TcpInfo)
+            || wizard->currentPage() == wizard->page(WizardFlow::SerialInfo);
+    if (onConnectionPage && wizard->currentPage())
+        flow->forward();
+    return wizard->currentPage() && wizard->currentPage() == wizard->page(WizardFlow::RetrieveData);
 }
 
 void WizardSettings::setOpenFileNameChooser(const OpenFileNameChooser &c)

@@ -85,6 +85,7 @@ FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent) : BgWidget(parent)
     caption->setBuddy(view);
 
     setupModel();
+    readRule();
     updateColumnWidths();
     // A vertical scroll bar narrows the viewport but not the view: the widths follow the viewport.
     view->viewport()->installEventFilter(this);
@@ -203,6 +204,18 @@ QString FilterRuleTableWidget::markerProblem(int usage) const
 
 void FilterRuleTableWidget::setFilterRule(const FilterRule &rule)
 {
+    fill(rule);
+    rebuildRule();
+}
+
+void FilterRuleTableWidget::showFilterRule(const FilterRule &rule)
+{
+    fill(rule);
+    readRule();
+}
+
+void FilterRuleTableWidget::fill(const FilterRule &rule)
+{
     filling = true;
     if (model->rowCount() > MarkerRowCount)
         model->removeRows(MarkerRowCount, model->rowCount() - MarkerRowCount);
@@ -234,7 +247,6 @@ void FilterRuleTableWidget::setFilterRule(const FilterRule &rule)
         model->appendRow({ text, actionItem });
     }
     filling = false;
-    rebuildRule();
 }
 
 void FilterRuleTableWidget::addTitleWidget(QWidget *widget)
@@ -332,11 +344,16 @@ void FilterRuleTableWidget::rebuildRule()
 {
     if (filling)
         return;
+    readRule();
+    emit ruleChanged(currentRule);
+}
+
+void FilterRuleTableWidget::readRule()
+{
     currentRule.markers.clear();
     currentRule.rules.clear();
     for (int row = 0; row < MarkerRowCount; ++row)
         currentRule.markers.append(markerAt(row));
     for (int row = MarkerRowCount; row < model->rowCount(); ++row)
         currentRule.rules.append(ruleAt(row));
-    emit ruleChanged(currentRule);
 }

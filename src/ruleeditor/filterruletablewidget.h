@@ -50,6 +50,10 @@ public:
     // Puts a whole rule set into the table (as proposed or loaded; the user can still edit it)
     // and announces it once.
     void setFilterRule(const FilterRule &rule);
+    // Shows a rule set that is already in force (the model's), announcing nothing.
+    void showFilterRule(const FilterRule &rule);
+    // The rule set the table shows.
+    FilterRule filterRule() const { return currentRule; }
     // A widget (a button) in the title row, before the add button.
     void addTitleWidget(QWidget *widget);
 
@@ -70,6 +74,8 @@ private slots:
 
 private:
     void addMarkerRow(int usage);
+    void fill(const FilterRule &rule);
+    void readRule();
     void setupModel();
     void updateColumnWidths();
     TransactionMarker markerAt(int row) const;

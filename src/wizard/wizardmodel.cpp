@@ -29,6 +29,12 @@ void WizardModel::announce(const ModelChange &change)
     case ModelChange::Cause::Redecoded:
         emit decodedDataChanged(modelCore->decodedData());
         break;
+    case ModelChange::Cause::Settings:
+        if (change.textReset) {
+            emit decodedDataChanged(modelCore->decodedData());
+            emit encodingChanged(modelCore->encoding());
+        }
+        break;
     case ModelChange::Cause::Rules:
         break;
     }

@@ -31,6 +31,9 @@ public:
     void decode() { modelCore->decode(); }
     void setFilterRule(const FilterRule &rule) { modelCore->setFilterRule(rule); }
     void extractTransactions() { modelCore->extractTransactions(); }
+    void setSettings(const Settings &settings) { modelCore->setSettings(settings); }
+    void setConnection(const ConnectionSettings &c) { modelCore->setConnection(c); }
+    const Settings &settings() const { return modelCore->settings(); }
 
     QByteArray data() const { return modelCore->data(); }
     QByteArray encoding() const { return modelCore->encoding(); }

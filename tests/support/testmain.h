@@ -6,6 +6,8 @@
 // Tests of the core, which link no widgets, run in a QCoreApplication.
 
 #include <QtTest>
+#include <QFile>
+#include <QTemporaryDir>
 #ifdef QT_WIDGETS_LIB
 #  include <QApplication>
 #else
@@ -28,6 +30,10 @@ inline void preferOffscreenPlatform()
 template<typename TestObject>
 int runTests(int argc, char *argv[])
 {
+    // What the program keeps in the user's configuration folder (the recent settings files)
+    // goes to a folder of this run, also for the programs it starts.
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
 #ifdef QT_WIDGETS_LIB
     preferOffscreenPlatform();
     QApplication app(argc, argv);

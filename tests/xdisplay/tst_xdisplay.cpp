@@ -5,9 +5,11 @@
 
 #include "xsession.h"
 
+#include "model/connectionsettings.h"
 #include "support/imagecompare.h"
 #include "support/paths.h"
 #include "support/testmain.h"
+#include "wizard/wizardflow.h"
 
 #include <QDebug>
 #include <QDir>
@@ -369,6 +371,13 @@ private:
                                          QStringLiteral("--hold"), QStringLiteral("--chunk"),
                                          QStringLiteral("4096"), QStringLiteral("--interval"),
                                          QStringLiteral("0") });
+        } else if (function == QLatin1String("loadSettingsWithTheConnection")) {
+            // The file dialog opens in a home folder of the test's own; the recent files are
+            // kept in its configuration folder.
+            work = std::make_unique<QTemporaryDir>();
+            session.setWizardEnvironment(QStringLiteral("HOME"), work->path());
+            session.setWizardEnvironment(QStringLiteral("XDG_CONFIG_HOME"),
+                                         work->filePath(QStringLiteral(".config")));
         } else if (function == QLatin1String("captureFile")) {
             // The capture goes to the documents folder of a home folder of the test's own.
             work = std::make_unique<QTemporaryDir>();
@@ -1967,6 +1976,57 @@ private slots:
                 [](const QJsonObject &s) { return s.value("modal").toString().isEmpty(); }));
         QVERIFY(!QFile::exists(refused));
         QVERIFY(x->probeRunning());
+    }
+
+    // Settings saved at an earlier visit, loaded on the welcome page through the file dialog:
+    // the connection choice is made and the TCP page filled, so Return twice connects with the
+    // file's encoding; back on the welcome page the file is offered among the recent ones.
+    void loadSettingsWithTheConnection()
+    {
+        // The JSON line alone, as a settings file may be.
+        const ConnectionSettings connection =
+                ConnectionSettings::tcp(QStringLiteral("127.0.0.1"), x->devicePort());
+        const QString path = work->filePath(QStringLiteral("counter-3.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{ { "connection", connection.toJson() },
+                                              { "encoding", "ISO-8859-1" } })
+                           .toJson(QJsonDocument::Compact));
+        file.close();
+
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return page(s) == WizardFlow::Welcome; }));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("recent").toArray().isEmpty(); }));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("object=LoadSettings"))));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("modal").toString().startsWith(QLatin1String("QFileDialog"))
+                    && s.value("modalTitle").toString() == QLatin1String("Load Settings");
+        }));
+        QTest::qWait(300);
+        QVERIFY(x->key(QStringLiteral("ctrl+a")));
+        QVERIFY(x->type(path));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return message(s, "SettingsLoaded").contains(QLatin1String("with the connection"));
+        }));
+        QCOMPARE(x->state().value("connection").toString(), connection.toText());
+
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return page(s) == WizardFlow::TcpInfo; }));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return page(s) == WizardFlow::RetrieveData && s.value("received").toInt() > 0
+                    && s.value("encoding").toString() == QLatin1String("ISO-8859-1");
+        }));
+
+        QVERIFY(x->key(QStringLiteral("alt+p")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return page(s) == WizardFlow::TcpInfo; }));
+        QVERIFY(x->key(QStringLiteral("alt+p")));
+        QVERIFY(x->waitFor([path](const QJsonObject &s) {
+            return page(s) == WizardFlow::Welcome
+                    && s.value("recent").toArray() == QJsonArray{ path };
+        }));
+        QVERIFY(QFile::exists(work->filePath(QStringLiteral(".config/tarnwick/tarnwick.conf"))));
     }
 
     // "Keep a capture file" ticked while numbered lines stream in; the program is killed

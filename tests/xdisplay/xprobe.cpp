@@ -59,6 +59,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSocketNotifier>
@@ -400,6 +401,15 @@ private:
             }
         }
         answer.insert(QStringLiteral("messages"), messages);
+        // The recent settings files the welcome page offers, and the connection the settings hold.
+        QJsonArray recent;
+        auto *recentList = current
+                ? current->findChild<QListWidget *>(QStringLiteral("RecentSettings"))
+                : nullptr;
+        for (int i = 0; recentList && recentList->isVisible() && i < recentList->count(); ++i)
+            recent.append(recentList->item(i)->data(Qt::UserRole).toString());
+        answer.insert(QStringLiteral("recent"), recent);
+        answer.insert(QStringLiteral("connection"), model->settings().connection.toText());
         QJsonArray problems;
         for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage)
             problems.append(model->markerProblem(MarkerUsage(usage)));

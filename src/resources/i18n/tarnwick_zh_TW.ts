@@ -31,6 +31,10 @@
         <translation>不明的選項「%1」</translation>
     </message>
     <message>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation>請執行「%1 --help」以取得更多資訊。</translation>
+    </message>
+    <message>
         <source>Usage: %1 [OPTION]...
 Checks that a Transaction Device sends its transactions in a form the Velmo
 Kestrix server can show: connect it by serial port or TCP and follow the
@@ -38,12 +42,20 @@ wizard.
 
   -h, --help       show this help and exit
   -v, --version    show the version and exit
+  --settings FILE  start with the settings saved in FILE; with a
+                   connection in it, connect and show the received data
+  --connect tcp:ADDRESS:PORT
+  --connect serial:PORT[:BAUD[:8N1[:FLOW]]]
+                   connect to the device there at start and show the
+                   received data (FLOW: none, rtscts or xonxoff; the
+                   defaults are 9600 8N1 none); given with --settings,
+                   it takes the place of the file&apos;s connection
 
 Qt&apos;s standard options (such as -platform, -display, -style, -reverse) are
 accepted as well. The window needs a graphical session (X11 or Wayland).
 
 Exit status: 0 when the wizard ends normally, 1 when it cannot start,
-2 for a wrong command line.
+2 for a wrong command line or a settings file that cannot be read.
 </source>
         <translation>用法：%1 [選項]...
 檢查交易裝置送出的交易是否為 Velmo Kestrix 伺服器可以顯示的格式：
@@ -51,16 +63,24 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
 
   -h, --help       顯示這份說明後結束
   -v, --version    顯示版本後結束
+  --settings 檔案  以「檔案」中儲存的設定啟動；檔案中有連線時，
+                   直接連線並顯示收到的資料
+  --connect tcp:位址:連接埠
+  --connect serial:連接埠[:鮑率[:8N1[:流量控制]]]
+                   啟動時連線到該裝置並顯示收到的資料（流量控制：
+                   none、rtscts 或 xonxoff；預設為 9600 8N1 none）；
+                   與 --settings 一起使用時，取代檔案中的連線
 
 也接受 Qt 的標準選項（例如 -platform、-display、-style、-reverse）。
 視窗需要圖形工作階段（X11 或 Wayland）。
 
-結束狀態：精靈正常結束時為 0，無法啟動時為 1，命令列錯誤時為 2。
+結束狀態：精靈正常結束時為 0，無法啟動時為 1，命令列錯誤或設定檔
+無法讀取時為 2。
 </translation>
     </message>
     <message>
-        <source>Try &apos;%1 --help&apos; for more information.</source>
-        <translation>請執行「%1 --help」以取得更多資訊。</translation>
+        <source>the settings could not be loaded from %1: %2</source>
+        <translation>無法從 %1 載入設定：%2</translation>
     </message>
 </context>
 <context>
@@ -123,6 +143,49 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
     <message>
         <source>Save the settings to a file (%1)</source>
         <translation>將設定儲存為檔案（%1）</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionSettings</name>
+    <message>
+        <source>a TCP connection is tcp:ADDRESS:PORT</source>
+        <translation>TCP 連線的寫法是 tcp:位址:連接埠</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv4 address of four numbers from 0 to 255</source>
+        <translation>「%1」不是由四個 0 到 255 的數字組成的 IPv4 位址</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a port from 1 to 65535</source>
+        <translation>「%1」不是 1 到 65535 之間的連接埠</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a frame such as 8N1 (data bits 5 to 8, parity N, O, E, M or S, stop bits 1 or 2)</source>
+        <translation>「%1」不是像 8N1 這樣的資料格式（資料位元 5 到 8，同位檢查 N、O、E、M 或 S，停止位元 1 或 2）</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not one of the baud rates offered (300 to 115200)</source>
+        <translation>「%1」不是可選的鮑率之一（300 到 115200）</translation>
+    </message>
+    <message>
+        <source>a serial connection is serial:PORT[:BAUD[:8N1]]</source>
+        <translation>序列連線的寫法是 serial:連接埠[:鮑率[:8N1]]</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is neither tcp:ADDRESS:PORT nor serial:PORT[:BAUD[:8N1]]</source>
+        <translation>「%1」既不是 tcp:位址:連接埠，也不是 serial:連接埠[:鮑率[:8N1]]</translation>
+    </message>
+    <message>
+        <source>the TCP address or port is not valid</source>
+        <translation>TCP 位址或連接埠無效</translation>
+    </message>
+    <message>
+        <source>the serial port or its line settings are not valid</source>
+        <translation>序列埠或其線路設定無效</translation>
+    </message>
+    <message>
+        <source>the connection type &quot;%1&quot; is not known</source>
+        <translation>不認得連線類型「%1」</translation>
     </message>
 </context>
 <context>
@@ -784,6 +847,10 @@ The file was not written.</source>
         <source>A rule has the unknown action &quot;%1&quot;.</source>
         <translation>有一條規則的動作「%1」不明。</translation>
     </message>
+    <message>
+        <source>the connection is neither a connection nor null</source>
+        <translation>連線既不是連線也不是 null</translation>
+    </message>
 </context>
 <context>
     <name>SettingsProposal</name>
@@ -1100,6 +1167,22 @@ Empty (nothing between its markers): %5</source>
         <source>Settings loaded: choose the connection and go on.</source>
         <translation>設定已載入：請選擇連線方式後繼續。</translation>
     </message>
+    <message>
+        <source>Recent settings:</source>
+        <translation>最近的設定：</translation>
+    </message>
+    <message>
+        <source>Recent settings files</source>
+        <translation>最近的設定檔</translation>
+    </message>
+    <message>
+        <source>Settings files saved or loaded lately, newest first. Return loads one.</source>
+        <translation>最近儲存或載入的設定檔，最新的在最前面。按 Return 載入。</translation>
+    </message>
+    <message>
+        <source>Settings loaded with the connection: press Next to connect.</source>
+        <translation>設定與連線已載入：按「下一步」即可連線。</translation>
+    </message>
 </context>
 <context>
     <name>Wizard</name>
@@ -1200,6 +1283,10 @@ Empty (nothing between its markers): %5</source>
     <message>
         <source>The settings could not be loaded from %1: %2</source>
         <translation>無法從 %1 載入設定：%2</translation>
+    </message>
+    <message>
+        <source>The settings were loaded, but not the connection: %1.</source>
+        <translation>設定已載入，但連線沒有載入：%1。</translation>
     </message>
 </context>
 </TS>

@@ -132,6 +132,12 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
             QJsonObject entry;
             entry.insert(QStringLiteral("name"), QString::fromLatin1(e.name));
             entry.insert(QStringLiteral("score"), qRound(e.score * 10000) / 10000.0);
+            QJsonArray same;
+            for (const QByteArray &name : e.sameText)
+                same.append(QString::fromLatin1(name));
+            entry.insert(QStringLiteral("sameText"), same);
+            entry.insert(QStringLiteral("evidence"), e.evidence);
+            entry.insert(QStringLiteral("tied"), e.tied);
             encodings.append(entry);
         }
         o.insert(QStringLiteral("encodings"), encodings);
@@ -165,11 +171,15 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
         print(tr("Encodings, best first:"));
         for (int i = 0; i < p.encodings.size(); ++i) {
             const SettingsProposal::Encoding &e = p.encodings.at(i);
-            QString line = QStringLiteral("  %1  %2")
-                                   .arg(QString::fromLatin1(e.name), -12)
-                                   .arg(e.score, 0, 'f', 4);
+            QStringList names{ QString::fromLatin1(e.name) };
+            for (const QByteArray &name : e.sameText)
+                names << QString::fromLatin1(name);
+            QString line = QStringLiteral("  %1  %2  %3")
+                                   .arg(names.join(QStringLiteral(" = ")), -12)
+                                   .arg(e.score, 0, 'f', 4)
+                                   .arg(e.evidence);
             if (i < 3 && !e.sample.isEmpty())
-                line += QStringLiteral("  ") + readable(e.sample);
+                line += QStringLiteral("\n      ") + readable(e.sample);
             print(line);
         }
         for (const QString &w : { p.codePageWarning, p.doubleEncodingHint }) {

@@ -106,6 +106,33 @@ bool isRareIn(QTextCodec *codec, const QByteArray &encoding, QChar c)
     return false;
 }
 
+bool isRareLetter(ushort u)
+{
+    switch (u) {
+    case 0x00d0:
+    case 0x00f0:
+    case 0x00de:
+    case 0x00fe: // Ð ð Þ þ
+    case 0x0162:
+    case 0x0163: // Ţ ţ
+    case 0x0108:
+    case 0x0109:
+    case 0x011c:
+    case 0x011d:
+    case 0x0124:
+    case 0x0125:
+    case 0x0134:
+    case 0x0135:
+    case 0x015c:
+    case 0x015d:
+    case 0x016c:
+    case 0x016d:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The signs of a wrong decoding found in a text, by kind.
 struct Signs
 {
@@ -171,8 +198,10 @@ Signs assess(const QString &text, const QByteArray &encoding, QTextCodec *codec)
             signs.add(Signs::BoxAsLetters, 1);
         } else if (u >= 0x100 && c.category() == QChar::Symbol_Other) {
             signs.add(Signs::SymbolInText, 0.4);
-        } else if (u >= 0x1e00 && u <= 0x1eff) {
-            signs.add(Signs::Rare, 0.3); // dotted and Vietnamese letters: rare in receipts
+        } else if ((u >= 0x1e00 && u <= 0x1eff) || isRareLetter(u)) {
+            // Dotted and Vietnamese letters, Icelandic's thorn and eth, Esperanto's
+            // circumflexed consonants: rare in receipts, common where another table was read.
+            signs.add(Signs::Rare, 0.3);
         } else if (u >= 0xff01 && u <= 0xff5e) {
             // A full-width letter or digit right beside an ASCII one: two single bytes read
             // as one double-byte character.
@@ -263,7 +292,7 @@ QList<QByteArray> offeredNamesOf(const QByteArray &icu)
     if (n == "ISO-8859-1")
         return { "ISO-8859-1", "ISO-8859-15" };
     if (n == "ISO-8859-2")
-        return { "ISO-8859-2", "ISO-8859-16" };
+        return { "ISO-8859-2" };
     if (n == "ISO-8859-5")
         return { "ISO-8859-5" };
     if (n == "ISO-8859-7")
@@ -329,6 +358,45 @@ QByteArray sampleBytes(const QByteArray &evidence)
     return best;
 }
 
+// Marks the box drawing among the bytes that frames the text: a run that draws a line (one
+// byte making up half of it, three times or more), and, where the table draws lines elsewhere
+// too, a short run that stands apart from letters (the sides of a box). Returns whether a line
+// was found.
+bool boxFrames(const char *data, int size, const std::array<bool, 256> &box, bool apart,
+               std::vector<bool> *frame)
+{
+    auto boxAt = [&](int i) { return box[uchar(data[i])]; };
+    auto letterAt = [&](int i) {
+        if (i < 0 || i >= size)
+            return false;
+        const int b = uchar(data[i]);
+        return isAsciiLetter(b) || (b >= 0x80 && !boxAt(i));
+    };
+    bool line = false;
+    for (int i = 0; i < size;) {
+        if (!boxAt(i)) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        std::array<int, 256> seen{};
+        int most = 0;
+        while (end < size && boxAt(end))
+            most = qMax(most, ++seen[uchar(data[end++])]);
+        const int length = end - i;
+        const bool drawsLine = most >= 3 && most * 2 >= length;
+        line |= drawsLine;
+        if (drawsLine || (apart && length <= 3 && !letterAt(i - 1) && !letterAt(end))) {
+            if (frame) {
+                for (int k = i; k < end; ++k)
+                    (*frame)[size_t(k)] = true;
+            }
+        }
+        i = end;
+    }
+    return line;
+}
+
 struct Candidate
 {
     QByteArray name;
@@ -357,6 +425,37 @@ EncodingRanking::Texts EncodingRanking::textsOf(const QByteArray &bytes,
         }
         return &it.value();
     };
+    // Which tables draw lines anywhere in the text: there, the sides of boxes are frames too.
+    QHash<int, bool> linesIn;
+    {
+        qint64 at = 0;
+        qint64 taken = 0;
+        auto scanStretch = [&](qint64 from, qint64 to) {
+            if (to <= from || taken >= cap)
+                return;
+            to = qMin(to, from + (cap - taken));
+            taken += to - from;
+            const CodePageSelections::State state = selections.stateAt(from);
+            if (state.kanji || linesIn.value(state.page))
+                return;
+            const CodePageSelections::Page *page =
+                    state.page >= 0 ? &selections.pages.at(state.page) : nullptr;
+            if (page && page->katakana)
+                return;
+            const char *data = bytes.constData() + from;
+            const int size = int(to - from);
+            const std::array<bool, 256> *box = boxTable(page ? page->codec : QByteArray("IBM437"));
+            if (box && !isMultiByteUtf8(data, size) && boxFrames(data, size, *box, false, nullptr))
+                linesIn.insert(state.page, true);
+        };
+        for (const PrinterCommand &c : commands) {
+            scanStretch(at, c.offset);
+            at = c.offset + c.length;
+            if (taken >= cap)
+                break;
+        }
+        scanStretch(at, bytes.size());
+    }
     auto take = [&](qint64 from, qint64 to) {
         if (to <= from || t.printed.size() >= cap)
             return;
@@ -379,35 +478,9 @@ EncodingRanking::Texts EncodingRanking::textsOf(const QByteArray &bytes,
             // Box drawing in the table in force, or in the power-on table CP437 where the
             // stream selects none: a run of it is a frame when it draws a line (a byte
             // repeated) or stands apart from letters.
-            const std::array<bool, 256> *box =
-                    boxTable(page ? (page->codec.isEmpty() ? QByteArray() : page->codec)
-                                  : QByteArray("IBM437"));
-            if (box) {
-                auto boxAt = [&](int i) { return (*box)[uchar(data[i])]; };
-                auto letterAt = [&](int i) {
-                    if (i < 0 || i >= size)
-                        return false;
-                    const int b = uchar(data[i]);
-                    return isAsciiLetter(b) || (b >= 0x80 && !boxAt(i));
-                };
-                for (int i = 0; i < size;) {
-                    if (!boxAt(i)) {
-                        ++i;
-                        continue;
-                    }
-                    int end = i;
-                    std::array<int, 256> seen{};
-                    int most = 0;
-                    while (end < size && boxAt(end))
-                        most = qMax(most, ++seen[uchar(data[end++])]);
-                    const int length = end - i;
-                    if (most >= 3 || (length <= 3 && !letterAt(i - 1) && !letterAt(end))) {
-                        for (int k = i; k < end; ++k)
-                            frame[size_t(k)] = true;
-                    }
-                    i = end;
-                }
-            }
+            const std::array<bool, 256> *box = boxTable(page ? page->codec : QByteArray("IBM437"));
+            if (box)
+                boxFrames(data, size, *box, linesIn.value(state.page), &frame);
         }
         QByteArray &highSeen = t.highBytesByPage[state.page];
         bool framed = false;

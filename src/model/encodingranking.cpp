@@ -171,7 +171,7 @@ Signs assess(const QString &text, const QByteArray &encoding, QTextCodec *codec)
     const bool multiByte = EncodingRanking::isMultiByte(encoding);
     auto endWord = [&]() {
         // A Latin word made mostly of accented letters: another script read as Latin.
-        if (wordLetters >= 3 && wordAccented >= 2 && wordAccented * 2 > wordLetters)
+        if (wordLetters >= 4 && wordAccented * 3 > wordLetters * 2)
             signs.add(Signs::AccentedOnly, 0.5);
         wordLetters = 0;
         wordAccented = 0;
@@ -256,16 +256,18 @@ Signs assess(const QString &text, const QByteArray &encoding, QTextCodec *codec)
     return signs;
 }
 
-// The share of the text's evidence that reads wrong, turned into a score from 0 to 1. Only the
-// bytes above ASCII tell encodings apart, so the signs are weighed against those.
-double ownScore(const Signs &signs, const QByteArray &encoding, int highBytes, int textSize)
+// The share of the text's evidence that reads wrong, turned into a score of 1 for a clean
+// decoding, less the more it shows wrong (below 0 where every character above ASCII does). Only
+// the bytes above ASCII tell encodings apart, so the signs are weighed against those.
+double ownScore(const Signs &signs, const QByteArray &encoding, int highBytes, int textBytes)
 {
-    const int units = highBytes > 0 ? highBytes : qMax(1, textSize);
-    double score = qMax(0.0, 1.0 - signs.bad / units);
-    // Wide encodings turn 8-bit text into nonsense that still decodes.
+    // Wide encodings read every byte otherwise: all of the text is their evidence. Text
+    // between printer commands holds no NUL byte, which wide text of Latin letters is full of,
+    // so there they are the least likely of all.
     if (encoding == "UTF-16" || encoding == "UTF-32")
-        score *= 0.5;
-    return score;
+        return 0.5 * (1.0 - signs.bad / qMax(1, textBytes)) - 3.0;
+    const int units = highBytes > 0 ? highBytes : qMax(1, textBytes);
+    return 1.0 - signs.bad / units;
 }
 
 // ICU's names mapped to the offered ones. The windows tables are named by ICU only where
@@ -395,6 +397,21 @@ bool boxFrames(const char *data, int size, const std::array<bool, 256> &box, boo
         i = end;
     }
     return line;
+}
+
+// A character as a person can read it in a message: controls and the like by code point.
+QString printable(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Other_NotAssigned || c == QChar::ReplacementCharacter)
+            out += QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
 }
 
 struct Candidate
@@ -551,7 +568,10 @@ EncodingRanking::Detection EncodingRanking::detect(const QByteArray &text,
             d.confidence.insert(name, confidence);
             if (!language.isEmpty())
                 d.language.insert(name, language);
-            d.best = qMax(d.best, confidence);
+            if (confidence > d.best) {
+                d.best = confidence;
+                d.bestName = name;
+            }
         }
     }
     return d;
@@ -565,7 +585,10 @@ double EncodingRanking::score(const QString &text, const QByteArray &encoding)
     int high = 0;
     for (const QChar c : text)
         high += c.unicode() >= 0x80;
-    return ownScore(assess(text, encoding, codec), encoding, high, text.size());
+    const Signs signs = assess(text, encoding, codec);
+    if (encoding == "UTF-16" || encoding == "UTF-32")
+        return qBound(0.0, 0.5 * (1.0 - signs.bad / text.size()), 1.0);
+    return qBound(0.0, ownScore(signs, encoding, high, text.size()), 1.0);
 }
 
 bool EncodingRanking::isMultiByte(const QByteArray &encoding)
@@ -597,7 +620,7 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
         c.printed = decode(codec, t.printed);
         const QString evidence = decode(codec, t.evidence);
         c.signs = assess(evidence, name, codec);
-        c.own = ownScore(c.signs, name, t.highBytes, evidence.size());
+        c.own = ownScore(c.signs, name, t.highBytes, t.evidence.size());
         if (!t.frames.isEmpty()) {
             const QString frames = decode(codec, t.frames);
             c.framesAsLetters = std::any_of(frames.cbegin(), frames.cend(),
@@ -643,7 +666,7 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
     };
     for (Row &row : rows) {
         int bestConfidence = -1;
-        double own = 0;
+        double own = -1e9;
         bool clean = true;
         for (int m : qAsConst(row.members)) {
             const Candidate &c = decoded.at(m);
@@ -755,7 +778,12 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
             if (c.signs.count[size_t(kind.first)] > 0 && why.size() < 3)
                 why << tr(kind.second);
         }
-        if (why.isEmpty()) {
+        const bool detectorAgainst = row.confidence + 10 <= detection.best;
+        if (detectorAgainst && why.size() < 3) {
+            why << tr("reads less like a language than %1")
+                            .arg(QString::fromLatin1(detection.bestName));
+        }
+        if (why.isEmpty() && !row.contradicts) {
             why << (t.highBytes == 0 ? tr("plain ASCII, alike in every encoding")
                                      : tr("no sign of a wrong decoding"));
         }
@@ -792,7 +820,7 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
             for (int i = 0; i < high.size() && pairs.size() < 5; ++i) {
                 const QString shown = decode(c.codec, high.mid(i, 1));
                 if (shown != right.mid(i, 1))
-                    pairs << tr("%1 as %2").arg(right.mid(i, 1), shown);
+                    pairs << tr("%1 as %2").arg(right.mid(i, 1), printable(shown));
             }
             const QString lacks = showsIt.isEmpty()
                     ? tr("the offered encodings lack it")
@@ -803,7 +831,7 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
         }
         // Text printed before any selection is in the printer's power-on table.
         const QByteArray unselected = t.highBytesByPage.value(-1);
-        if (!unselected.isEmpty() && !row.validUtf8 && !isMultiByte(c.name)) {
+        if (!unselected.isEmpty() && !row.validUtf8) {
             for (const auto &page : unofferedCodePages) {
                 QTextCodec *other = QTextCodec::codecForName(page[0]);
                 if (!other)

@@ -39,6 +39,7 @@ public:
         QHash<QByteArray, int> confidence;
         QHash<QByteArray, QByteArray> language;
         int best = 0;
+        QByteArray bestName; // the name with the best confidence
     };
     static Detection detect(const QByteArray &text, const QList<QByteArray> &names);
 

@@ -14,6 +14,9 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QTextCodec>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -57,6 +60,14 @@ QString actionText(const RuleEntry &r)
     }
 }
 
+// A rule by its command and its bytes, which stay the same whatever the encoding shows them as.
+QString ruleKey(const SettingsProposal::Rule &rule, const QByteArray &encoding)
+{
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    const QByteArray bytes = codec ? codec->fromUnicode(rule.entry.text) : rule.entry.text.toUtf8();
+    return rule.name + QLatin1Char('\n') + QString::fromLatin1(bytes.toHex());
+}
+
 QLabel *heading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -81,7 +92,8 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
     encodingList = new QListWidget(this);
     encodingList->setObjectName(QStringLiteral("SuggestedEncodings"));
     encodingList->setAccessibleName(tr("Encodings, best first"));
-    encodingList->setFixedHeight(64);
+    encodingList->setFixedHeight(132);
+    encodingList->setWordWrap(true);
     warningLabel = new QLabel(this);
     warningLabel->setObjectName(QStringLiteral("EncodingWarning"));
     warningLabel->setWordWrap(true);
@@ -143,6 +155,10 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
     connect(&refreshTimer, &QTimer::timeout, this, &SuggestSettingsDialog::refresh);
     connect(wizard->model(), &WizardModel::dataChanged, this,
             &SuggestSettingsDialog::scheduleRefresh);
+    connect(encodingList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && chosenEncoding() != choices.encoding())
+            showChoices();
+    });
     refresh();
 }
 
@@ -173,15 +189,9 @@ void SuggestSettingsDialog::scheduleRefresh()
 void SuggestSettingsDialog::refresh()
 {
     const WizardModel *model = wizard->model();
-    const QByteArray data = model->data();
+    data = model->data();
     // The choices survive a refresh where they still exist.
     const QByteArray encoding = chosenEncoding();
-    const int markerRow = qMax(0, markerList->currentRow());
-    QStringList unchecked;
-    for (int i = 0; i < ruleTree->topLevelItemCount(); ++i) {
-        if (ruleTree->topLevelItem(i)->checkState(0) == Qt::Unchecked)
-            unchecked << ruleTree->topLevelItem(i)->data(0, Qt::UserRole).toString();
-    }
 
     current = SettingsProposal::propose(data, RetrieveDataPage::availableEncodings());
     statusLabel->setText(
@@ -194,15 +204,25 @@ void SuggestSettingsDialog::refresh()
                                                   ? tr("Star Line mode")
                                                   : tr("ESC/POS")));
 
+    const QSignalBlocker blocker(encodingList);
     encodingList->clear();
     for (int i = 0; i < current.encodings.size() && i < 3; ++i) {
         const SettingsProposal::Encoding &e = current.encodings.at(i);
-        auto *item = new QListWidgetItem(tr("%1 (%2%)  %3")
-                                                 .arg(QString::fromLatin1(e.name))
-                                                 .arg(qRound(e.score * 100))
-                                                 .arg(shown(e.sample)),
-                                         encodingList);
+        QString names = QString::fromLatin1(e.name);
+        if (!e.sameText.isEmpty()) {
+            QStringList same;
+            for (const QByteArray &n : e.sameText)
+                same << QString::fromLatin1(n);
+            names = tr("%1 = %2 here").arg(names, same.join(QStringLiteral(" = ")));
+        }
+        QString text = tr("%1 (%2%): %3").arg(names).arg(qRound(e.score * 100)).arg(e.evidence);
+        if (e.tied)
+            text += tr(" — a tie");
+        if (!e.sample.isEmpty())
+            text += QStringLiteral("\n    ") + shown(e.sample);
+        auto *item = new QListWidgetItem(text, encodingList);
         item->setData(Qt::UserRole, e.name);
+        item->setData(Qt::UserRole + 1, i);
     }
     int encodingRow = 0;
     for (int i = 0; i < encodingList->count(); ++i) {
@@ -210,16 +230,40 @@ void SuggestSettingsDialog::refresh()
             encodingRow = i;
     }
     encodingList->setCurrentRow(encodingRow);
-    QStringList warnings;
-    for (const QString &w : { current.codePageWarning, current.doubleEncodingHint }) {
-        if (!w.isEmpty())
-            warnings << w;
+    showChoices();
+    useButton->setEnabled(!current.encodings.isEmpty());
+}
+
+void SuggestSettingsDialog::showChoices()
+{
+    // What the user changed stays: the marker row, the rules left out.
+    const int markerRow = qMax(0, markerList->currentRow());
+    QSet<QString> unchecked;
+    for (int i = 0; i < ruleTree->topLevelItemCount() && i < choices.rules.size(); ++i) {
+        if (ruleTree->topLevelItem(i)->checkState(0) == Qt::Unchecked)
+            unchecked.insert(ruleKey(choices.rules.at(i), choices.encoding()));
     }
+
+    // Rules and markers are made for one encoding's decoding; another choice is proposed
+    // afresh for it, so that the lists show what Use applies.
+    const QByteArray encoding = chosenEncoding();
+    choices = encoding.isEmpty() || encoding == current.encoding()
+            ? current
+            : SettingsProposal::propose(data, RetrieveDataPage::availableEncodings(), encoding);
+
+    // The warnings of the chosen encoding.
+    QStringList warnings;
+    const QListWidgetItem *item = encodingList->currentItem();
+    const int row = item ? item->data(Qt::UserRole + 1).toInt() : 0;
+    if (row >= 0 && row < current.encodings.size())
+        warnings = current.encodings.at(row).warnings;
+    if (!current.doubleEncodingHint.isEmpty())
+        warnings << current.doubleEncodingHint;
     warningLabel->setText(warnings.join(QLatin1Char('\n')));
     warningLabel->setVisible(!warnings.isEmpty());
 
     markerList->clear();
-    for (const SettingsProposal::Markers &m : qAsConst(current.markerChoices)) {
+    for (const SettingsProposal::Markers &m : qAsConst(choices.markerChoices)) {
         new QListWidgetItem(tr("Start %1, End %2: %3")
                                     .arg(markerText(m.markers.value(MarkerUsage::Start)),
                                          markerText(m.markers.value(MarkerUsage::End)),
@@ -231,29 +275,26 @@ void SuggestSettingsDialog::refresh()
     markerList->setCurrentRow(qMin(markerRow, markerList->count() - 1));
 
     ruleTree->clear();
-    for (const SettingsProposal::Rule &r : qAsConst(current.rules)) {
-        auto *item = new QTreeWidgetItem(ruleTree);
-        item->setText(0, r.name);
-        item->setData(0, Qt::UserRole, QString(r.name + QLatin1Char('\n') + r.entry.text));
-        item->setCheckState(0,
-                            unchecked.contains(item->data(0, Qt::UserRole).toString())
-                                    ? Qt::Unchecked
-                                    : Qt::Checked);
-        item->setText(1, shown(r.entry.text));
-        item->setText(2, actionText(r.entry));
-        item->setText(3, QLocale().toString(r.occurrences));
+    for (const SettingsProposal::Rule &r : qAsConst(choices.rules)) {
+        auto *ruleItem = new QTreeWidgetItem(ruleTree);
+        ruleItem->setText(0, r.name);
+        ruleItem->setCheckState(0,
+                                unchecked.contains(ruleKey(r, choices.encoding())) ? Qt::Unchecked
+                                                                                   : Qt::Checked);
+        ruleItem->setText(1, shown(r.entry.text));
+        ruleItem->setText(2, actionText(r.entry));
+        ruleItem->setText(3, QLocale().toString(r.occurrences));
     }
 
     remainingList->clear();
-    for (const SettingsProposal::Remaining &r : qAsConst(current.remaining)) {
+    for (const SettingsProposal::Remaining &r : qAsConst(choices.remaining)) {
         new QListWidgetItem(tr("%1: %2 bytes in %3 commands")
                                     .arg(r.name, QLocale().toString(qlonglong(r.bytes)),
                                          QLocale().toString(r.occurrences)),
                             remainingList);
     }
-    if (current.remaining.isEmpty() && !data.isEmpty())
+    if (choices.remaining.isEmpty() && !data.isEmpty())
         new QListWidgetItem(tr("Nothing: the rules clean every command found."), remainingList);
-    useButton->setEnabled(!current.encodings.isEmpty());
 }
 
 QByteArray SuggestSettingsDialog::chosenEncoding() const
@@ -266,28 +307,18 @@ FilterRule SuggestSettingsDialog::chosenRule() const
 {
     FilterRule rule;
     const int row = markerList->currentRow();
-    if (row >= 0 && row < current.markerChoices.size())
-        rule.markers = current.markerChoices.at(row).markers;
-    for (int i = 0; i < ruleTree->topLevelItemCount() && i < current.rules.size(); ++i) {
+    if (row >= 0 && row < choices.markerChoices.size())
+        rule.markers = choices.markerChoices.at(row).markers;
+    for (int i = 0; i < ruleTree->topLevelItemCount() && i < choices.rules.size(); ++i) {
         if (ruleTree->topLevelItem(i)->checkState(0) == Qt::Checked)
-            rule.rules.append(current.rules.at(i).entry);
+            rule.rules.append(choices.rules.at(i).entry);
     }
     return rule;
 }
 
 void SuggestSettingsDialog::use()
 {
-    // Rules were made for the best encoding's decoding; another choice is proposed afresh.
-    const QByteArray encoding = chosenEncoding();
-    FilterRule rule = chosenRule();
-    if (!encoding.isEmpty() && encoding != current.encoding()) {
-        const SettingsProposal again = SettingsProposal::propose(
-                wizard->model()->data(), RetrieveDataPage::availableEncodings(), encoding);
-        rule.rules = again.filterRule().rules;
-        const int row = qBound(0, markerList->currentRow(), again.markerChoices.size() - 1);
-        if (!again.markerChoices.isEmpty())
-            rule.markers = again.markerChoices.at(row).markers;
-    }
-    WizardSettings::apply(wizard, encoding, rule);
+    // The lists show what is made for the chosen encoding: they are what is applied.
+    WizardSettings::apply(wizard, chosenEncoding(), chosenRule());
     accept();
 }

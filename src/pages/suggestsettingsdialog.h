@@ -36,9 +36,14 @@ public:
 
 private:
     void scheduleRefresh();
+    // Shows the markers, rules and warnings for the chosen encoding, which Use applies.
+    void showChoices();
 
     Wizard *wizard;
     SettingsProposal current;
+    // The markers and rules for the chosen encoding: the proposal itself for the first one.
+    SettingsProposal choices;
+    QByteArray data;
     QTimer refreshTimer;
     QLabel *statusLabel;
     QListWidget *encodingList;

@@ -647,7 +647,8 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
     QVector<Row> rows;
     QHash<QString, int> rowOfText;
     for (int i = 0; i < decoded.size(); ++i) {
-        auto it = rowOfText.find(decoded.at(i).printed);
+        // Without text every encoding reads alike and nothing tells them apart: one row each.
+        auto it = t.printed.isEmpty() ? rowOfText.end() : rowOfText.find(decoded.at(i).printed);
         if (it == rowOfText.end()) {
             it = rowOfText.insert(decoded.at(i).printed, rows.size());
             rows.append(Row());
@@ -783,7 +784,10 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
             why << tr("reads less like a language than %1")
                             .arg(QString::fromLatin1(detection.bestName));
         }
-        if (why.isEmpty() && !row.contradicts) {
+        if (t.printed.isEmpty()) {
+            why = QStringList{ tr("no text received yet") };
+            e.score = 0;
+        } else if (why.isEmpty() && !row.contradicts) {
             why << (t.highBytes == 0 ? tr("plain ASCII, alike in every encoding")
                                      : tr("no sign of a wrong decoding"));
         }

@@ -84,7 +84,7 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
 {
     setObjectName(QStringLiteral("SuggestSettingsDialog"));
     setWindowTitle(tr("Suggest Settings"));
-    resize(720, 540);
+    resize(780, 700);
 
     statusLabel = new QLabel(this);
     statusLabel->setWordWrap(true);
@@ -92,7 +92,8 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
     encodingList = new QListWidget(this);
     encodingList->setObjectName(QStringLiteral("SuggestedEncodings"));
     encodingList->setAccessibleName(tr("Encodings, best first"));
-    encodingList->setFixedHeight(132);
+    // Three rows of up to three lines each: the names, the evidence and a sample line.
+    encodingList->setFixedHeight(encodingList->fontMetrics().lineSpacing() * 9 + 12);
     encodingList->setWordWrap(true);
     warningLabel = new QLabel(this);
     warningLabel->setObjectName(QStringLiteral("EncodingWarning"));

@@ -415,6 +415,10 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
         <source>%1 reads this text as well as %2, though differently; nothing in the bytes tells them apart: compare a receipt line with the paper.</source>
         <translation>%1 與 %2 讀這段文字一樣通順，但結果不同；位元組本身無法分辨兩者：請拿一行收據與紙本對照。</translation>
     </message>
+    <message>
+        <source>no text received yet</source>
+        <translation>尚未收到文字</translation>
+    </message>
 </context>
 <context>
     <name>FilterRule</name>

@@ -1,13 +1,25 @@
 // SPDX-License-Identifier: Apache-2.0
 // Cost of the proposals over a large capture: the project's printer samples repeated to 1 MB
 // and 8 MB, each ranked over the offered encodings, scanned for commands and cut by the
-// proposed markers, as tarnwick-check --suggest and the Suggest settings dialog do.
+// proposed markers, as tarnwick-check --suggest and the Suggest settings dialog do; the
+// encoding ranking alone; tarnwick-check --suggest run on an 8 MB capture file (the target:
+// under a second); and the Suggest settings dialog opened with 8 MB received (the target:
+// under 300 ms).
 
+#include "model/codepageselections.h"
+#include "model/encodingranking.h"
 #include "model/settingsproposal.h"
 #include "pages/retrievedatapage.h"
+#include "pages/suggestsettingsdialog.h"
+#include "support/wizarddriver.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardflow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +49,95 @@ void proposal(benchmark::State &state, const char *sample)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+void ranking(benchmark::State &state, const char *sample)
+{
+    const QByteArray bytes = capture(sample, int(state.range(0)) * 1024 * 1024);
+    const QList<QByteArray> encodings = RetrieveDataPage::availableEncodings();
+    const PrinterCommands::Dialect dialect = PrinterCommands::detectDialect(bytes);
+    const QVector<PrinterCommand> commands = PrinterCommands::scan(bytes, dialect);
+    const CodePageSelections selections = CodePageSelections::read(bytes, commands, dialect);
+    for (auto _ : state) {
+        const QList<SettingsProposal::Encoding> rows =
+                EncodingRanking::rank(bytes, commands, selections, encodings);
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+
+// The command-line tool as a user runs it: start, read the file, propose, print.
+void checkSuggest(benchmark::State &state, const char *sample)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("capture.bin"));
+    QFile file(path);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    file.write(capture(sample, int(state.range(0)) * 1024 * 1024));
+    file.close();
+    for (auto _ : state) {
+        QProcess check;
+        check.start(QStringLiteral(TARNWICK_CHECK), { path, QStringLiteral("--suggest") });
+        if (!check.waitForFinished(60000) || check.exitCode() != 0) {
+            state.SkipWithError("tarnwick-check failed");
+            return;
+        }
+        benchmark::DoNotOptimize(check.readAllStandardOutput().size());
+    }
+}
+
+// The wizard with the capture received, on the retrieve data page; the dialog opened by the
+// page's button until it has drawn, closed between iterations.
+void dialogOpens(benchmark::State &state, const char *sample)
+{
+    Wizard w(nullptr);
+    if (!TestSupport::openWizard(w)) {
+        state.SkipWithError("no wizard");
+        return;
+    }
+    w.pageFlow()->goTo(WizardFlow::RetrieveData);
+    emit w.dataRead(capture(sample, int(state.range(0)) * 1024 * 1024));
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
+        dialog->repaint();
+        QApplication::processEvents();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        delete dialog;
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
+
+BENCHMARK_CAPTURE(ranking, latin1, "printer-bakery-latin1.bin")
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ranking, shiftJis, "printer-ramen-shift_jis.bin")
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(checkSuggest, latin1, "printer-bakery-latin1.bin")
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+BENCHMARK_CAPTURE(checkSuggest, shiftJis, "printer-ramen-shift_jis.bin")
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+BENCHMARK_CAPTURE(dialogOpens, latin1, "printer-bakery-latin1.bin")
+        ->Arg(8)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+BENCHMARK_CAPTURE(dialogOpens, shiftJis, "printer-ramen-shift_jis.bin")
+        ->Arg(8)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
 
 BENCHMARK_CAPTURE(proposal, latin1, "printer-bakery-latin1.bin")
         ->Arg(1)
@@ -58,7 +158,8 @@ BENCHMARK_CAPTURE(proposal, star, "printer-deli-star-latin1.bin")
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -2,6 +2,7 @@
 #include "model/codepageselections.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 #include <QTextCodec>
 
@@ -153,6 +154,7 @@ CodePageSelections CodePageSelections::read(const QByteArray &bytes,
 {
     CodePageSelections s;
     const bool star = dialect == PrinterCommands::StarLine;
+    QHash<int, int> indexOfTable;
     State state;
     auto change = [&](qint64 at) {
         if (!s.changes.isEmpty() && s.changes.last().offset == at)
@@ -181,16 +183,14 @@ CodePageSelections CodePageSelections::read(const QByteArray &bytes,
                  && c.length >= 4)
             table = byteAt(bytes, c.offset + 3);
         if (table >= 0) {
-            Page page = pageFor(table, star);
-            int index = -1;
-            for (int i = 0; i < s.pages.size(); ++i) {
-                if (s.pages.at(i).command == page.command)
-                    index = i;
-            }
+            // Streams select their table with every receipt: each one is looked up once.
+            int index = indexOfTable.value(table, -1);
             if (index < 0) {
+                Page page = pageFor(table, star);
                 page.firstOffset = c.offset;
                 s.pages.append(page);
                 index = s.pages.size() - 1;
+                indexOfTable.insert(table, index);
             }
             ++s.pages[index].count;
             if (state.page >= 0 && state.page != index

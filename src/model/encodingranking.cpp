@@ -433,6 +433,8 @@ EncodingRanking::Texts EncodingRanking::textsOf(const QByteArray &bytes,
     Texts t;
     QHash<QByteArray, std::array<bool, 256>> boxTables;
     auto boxTable = [&](const QByteArray &codecName) -> const std::array<bool, 256> * {
+        if (codecName.isEmpty())
+            return nullptr;
         auto it = boxTables.find(codecName);
         if (it == boxTables.end()) {
             QTextCodec *codec = QTextCodec::codecForName(codecName);

@@ -17,6 +17,7 @@ private slots:
     void firstIsRight_data();
     void firstIsRight();
     void cp437ReceiptIsNamedByItsSelection();
+    void oneWordInAnotherTable();
     void sameTextIsOneRow();
     void tiesAreSaid();
     void selectionsAreCounted();
@@ -195,6 +196,32 @@ void TestEncodingRanking::cp437ReceiptIsNamedByItsSelection()
     // The warning shows what the chosen encoding makes of the table's characters.
     QVERIFY2(p.codePageWarning.contains(QStringLiteral("\u00e9 as")),
              qPrintable(p.codePageWarning));
+}
+
+void TestEncodingRanking::oneWordInAnotherTable()
+{
+    // A ticket in WPC1252 whose one accented word is sent in CP850, switching there and back.
+    QByteArray bytes;
+    for (int i = 0; i < 3; ++i) {
+        bytes += QByteArrayLiteral("\x1b@\x1bt\x10"
+                                   "Caf\xe9 du Parc\r\nCr\xe8me 4,50\r\n"
+                                   "Livraison \x1bt\x02"
+                                   "Qu\x82"
+                                   "bec\x1bt\x10\r\n"
+                                   "Merci, \xe0 bient\xf4t!\r\n\x1dVA\x03");
+    }
+    const SettingsProposal p = SettingsProposal::propose(bytes, availableEncodings());
+    const SettingsProposal::Encoding &first = p.encodings.first();
+    QVERIFY2(first.name == "ISO-8859-1" || first.sameText.contains("ISO-8859-1"),
+             first.name.constData());
+    QVERIFY(first.score < 0.995); // one word shows wrongly
+    const QString warnings = first.warnings.join(QLatin1Char('\n'));
+    QVERIFY2(warnings.contains(QStringLiteral("CP850 (ESC t 2) 3 times")), qPrintable(warnings));
+    QVERIFY(warnings.contains(QStringLiteral("switches code table 6 times")));
+    for (const SettingsProposal::Encoding &e : p.encodings) {
+        if (EncodingRanking::isMultiByte(e.name))
+            QVERIFY(e.score < 0.9);
+    }
 }
 
 void TestEncodingRanking::sameTextIsOneRow()

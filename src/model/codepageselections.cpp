@@ -301,3 +301,31 @@ QString CodePageSelections::pagesText() const
     }
     return parts.join(QStringLiteral(", "));
 }
+
+QString CodePageSelections::summary() const
+{
+    auto tr = [](const char *text) {
+        return QCoreApplication::translate("CodePageSelections", text);
+    };
+    auto times = [&](int n) {
+        return n == 1 ? tr("once") : tr("%1 times").arg(QLocale().toString(n));
+    };
+    QStringList parts;
+    if (!pages.isEmpty())
+        parts << tr("The stream selects the code tables %1.").arg(pagesText());
+    if (switches > 0) {
+        parts << tr("It switches from one to another %1, first at byte %2.")
+                         .arg(times(switches), QLocale().toString(switchOffsets.value(0)));
+    }
+    for (const Page &set : characterSets) {
+        parts << tr("It selects the %1 character set (%2) %3.")
+                         .arg(set.name, set.command, times(set.count));
+    }
+    if (kanjiOn > 0) {
+        parts << (kanjiSystem.isEmpty()
+                          ? tr("It turns kanji mode on (%1) %2.").arg(kanjiCommand, times(kanjiOn))
+                          : tr("It turns %1 kanji mode on (%2) %3.")
+                                    .arg(kanjiSystem, kanjiCommand, times(kanjiOn)));
+    }
+    return parts.join(QLatin1Char(' '));
+}

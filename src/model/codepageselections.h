@@ -54,6 +54,8 @@ public:
 
     // "CP437 (ESC t 0) 107 times, Katakana (ESC t 1) 3 times"
     QString pagesText() const;
+    // All of it in a sentence or two, empty when the stream selects nothing.
+    QString summary() const;
 
 private:
     struct Change

@@ -611,6 +611,9 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
     const Texts t = textsOf(bytes, commands, selections, SampleBytes);
     const QByteArray sample = sampleBytes(t.evidence);
 
+    const auto countText = [](int n) {
+        return n == 1 ? tr("once") : tr("%1 times").arg(QLocale().toString(n));
+    };
     QVector<Candidate> decoded;
     for (const QByteArray &name : candidates) {
         QTextCodec *codec = QTextCodec::codecForName(name);
@@ -716,9 +719,6 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
 
     // The warnings that hold whatever the row.
     QStringList common;
-    const auto countText = [](int n) {
-        return n == 1 ? tr("once") : tr("%1 times").arg(QLocale().toString(n));
-    };
     if (selections.switches > 0) {
         common << tr("The stream switches code table %1 (first at byte %2): %3. One encoding "
                      "cannot show all of it.")
@@ -753,7 +753,8 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
         if (row.selected) {
             why << (selections.kanjiOn > 0
                             ? tr("the stream turns kanji mode on (%1)").arg(selections.kanjiCommand)
-                            : tr("the stream selects it (%1)").arg(mainPage->command));
+                            : tr("the stream selects it (%1, %2)")
+                                      .arg(mainPage->command, countText(mainPage->count)));
         }
         const QByteArray language = detection.language.value(c.name);
         if (!language.isEmpty() && row.confidence >= detection.best - 5 && row.confidence > 0)

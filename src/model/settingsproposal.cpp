@@ -123,7 +123,8 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
     const QVector<PrinterCommand> commands = PrinterCommands::scan(bytes, p.dialect);
 
     // Encodings, judged by the text between the commands and the stream's own selections.
-    const CodePageSelections selections = CodePageSelections::read(bytes, commands, p.dialect);
+    p.codePages = CodePageSelections::read(bytes, commands, p.dialect);
+    const CodePageSelections &selections = p.codePages;
     const QList<QByteArray> candidates =
             forcedEncoding.isEmpty() ? offered : QList<QByteArray>{ forcedEncoding };
     p.encodings = EncodingRanking::rank(bytes, commands, selections, candidates);

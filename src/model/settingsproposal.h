@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "model/codepageselections.h"
 #include "model/filterrule.h"
 #include "model/printercommands.h"
 #include "model/transactioncounts.h"
@@ -48,6 +49,7 @@ struct SettingsProposal
 
     PrinterCommands::Dialect dialect = PrinterCommands::EscPos;
     QList<Encoding> encodings; // best first
+    CodePageSelections codePages; // the code tables and kanji mode the stream selects
     QString codePageWarning; // the first encoding's warnings, one a line
     QString doubleEncodingHint; // the text looks encoded twice
     QList<Markers> markerChoices; // best first; the first is the proposal

@@ -203,7 +203,10 @@ void SuggestSettingsDialog::refresh()
                                      .arg(QLocale().toString(qlonglong(data.size())),
                                           current.dialect == PrinterCommands::StarLine
                                                   ? tr("Star Line mode")
-                                                  : tr("ESC/POS")));
+                                                  : tr("ESC/POS"))
+                            + (current.codePages.isEmpty()
+                                       ? QString()
+                                       : QLatin1Char(' ') + current.codePages.summary()));
 
     const QSignalBlocker blocker(encodingList);
     encodingList->clear();

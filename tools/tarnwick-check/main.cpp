@@ -141,6 +141,31 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
             encodings.append(entry);
         }
         o.insert(QStringLiteral("encodings"), encodings);
+        const CodePageSelections &pages = p.codePages;
+        QJsonArray tables;
+        for (const CodePageSelections::Page &t : pages.pages) {
+            tables.append(QJsonObject{ { QStringLiteral("command"), t.command },
+                                       { QStringLiteral("name"), t.name },
+                                       { QStringLiteral("count"), t.count },
+                                       { QStringLiteral("first"), double(t.firstOffset) } });
+        }
+        QJsonArray sets;
+        for (const CodePageSelections::Page &t : pages.characterSets) {
+            sets.append(QJsonObject{ { QStringLiteral("command"), t.command },
+                                     { QStringLiteral("name"), t.name },
+                                     { QStringLiteral("count"), t.count } });
+        }
+        QJsonArray switchOffsets;
+        for (qint64 at : pages.switchOffsets)
+            switchOffsets.append(double(at));
+        o.insert(QStringLiteral("codeTables"),
+                 QJsonObject{ { QStringLiteral("tables"), tables },
+                              { QStringLiteral("switches"), pages.switches },
+                              { QStringLiteral("switchOffsets"), switchOffsets },
+                              { QStringLiteral("characterSets"), sets },
+                              { QStringLiteral("kanjiOn"), pages.kanjiOn },
+                              { QStringLiteral("kanjiOff"), pages.kanjiOff },
+                              { QStringLiteral("kanjiSystem"), pages.kanjiSystem } });
         o.insert(QStringLiteral("markers"), SettingsFile::markersObject(rule.markers, toNotation));
         QJsonArray rules = SettingsFile::rulesArray(rule.rules, toNotation);
         for (int i = 0; i < rules.size(); ++i) {
@@ -182,6 +207,8 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
                 line += QStringLiteral("\n      ") + readable(e.sample);
             print(line);
         }
+        if (!p.codePages.isEmpty())
+            print(tr("Code tables: %1").arg(p.codePages.summary()));
         for (const QString &w : { p.codePageWarning, p.doubleEncodingHint }) {
             if (!w.isEmpty())
                 print(tr("Warning: %1").arg(w));

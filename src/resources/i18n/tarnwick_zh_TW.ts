@@ -26,6 +26,34 @@
         <source>%1 (%2) %3 times</source>
         <translation>%1（%2）%3 次</translation>
     </message>
+    <message>
+        <source>once</source>
+        <translation>一次</translation>
+    </message>
+    <message>
+        <source>%1 times</source>
+        <translation>%1 次</translation>
+    </message>
+    <message>
+        <source>The stream selects the code tables %1.</source>
+        <translation>資料流選用的字碼表：%1。</translation>
+    </message>
+    <message>
+        <source>It switches from one to another %1, first at byte %2.</source>
+        <translation>它在字碼表之間切換 %1，第一次在位元組 %2。</translation>
+    </message>
+    <message>
+        <source>It selects the %1 character set (%2) %3.</source>
+        <translation>它選用 %1 字元集（%2）%3。</translation>
+    </message>
+    <message>
+        <source>It turns kanji mode on (%1) %2.</source>
+        <translation>它開啟漢字模式（%1）%2。</translation>
+    </message>
+    <message>
+        <source>It turns %1 kanji mode on (%2) %3.</source>
+        <translation>它開啟 %1 漢字模式（%2）%3。</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -304,10 +332,6 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
         <translation>資料流開啟漢字模式（%1）</translation>
     </message>
     <message>
-        <source>the stream selects it (%1)</source>
-        <translation>資料流自己選用它（%1）</translation>
-    </message>
-    <message>
         <source>letters of %1</source>
         <translation>%1 的字母</translation>
     </message>
@@ -418,6 +442,10 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
     <message>
         <source>no text received yet</source>
         <translation>尚未收到文字</translation>
+    </message>
+    <message>
+        <source>the stream selects it (%1, %2)</source>
+        <translation>資料流自己選用它（%1，%2）</translation>
     </message>
 </context>
 <context>

@@ -565,6 +565,10 @@ EncodingRanking::Detection EncodingRanking::detect(const QByteArray &text,
         if (!sibling.isEmpty() && !c1)
             mapped = offeredNamesOf(sibling);
         for (const QByteArray &name : qAsConst(mapped)) {
+            // The detector guesses a wide encoding where nothing else fits; text between
+            // printer commands never is one.
+            if (name == "UTF-16" || name == "UTF-32")
+                continue;
             if (!names.contains(name) || d.confidence.value(name) >= confidence)
                 continue;
             d.confidence.insert(name, confidence);

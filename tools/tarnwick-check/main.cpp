@@ -187,8 +187,8 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
         o.insert(QStringLiteral("counts"), countsObject(counts));
         QJsonArray warnings;
         for (const QString &w : { p.codePageWarning, p.doubleEncodingHint }) {
-            if (!w.isEmpty())
-                warnings.append(w);
+            for (const QString &line : w.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                warnings.append(line);
         }
         o.insert(QStringLiteral("warnings"), warnings);
         std::fputs(QJsonDocument(o).toJson(QJsonDocument::Indented).constData(), stdout);
@@ -210,8 +210,8 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
         if (!p.codePages.isEmpty())
             print(tr("Code tables: %1").arg(p.codePages.summary()));
         for (const QString &w : { p.codePageWarning, p.doubleEncodingHint }) {
-            if (!w.isEmpty())
-                print(tr("Warning: %1").arg(w));
+            for (const QString &line : w.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                print(tr("Warning: %1").arg(line));
         }
         print(tr("Markers:"));
         print(markerLine(tr("Start"), rule.markers.value(MarkerUsage::Start)));

@@ -158,6 +158,11 @@ void TestEncodingRanking::firstIsRight()
              qPrintable(list.join(QStringLiteral(" | "))));
     QVERIFY2(!first.tied, qPrintable(list.join(QStringLiteral(" | "))));
     QVERIFY(!first.evidence.isEmpty());
+    // The frames in the katakana table are no kanji: said, and no 100 % for it.
+    if (QByteArray(QTest::currentDataTag()).contains("katakana")) {
+        QVERIFY(first.warnings.join(QLatin1Char(' ')).contains(QStringLiteral("not its graphics")));
+        QVERIFY(first.score < 0.995);
+    }
     // Every other row reads differently and below it.
     for (int i = 1; i < p.encodings.size(); ++i) {
         QVERIFY(p.encodings.at(i).name != encoding

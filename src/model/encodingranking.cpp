@@ -506,6 +506,7 @@ EncodingRanking::Texts EncodingRanking::textsOf(const QByteArray &bytes,
         for (int i = 0; i < size; ++i) {
             const char c = data[i];
             if (frame[size_t(i)]) {
+                ++t.framesByPage[state.page];
                 t.frames.append(c);
                 t.evidence.append(' ');
                 framed = true;
@@ -809,6 +810,15 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
         for (int p = 0; p < selections.pages.size(); ++p) {
             const CodePageSelections::Page &page = selections.pages.at(p);
             const QByteArray high = t.highBytesByPage.value(p);
+            if (page.katakana && containsName(row, page.offered) && t.framesByPage.value(p) > 0) {
+                // Shift_JIS holds the table's letters, not its graphics.
+                warnings << tr("The printer is told to use %1 (%2) %3; %4 shows its letters but "
+                               "not its graphics: frames drawn with them show as other "
+                               "characters.")
+                                    .arg(page.name, page.command, countText(page.count),
+                                         QString::fromLatin1(c.name));
+                continue;
+            }
             if (high.isEmpty() || containsName(row, page.offered))
                 continue;
             QTextCodec *pageCodec =

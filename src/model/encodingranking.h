@@ -27,6 +27,8 @@ public:
         bool c1Bytes = false; // the evidence holds bytes 0x80 to 0x9F
         // The distinct bytes above ASCII printed in each selected table (-1: before any).
         QHash<int, QByteArray> highBytesByPage;
+        // How many bytes were left out as frames or graphics in each table (-1: before any).
+        QHash<int, int> framesByPage;
     };
     // At most cap bytes of text are taken, enough to tell encodings apart on large captures.
     static Texts textsOf(const QByteArray &bytes, const QVector<PrinterCommand> &commands,

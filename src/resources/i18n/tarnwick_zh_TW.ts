@@ -447,6 +447,10 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
         <source>the stream selects it (%1, %2)</source>
         <translation>資料流自己選用它（%1，%2）</translation>
     </message>
+    <message>
+        <source>The printer is told to use %1 (%2) %3; %4 shows its letters but not its graphics: frames drawn with them show as other characters.</source>
+        <translation>印表機被指示使用 %1（%2）%3；%4 能顯示其中的字母，卻不能顯示其中的圖形：用它們畫的框線會顯示成其他字元。</translation>
+    </message>
 </context>
 <context>
     <name>FilterRule</name>

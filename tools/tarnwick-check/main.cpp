@@ -187,7 +187,8 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
         o.insert(QStringLiteral("counts"), countsObject(counts));
         QJsonArray warnings;
         for (const QString &w : { p.codePageWarning, p.doubleEncodingHint }) {
-            for (const QString &line : w.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            const QStringList lines = w.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString &line : lines)
                 warnings.append(line);
         }
         o.insert(QStringLiteral("warnings"), warnings);
@@ -210,7 +211,8 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
         if (!p.codePages.isEmpty())
             print(tr("Code tables: %1").arg(p.codePages.summary()));
         for (const QString &w : { p.codePageWarning, p.doubleEncodingHint }) {
-            for (const QString &line : w.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            const QStringList lines = w.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString &line : lines)
                 print(tr("Warning: %1").arg(line));
         }
         print(tr("Markers:"));

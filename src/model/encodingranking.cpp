@@ -866,7 +866,8 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
                 for (int i = 0; i < unselected.size() && wrong.size() < 8; ++i) {
                     const QString mine = decode(c.codec, unselected.mid(i, 1));
                     const QString theirs = decode(other, unselected.mid(i, 1));
-                    if (mine != theirs && theirs.at(0).isLetter() && !wrong.contains(theirs))
+                    if (mine != theirs && !theirs.isEmpty() && theirs.at(0).isLetter()
+                        && !wrong.contains(theirs))
                         wrong << theirs;
                 }
                 if (wrong.isEmpty())

@@ -105,9 +105,11 @@ void TestSettingsProposal::samples()
 
     QCOMPARE(p.encoding(), encoding);
     QVERIFY(p.encodings.size() >= 3);
-    // Encodings that agree on every byte of the text tie; the first offered of them leads.
     QVERIFY(p.encodings.at(0).validUtf8 || p.encodings.at(0).score >= p.encodings.at(1).score);
-    QVERIFY(p.codePageWarning.isEmpty());
+    QVERIFY(!p.encodings.at(0).tied);
+    // A warning only where the stream itself selects a table the encoding does not show.
+    for (const QString &w : p.encodings.at(0).warnings)
+        QVERIFY2(w.startsWith(QStringLiteral("The printer is told to use")), qPrintable(w));
     QVERIFY(p.doubleEncodingHint.isEmpty());
 
     // Every slip is cut, none is empty or without its Start.

@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTimer>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -41,6 +42,7 @@ private slots:
     void useFromTheRetrievePage();
     void followsArrivingData();
     void choicesShapeWhatIsUsed();
+    void anotherEncodingShowsItsOwnWarnings();
     void openedByKeysOnTheDataDefinitionPage();
     void loadOnTheWelcomePage();
     void loadRefusesABadFile();
@@ -132,7 +134,7 @@ void TestSuggestSettings::useFromTheRetrievePage()
     QVERIFY(encodings && markers && rules && remaining);
     QCOMPARE(encodings->count(), 3);
     QVERIFY(encodings->item(0)->text().startsWith(QStringLiteral("UTF-8")));
-    QVERIFY(encodings->item(0)->text().contains(QStringLiteral("€4.20")));
+    QVERIFY(encodings->item(0)->text().contains(QStringLiteral("€")));
     QVERIFY2(markers->item(0)->text().contains(QStringLiteral("6 complete")),
              qPrintable(markers->item(0)->text()));
     QVERIFY(rules->topLevelItemCount() > 5);
@@ -215,6 +217,63 @@ void TestSuggestSettings::choicesShapeWhatIsUsed()
     QCOMPARE(w.model()->encoding(), second);
     QVERIFY(w.model()->filterRule().markers.at(MarkerUsage::Start).text.isEmpty());
     QVERIFY(!w.model()->filterRule().markers.at(MarkerUsage::End).text.isEmpty());
+}
+
+void TestSuggestSettings::anotherEncodingShowsItsOwnWarnings()
+{
+    // Greek receipts that select the ISO-8859-7 table themselves.
+    QTextCodec *greek = QTextCodec::codecForName("ISO-8859-7");
+    QByteArray bytes;
+    for (int i = 0; i < 3; ++i) {
+        bytes += QByteArrayLiteral("\x1b@\x1bt\x0f\x1b!\x30");
+        bytes += greek->fromUnicode(QStringLiteral("Φούρνος Η Γωνιά\r\n"));
+        bytes += QByteArrayLiteral("\x1b!\x00");
+        bytes +=
+                greek->fromUnicode(QStringLiteral("Ψωμί χωριάτικο 1,80\r\nΕυχαριστούμε πολύ!\r\n"));
+        bytes += QByteArrayLiteral("\x1dVA\x03");
+    }
+    Wizard w(nullptr);
+    QVERIFY(TestSupport::openWizard(w));
+    w.pageFlow()->goTo(WizardFlow::RetrieveData);
+    emit w.dataRead(bytes);
+    SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
+    auto *encodings = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedEncodings"));
+    auto *rules = dialog->findChild<QTreeWidget *>(QStringLiteral("SuggestedRules"));
+    auto *warning = dialog->findChild<QLabel *>(QStringLiteral("EncodingWarning"));
+    QVERIFY(encodings && rules && warning);
+    // The first row says why it leads; the table the stream selects raises no warning for it.
+    QVERIFY2(encodings->item(0)->text().startsWith(QStringLiteral("ISO-8859-7 (100%)")),
+             qPrintable(encodings->item(0)->text()));
+    QVERIFY(encodings->item(0)->text().contains(QStringLiteral("ESC t 15")));
+    QVERIFY(encodings->item(0)->text().contains(QStringLiteral("Ευχαριστούμε")));
+    QVERIFY(warning->isHidden());
+
+    // A rule left out stays out when another encoding is chosen; its warning shows.
+    const int ruleCount = rules->topLevelItemCount();
+    QVERIFY(ruleCount >= 3);
+    const QString leftOut = rules->topLevelItem(1)->text(0);
+    rules->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    encodings->setCurrentRow(1);
+    QVERIFY(dialog->chosenEncoding() != "ISO-8859-7");
+    QVERIFY(!warning->isHidden());
+    QVERIFY2(warning->text().contains(QStringLiteral("ESC t 15")), qPrintable(warning->text()));
+    QVERIFY(warning->text().contains(QStringLiteral("ISO-8859-7 shows it")));
+    QCOMPARE(rules->topLevelItemCount(), ruleCount);
+    for (int i = 0; i < rules->topLevelItemCount(); ++i) {
+        QCOMPARE(rules->topLevelItem(i)->checkState(0),
+                 rules->topLevelItem(i)->text(0) == leftOut ? Qt::Unchecked : Qt::Checked);
+    }
+    QCOMPARE(dialog->chosenRule().rules.size(), ruleCount - 1);
+    // Back to the first: its warnings again, the rule still out.
+    encodings->setCurrentRow(0);
+    QVERIFY(warning->isHidden());
+    QCOMPARE(dialog->chosenRule().rules.size(), ruleCount - 1);
+    encodings->setCurrentRow(1);
+    const QByteArray second = dialog->chosenEncoding();
+    const FilterRule shown = dialog->chosenRule();
+    dialog->use();
+    QCOMPARE(w.model()->encoding(), second);
+    QCOMPARE(w.model()->filterRule().rules, shown.rules);
 }
 
 void TestSuggestSettings::openedByKeysOnTheDataDefinitionPage()

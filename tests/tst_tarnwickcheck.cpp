@@ -146,6 +146,14 @@ void TestTarnwickCheck::suggestJson()
     QCOMPARE(encodings.at(0).toObject().value(QStringLiteral("name")).toString(),
              QStringLiteral("UTF-8"));
     QVERIFY(encodings.at(0).toObject().value(QStringLiteral("score")).isDouble());
+    QVERIFY(encodings.at(0).toObject().value(QStringLiteral("sameText")).isArray());
+    QCOMPARE(encodings.at(0).toObject().value(QStringLiteral("evidence")).toString(),
+             QStringLiteral("valid UTF-8"));
+    QCOMPARE(encodings.at(0).toObject().value(QStringLiteral("tied")).toBool(), false);
+    // The kiosk's printer is told nothing about code tables.
+    const QJsonObject tables = o.value(QStringLiteral("codeTables")).toObject();
+    QVERIFY(tables.value(QStringLiteral("tables")).toArray().isEmpty());
+    QCOMPARE(tables.value(QStringLiteral("switches")).toInt(), 0);
 
     const QJsonObject markers = o.value(QStringLiteral("markers")).toObject();
     QCOMPARE(markers.value(QStringLiteral("start"))
@@ -213,6 +221,10 @@ void TestTarnwickCheck::suggestText()
     QVERIFY(out.contains(QStringLiteral("ESC GS a n \u2014 alignment")));
     QVERIFY(out.contains(QStringLiteral("What the rules cannot clean:")));
     QVERIFY(out.contains(QStringLiteral("QR code data")));
+    // The deli's stream selects its code table with every slip.
+    QVERIFY2(out.contains(QStringLiteral("Code tables: The stream selects the code tables CP437 "
+                                         "(ESC GS t 1) 4 times.")),
+             qPrintable(out));
 }
 
 void TestTarnwickCheck::settingsSavedByTheWizard()

@@ -3,6 +3,8 @@
 
 #include "model/logcategories.h"
 #include "model/streamdecoder.h"
+#include "model/codepageselections.h"
+#include "model/encodingranking.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -24,165 +26,10 @@ QString tr(const char *text)
 // enough to tell them apart and keeps the ranking fast on large captures.
 constexpr int RankingSampleBytes = 64 * 1024;
 
-// Code pages printers use that the wizard does not offer, with the names Qt knows them by.
-const char *const unofferedCodePages[][2] = { { "IBM437", "CP437" },
-                                              { "IBM850", "CP850" },
-                                              { "IBM00858", "CP858" },
-                                              { "IBM866", "CP866" },
-                                              { "windows-1252", "CP1252" } };
-
 // As the wizard decodes: the proposal's texts and rules are those its views and the checker see.
 QString decode(QTextCodec *codec, const QByteArray &bytes)
 {
     return StreamDecoder::decodeWhole(codec->name(), bytes);
-}
-
-bool isCjkScript(QChar::Script s)
-{
-    return s == QChar::Script_Han || s == QChar::Script_Hiragana || s == QChar::Script_Katakana
-            || s == QChar::Script_Hangul || s == QChar::Script_Bopomofo;
-}
-
-// For the double-byte encodings: whether a character lies outside the part of the character
-// set that everyday text uses (by the lead byte of its encoding). Text decoded with the wrong
-// double-byte encoding is made of such characters.
-bool isRareIn(QTextCodec *codec, const QByteArray &encoding, QChar c)
-{
-    const QByteArray encoded = codec->fromUnicode(QString(c));
-    if (encoded.size() < 2)
-        return false;
-    const int lead = uchar(encoded.at(0));
-    if (encoding == "GBK" || encoding == "EUC-CN")
-        return !(lead >= 0xA1 && lead <= 0xA9) && !(lead >= 0xB0 && lead <= 0xD7);
-    if (encoding == "BIG5" || encoding == "BIG5-HKSCS")
-        return !(lead >= 0xA1 && lead <= 0xC6);
-    if (encoding == "SHIFT-JIS")
-        return !(lead >= 0x81 && lead <= 0x98);
-    if (encoding == "EUC-JP")
-        return !(lead >= 0xA1 && lead <= 0xCF) && lead != 0x8E;
-    if (encoding == "EUC-KR")
-        return !(lead >= 0xA1 && lead <= 0xC8);
-    return false;
-}
-
-bool isMultiByteText(const QByteArray &encoding)
-{
-    return encoding == "GBK" || encoding == "EUC-CN" || encoding == "BIG5"
-            || encoding == "BIG5-HKSCS" || encoding == "SHIFT-JIS" || encoding == "EUC-JP"
-            || encoding == "EUC-KR";
-}
-
-double scoreOf(const QString &text, const QByteArray &encoding, QTextCodec *codec)
-{
-    if (text.isEmpty())
-        return 0;
-    double bad = 0;
-    int cjk = 0;
-    int kana = 0;
-    QChar::Script previousScript = QChar::Script_Unknown;
-    bool previousWasLetter = false;
-    const bool multiByte = isMultiByteText(encoding);
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const ushort u = c.unicode();
-        if (u == QChar::ReplacementCharacter) {
-            bad += 3;
-            previousWasLetter = false;
-            continue;
-        }
-        const bool control =
-                (u < 32 && u != '\r' && u != '\n' && u != '\t') || (u >= 0x7f && u < 0xa0);
-        if (control || c.category() == QChar::Other_NotAssigned
-            || c.category() == QChar::Other_PrivateUse) {
-            bad += 2;
-        } else if (u == 0xa4 || u == 0xa6 || u == 0xa8 || u == 0xaf || u == 0xb4 || u == 0xb8
-                   || u == 0xac || u == 0xad || u == 0xb1 || u == 0xb5 || u == 0xb6) {
-            bad += 0.5; // symbols that show up where a multi-byte letter was read byte by byte
-        } else if (u >= 0x2500 && u <= 0x259f) {
-            bad += 1; // box drawing and blocks: what high bytes become in the DOS code pages
-        } else if (u >= 0x100 && c.category() == QChar::Symbol_Other) {
-            bad += 0.4; // other symbols beyond Latin-1: rare in receipts
-        } else if (u >= 0x1e00 && u <= 0x1eff) {
-            bad += 0.3; // dotted and Vietnamese letters: rare beside the everyday Latin ones
-        }
-        if (c.isLetter()) {
-            const QChar::Script script = c.script();
-            if (previousWasLetter && script != previousScript && script > QChar::Script_Common
-                && previousScript > QChar::Script_Common
-                && !(isCjkScript(script) && isCjkScript(previousScript)))
-                bad += 1;
-            if (multiByte && u >= 0x100 && isRareIn(codec, encoding, c))
-                bad += 0.7;
-            if (u >= 0xff61 && u <= 0xff9f)
-                bad += 0.1; // half-width katakana: real, but what wrong decodings are full of
-            if (isCjkScript(script))
-                ++cjk;
-            if (script == QChar::Script_Hiragana || script == QChar::Script_Katakana)
-                ++kana;
-            previousScript = script;
-            previousWasLetter = true;
-        } else {
-            previousWasLetter = false;
-        }
-    }
-    // Chinese and Japanese put no spaces between ideographs; Korean puts them between words,
-    // which tells Hangul read as Han apart.
-    if (multiByte && encoding != "EUC-KR") {
-        for (int i = 1; i + 1 < text.size(); ++i) {
-            if (text.at(i) == QLatin1Char(' ') && text.at(i - 1).script() == QChar::Script_Han
-                && text.at(i + 1).script() == QChar::Script_Han)
-                bad += 1;
-        }
-    }
-    double score = qMax(0.0, 1.0 - bad / text.size());
-    // Japanese is never written without kana; Han alone read as Japanese is another language.
-    if ((encoding == "SHIFT-JIS" || encoding == "EUC-JP") && cjk >= 6 && kana == 0)
-        score *= 0.9;
-    return score;
-}
-
-struct TextStretch
-{
-    qint64 from;
-    qint64 to;
-};
-
-// The bytes between the commands, each stretch ended by a line feed so that stretches do not
-// run into one another when decoded.
-QByteArray textBetween(const QByteArray &bytes, const QVector<PrinterCommand> &commands, int cap)
-{
-    QByteArray out;
-    qint64 at = 0;
-    auto take = [&](qint64 from, qint64 to) {
-        if (to > from && out.size() < cap) {
-            out.append(bytes.constData() + from, int(qMin<qint64>(to - from, cap - out.size())));
-            out.append('\n');
-        }
-    };
-    for (const PrinterCommand &c : commands) {
-        take(at, c.offset);
-        at = c.offset + c.length;
-        if (out.size() >= cap)
-            break;
-    }
-    take(at, bytes.size());
-    return out;
-}
-
-QString sampleLine(const QString &text)
-{
-    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        for (const QChar c : line) {
-            if (c.unicode() >= 0x80)
-                return line.trimmed();
-        }
-    }
-    for (const QString &line : lines) {
-        if (!line.trimmed().isEmpty())
-            return line.trimmed();
-    }
-    return QString();
 }
 
 // The first non-empty line of the text where it comes back later (a receipt's header), and the
@@ -266,8 +113,7 @@ TransactionCounts SettingsProposal::counts() const
 
 double SettingsProposal::decodingScore(const QString &text, const QByteArray &encoding)
 {
-    QTextCodec *codec = QTextCodec::codecForName(encoding);
-    return codec ? scoreOf(text, encoding, codec) : 0;
+    return EncodingRanking::score(text, encoding);
 }
 
 SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
@@ -277,68 +123,23 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
     SettingsProposal p;
     p.dialect = PrinterCommands::detectDialect(bytes);
     const QVector<PrinterCommand> commands = PrinterCommands::scan(bytes, p.dialect);
-    const QByteArray text = textBetween(bytes, commands, RankingSampleBytes);
-    const bool hasHighBytes =
-            std::any_of(text.cbegin(), text.cend(), [](char c) { return uchar(c) >= 0x80; });
 
-    // Encodings.
-    QList<Encoding> ranked;
+    // Encodings, judged by the text between the commands and the stream's own selections.
+    p.codePages = CodePageSelections::read(bytes, commands, p.dialect);
+    const CodePageSelections &selections = p.codePages;
     const QList<QByteArray> candidates =
             forcedEncoding.isEmpty() ? offered : QList<QByteArray>{ forcedEncoding };
-    for (const QByteArray &name : candidates) {
-        QTextCodec *codec = QTextCodec::codecForName(name);
-        if (!codec)
-            continue;
-        Encoding e;
-        e.name = name;
-        const QString decoded = decode(codec, text);
-        e.score = scoreOf(decoded, name, codec);
-        // Valid multi-byte UTF-8 is strong evidence: text in another encoding is hardly ever
-        // valid UTF-8, so it leads whatever the other scores.
-        e.validUtf8 =
-                name == "UTF-8" && hasHighBytes && !decoded.contains(QChar::ReplacementCharacter);
-        // Wide encodings turn 8-bit text into nonsense that still decodes.
-        if (name == "UTF-16" || name == "UTF-32")
-            e.score *= 0.5;
-        e.sample = sampleLine(decoded);
-        ranked.append(e);
-    }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Encoding &a, const Encoding &b) {
-        return a.score + a.validUtf8 > b.score + b.validUtf8;
-    });
-    p.encodings = ranked;
-    if (ranked.isEmpty())
+    p.encodings = EncodingRanking::rank(bytes, commands, selections, candidates);
+    if (p.encodings.isEmpty())
         return p;
-    QTextCodec *codec = QTextCodec::codecForName(ranked.first().name);
-    const QString bestText = decode(codec, text);
-
-    // A code page that is not offered, when it reads clearly better than every offered one.
-    if (forcedEncoding.isEmpty() && hasHighBytes) {
-        for (const auto &page : unofferedCodePages) {
-            QTextCodec *other = QTextCodec::codecForName(page[0]);
-            if (!other)
-                continue;
-            const QString otherText = decode(other, text);
-            const double score = scoreOf(otherText, page[0], other);
-            if (score <= ranked.first().score + 0.002)
-                continue;
-            // Single-byte code pages decode byte for byte, so the texts line up.
-            QStringList wrong;
-            for (int i = 0; i < otherText.size() && i < bestText.size() && wrong.size() < 8; ++i) {
-                const QChar c = otherText.at(i);
-                if (c != bestText.at(i) && c.isLetter() && !wrong.contains(QString(c)))
-                    wrong << QString(c);
-            }
-            p.codePageWarning =
-                    tr("The text looks like code page %1, which is not offered: letters such as "
-                       "%2 will show wrongly in every offered encoding.")
-                            .arg(latin1(page[1]), wrong.join(QStringLiteral(" ")));
-            break;
-        }
-    }
+    p.codePageWarning = p.encodings.first().warnings.join(QLatin1Char('\n'));
+    QTextCodec *codec = QTextCodec::codecForName(p.encodings.first().name);
+    const QString bestText = decode(
+            codec,
+            EncodingRanking::textsOf(bytes, commands, selections, RankingSampleBytes).printed);
 
     // Text sent as UTF-8 after being read with a single-byte encoding.
-    if (ranked.first().name == "UTF-8" && forcedEncoding.isEmpty()) {
+    if (p.encodings.first().name == "UTF-8" && forcedEncoding.isEmpty()) {
         bool allLatin1 = true;
         int high = 0;
         for (const QChar c : bestText) {
@@ -354,10 +155,10 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
             double innerScore = 0.97;
             for (const QByteArray &name : offered) {
                 QTextCodec *innerCodec = QTextCodec::codecForName(name);
-                if (!innerCodec || !isMultiByteText(name))
+                if (!innerCodec || !EncodingRanking::isMultiByte(name))
                     continue;
                 const QString undone = decode(innerCodec, once);
-                const double score = scoreOf(undone, name, innerCodec);
+                const double score = EncodingRanking::score(undone, name);
                 if (score > innerScore && !undone.contains(QChar::ReplacementCharacter)) {
                     inner = name;
                     innerScore = score;

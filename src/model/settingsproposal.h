@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "model/codepageselections.h"
 #include "model/filterrule.h"
 #include "model/printercommands.h"
 #include "model/transactioncounts.h"
@@ -8,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What the received bytes suggest: the encodings ranked by how well they decode the text
 // between the printer commands, markers made of the commands found, an ignore rule for every
@@ -21,6 +23,10 @@ struct SettingsProposal
         double score = 0; // 1 is a clean decoding, lower is worse
         bool validUtf8 = false; // multi-byte UTF-8 without a fault: it leads whatever the scores
         QString sample; // a line of the text decoded with it
+        QList<QByteArray> sameText; // other encodings that decode this stream to the same text
+        QString evidence; // why it ranks where it does, in a few words
+        QStringList warnings; // what it will show wrongly, and what the stream itself selects
+        bool tied = false; // another text reads exactly as well
     };
     struct Markers
     {
@@ -43,7 +49,8 @@ struct SettingsProposal
 
     PrinterCommands::Dialect dialect = PrinterCommands::EscPos;
     QList<Encoding> encodings; // best first
-    QString codePageWarning; // the bytes look like a code page that is not offered
+    CodePageSelections codePages; // the code tables and kanji mode the stream selects
+    QString codePageWarning; // the first encoding's warnings, one a line
     QString doubleEncodingHint; // the text looks encoded twice
     QList<Markers> markerChoices; // best first; the first is the proposal
     QList<Rule> rules; // in the order they are to be applied

@@ -2,20 +2,21 @@
 #include "pages/suggestsettingsdialog.h"
 
 #include "wizard/wizardmodel.h"
-#include "model/encodings.h"
+#include "pages/retrievedatapage.h"
 #include "pages/wizardsettings.h"
 #include "model/displaytext.h"
 #include "wizard/wizard.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalBlocker>
+#include <QTextCodec>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -31,6 +32,14 @@ QString markerText(const TransactionMarker &m)
     return m.matchType == MatchType::String
             ? SuggestSettingsDialog::tr("\"%1\"").arg(visibleText(m.text))
             : SuggestSettingsDialog::tr("\"%1\" (regular expression)").arg(visibleText(m.text));
+}
+
+// A rule by its command and its bytes, which stay the same whatever the encoding shows them as.
+QString ruleKey(const SettingsProposal::Rule &rule, const QByteArray &encoding)
+{
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    const QByteArray bytes = codec ? codec->fromUnicode(rule.entry.text) : rule.entry.text.toUtf8();
+    return rule.name + QLatin1Char('\n') + QString::fromLatin1(bytes.toHex());
 }
 
 QLabel *heading(const QString &text, QWidget *parent)
@@ -49,7 +58,7 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
 {
     setObjectName(QStringLiteral("SuggestSettingsDialog"));
     setWindowTitle(tr("Suggest Settings"));
-    resize(720, 540);
+    resize(780, 700);
 
     statusLabel = new QLabel(this);
     statusLabel->setWordWrap(true);
@@ -57,7 +66,9 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
     encodingList = new QListWidget(this);
     encodingList->setObjectName(QStringLiteral("SuggestedEncodings"));
     encodingList->setAccessibleName(tr("Encodings, best first"));
-    encodingList->setFixedHeight(64);
+    // Three rows of up to three lines each: the names, the evidence and a sample line.
+    encodingList->setFixedHeight(encodingList->fontMetrics().lineSpacing() * 9 + 12);
+    encodingList->setWordWrap(true);
     warningLabel = new QLabel(this);
     warningLabel->setObjectName(QStringLiteral("EncodingWarning"));
     warningLabel->setWordWrap(true);
@@ -112,8 +123,6 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
     layout->addWidget(remainingList);
     layout->addWidget(buttons);
 
-    connect(encodingList, &QListWidget::currentRowChanged, this,
-            &SuggestSettingsDialog::showChoices);
     connect(buttons, &QDialogButtonBox::accepted, this, &SuggestSettingsDialog::use);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     refreshTimer.setSingleShot(true);
@@ -121,6 +130,10 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
     connect(&refreshTimer, &QTimer::timeout, this, &SuggestSettingsDialog::refresh);
     connect(wizard->model(), &WizardModel::dataChanged, this,
             &SuggestSettingsDialog::scheduleRefresh);
+    connect(encodingList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && chosenEncoding() != choices.encoding())
+            showChoices();
+    });
     refresh();
 }
 
@@ -150,67 +163,85 @@ void SuggestSettingsDialog::scheduleRefresh()
 
 void SuggestSettingsDialog::refresh()
 {
-    const QByteArray data = wizard->model()->data();
+    const WizardModel *model = wizard->model();
+    data = model->data();
     // The choices survive a refresh where they still exist.
     const QByteArray encoding = chosenEncoding();
-    ranking = SettingsProposal::propose(data, availableEncodings());
+
+    current = SettingsProposal::propose(data, RetrieveDataPage::availableEncodings());
     statusLabel->setText(
             data.isEmpty() ? tr("Nothing has been received yet. Make a transaction on the "
                                 "device; the proposals follow the data as they arrive.")
                            : tr("Proposed from the %1 bytes received so far, in the %2 command "
                                 "set. Choose, then press Use; everything can still be edited.")
                                      .arg(QLocale().toString(qlonglong(data.size())),
-                                          ranking.dialect == PrinterCommands::StarLine
+                                          current.dialect == PrinterCommands::StarLine
                                                   ? tr("Star Line mode")
-                                                  : tr("ESC/POS")));
+                                                  : tr("ESC/POS"))
+                            + (current.codePages.isEmpty()
+                                       ? QString()
+                                       : QLatin1Char(' ') + current.codePages.summary()));
 
-    {
-        const QSignalBlocker quiet(encodingList);
-        encodingList->clear();
-        for (int i = 0; i < ranking.encodings.size() && i < 3; ++i) {
-            const SettingsProposal::Encoding &e = ranking.encodings.at(i);
-            auto *item = new QListWidgetItem(tr("%1 (%2%)  %3")
-                                                     .arg(QString::fromLatin1(e.name))
-                                                     .arg(qRound(e.score * 100))
-                                                     .arg(visibleText(e.sample)),
-                                             encodingList);
-            item->setData(Qt::UserRole, e.name);
+    const QSignalBlocker blocker(encodingList);
+    encodingList->clear();
+    for (int i = 0; i < current.encodings.size() && i < 3; ++i) {
+        const SettingsProposal::Encoding &e = current.encodings.at(i);
+        QString names = QString::fromLatin1(e.name);
+        if (!e.sameText.isEmpty()) {
+            QStringList same;
+            for (const QByteArray &n : e.sameText)
+                same << QString::fromLatin1(n);
+            names = tr("%1 = %2 here").arg(names, same.join(QStringLiteral(" = ")));
         }
-        int encodingRow = 0;
-        for (int i = 0; i < encodingList->count(); ++i) {
-            if (encodingList->item(i)->data(Qt::UserRole).toByteArray() == encoding)
-                encodingRow = i;
-        }
-        encodingList->setCurrentRow(encodingRow);
+        QString text = tr("%1 (%2%): %3").arg(names).arg(qRound(e.score * 100)).arg(e.evidence);
+        if (e.tied)
+            text += tr(" — a tie");
+        if (!e.sample.isEmpty())
+            text += QStringLiteral("\n    ") + visibleText(e.sample);
+        auto *item = new QListWidgetItem(text, encodingList);
+        item->setData(Qt::UserRole, e.name);
+        item->setData(Qt::UserRole + 1, i);
     }
-    QStringList warnings;
-    for (const QString &w : { ranking.codePageWarning, ranking.doubleEncodingHint }) {
-        if (!w.isEmpty())
-            warnings << w;
+    int encodingRow = 0;
+    for (int i = 0; i < encodingList->count(); ++i) {
+        if (encodingList->item(i)->data(Qt::UserRole).toByteArray() == encoding)
+            encodingRow = i;
     }
-    warningLabel->setText(warnings.join(QLatin1Char('\n')));
-    warningLabel->setVisible(!warnings.isEmpty());
+    encodingList->setCurrentRow(encodingRow);
     showChoices();
+    useButton->setEnabled(!current.encodings.isEmpty());
 }
 
-// The markers and rules are made for the chosen encoding's decoding, so that the rows read as
-// the rule table shows them after Use and cut as the wizard and tarnwick-check will.
 void SuggestSettingsDialog::showChoices()
 {
-    const QByteArray data = wizard->model()->data();
-    const QByteArray encoding = chosenEncoding();
+    // What the user changed stays: the marker row, the rules left out.
     const int markerRow = qMax(0, markerList->currentRow());
-    QStringList unchecked;
-    for (int i = 0; i < ruleTree->topLevelItemCount(); ++i) {
+    QSet<QString> unchecked;
+    for (int i = 0; i < ruleTree->topLevelItemCount() && i < choices.rules.size(); ++i) {
         if (ruleTree->topLevelItem(i)->checkState(0) == Qt::Unchecked)
-            unchecked << ruleTree->topLevelItem(i)->data(0, Qt::UserRole).toString();
+            unchecked.insert(ruleKey(choices.rules.at(i), choices.encoding()));
     }
-    current = encoding.isEmpty() || encoding == ranking.encoding()
-            ? ranking
-            : SettingsProposal::propose(data, availableEncodings(), encoding);
+
+    // Rules and markers are made for one encoding's decoding; another choice is proposed
+    // afresh for it, so that the lists show what Use applies.
+    const QByteArray encoding = chosenEncoding();
+    choices = encoding.isEmpty() || encoding == current.encoding()
+            ? current
+            : SettingsProposal::propose(data, RetrieveDataPage::availableEncodings(), encoding);
+
+    // The warnings of the chosen encoding.
+    QStringList warnings;
+    const QListWidgetItem *item = encodingList->currentItem();
+    const int row = item ? item->data(Qt::UserRole + 1).toInt() : 0;
+    if (row >= 0 && row < current.encodings.size())
+        warnings = current.encodings.at(row).warnings;
+    if (!current.doubleEncodingHint.isEmpty())
+        warnings << current.doubleEncodingHint;
+    warningLabel->setText(warnings.join(QLatin1Char('\n')));
+    warningLabel->setVisible(!warnings.isEmpty());
 
     markerList->clear();
-    for (const SettingsProposal::Markers &m : qAsConst(current.markerChoices)) {
+    for (const SettingsProposal::Markers &m : qAsConst(choices.markerChoices)) {
         new QListWidgetItem(tr("Start %1, End %2: %3")
                                     .arg(markerText(m.markers.value(MarkerUsage::Start)),
                                          markerText(m.markers.value(MarkerUsage::End)),
@@ -222,34 +253,27 @@ void SuggestSettingsDialog::showChoices()
     markerList->setCurrentRow(qMin(markerRow, markerList->count() - 1));
 
     ruleTree->clear();
-    // A rule is known again by its command and its place among the rules of that command, not
-    // by its text: the text changes with the encoding chosen.
-    QHash<QString, int> seen;
-    for (const SettingsProposal::Rule &r : qAsConst(current.rules)) {
-        auto *item = new QTreeWidgetItem(ruleTree);
-        item->setText(0, r.name);
-        item->setData(0, Qt::UserRole,
-                      QString(r.name + QLatin1Char('\n') + QString::number(seen[r.name]++)));
-        item->setCheckState(0,
-                            unchecked.contains(item->data(0, Qt::UserRole).toString())
-                                    ? Qt::Unchecked
-                                    : Qt::Checked);
-        item->setText(1, visibleText(r.entry.text));
+    for (const SettingsProposal::Rule &r : qAsConst(choices.rules)) {
+        auto *ruleItem = new QTreeWidgetItem(ruleTree);
+        ruleItem->setText(0, r.name);
+        ruleItem->setCheckState(0,
+                                unchecked.contains(ruleKey(r, choices.encoding())) ? Qt::Unchecked
+                                                                                   : Qt::Checked);
+        ruleItem->setText(1, visibleText(r.entry.text));
         // As the rule table shows the rule after Use.
-        item->setText(2, ruleDescription(r.entry.action, r.entry.replacement));
-        item->setText(3, QLocale().toString(r.occurrences));
+        ruleItem->setText(2, ruleDescription(r.entry.action, r.entry.replacement));
+        ruleItem->setText(3, QLocale().toString(r.occurrences));
     }
 
     remainingList->clear();
-    for (const SettingsProposal::Remaining &r : qAsConst(current.remaining)) {
+    for (const SettingsProposal::Remaining &r : qAsConst(choices.remaining)) {
         new QListWidgetItem(tr("%1: %2 bytes in %3 commands")
                                     .arg(r.name, QLocale().toString(qlonglong(r.bytes)),
                                          QLocale().toString(r.occurrences)),
                             remainingList);
     }
-    if (current.remaining.isEmpty() && !data.isEmpty())
+    if (choices.remaining.isEmpty() && !data.isEmpty())
         new QListWidgetItem(tr("Nothing: the rules clean every command found."), remainingList);
-    useButton->setEnabled(!current.encodings.isEmpty());
 }
 
 QByteArray SuggestSettingsDialog::chosenEncoding() const
@@ -262,18 +286,18 @@ FilterRule SuggestSettingsDialog::chosenRule() const
 {
     FilterRule rule;
     const int row = markerList->currentRow();
-    if (row >= 0 && row < current.markerChoices.size())
-        rule.markers = current.markerChoices.at(row).markers;
-    for (int i = 0; i < ruleTree->topLevelItemCount() && i < current.rules.size(); ++i) {
+    if (row >= 0 && row < choices.markerChoices.size())
+        rule.markers = choices.markerChoices.at(row).markers;
+    for (int i = 0; i < ruleTree->topLevelItemCount() && i < choices.rules.size(); ++i) {
         if (ruleTree->topLevelItem(i)->checkState(0) == Qt::Checked)
-            rule.rules.append(current.rules.at(i).entry);
+            rule.rules.append(choices.rules.at(i).entry);
     }
     return rule;
 }
 
 void SuggestSettingsDialog::use()
 {
-    // The rows on show were made for the chosen encoding: what they say is what is used.
+    // The lists show what is made for the chosen encoding: they are what is applied.
     WizardSettings::apply(wizard, chosenEncoding(), chosenRule());
     accept();
 }

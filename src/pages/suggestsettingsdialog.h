@@ -27,7 +27,6 @@ public:
 
     // Proposes again from everything received so far.
     void refresh();
-    // The proposal for the chosen encoding, whose markers and rules are on show.
     const SettingsProposal &proposal() const { return current; }
     // The choices as they stand: the selected encoding and markers, the checked rules.
     QByteArray chosenEncoding() const;
@@ -37,11 +36,14 @@ public:
 
 private:
     void scheduleRefresh();
+    // Shows the markers, rules and warnings for the chosen encoding, which Use applies.
     void showChoices();
 
     Wizard *wizard;
-    SettingsProposal ranking; // the encodings ranked, with the best one's markers and rules
     SettingsProposal current;
+    // The markers and rules for the chosen encoding: the proposal itself for the first one.
+    SettingsProposal choices;
+    QByteArray data;
     QTimer refreshTimer;
     QLabel *statusLabel;
     QListWidget *encodingList;

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QLocale>
@@ -384,6 +385,12 @@ private:
             session.setWizardEnvironment(QStringLiteral("HOME"), work->path());
             session.setWizardEnvironment(QStringLiteral("XDG_CONFIG_HOME"),
                                          work->filePath(QStringLiteral(".config")));
+        } else if (function == QLatin1String("suggestedEncodings")) {
+            // The bakery's printer stream at once: it selects its code table itself.
+            session.setDeviceArguments(
+                    { QStringLiteral("--sample"), QStringLiteral("printer-bakery-latin1"),
+                      QStringLiteral("--hold"), QStringLiteral("--chunk"), QStringLiteral("4096"),
+                      QStringLiteral("--interval"), QStringLiteral("0") });
         } else if (function == QLatin1String("viewsKeepPlace")) {
             // The sample receipts over and over, 1 KB every 10 ms.
             session.setDeviceArguments({ QStringLiteral("--loop"), QStringLiteral("--chunk"),
@@ -1407,6 +1414,35 @@ private slots:
                     && !markers.at(1).toObject().value("text").toString().isEmpty();
         }));
         QCOMPARE(cell(x->state(), 0, 0), QString());
+    }
+
+    // Another encoding chosen by keys: its own warning shows, and Use applies it.
+    void suggestedEncodings()
+    {
+        QVERIFY(reachRetrieveData());
+        const int size = int(QFileInfo(TestSupport::sourcePath(
+                                               QStringLiteral("samples/printer-bakery-latin1.bin")))
+                                     .size());
+        QVERIFY(size > 0);
+        QVERIFY(x->waitFor(
+                [size](const QJsonObject &s) { return s.value("received").toInt() >= size; },
+                10000));
+        QVERIFY(x->key(QStringLiteral("alt+s")));
+        QVERIFY(!settledGeometry(QStringLiteral("object=SuggestedEncodings")).isEmpty());
+        // The first encoding is the one the stream selects: no warning for it.
+        QVERIFY(x->geometry(QStringLiteral("object=EncodingWarning")).isEmpty());
+        QVERIFY(x->key(QStringLiteral("alt+e")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("focus").toString().contains(QLatin1String("SuggestedEncodings"));
+        }));
+        QVERIFY(x->key(QStringLiteral("Down")));
+        QVERIFY(!x->waitForGeometry(QStringLiteral("object=EncodingWarning")).isEmpty());
+        QVERIFY(x->key(QStringLiteral("alt+u")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            const QString encoding = s.value("encoding").toString();
+            return !encoding.isEmpty() && encoding != QLatin1String("ISO-8859-1")
+                    && !s.value("rules").toArray().isEmpty();
+        }));
     }
 
     void markerCommits_data()

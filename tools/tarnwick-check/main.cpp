@@ -113,9 +113,40 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
             QJsonObject entry;
             entry.insert(QStringLiteral("name"), QString::fromLatin1(e.name));
             entry.insert(QStringLiteral("score"), qRound(e.score * 10000) / 10000.0);
+            QJsonArray same;
+            for (const QByteArray &name : e.sameText)
+                same.append(QString::fromLatin1(name));
+            entry.insert(QStringLiteral("sameText"), same);
+            entry.insert(QStringLiteral("evidence"), e.evidence);
+            entry.insert(QStringLiteral("tied"), e.tied);
             encodings.append(entry);
         }
         o.insert(QStringLiteral("encodings"), encodings);
+        const CodePageSelections &pages = p.codePages;
+        QJsonArray tables;
+        for (const CodePageSelections::Page &t : pages.pages) {
+            tables.append(QJsonObject{ { QStringLiteral("command"), t.command },
+                                       { QStringLiteral("name"), t.name },
+                                       { QStringLiteral("count"), t.count },
+                                       { QStringLiteral("first"), double(t.firstOffset) } });
+        }
+        QJsonArray sets;
+        for (const CodePageSelections::Page &t : pages.characterSets) {
+            sets.append(QJsonObject{ { QStringLiteral("command"), t.command },
+                                     { QStringLiteral("name"), t.name },
+                                     { QStringLiteral("count"), t.count } });
+        }
+        QJsonArray switchOffsets;
+        for (qint64 at : pages.switchOffsets)
+            switchOffsets.append(double(at));
+        o.insert(QStringLiteral("codeTables"),
+                 QJsonObject{ { QStringLiteral("tables"), tables },
+                              { QStringLiteral("switches"), pages.switches },
+                              { QStringLiteral("switchOffsets"), switchOffsets },
+                              { QStringLiteral("characterSets"), sets },
+                              { QStringLiteral("kanjiOn"), pages.kanjiOn },
+                              { QStringLiteral("kanjiOff"), pages.kanjiOff },
+                              { QStringLiteral("kanjiSystem"), pages.kanjiSystem } });
         o.insert(QStringLiteral("markers"), SettingsFile::markersObject(rule.markers, toNotation));
         QJsonArray rules = SettingsFile::rulesArray(rule.rules, toNotation);
         for (int i = 0; i < rules.size(); ++i) {
@@ -137,8 +168,9 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
         o.insert(QStringLiteral("counts"), countsObject(counts));
         QJsonArray warnings;
         for (const QString &w : { p.codePageWarning, p.doubleEncodingHint }) {
-            if (!w.isEmpty())
-                warnings.append(w);
+            const QStringList lines = w.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString &line : lines)
+                warnings.append(line);
         }
         o.insert(QStringLiteral("warnings"), warnings);
         std::fputs(QJsonDocument(o).toJson(QJsonDocument::Indented).constData(), stdout);
@@ -146,16 +178,24 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
         print(tr("Encodings, best first:"));
         for (int i = 0; i < p.encodings.size(); ++i) {
             const SettingsProposal::Encoding &e = p.encodings.at(i);
-            QString line = QStringLiteral("  %1  %2")
-                                   .arg(QString::fromLatin1(e.name), -12)
-                                   .arg(e.score, 0, 'f', 4);
+            QStringList names{ QString::fromLatin1(e.name) };
+            for (const QByteArray &name : e.sameText)
+                names << QString::fromLatin1(name);
+            QString line = QStringLiteral("  %1  %2  %3")
+                                   .arg(names.join(QStringLiteral(" = ")), -12)
+                                   .arg(e.score, 0, 'f', 4)
+                                   .arg(e.evidence);
             if (i < 3 && !e.sample.isEmpty())
-                line += QStringLiteral("  ") + visibleText(e.sample);
+                line += QStringLiteral("
+      ") + visibleText(e.sample);
             print(line);
         }
+        if (!p.codePages.isEmpty())
+            print(tr("Code tables: %1").arg(p.codePages.summary()));
         for (const QString &w : { p.codePageWarning, p.doubleEncodingHint }) {
-            if (!w.isEmpty())
-                print(tr("Warning: %1").arg(w));
+            const QStringList lines = w.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString &line : lines)
+                print(tr("Warning: %1").arg(line));
         }
         print(tr("Markers:"));
         print(markerLine(tr("Start"), rule.markers.value(MarkerUsage::Start)));

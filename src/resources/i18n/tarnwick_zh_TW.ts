@@ -17,6 +17,45 @@
     </message>
 </context>
 <context>
+    <name>CodePageSelections</name>
+    <message>
+        <source>%1 (%2) once</source>
+        <translation>%1（%2）一次</translation>
+    </message>
+    <message>
+        <source>%1 (%2) %3 times</source>
+        <translation>%1（%2）%3 次</translation>
+    </message>
+    <message>
+        <source>once</source>
+        <translation>一次</translation>
+    </message>
+    <message>
+        <source>%1 times</source>
+        <translation>%1 次</translation>
+    </message>
+    <message>
+        <source>The stream selects the code tables %1.</source>
+        <translation>資料流選用的字碼表：%1。</translation>
+    </message>
+    <message>
+        <source>It switches from one to another %1, first at byte %2.</source>
+        <translation>它在字碼表之間切換 %1，第一次在位元組 %2。</translation>
+    </message>
+    <message>
+        <source>It selects the %1 character set (%2) %3.</source>
+        <translation>它選用 %1 字元集（%2）%3。</translation>
+    </message>
+    <message>
+        <source>It turns kanji mode on (%1) %2.</source>
+        <translation>它開啟漢字模式（%1）%2。</translation>
+    </message>
+    <message>
+        <source>It turns %1 kanji mode on (%2) %3.</source>
+        <translation>它開啟 %1 漢字模式（%2）%3。</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>unexpected argument &apos;%1&apos;</source>
@@ -327,6 +366,153 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
     <message>
         <source>&amp;Load settings…</source>
         <translation>載入設定(&amp;L)…</translation>
+    </message>
+</context>
+<context>
+    <name>EncodingRanking</name>
+    <message>
+        <source>once</source>
+        <translation>一次</translation>
+    </message>
+    <message>
+        <source>%1 times</source>
+        <translation>%1 次</translation>
+    </message>
+    <message>
+        <source>The stream switches code table %1 (first at byte %2): %3. One encoding cannot show all of it.</source>
+        <translation>資料流切換字碼表 %1（第一次在位元組 %2）：%3。單一編碼無法正確顯示全部內容。</translation>
+    </message>
+    <message>
+        <source>The printer is told to use the %1 character set (%2) %3: some ASCII signs such as [ \ ] { | } print as letters there, which no encoding shows.</source>
+        <translation>印表機被指示使用 %1 字元集（%2）%3：部分 ASCII 符號（如 [ \ ] { | }）在那裡會印成字母，任何編碼都無法如此顯示。</translation>
+    </message>
+    <message>
+        <source>valid UTF-8</source>
+        <translation>有效的 UTF-8</translation>
+    </message>
+    <message>
+        <source>the stream turns kanji mode on (%1)</source>
+        <translation>資料流開啟漢字模式（%1）</translation>
+    </message>
+    <message>
+        <source>letters of %1</source>
+        <translation>%1 的字母</translation>
+    </message>
+    <message>
+        <source>box drawing read as letters</source>
+        <translation>框線被讀成字母</translation>
+    </message>
+    <message>
+        <source>bytes it cannot decode</source>
+        <translation>有無法解碼的位元組</translation>
+    </message>
+    <message>
+        <source>control characters in the text</source>
+        <translation>文字中有控制字元</translation>
+    </message>
+    <message>
+        <source>letters read as box drawing</source>
+        <translation>字母被讀成框線</translation>
+    </message>
+    <message>
+        <source>words of mixed scripts</source>
+        <translation>字詞中混雜不同文字系統</translation>
+    </message>
+    <message>
+        <source>full-width letters beside ASCII</source>
+        <translation>全形字母緊鄰 ASCII</translation>
+    </message>
+    <message>
+        <source>rare characters</source>
+        <translation>罕見字元</translation>
+    </message>
+    <message>
+        <source>symbols inside the text</source>
+        <translation>文字中夾雜符號</translation>
+    </message>
+    <message>
+        <source>words of accented letters only</source>
+        <translation>字詞全由帶重音的字母組成</translation>
+    </message>
+    <message>
+        <source>capitals inside words</source>
+        <translation>字詞中間出現大寫</translation>
+    </message>
+    <message>
+        <source>ideographs without kana</source>
+        <translation>只有漢字而沒有假名</translation>
+    </message>
+    <message>
+        <source>reads less like a language than %1</source>
+        <translation>比 %1 更不像一種語言</translation>
+    </message>
+    <message>
+        <source>plain ASCII, alike in every encoding</source>
+        <translation>純 ASCII，各種編碼顯示皆相同</translation>
+    </message>
+    <message>
+        <source>no sign of a wrong decoding</source>
+        <translation>沒有解碼錯誤的跡象</translation>
+    </message>
+    <message>
+        <source>the stream asks for two-byte characters</source>
+        <translation>資料流要求雙位元組字元</translation>
+    </message>
+    <message>
+        <source>the stream selects %1</source>
+        <translation>資料流選用 %1</translation>
+    </message>
+    <message>
+        <source>The printer is told to use %1 (%2) %3; no offered encoding has that table, so its characters will show wrongly.</source>
+        <translation>印表機被指示使用 %1（%2）%3；可選的編碼都沒有這個字碼表，因此其中的字元會顯示錯誤。</translation>
+    </message>
+    <message>
+        <source>%1 as %2</source>
+        <translation>%1 顯示為 %2</translation>
+    </message>
+    <message>
+        <source>the offered encodings lack it</source>
+        <translation>可選的編碼中沒有它</translation>
+    </message>
+    <message>
+        <source>%1 shows it</source>
+        <translation>%1 可以正確顯示</translation>
+    </message>
+    <message>
+        <source>The printer is told to use %1 (%2) %3; %4: %5 shows %6.</source>
+        <translation>印表機被指示使用 %1（%2）%3；%4：%5 會把 %6。</translation>
+    </message>
+    <message>
+        <source>The text looks like code page %1, which is not offered: letters such as %2 will show wrongly in every offered encoding.</source>
+        <translation>文字看起來是字碼頁 %1，但它不在可選的編碼中：像 %2 這樣的字母在每一種可選編碼中都會顯示錯誤。</translation>
+    </message>
+    <message>
+        <source>Lines of box drawing in CP437, the printers&apos; power-on table, will show as letters in %1.</source>
+        <translation>CP437（印表機開機時的字碼表）中的框線在 %1 中會顯示成字母。</translation>
+    </message>
+    <message>
+        <source>The printer is told to print two-byte characters (%1) %2; %3 reads them byte by byte.</source>
+        <translation>印表機被指示列印雙位元組字元（%1）%2；%3 卻逐位元組讀取它們。</translation>
+    </message>
+    <message>
+        <source>The printer is told to print %1 kanji (%2) %3; %4 reads them otherwise.</source>
+        <translation>印表機被指示列印 %1 漢字（%2）%3；%4 卻以其他方式讀取它們。</translation>
+    </message>
+    <message>
+        <source>%1 reads this text as well as %2, though differently; nothing in the bytes tells them apart: compare a receipt line with the paper.</source>
+        <translation>%1 與 %2 讀這段文字一樣通順，但結果不同；位元組本身無法分辨兩者：請拿一行收據與紙本對照。</translation>
+    </message>
+    <message>
+        <source>no text received yet</source>
+        <translation>尚未收到文字</translation>
+    </message>
+    <message>
+        <source>the stream selects it (%1, %2)</source>
+        <translation>資料流自己選用它（%1，%2）</translation>
+    </message>
+    <message>
+        <source>The printer is told to use %1 (%2) %3; %4 shows its letters but not its graphics: frames drawn with them show as other characters.</source>
+        <translation>印表機被指示使用 %1（%2）%3；%4 能顯示其中的字母，卻不能顯示其中的圖形：用它們畫的框線會顯示成其他字元。</translation>
     </message>
 </context>
 <context>
@@ -855,10 +1041,6 @@ The file was not written.</source>
 <context>
     <name>SettingsProposal</name>
     <message>
-        <source>The text looks like code page %1, which is not offered: letters such as %2 will show wrongly in every offered encoding.</source>
-        <translation>文字看起來是字碼頁 %1，但它不在可選的編碼中：像 %2 這樣的字母在每一種可選編碼中都會顯示錯誤。</translation>
-    </message>
-    <message>
         <source>The text looks encoded twice: %1 text read as ISO-8859-1 and sent as UTF-8. The sender&apos;s settings need mending; no encoding here shows it right.</source>
         <translation>文字看起來被編碼了兩次：%1 文字被當成 ISO-8859-1 讀取後以 UTF-8 送出。需要修正傳送端的設定；這裡沒有任何編碼能正確顯示。</translation>
     </message>
@@ -990,10 +1172,6 @@ The file was not written.</source>
         <translation>ESC/POS</translation>
     </message>
     <message>
-        <source>%1 (%2%)  %3</source>
-        <translation>%1（%2%）  %3</translation>
-    </message>
-    <message>
         <source>Start %1, End %2: %3</source>
         <translation>開始 %1，結束 %2：%3</translation>
     </message>
@@ -1008,6 +1186,18 @@ The file was not written.</source>
     <message>
         <source>Nothing: the rules clean every command found.</source>
         <translation>沒有：規則已清除找到的所有指令。</translation>
+    </message>
+    <message>
+        <source>%1 = %2 here</source>
+        <translation>%1 = %2（此處相同）</translation>
+    </message>
+    <message>
+        <source>%1 (%2%): %3</source>
+        <translation>%1（%2%）：%3</translation>
+    </message>
+    <message>
+        <source> — a tie</source>
+        <translation> — 不分高下</translation>
     </message>
 </context>
 <context>

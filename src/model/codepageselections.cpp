@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "model/codepageselections.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QLocale>
+#include <QTextCodec>
+
+#include <algorithm>
+
+namespace {
+
+struct TableEntry
+{
+    int n;
+    const char *name;
+    const char *codec; // the codec matching the table, or null
+    const char *offered; // the offered encoding showing it alike, or null
+};
+
+// ESC t n of ESC/POS, as the public command references number the tables.
+const TableEntry escPosTables[] = {
+    { 0, "CP437", "IBM437", nullptr },
+    { 1, "Katakana", nullptr, "SHIFT-JIS" },
+    { 2, "CP850", "IBM850", nullptr },
+    { 3, "CP860", "IBM860", nullptr },
+    { 4, "CP863", "IBM863", nullptr },
+    { 5, "CP865", "IBM865", nullptr },
+    { 6, "Hiragana", nullptr, nullptr },
+    { 7, "one-pass Kanji", nullptr, nullptr },
+    { 8, "one-pass Kanji", nullptr, nullptr },
+    { 11, "CP851", nullptr, nullptr },
+    { 12, "CP853", nullptr, nullptr },
+    { 13, "CP857", "IBM857", nullptr },
+    { 14, "CP737", nullptr, nullptr },
+    { 15, "ISO-8859-7", "ISO-8859-7", "ISO-8859-7" },
+    { 16, "WPC1252", "windows-1252", "ISO-8859-1" },
+    { 17, "CP866", "IBM866", nullptr },
+    { 18, "CP852", "IBM852", nullptr },
+    { 19, "CP858", "IBM00858", nullptr },
+    { 20, "Thai 42", nullptr, nullptr },
+    { 21, "Thai 11", nullptr, nullptr },
+    { 22, "Thai 13", nullptr, nullptr },
+    { 23, "Thai 14", nullptr, nullptr },
+    { 24, "Thai 16", nullptr, nullptr },
+    { 25, "Thai 17", nullptr, nullptr },
+    { 26, "Thai 18", nullptr, nullptr },
+    { 30, "TCVN-3", nullptr, nullptr },
+    { 31, "TCVN-3 capitals", nullptr, nullptr },
+    { 32, "CP720", nullptr, nullptr },
+    { 33, "WPC775", nullptr, nullptr },
+    { 34, "CP855", "IBM855", nullptr },
+    { 35, "CP861", "IBM861", nullptr },
+    { 36, "CP862", "IBM862", nullptr },
+    { 37, "CP864", nullptr, nullptr },
+    { 38, "CP869", nullptr, nullptr },
+    { 39, "ISO-8859-2", "ISO-8859-2", "ISO-8859-2" },
+    { 40, "ISO-8859-15", "ISO-8859-15", "ISO-8859-15" },
+    { 41, "CP1098", nullptr, nullptr },
+    { 42, "CP1118", nullptr, nullptr },
+    { 43, "CP1119", nullptr, nullptr },
+    { 44, "CP1125", nullptr, nullptr },
+    { 45, "WPC1250", "windows-1250", nullptr },
+    { 46, "WPC1251", "windows-1251", nullptr },
+    { 47, "WPC1253", "windows-1253", nullptr },
+    { 48, "WPC1254", "windows-1254", nullptr },
+    { 49, "WPC1255", "windows-1255", nullptr },
+    { 50, "WPC1256", "windows-1256", nullptr },
+    { 51, "WPC1257", "windows-1257", nullptr },
+    { 52, "WPC1258", "windows-1258", nullptr },
+    { 53, "KZ-1048", nullptr, nullptr },
+    { 255, "user-defined page", nullptr, nullptr },
+};
+
+// ESC GS t n of Star Line mode.
+const TableEntry starTables[] = {
+    { 0, "CP437", "IBM437", nullptr },
+    { 1, "CP437", "IBM437", nullptr },
+    { 2, "Katakana", nullptr, "SHIFT-JIS" },
+    { 3, "CP437", "IBM437", nullptr },
+    { 4, "CP858", "IBM00858", nullptr },
+    { 5, "CP852", "IBM852", nullptr },
+    { 6, "CP860", "IBM860", nullptr },
+    { 7, "CP861", "IBM861", nullptr },
+    { 8, "CP863", "IBM863", nullptr },
+    { 9, "CP865", "IBM865", nullptr },
+    { 10, "CP866", "IBM866", nullptr },
+    { 11, "CP855", "IBM855", nullptr },
+    { 12, "CP857", "IBM857", nullptr },
+    { 13, "CP862", "IBM862", nullptr },
+    { 14, "CP864", nullptr, nullptr },
+    { 15, "CP737", nullptr, nullptr },
+    { 16, "CP851", nullptr, nullptr },
+    { 17, "CP869", nullptr, nullptr },
+    { 18, "CP928", nullptr, nullptr },
+    { 19, "CP772", nullptr, nullptr },
+    { 20, "CP774", nullptr, nullptr },
+    { 21, "CP874", nullptr, nullptr },
+    { 32, "CP1252", "windows-1252", "ISO-8859-1" },
+    { 33, "CP1250", "windows-1250", nullptr },
+    { 34, "CP1251", "windows-1251", nullptr },
+    { 255, "user-defined page", nullptr, nullptr },
+};
+
+// ESC R n: 7-bit sets that put letters in place of some ASCII signs.
+const char *const characterSetNames[] = {
+    "U.S.A.",           "France", "Germany", "U.K.",       "Denmark I", "Sweden",        "Italy",
+    "Spain I",          "Japan",  "Norway",  "Denmark II", "Spain II",  "Latin America", "Korea",
+    "Slovenia/Croatia", "China"
+};
+
+constexpr char ESC = 0x1b, GS = 0x1d, FS = 0x1c;
+
+int byteAt(const QByteArray &bytes, qint64 at)
+{
+    return at >= 0 && at < bytes.size() ? static_cast<unsigned char>(bytes.at(int(at))) : -1;
+}
+
+// Star accepts the digit characters for small arguments.
+int starArgument(int n)
+{
+    if (n >= '0' && n <= '9')
+        return n - '0';
+    if (n >= 'A' && n <= 'F')
+        return n - 'A' + 10;
+    return n;
+}
+
+CodePageSelections::Page pageFor(int n, bool star)
+{
+    CodePageSelections::Page page;
+    page.command = star ? QStringLiteral("ESC GS t %1").arg(n) : QStringLiteral("ESC t %1").arg(n);
+    page.name = QStringLiteral("table %1").arg(n);
+    const TableEntry *begin = star ? std::begin(starTables) : std::begin(escPosTables);
+    const TableEntry *end = star ? std::end(starTables) : std::end(escPosTables);
+    for (const TableEntry *t = begin; t != end; ++t) {
+        if (t->n != n)
+            continue;
+        page.name = QLatin1String(t->name);
+        if (t->codec && QTextCodec::codecForName(t->codec))
+            page.codec = t->codec;
+        if (t->offered)
+            page.offered = t->offered;
+        page.katakana = page.name == QLatin1String("Katakana");
+    }
+    return page;
+}
+
+} // namespace
+
+CodePageSelections CodePageSelections::read(const QByteArray &bytes,
+                                            const QVector<PrinterCommand> &commands,
+                                            PrinterCommands::Dialect dialect)
+{
+    CodePageSelections s;
+    const bool star = dialect == PrinterCommands::StarLine;
+    QHash<int, int> indexOfTable;
+    State state;
+    auto change = [&](qint64 at) {
+        if (!s.changes.isEmpty() && s.changes.last().offset == at)
+            s.changes.last().state = state;
+        else
+            s.changes.append({ at, state });
+    };
+    for (const PrinterCommand &c : commands) {
+        if (c.kind == PrinterCommand::Control || c.kind == PrinterCommand::Payload)
+            continue;
+        const int b0 = byteAt(bytes, c.offset);
+        const int b1 = byteAt(bytes, c.offset + 1);
+        const qint64 after = c.offset + c.length;
+        if (c.kind == PrinterCommand::Init) {
+            // Initialising restores the power-on table and leaves kanji mode.
+            state = State();
+            change(after);
+            continue;
+        }
+        if (b0 != ESC && b0 != FS)
+            continue;
+        int table = -1;
+        if (!star && b0 == ESC && b1 == 't' && c.length >= 3)
+            table = byteAt(bytes, c.offset + 2);
+        else if (star && b0 == ESC && b1 == GS && byteAt(bytes, c.offset + 2) == 't'
+                 && c.length >= 4)
+            table = byteAt(bytes, c.offset + 3);
+        if (table >= 0) {
+            // Streams select their table with every receipt: each one is looked up once.
+            int index = indexOfTable.value(table, -1);
+            if (index < 0) {
+                Page page = pageFor(table, star);
+                page.firstOffset = c.offset;
+                s.pages.append(page);
+                index = s.pages.size() - 1;
+                indexOfTable.insert(table, index);
+            }
+            ++s.pages[index].count;
+            if (state.page >= 0 && state.page != index
+                && s.pages.at(state.page).name != s.pages.at(index).name) {
+                ++s.switches;
+                if (s.switchOffsets.size() < 8)
+                    s.switchOffsets.append(c.offset);
+            }
+            state.page = index;
+            change(after);
+            continue;
+        }
+        if (b0 == ESC && b1 == 'R' && c.length >= 3) {
+            int n = byteAt(bytes, c.offset + 2);
+            if (star)
+                n = starArgument(n);
+            if (n <= 0)
+                continue;
+            const QString command = QStringLiteral("ESC R %1").arg(n);
+            auto it = std::find_if(s.characterSets.begin(), s.characterSets.end(),
+                                   [&](const Page &p) { return p.command == command; });
+            if (it == s.characterSets.end()) {
+                Page set;
+                set.command = command;
+                set.name = n < int(std::size(characterSetNames))
+                        ? QLatin1String(characterSetNames[n])
+                        : QStringLiteral("set %1").arg(n);
+                set.firstOffset = c.offset;
+                s.characterSets.append(set);
+                it = s.characterSets.end() - 1;
+            }
+            ++it->count;
+            continue;
+        }
+        bool kanjiChange = false;
+        bool kanji = false;
+        if (!star && b0 == FS && (b1 == '&' || b1 == '.')) {
+            kanjiChange = true;
+            kanji = b1 == '&';
+            if (kanji && s.kanjiCommand.isEmpty())
+                s.kanjiCommand = QStringLiteral("FS &");
+        } else if (!star && b0 == FS && b1 == 'C' && c.length >= 3) {
+            const int n = byteAt(bytes, c.offset + 2);
+            if (n == 0 || n == '0') {
+                s.kanjiSystem = QStringLiteral("JIS");
+                s.kanjiEncoding.clear();
+            } else if (n == 1 || n == '1' || n == 2 || n == '2') {
+                s.kanjiSystem = QStringLiteral("Shift_JIS");
+                s.kanjiEncoding = "SHIFT-JIS";
+            }
+            continue;
+        } else if (star && b0 == ESC && b1 == '$') {
+            // ESC $ n: Shift JIS kanji mode on (1) or off (0). The argument follows the
+            // command's first two bytes, inside it or just after it.
+            const int n = starArgument(byteAt(bytes, c.offset + 2));
+            if (n != 0 && n != 1)
+                continue;
+            kanjiChange = true;
+            kanji = n == 1;
+            if (kanji) {
+                s.kanjiSystem = QStringLiteral("Shift_JIS");
+                s.kanjiEncoding = "SHIFT-JIS";
+                if (s.kanjiCommand.isEmpty())
+                    s.kanjiCommand = QStringLiteral("ESC $ 1");
+            }
+        }
+        if (kanjiChange) {
+            if (kanji)
+                ++s.kanjiOn;
+            else
+                ++s.kanjiOff;
+            state.kanji = kanji;
+            change(star && c.length == 2 ? after + 1 : after);
+        }
+    }
+    return s;
+}
+
+CodePageSelections::State CodePageSelections::stateAt(qint64 offset) const
+{
+    // The last change at or before the offset.
+    auto it = std::upper_bound(changes.cbegin(), changes.cend(), offset,
+                               [](qint64 at, const Change &c) { return at < c.offset; });
+    if (it == changes.cbegin())
+        return State();
+    return (it - 1)->state;
+}
+
+int CodePageSelections::mainPage() const
+{
+    int best = -1;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (best < 0 || pages.at(i).count > pages.at(best).count)
+            best = i;
+    }
+    return best;
+}
+
+QString CodePageSelections::pagesText() const
+{
+    QStringList parts;
+    for (const Page &p : pages) {
+        parts << (p.count == 1
+                          ? QCoreApplication::translate("CodePageSelections", "%1 (%2) once")
+                                    .arg(p.name, p.command)
+                          : QCoreApplication::translate("CodePageSelections", "%1 (%2) %3 times")
+                                    .arg(p.name, p.command, QLocale().toString(p.count)));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString CodePageSelections::summary() const
+{
+    auto tr = [](const char *text) {
+        return QCoreApplication::translate("CodePageSelections", text);
+    };
+    auto times = [&](int n) {
+        return n == 1 ? tr("once") : tr("%1 times").arg(QLocale().toString(n));
+    };
+    QStringList parts;
+    if (!pages.isEmpty())
+        parts << tr("The stream selects the code tables %1.").arg(pagesText());
+    if (switches > 0) {
+        parts << tr("It switches from one to another %1, first at byte %2.")
+                         .arg(times(switches), QLocale().toString(switchOffsets.value(0)));
+    }
+    for (const Page &set : characterSets) {
+        parts << tr("It selects the %1 character set (%2) %3.")
+                         .arg(set.name, set.command, times(set.count));
+    }
+    if (kanjiOn > 0) {
+        parts << (kanjiSystem.isEmpty()
+                          ? tr("It turns kanji mode on (%1) %2.").arg(kanjiCommand, times(kanjiOn))
+                          : tr("It turns %1 kanji mode on (%2) %3.")
+                                    .arg(kanjiSystem, kanjiCommand, times(kanjiOn)));
+    }
+    return parts.join(QLatin1Char(' '));
+}

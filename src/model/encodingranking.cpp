@@ -1,0 +1,916 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "model/encodingranking.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTextCodec>
+
+#include <unicode/ucsdet.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("EncodingRanking", text);
+}
+
+QString latin1(const char *s)
+{
+    return QString::fromLatin1(s);
+}
+
+QString decode(QTextCodec *codec, const QByteArray &bytes)
+{
+    QTextCodec::ConverterState state(QTextCodec::DefaultConversion);
+    return codec->toUnicode(bytes.constData(), bytes.size(), &state);
+}
+
+bool isBoxDrawing(ushort u)
+{
+    return u >= 0x2500 && u <= 0x25a0;
+}
+
+// Which bytes a single-byte table prints as box drawing and blocks.
+std::array<bool, 256> boxBytesOf(QTextCodec *codec)
+{
+    std::array<bool, 256> box{};
+    for (int b = 0x80; b < 256; ++b) {
+        const char c = char(b);
+        const QString s = decode(codec, QByteArray(&c, 1));
+        box[size_t(b)] = s.size() == 1 && isBoxDrawing(s.at(0).unicode());
+    }
+    return box;
+}
+
+bool isAsciiLetter(int b)
+{
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
+
+// Whether the bytes are valid UTF-8 with at least one multi-byte sequence.
+bool isMultiByteUtf8(const char *data, int size)
+{
+    bool multi = false;
+    for (int i = 0; i < size;) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        int follow = 0;
+        if (b < 0x80)
+            follow = 0;
+        else if (b >= 0xc2 && b <= 0xdf)
+            follow = 1;
+        else if (b >= 0xe0 && b <= 0xef)
+            follow = 2;
+        else if (b >= 0xf0 && b <= 0xf4)
+            follow = 3;
+        else
+            return false;
+        for (int k = 1; k <= follow; ++k) {
+            if (i + k >= size || (static_cast<unsigned char>(data[i + k]) & 0xc0) != 0x80)
+                return false;
+        }
+        multi |= follow > 0;
+        i += follow + 1;
+    }
+    return multi;
+}
+
+bool isCjkScript(QChar::Script s)
+{
+    return s == QChar::Script_Han || s == QChar::Script_Hiragana || s == QChar::Script_Katakana
+            || s == QChar::Script_Hangul || s == QChar::Script_Bopomofo;
+}
+
+// For the double-byte encodings: whether a character lies outside the part of the character
+// set that everyday text uses (by the lead byte of its encoding). Text decoded with the wrong
+// double-byte encoding is made of such characters.
+bool isRareIn(QTextCodec *codec, const QByteArray &encoding, QChar c)
+{
+    const QByteArray encoded = codec->fromUnicode(QString(c));
+    if (encoded.size() < 2)
+        return false;
+    const int lead = uchar(encoded.at(0));
+    if (encoding == "GBK" || encoding == "EUC-CN")
+        return !(lead >= 0xA1 && lead <= 0xA9) && !(lead >= 0xB0 && lead <= 0xD7);
+    if (encoding == "BIG5" || encoding == "BIG5-HKSCS")
+        return !(lead >= 0xA1 && lead <= 0xC6);
+    if (encoding == "SHIFT-JIS")
+        return !(lead >= 0x81 && lead <= 0x98);
+    if (encoding == "EUC-JP")
+        return !(lead >= 0xA1 && lead <= 0xCF) && lead != 0x8E;
+    if (encoding == "EUC-KR")
+        return !(lead >= 0xA1 && lead <= 0xC8);
+    return false;
+}
+
+bool isRareLetter(ushort u)
+{
+    switch (u) {
+    case 0x00d0:
+    case 0x00f0:
+    case 0x00de:
+    case 0x00fe: // Ð ð Þ þ
+    case 0x0162:
+    case 0x0163: // Ţ ţ
+    case 0x0108:
+    case 0x0109:
+    case 0x011c:
+    case 0x011d:
+    case 0x0124:
+    case 0x0125:
+    case 0x0134:
+    case 0x0135:
+    case 0x015c:
+    case 0x015d:
+    case 0x016c:
+    case 0x016d:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The signs of a wrong decoding found in a text, by kind.
+struct Signs
+{
+    enum Kind {
+        Undecodable,
+        Control,
+        BoxAsLetters,
+        SymbolInText,
+        MixedScripts,
+        Rare,
+        AccentedOnly,
+        CaseInside,
+        FullWidth,
+        NoKana,
+        KindCount
+    };
+    double bad = 0;
+    std::array<int, KindCount> count{};
+    void add(Kind kind, double weight)
+    {
+        bad += weight;
+        ++count[size_t(kind)];
+    }
+};
+
+Signs assess(const QString &text, const QByteArray &encoding, QTextCodec *codec)
+{
+    Signs signs;
+    int cjk = 0;
+    int kana = 0;
+    QChar::Script previousScript = QChar::Script_Unknown;
+    bool previousWasLetter = false;
+    bool previousLower = false;
+    int wordLetters = 0;
+    int wordAccented = 0;
+    const bool multiByte = EncodingRanking::isMultiByte(encoding);
+    auto endWord = [&]() {
+        // A Latin word made mostly of accented letters: another script read as Latin.
+        if (wordLetters >= 4 && wordAccented * 3 > wordLetters * 2)
+            signs.add(Signs::AccentedOnly, 0.5);
+        wordLetters = 0;
+        wordAccented = 0;
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const ushort u = c.unicode();
+        if (u == QChar::ReplacementCharacter) {
+            signs.add(Signs::Undecodable, 3);
+            previousWasLetter = false;
+            endWord();
+            continue;
+        }
+        const bool control =
+                (u < 32 && u != '\r' && u != '\n' && u != '\t') || (u >= 0x7f && u < 0xa0);
+        if (control || c.category() == QChar::Other_NotAssigned
+            || c.category() == QChar::Other_PrivateUse) {
+            signs.add(Signs::Control, 2);
+        } else if (u == 0xa4 || u == 0xa6 || u == 0xa8 || u == 0xaf || u == 0xb4 || u == 0xb8
+                   || u == 0xac || u == 0xad || u == 0xb1 || u == 0xb5 || u == 0xb6) {
+            // Symbols that show up where a letter of another table was read.
+            signs.add(Signs::SymbolInText, 0.5);
+        } else if (isBoxDrawing(u)) {
+            signs.add(Signs::BoxAsLetters, 1);
+        } else if (u >= 0x100 && c.category() == QChar::Symbol_Other) {
+            signs.add(Signs::SymbolInText, 0.4);
+        } else if ((u >= 0x1e00 && u <= 0x1eff) || isRareLetter(u)) {
+            // Dotted and Vietnamese letters, Icelandic's thorn and eth, Esperanto's
+            // circumflexed consonants: rare in receipts, common where another table was read.
+            signs.add(Signs::Rare, 0.3);
+        } else if (u >= 0xff01 && u <= 0xff5e) {
+            // A full-width letter or digit right beside an ASCII one: two single bytes read
+            // as one double-byte character.
+            const auto asciiAlnum = [](QChar n) {
+                return n.unicode() < 0x80 && n.isLetterOrNumber();
+            };
+            if ((i > 0 && asciiAlnum(text.at(i - 1)))
+                || (i + 1 < text.size() && asciiAlnum(text.at(i + 1))))
+                signs.add(Signs::FullWidth, 1);
+        }
+        if (c.isLetter()) {
+            const QChar::Script script = c.script();
+            if (previousWasLetter && script != previousScript && script > QChar::Script_Common
+                && previousScript > QChar::Script_Common
+                && !(isCjkScript(script) && isCjkScript(previousScript)))
+                signs.add(Signs::MixedScripts, 1);
+            if (previousWasLetter && previousLower && c.isUpper() && u >= 0x80)
+                signs.add(Signs::CaseInside, 0.5);
+            if (multiByte && u >= 0x100 && isRareIn(codec, encoding, c))
+                signs.add(Signs::Rare, 0.7);
+            if (u >= 0xff61 && u <= 0xff9f)
+                signs.bad += 0.1; // half-width katakana: real, but what wrong decodings are full of
+            if (isCjkScript(script))
+                ++cjk;
+            if (script == QChar::Script_Hiragana || script == QChar::Script_Katakana)
+                ++kana;
+            if (script == QChar::Script_Latin) {
+                ++wordLetters;
+                wordAccented += u >= 0x80;
+            }
+            previousScript = script;
+            previousWasLetter = true;
+            previousLower = c.isLower();
+        } else {
+            previousWasLetter = false;
+            endWord();
+        }
+    }
+    endWord();
+    // Chinese and Japanese put no spaces between ideographs; Korean puts them between words,
+    // which tells Hangul read as Han apart.
+    if (multiByte && encoding != "EUC-KR") {
+        for (int i = 1; i + 1 < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char(' ') && text.at(i - 1).script() == QChar::Script_Han
+                && text.at(i + 1).script() == QChar::Script_Han)
+                signs.add(Signs::MixedScripts, 1);
+        }
+    }
+    // Japanese is never written without kana; Han alone read as Japanese is another language.
+    if ((encoding == "SHIFT-JIS" || encoding == "EUC-JP") && cjk >= 6 && kana == 0)
+        signs.add(Signs::NoKana, cjk * 0.2);
+    return signs;
+}
+
+// The share of the text's evidence that reads wrong, turned into a score of 1 for a clean
+// decoding, less the more it shows wrong (below 0 where every character above ASCII does). Only
+// the bytes above ASCII tell encodings apart, so the signs are weighed against those.
+double ownScore(const Signs &signs, const QByteArray &encoding, int highBytes, int textBytes)
+{
+    // Wide encodings read every byte otherwise: all of the text is their evidence. Text
+    // between printer commands holds no NUL byte, which wide text of Latin letters is full of,
+    // so there they are the least likely of all.
+    if (encoding == "UTF-16" || encoding == "UTF-32")
+        return 0.5 * (1.0 - signs.bad / qMax(1, textBytes)) - 3.0;
+    const int units = highBytes > 0 ? highBytes : qMax(1, textBytes);
+    return 1.0 - signs.bad / units;
+}
+
+// ICU's names mapped to the offered ones. The windows tables are named by ICU only where
+// bytes 0x80 to 0x9F occur; without them the ISO sibling reads the same text.
+QList<QByteArray> offeredNamesOf(const QByteArray &icu)
+{
+    const QByteArray n = icu.toUpper();
+    if (n == "UTF-8")
+        return { "UTF-8" };
+    if (n.startsWith("UTF-16"))
+        return { "UTF-16" };
+    if (n.startsWith("UTF-32"))
+        return { "UTF-32" };
+    if (n == "SHIFT_JIS")
+        return { "SHIFT-JIS" };
+    if (n == "EUC-JP")
+        return { "EUC-JP" };
+    if (n == "EUC-KR")
+        return { "EUC-KR" };
+    if (n == "GB18030")
+        return { "GBK", "EUC-CN" };
+    if (n == "BIG5")
+        return { "BIG5", "BIG5-HKSCS" };
+    if (n == "ISO-8859-1")
+        return { "ISO-8859-1", "ISO-8859-15" };
+    if (n == "ISO-8859-2")
+        return { "ISO-8859-2" };
+    if (n == "ISO-8859-5")
+        return { "ISO-8859-5" };
+    if (n == "ISO-8859-7")
+        return { "ISO-8859-7" };
+    if (n == "ISO-8859-9")
+        return { "ISO-8859-9" };
+    if (n == "KOI8-R")
+        return { "KOI8-R", "KOI8-U", "KOI8-RU" };
+    return {};
+}
+
+// Windows tables ICU names when bytes 0x80 to 0x9F occur, and their ISO siblings.
+QByteArray isoSiblingOf(const QByteArray &icu)
+{
+    if (icu == "windows-1252")
+        return "ISO-8859-1";
+    if (icu == "windows-1250")
+        return "ISO-8859-2";
+    if (icu == "windows-1253")
+        return "ISO-8859-7";
+    if (icu == "windows-1254")
+        return "ISO-8859-9";
+    return QByteArray();
+}
+
+// Code pages printers use that the wizard does not offer, with the names Qt knows them by.
+const char *const unofferedCodePages[][2] = {
+    { "IBM437", "CP437" }, { "IBM850", "CP850" }, { "IBM00858", "CP858" },
+    { "IBM852", "CP852" }, { "IBM866", "CP866" }, { "windows-1252", "CP1252" }
+};
+
+QString languageName(const QByteArray &code)
+{
+    const QLocale locale(QString::fromLatin1(code));
+    if (locale.language() == QLocale::C)
+        return QString::fromLatin1(code);
+    return QLocale::languageToString(locale.language());
+}
+
+// The line of the evidence with the most bytes above ASCII: where decodings differ most.
+QByteArray sampleBytes(const QByteArray &evidence)
+{
+    QByteArray best;
+    int bestHigh = 0;
+    int from = 0;
+    int lines = 0;
+    while (from < evidence.size() && lines < 400) {
+        int end = evidence.indexOf('\n', from);
+        if (end < 0)
+            end = evidence.size();
+        const QByteArray line = evidence.mid(from, end - from).trimmed();
+        const int high = int(
+                std::count_if(line.cbegin(), line.cend(), [](char c) { return uchar(c) >= 0x80; }));
+        if (high > bestHigh || (best.isEmpty() && !line.isEmpty())) {
+            if (high > bestHigh || bestHigh == 0) {
+                best = line.left(120);
+                bestHigh = qMax(bestHigh, high);
+            }
+        }
+        from = end + 1;
+        ++lines;
+    }
+    return best;
+}
+
+// Marks the box drawing among the bytes that frames the text: a run that draws a line (one
+// byte making up half of it, three times or more), and, where the table draws lines elsewhere
+// too, a short run that stands apart from letters (the sides of a box). Returns whether a line
+// was found.
+bool boxFrames(const char *data, int size, const std::array<bool, 256> &box, bool apart,
+               std::vector<bool> *frame)
+{
+    auto boxAt = [&](int i) { return box[uchar(data[i])]; };
+    auto letterAt = [&](int i) {
+        if (i < 0 || i >= size)
+            return false;
+        const int b = uchar(data[i]);
+        return isAsciiLetter(b) || (b >= 0x80 && !boxAt(i));
+    };
+    bool line = false;
+    for (int i = 0; i < size;) {
+        if (!boxAt(i)) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        std::array<int, 256> seen{};
+        int most = 0;
+        while (end < size && boxAt(end))
+            most = qMax(most, ++seen[uchar(data[end++])]);
+        const int length = end - i;
+        const bool drawsLine = most >= 3 && most * 2 >= length;
+        line |= drawsLine;
+        if (drawsLine || (apart && length <= 3 && !letterAt(i - 1) && !letterAt(end))) {
+            if (frame) {
+                for (int k = i; k < end; ++k)
+                    (*frame)[size_t(k)] = true;
+            }
+        }
+        i = end;
+    }
+    return line;
+}
+
+// A character as a person can read it in a message: controls and the like by code point.
+QString printable(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Other_NotAssigned || c == QChar::ReplacementCharacter)
+            out += QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+struct Candidate
+{
+    QByteArray name;
+    QTextCodec *codec = nullptr;
+    QString printed;
+    Signs signs;
+    double own = 0;
+    bool framesAsLetters = false;
+};
+
+} // namespace
+
+EncodingRanking::Texts EncodingRanking::textsOf(const QByteArray &bytes,
+                                                const QVector<PrinterCommand> &commands,
+                                                const CodePageSelections &selections, int cap)
+{
+    Texts t;
+    QHash<QByteArray, std::array<bool, 256>> boxTables;
+    auto boxTable = [&](const QByteArray &codecName) -> const std::array<bool, 256> * {
+        if (codecName.isEmpty())
+            return nullptr;
+        auto it = boxTables.find(codecName);
+        if (it == boxTables.end()) {
+            QTextCodec *codec = QTextCodec::codecForName(codecName);
+            if (!codec)
+                return nullptr;
+            it = boxTables.insert(codecName, boxBytesOf(codec));
+        }
+        return &it.value();
+    };
+    // Which tables draw lines anywhere in the text: there, the sides of boxes are frames too.
+    QHash<int, bool> linesIn;
+    {
+        qint64 at = 0;
+        qint64 taken = 0;
+        auto scanStretch = [&](qint64 from, qint64 to) {
+            if (to <= from || taken >= cap)
+                return;
+            to = qMin(to, from + (cap - taken));
+            taken += to - from;
+            const CodePageSelections::State state = selections.stateAt(from);
+            if (state.kanji || linesIn.value(state.page))
+                return;
+            const CodePageSelections::Page *page =
+                    state.page >= 0 ? &selections.pages.at(state.page) : nullptr;
+            if (page && page->katakana)
+                return;
+            const char *data = bytes.constData() + from;
+            const int size = int(to - from);
+            const std::array<bool, 256> *box = boxTable(page ? page->codec : QByteArray("IBM437"));
+            if (box && !isMultiByteUtf8(data, size) && boxFrames(data, size, *box, false, nullptr))
+                linesIn.insert(state.page, true);
+        };
+        for (const PrinterCommand &c : commands) {
+            scanStretch(at, c.offset);
+            at = c.offset + c.length;
+            if (taken >= cap)
+                break;
+        }
+        scanStretch(at, bytes.size());
+    }
+    auto take = [&](qint64 from, qint64 to) {
+        if (to <= from || t.printed.size() >= cap)
+            return;
+        to = qMin(to, from + (cap - t.printed.size()));
+        const char *data = bytes.constData() + from;
+        const int size = int(to - from);
+        t.printed.append(data, size);
+        t.printed.append('\n');
+        const CodePageSelections::State state = selections.stateAt(from);
+        const CodePageSelections::Page *page =
+                state.page >= 0 ? &selections.pages.at(state.page) : nullptr;
+        std::vector<bool> frame(size_t(size), false);
+        if (!state.kanji && page && page->katakana) {
+            // The katakana table holds graphics outside its letters 0xA1 to 0xDF.
+            for (int i = 0; i < size; ++i) {
+                const int b = uchar(data[i]);
+                frame[size_t(i)] = b >= 0x80 && (b < 0xa1 || b > 0xdf);
+            }
+        } else if (!state.kanji && !isMultiByteUtf8(data, size)) {
+            // Box drawing in the table in force, or in the power-on table CP437 where the
+            // stream selects none: a run of it is a frame when it draws a line (a byte
+            // repeated) or stands apart from letters.
+            const std::array<bool, 256> *box = boxTable(page ? page->codec : QByteArray("IBM437"));
+            if (box)
+                boxFrames(data, size, *box, linesIn.value(state.page), &frame);
+        }
+        QByteArray &highSeen = t.highBytesByPage[state.page];
+        bool framed = false;
+        for (int i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (frame[size_t(i)]) {
+                ++t.framesByPage[state.page];
+                t.frames.append(c);
+                t.evidence.append(' ');
+                framed = true;
+                continue;
+            }
+            t.evidence.append(c);
+            const int b = uchar(c);
+            if (b >= 0x80) {
+                ++t.highBytes;
+                t.c1Bytes |= b < 0xa0;
+                if (!state.kanji && !highSeen.contains(c) && highSeen.size() < 128)
+                    highSeen.append(c);
+            }
+        }
+        t.evidence.append('\n');
+        if (framed)
+            t.frames.append('\n');
+    };
+    qint64 at = 0;
+    for (const PrinterCommand &c : commands) {
+        take(at, c.offset);
+        at = c.offset + c.length;
+        if (t.printed.size() >= cap)
+            break;
+    }
+    take(at, bytes.size());
+    return t;
+}
+
+EncodingRanking::Detection EncodingRanking::detect(const QByteArray &text,
+                                                   const QList<QByteArray> &names)
+{
+    Detection d;
+    if (text.isEmpty())
+        return d;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCharsetDetector, void (*)(UCharsetDetector *)> detector(ucsdet_open(&status),
+                                                                             ucsdet_close);
+    if (U_FAILURE(status) || !detector)
+        return d;
+    ucsdet_setText(detector.get(), text.constData(), text.size(), &status);
+    int32_t found = 0;
+    const UCharsetMatch **matches = ucsdet_detectAll(detector.get(), &found, &status);
+    if (U_FAILURE(status) || !matches)
+        return d;
+    const bool c1 = std::any_of(text.cbegin(), text.cend(),
+                                [](char c) { return uchar(c) >= 0x80 && uchar(c) < 0xa0; });
+    for (int32_t i = 0; i < found; ++i) {
+        UErrorCode s = U_ZERO_ERROR;
+        const QByteArray icu = ucsdet_getName(matches[i], &s);
+        const int confidence = ucsdet_getConfidence(matches[i], &s);
+        const QByteArray language = ucsdet_getLanguage(matches[i], &s);
+        if (U_FAILURE(s))
+            continue;
+        QList<QByteArray> mapped = offeredNamesOf(icu);
+        const QByteArray sibling = isoSiblingOf(icu);
+        if (!sibling.isEmpty() && !c1)
+            mapped = offeredNamesOf(sibling);
+        for (const QByteArray &name : qAsConst(mapped)) {
+            // The detector guesses a wide encoding where nothing else fits; text between
+            // printer commands never is one.
+            if (name == "UTF-16" || name == "UTF-32")
+                continue;
+            if (!names.contains(name) || d.confidence.value(name) >= confidence)
+                continue;
+            d.confidence.insert(name, confidence);
+            if (!language.isEmpty())
+                d.language.insert(name, language);
+            if (confidence > d.best) {
+                d.best = confidence;
+                d.bestName = name;
+            }
+        }
+    }
+    return d;
+}
+
+double EncodingRanking::score(const QString &text, const QByteArray &encoding)
+{
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    if (!codec || text.isEmpty())
+        return 0;
+    int high = 0;
+    for (const QChar c : text)
+        high += c.unicode() >= 0x80;
+    const Signs signs = assess(text, encoding, codec);
+    if (encoding == "UTF-16" || encoding == "UTF-32")
+        return qBound(0.0, 0.5 * (1.0 - signs.bad / text.size()), 1.0);
+    return qBound(0.0, ownScore(signs, encoding, high, text.size()), 1.0);
+}
+
+bool EncodingRanking::isMultiByte(const QByteArray &encoding)
+{
+    return encoding == "GBK" || encoding == "EUC-CN" || encoding == "BIG5"
+            || encoding == "BIG5-HKSCS" || encoding == "SHIFT-JIS" || encoding == "EUC-JP"
+            || encoding == "EUC-KR";
+}
+
+QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
+                                                        const QVector<PrinterCommand> &commands,
+                                                        const CodePageSelections &selections,
+                                                        const QList<QByteArray> &candidates)
+{
+    // This much text is enough to tell encodings apart and keeps the ranking fast on large
+    // captures.
+    constexpr int SampleBytes = 64 * 1024;
+    const Texts t = textsOf(bytes, commands, selections, SampleBytes);
+    const QByteArray sample = sampleBytes(t.evidence);
+
+    const auto countText = [](int n) {
+        return n == 1 ? tr("once") : tr("%1 times").arg(QLocale().toString(n));
+    };
+    QVector<Candidate> decoded;
+    for (const QByteArray &name : candidates) {
+        QTextCodec *codec = QTextCodec::codecForName(name);
+        if (!codec)
+            continue;
+        Candidate c;
+        c.name = name;
+        c.codec = codec;
+        c.printed = decode(codec, t.printed);
+        const QString evidence = decode(codec, t.evidence);
+        c.signs = assess(evidence, name, codec);
+        c.own = ownScore(c.signs, name, t.highBytes, t.evidence.size());
+        if (!t.frames.isEmpty()) {
+            const QString frames = decode(codec, t.frames);
+            c.framesAsLetters = std::any_of(frames.cbegin(), frames.cend(),
+                                            [](QChar ch) { return ch.isLetter(); });
+        }
+        decoded.append(c);
+    }
+    if (decoded.isEmpty())
+        return {};
+    const Detection detection = detect(t.evidence, candidates);
+
+    struct Row
+    {
+        QVector<int> members;
+        int chosen = 0;
+        double key = 0;
+        double score = 0;
+        int confidence = 0;
+        bool validUtf8 = false;
+        bool selected = false; // the stream's own selection names it
+        bool contradicts = false; // the stream's own selection names another
+        bool tied = false;
+    };
+    QVector<Row> rows;
+    QHash<QString, int> rowOfText;
+    for (int i = 0; i < decoded.size(); ++i) {
+        // Without text every encoding reads alike and nothing tells them apart: one row each.
+        auto it = t.printed.isEmpty() ? rowOfText.end() : rowOfText.find(decoded.at(i).printed);
+        if (it == rowOfText.end()) {
+            it = rowOfText.insert(decoded.at(i).printed, rows.size());
+            rows.append(Row());
+        }
+        rows[it.value()].members.append(i);
+    }
+
+    // What the stream selects itself: kanji mode, or one table the offered encodings show.
+    const int mainIndex = selections.mainPage();
+    const CodePageSelections::Page *mainPage =
+            mainIndex >= 0 ? &selections.pages.at(mainIndex) : nullptr;
+    const bool mainPageHasText = mainPage && !t.highBytesByPage.value(mainIndex).isEmpty();
+    auto containsName = [&](const Row &row, const QByteArray &name) {
+        return std::any_of(row.members.cbegin(), row.members.cend(),
+                           [&](int m) { return decoded.at(m).name == name; });
+    };
+    for (Row &row : rows) {
+        int bestConfidence = -1;
+        double own = -1e9;
+        bool clean = true;
+        for (int m : qAsConst(row.members)) {
+            const Candidate &c = decoded.at(m);
+            const int confidence = detection.confidence.value(c.name, 0);
+            if (confidence > bestConfidence) {
+                bestConfidence = confidence;
+                row.chosen = m;
+            }
+            own = qMax(own, c.own);
+            clean &= c.signs.bad == 0 && !c.framesAsLetters;
+            row.validUtf8 |=
+                    c.name == "UTF-8" && t.highBytes > 0 && c.signs.count[Signs::Undecodable] == 0;
+        }
+        row.confidence = qMax(0, bestConfidence);
+        bool multiByte = false;
+        for (int m : qAsConst(row.members))
+            multiByte |= isMultiByte(decoded.at(m).name);
+        if (selections.kanjiOn > 0) {
+            row.selected = selections.kanjiEncoding.isEmpty()
+                    ? multiByte
+                    : containsName(row, selections.kanjiEncoding);
+            row.contradicts = !row.selected;
+        } else if (mainPageHasText && !mainPage->offered.isEmpty()) {
+            row.selected = containsName(row, mainPage->offered);
+            row.contradicts = !row.selected;
+        }
+        // The own signs lead; the language model and the stream's own selections decide
+        // between decodings that read about as well.
+        row.key = own - 0.05 * (detection.best - row.confidence) / 100.0
+                - (row.contradicts ? 0.05 : 0.0) + (row.validUtf8 ? 1.0 : 0.0);
+        row.score = qBound(0.0, row.key, 1.0);
+        const bool signOfWrong = !clean || row.confidence < detection.best || row.contradicts;
+        if (signOfWrong)
+            row.score = qMin(row.score, 0.994); // never shown as 100 %
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row &a, const Row &b) { return a.key > b.key; });
+    for (int i = 0; i + 1 < rows.size(); ++i) {
+        if (qAbs(rows.at(i).key - rows.at(i + 1).key) < 1e-9) {
+            rows[i].tied = true;
+            rows[i + 1].tied = true;
+        }
+    }
+
+    // The warnings that hold whatever the row.
+    QStringList common;
+    if (selections.switches > 0) {
+        common << tr("The stream switches code table %1 (first at byte %2): %3. One encoding "
+                     "cannot show all of it.")
+                          .arg(countText(selections.switches),
+                               QLocale().toString(selections.switchOffsets.value(0)),
+                               selections.pagesText());
+    }
+    for (const CodePageSelections::Page &set : selections.characterSets) {
+        common << tr("The printer is told to use the %1 character set (%2) %3: some ASCII signs "
+                     "such as [ \\ ] { | } print as letters there, which no encoding shows.")
+                          .arg(set.name, set.command, countText(set.count));
+    }
+
+    QList<SettingsProposal::Encoding> result;
+    for (const Row &row : qAsConst(rows)) {
+        const Candidate &c = decoded.at(row.chosen);
+        SettingsProposal::Encoding e;
+        e.name = c.name;
+        for (int m : row.members) {
+            if (m != row.chosen)
+                e.sameText.append(decoded.at(m).name);
+        }
+        e.score = row.score;
+        e.validUtf8 = row.validUtf8;
+        e.sample = decode(c.codec, sample).trimmed();
+        e.tied = row.tied;
+
+        // The evidence in a few words.
+        QStringList why;
+        if (row.validUtf8)
+            why << tr("valid UTF-8");
+        if (row.selected) {
+            why << (selections.kanjiOn > 0
+                            ? tr("the stream turns kanji mode on (%1)").arg(selections.kanjiCommand)
+                            : tr("the stream selects it (%1, %2)")
+                                      .arg(mainPage->command, countText(mainPage->count)));
+        }
+        const QByteArray language = detection.language.value(c.name);
+        if (!language.isEmpty() && row.confidence >= detection.best - 5 && row.confidence > 0)
+            why << tr("letters of %1").arg(languageName(language));
+        if (c.framesAsLetters)
+            why << tr("box drawing read as letters");
+        const std::pair<int, const char *> kinds[] = {
+            { Signs::Undecodable, QT_TRANSLATE_NOOP("EncodingRanking", "bytes it cannot decode") },
+            { Signs::Control,
+              QT_TRANSLATE_NOOP("EncodingRanking", "control characters in the text") },
+            { Signs::BoxAsLetters,
+              QT_TRANSLATE_NOOP("EncodingRanking", "letters read as box drawing") },
+            { Signs::MixedScripts, QT_TRANSLATE_NOOP("EncodingRanking", "words of mixed scripts") },
+            { Signs::FullWidth,
+              QT_TRANSLATE_NOOP("EncodingRanking", "full-width letters beside ASCII") },
+            { Signs::Rare, QT_TRANSLATE_NOOP("EncodingRanking", "rare characters") },
+            { Signs::SymbolInText,
+              QT_TRANSLATE_NOOP("EncodingRanking", "symbols inside the text") },
+            { Signs::AccentedOnly,
+              QT_TRANSLATE_NOOP("EncodingRanking", "words of accented letters only") },
+            { Signs::CaseInside, QT_TRANSLATE_NOOP("EncodingRanking", "capitals inside words") },
+            { Signs::NoKana, QT_TRANSLATE_NOOP("EncodingRanking", "ideographs without kana") },
+        };
+        for (const auto &kind : kinds) {
+            if (c.signs.count[size_t(kind.first)] > 0 && why.size() < 3)
+                why << tr(kind.second);
+        }
+        const bool detectorAgainst = row.confidence + 10 <= detection.best;
+        if (detectorAgainst && why.size() < 3) {
+            why << tr("reads less like a language than %1")
+                            .arg(QString::fromLatin1(detection.bestName));
+        }
+        if (t.printed.isEmpty()) {
+            why = QStringList{ tr("no text received yet") };
+            e.score = 0;
+        } else if (why.isEmpty() && !row.contradicts) {
+            why << (t.highBytes == 0 ? tr("plain ASCII, alike in every encoding")
+                                     : tr("no sign of a wrong decoding"));
+        }
+        if (row.contradicts) {
+            why << (selections.kanjiOn > 0 ? tr("the stream asks for two-byte characters")
+                                           : tr("the stream selects %1").arg(mainPage->name));
+        }
+        e.evidence = why.join(QStringLiteral(", "));
+
+        // Warnings for this row.
+        QStringList warnings;
+        for (int p = 0; p < selections.pages.size(); ++p) {
+            const CodePageSelections::Page &page = selections.pages.at(p);
+            const QByteArray high = t.highBytesByPage.value(p);
+            if (page.katakana && containsName(row, page.offered) && t.framesByPage.value(p) > 0) {
+                // Shift_JIS holds the table's letters, not its graphics.
+                warnings << tr("The printer is told to use %1 (%2) %3; %4 shows its letters but "
+                               "not its graphics: frames drawn with them show as other "
+                               "characters.")
+                                    .arg(page.name, page.command, countText(page.count),
+                                         QString::fromLatin1(c.name));
+                continue;
+            }
+            if (high.isEmpty() || containsName(row, page.offered))
+                continue;
+            QTextCodec *pageCodec =
+                    page.codec.isEmpty() ? nullptr : QTextCodec::codecForName(page.codec);
+            if (!pageCodec) {
+                warnings << tr("The printer is told to use %1 (%2) %3; no offered encoding has "
+                               "that table, so its characters will show wrongly.")
+                                    .arg(page.name, page.command, countText(page.count));
+                continue;
+            }
+            const QString right = decode(pageCodec, high);
+            QByteArray showsIt;
+            for (const Candidate &other : qAsConst(decoded)) {
+                if (!isMultiByte(other.name) && decode(other.codec, high) == right) {
+                    showsIt = other.name;
+                    break;
+                }
+            }
+            QStringList pairs;
+            for (int i = 0; i < high.size() && pairs.size() < 5; ++i) {
+                const QString shown = decode(c.codec, high.mid(i, 1));
+                if (shown != right.mid(i, 1))
+                    pairs << tr("%1 as %2").arg(right.mid(i, 1), printable(shown));
+            }
+            const QString lacks = showsIt.isEmpty()
+                    ? tr("the offered encodings lack it")
+                    : tr("%1 shows it").arg(QString::fromLatin1(showsIt));
+            warnings << tr("The printer is told to use %1 (%2) %3; %4: %5 shows %6.")
+                                .arg(page.name, page.command, countText(page.count), lacks,
+                                     QString::fromLatin1(c.name), pairs.join(QStringLiteral(", ")));
+        }
+        // Text printed before any selection is in the printer's power-on table.
+        const QByteArray unselected = t.highBytesByPage.value(-1);
+        if (!unselected.isEmpty() && !row.validUtf8) {
+            for (const auto &page : unofferedCodePages) {
+                QTextCodec *other = QTextCodec::codecForName(page[0]);
+                if (!other)
+                    continue;
+                const QString otherText = decode(other, t.evidence);
+                const double otherScore = ownScore(assess(otherText, page[0], other), page[0],
+                                                   t.highBytes, otherText.size());
+                if (otherScore <= rows.first().score + 0.002 || otherScore <= c.own + 0.002)
+                    continue;
+                QStringList wrong;
+                for (int i = 0; i < unselected.size() && wrong.size() < 8; ++i) {
+                    const QString mine = decode(c.codec, unselected.mid(i, 1));
+                    const QString theirs = decode(other, unselected.mid(i, 1));
+                    if (mine != theirs && !theirs.isEmpty() && theirs.at(0).isLetter()
+                        && !wrong.contains(theirs))
+                        wrong << theirs;
+                }
+                if (wrong.isEmpty())
+                    continue;
+                warnings << tr("The text looks like code page %1, which is not offered: "
+                               "letters such as %2 will show wrongly in every offered "
+                               "encoding.")
+                                    .arg(latin1(page[1]), wrong.join(QStringLiteral(" ")));
+                break;
+            }
+        }
+        if (c.framesAsLetters && selections.pages.isEmpty()) {
+            warnings << tr("Lines of box drawing in CP437, the printers' power-on table, will "
+                           "show as letters in %1.")
+                                .arg(QString::fromLatin1(c.name));
+        }
+        if (selections.kanjiOn > 0 && row.contradicts) {
+            warnings << (selections.kanjiEncoding.isEmpty()
+                                 ? tr("The printer is told to print two-byte characters (%1) "
+                                      "%2; %3 reads them byte by byte.")
+                                           .arg(selections.kanjiCommand,
+                                                countText(selections.kanjiOn),
+                                                QString::fromLatin1(c.name))
+                                 : tr("The printer is told to print %1 kanji (%2) %3; %4 "
+                                      "reads them otherwise.")
+                                           .arg(selections.kanjiSystem, selections.kanjiCommand,
+                                                countText(selections.kanjiOn),
+                                                QString::fromLatin1(c.name)));
+        }
+        if (row.tied) {
+            QStringList others;
+            for (const Row &r : qAsConst(rows)) {
+                if (&r != &row && r.tied && qAbs(r.key - row.key) < 1e-9)
+                    others << QString::fromLatin1(decoded.at(r.chosen).name);
+            }
+            warnings << tr("%1 reads this text as well as %2, though differently; nothing in "
+                           "the bytes tells them apart: compare a receipt line with the paper.")
+                                .arg(QString::fromLatin1(c.name),
+                                     others.join(QStringLiteral(", ")));
+        }
+        warnings << common;
+        e.warnings = warnings;
+        result.append(e);
+    }
+    return result;
+}

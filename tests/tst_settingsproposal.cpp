@@ -141,6 +141,8 @@ void TestSettingsProposal::samples()
                 applyInOrder(t.startMarker + t.body + t.endMarker, payloads), rule.rules);
         QString where;
         QVERIFY2(!hasControlOtherThanLineFeed(shown, &where), qPrintable(where));
+        // No byte of a picture is left to show as a stray character.
+        QVERIFY2(!shown.contains(QChar::ReplacementCharacter), qPrintable(shown));
         QVERIFY(shown.contains(QLatin1Char('\n')));
     }
     for (const SettingsProposal::Rule &r : p.rules) {
@@ -165,10 +167,16 @@ void TestSettingsProposal::receiptEncodings()
     QFETCH(QByteArray, encoding);
     const SettingsProposal p = SettingsProposal::propose(readSample(file), availableEncodings());
     QCOMPARE(p.encoding(), encoding);
-    // Fifteen or five receipts, each begun by ESC @ and ended by one of two cuts.
-    QCOMPARE(p.counts().complete, encoding == "UTF-8" ? 15 : 5);
-    QCOMPARE(p.markerChoices.first().markers.at(MarkerUsage::End).matchType,
-             int(MatchType::RegularExpression));
+    // Fifteen or five receipts, each begun by ESC @; the sales end with a feed and cut, the
+    // voided ones with their "*** VOID ***" line and a cut of their own.
+    const int receipts = encoding == "UTF-8" ? 15 : 5;
+    const TransactionCounts counts = p.counts();
+    QCOMPARE(counts.canceled, receipts / 5);
+    QCOMPARE(counts.complete + counts.canceled, receipts);
+    QCOMPARE(counts.withoutStart + counts.empty + counts.open, 0);
+    const QList<TransactionMarker> &markers = p.markerChoices.first().markers;
+    QCOMPARE(markers.at(MarkerUsage::End).text, QStringLiteral("\x1dVA\x03"));
+    QCOMPARE(markers.at(MarkerUsage::Canceled).text, QStringLiteral("*** VOID ***"));
 }
 
 void TestSettingsProposal::counts_data()

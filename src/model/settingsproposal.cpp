@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/settingsproposal.h"
 
+#include "model/notation.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
 
-QString tr(const char *text)
+QString tr(const char *text, const char *disambiguation = nullptr, int n = -1)
 {
-    return QCoreApplication::translate("SettingsProposal", text);
+    return QCoreApplication::translate("SettingsProposal", text, disambiguation, n);
 }
 
 // The text between the commands is what the encodings are judged by; this much of it is
@@ -69,101 +73,102 @@ bool isMultiByteText(const QByteArray &encoding)
             || encoding == "EUC-KR";
 }
 
-double scoreOf(const QString &text, const QByteArray &encoding, QTextCodec *codec)
+// What a character that is not a letter costs a decoding: control and unassigned characters
+// much, the symbols that wrong decodings are full of a little.
+double symbolPenalty(QChar c)
 {
-    if (text.isEmpty())
-        return 0;
+    const ushort u = c.unicode();
+    const bool control = (u < 32 && u != '\r' && u != '\n' && u != '\t') || (u >= 0x7f && u < 0xa0);
+    if (control || c.category() == QChar::Other_NotAssigned
+        || c.category() == QChar::Other_PrivateUse)
+        return 2;
+    static const ushort readByteByByte[] = { 0xa4, 0xa6, 0xa8, 0xaf, 0xb4, 0xb8,
+                                             0xac, 0xad, 0xb1, 0xb5, 0xb6 };
+    if (std::find(std::begin(readByteByByte), std::end(readByteByByte), u)
+        != std::end(readByteByByte))
+        return 0.5; // symbols that show up where a multi-byte letter was read byte by byte
+    if (u >= 0x2500 && u <= 0x259f)
+        return 1; // box drawing and blocks: what high bytes become in the DOS code pages
+    if (u >= 0x100 && c.category() == QChar::Symbol_Other)
+        return 0.4; // other symbols beyond Latin-1: rare in receipts
+    if (u >= 0x1e00 && u <= 0x1eff)
+        return 0.3; // dotted and Vietnamese letters: rare beside the everyday Latin ones
+    return 0;
+}
+
+struct ScoreState
+{
     double bad = 0;
     int cjk = 0;
     int kana = 0;
     QChar::Script previousScript = QChar::Script_Unknown;
     bool previousWasLetter = false;
+};
+
+// What a letter costs: a change of script inside a word, a rare character of a double-byte
+// set, half-width katakana.
+void scoreLetter(ScoreState &state, QChar c, const QByteArray &encoding, QTextCodec *codec,
+                 bool multiByte)
+{
+    const ushort u = c.unicode();
+    const QChar::Script script = c.script();
+    if (state.previousWasLetter && script != state.previousScript && script > QChar::Script_Common
+        && state.previousScript > QChar::Script_Common
+        && !(isCjkScript(script) && isCjkScript(state.previousScript)))
+        state.bad += 1;
+    if (multiByte && u >= 0x100 && isRareIn(codec, encoding, c))
+        state.bad += 0.7;
+    if (u >= 0xff61 && u <= 0xff9f)
+        state.bad += 0.1; // half-width katakana: real, but what wrong decodings are full of
+    state.cjk += isCjkScript(script);
+    state.kana += script == QChar::Script_Hiragana || script == QChar::Script_Katakana;
+    state.previousScript = script;
+    state.previousWasLetter = true;
+}
+
+// Chinese and Japanese put no spaces between ideographs; Korean puts them between words,
+// which tells Hangul read as Han apart.
+int spacesBetweenHan(const QString &text)
+{
+    int count = 0;
+    for (int i = 1; i + 1 < text.size(); ++i) {
+        count += text.at(i) == QLatin1Char(' ') && text.at(i - 1).script() == QChar::Script_Han
+                && text.at(i + 1).script() == QChar::Script_Han;
+    }
+    return count;
+}
+
+double scoreOf(const QString &text, const QByteArray &encoding, QTextCodec *codec)
+{
+    if (text.isEmpty())
+        return 0;
+    ScoreState state;
     const bool multiByte = isMultiByteText(encoding);
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const ushort u = c.unicode();
-        if (u == QChar::ReplacementCharacter) {
-            bad += 3;
-            previousWasLetter = false;
+    for (const QChar c : text) {
+        if (c.unicode() == QChar::ReplacementCharacter) {
+            state.bad += 3;
+            state.previousWasLetter = false;
             continue;
         }
-        const bool control =
-                (u < 32 && u != '\r' && u != '\n' && u != '\t') || (u >= 0x7f && u < 0xa0);
-        if (control || c.category() == QChar::Other_NotAssigned
-            || c.category() == QChar::Other_PrivateUse) {
-            bad += 2;
-        } else if (u == 0xa4 || u == 0xa6 || u == 0xa8 || u == 0xaf || u == 0xb4 || u == 0xb8
-                   || u == 0xac || u == 0xad || u == 0xb1 || u == 0xb5 || u == 0xb6) {
-            bad += 0.5; // symbols that show up where a multi-byte letter was read byte by byte
-        } else if (u >= 0x2500 && u <= 0x259f) {
-            bad += 1; // box drawing and blocks: what high bytes become in the DOS code pages
-        } else if (u >= 0x100 && c.category() == QChar::Symbol_Other) {
-            bad += 0.4; // other symbols beyond Latin-1: rare in receipts
-        } else if (u >= 0x1e00 && u <= 0x1eff) {
-            bad += 0.3; // dotted and Vietnamese letters: rare beside the everyday Latin ones
-        }
-        if (c.isLetter()) {
-            const QChar::Script script = c.script();
-            if (previousWasLetter && script != previousScript && script > QChar::Script_Common
-                && previousScript > QChar::Script_Common
-                && !(isCjkScript(script) && isCjkScript(previousScript)))
-                bad += 1;
-            if (multiByte && u >= 0x100 && isRareIn(codec, encoding, c))
-                bad += 0.7;
-            if (u >= 0xff61 && u <= 0xff9f)
-                bad += 0.1; // half-width katakana: real, but what wrong decodings are full of
-            if (isCjkScript(script))
-                ++cjk;
-            if (script == QChar::Script_Hiragana || script == QChar::Script_Katakana)
-                ++kana;
-            previousScript = script;
-            previousWasLetter = true;
-        } else {
-            previousWasLetter = false;
-        }
+        state.bad += symbolPenalty(c);
+        if (c.isLetter())
+            scoreLetter(state, c, encoding, codec, multiByte);
+        else
+            state.previousWasLetter = false;
     }
-    // Chinese and Japanese put no spaces between ideographs; Korean puts them between words,
-    // which tells Hangul read as Han apart.
-    if (multiByte && encoding != "EUC-KR") {
-        for (int i = 1; i + 1 < text.size(); ++i) {
-            if (text.at(i) == QLatin1Char(' ') && text.at(i - 1).script() == QChar::Script_Han
-                && text.at(i + 1).script() == QChar::Script_Han)
-                bad += 1;
-        }
-    }
-    double score = qMax(0.0, 1.0 - bad / text.size());
+    if (multiByte && encoding != "EUC-KR")
+        state.bad += spacesBetweenHan(text);
+    double score = qMax(0.0, 1.0 - state.bad / text.size());
     // Japanese is never written without kana; Han alone read as Japanese is another language.
-    if ((encoding == "SHIFT-JIS" || encoding == "EUC-JP") && cjk >= 6 && kana == 0)
+    if ((encoding == "SHIFT-JIS" || encoding == "EUC-JP") && state.cjk >= 6 && state.kana == 0)
         score *= 0.9;
     return score;
 }
 
-struct TextStretch
+QString decodeAs(const QByteArray &encoding, const QByteArray &bytes)
 {
-    qint64 from;
-    qint64 to;
-};
-
-// The bytes between the commands, each stretch ended by a line feed so that stretches do not
-// run into one another when decoded.
-QByteArray textBetween(const QByteArray &bytes, const QVector<PrinterCommand> &commands, int cap)
-{
-    QByteArray out;
-    qint64 at = 0;
-    auto take = [&](qint64 from, qint64 to) {
-        if (to > from && out.size() < cap) {
-            out.append(bytes.constData() + from, int(qMin<qint64>(to - from, cap - out.size())));
-            out.append('\n');
-        }
-    };
-    for (const PrinterCommand &c : commands) {
-        take(at, c.offset);
-        at = c.offset + c.length;
-        if (out.size() >= cap)
-            break;
-    }
-    take(at, bytes.size());
-    return out;
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    return codec ? decode(codec, bytes) : QString();
 }
 
 QString sampleLine(const QString &text)
@@ -244,6 +249,328 @@ QString latin1(const char *s)
     return QString::fromLatin1(s);
 }
 
+// A command's bytes as the decoded stream holds them. Where a payload ends inside a multi-byte
+// character, the decoder shows the cut character as a replacement once the text goes on; the
+// rule takes that character with it, so that no stray one is left on the display.
+QString commandText(QTextCodec *codec, const QByteArray &key)
+{
+    const QString alone = decode(codec, key);
+    const QString followed = decode(codec, key + '\n');
+    if (followed.endsWith(QLatin1Char('\n')) && followed.size() > alone.size() + 1)
+        return followed.left(followed.size() - 1);
+    return alone;
+}
+
+bool isLineEnd(const QByteArray &bytes, const PrinterCommand &c)
+{
+    if (c.kind != PrinterCommand::Control)
+        return false;
+    const char b = bytes.at(int(c.offset));
+    return b == '\r' || b == '\n';
+}
+
+void addRemaining(QMap<QString, SettingsProposal::Remaining> &remaining, const QString &name,
+                  qint64 bytes, int occurrences)
+{
+    SettingsProposal::Remaining &r = remaining[name];
+    r.name = name;
+    r.bytes += bytes;
+    r.occurrences += occurrences;
+}
+
+struct Sequence
+{
+    PrinterCommand first;
+    int occurrences = 0;
+};
+
+// Every distinct complete command sequence with its count, in the order first seen; unknown and
+// cut-short ones go to what remains.
+QHash<QByteArray, Sequence> distinctSequences(const QByteArray &bytes,
+                                              const QVector<PrinterCommand> &commands,
+                                              QList<QByteArray> &order,
+                                              QMap<QString, SettingsProposal::Remaining> &remaining)
+{
+    QHash<QByteArray, Sequence> sequences;
+    for (const PrinterCommand &c : commands) {
+        if (isLineEnd(bytes, c))
+            continue;
+        if (c.kind == PrinterCommand::Unknown || !c.complete) {
+            addRemaining(remaining, PrinterCommands::describe(c, bytes), c.length, 1);
+            continue;
+        }
+        const QByteArray key = bytes.mid(c.offset, c.length);
+        auto it = sequences.find(key);
+        if (it == sequences.end()) {
+            it = sequences.insert(key, Sequence{ c, 0 });
+            order.append(key);
+        }
+        ++it->occurrences;
+    }
+    return sequences;
+}
+
+// The rule for a command sequence: a line break or a space where the printer moves to a new
+// line or column, else nothing.
+SettingsProposal::Rule ruleFor(const PrinterCommand &command, const QString &text,
+                               const QString &name, int occurrences)
+{
+    SettingsProposal::Rule rule;
+    rule.entry.text = text;
+    rule.entry.action = RuleAction::Ignore;
+    rule.name = name;
+    rule.occurrences = occurrences;
+    switch (PrinterCommands::layout(command)) {
+    case PrinterCommands::NewLine:
+        rule.entry.action = RuleAction::Linebreak;
+        break;
+    case PrinterCommands::NewColumn:
+        rule.entry.action = RuleAction::Text;
+        rule.entry.replacement = QStringLiteral(" ");
+        break;
+    case PrinterCommands::NoLayout:
+        break;
+    }
+    return rule;
+}
+
+// What the commands say about where receipts begin and end.
+struct MarkerEvidence
+{
+    int initRuns = 0;
+    bool doubledInit = false;
+    QSet<QByteArray> cutForms;
+    bool escPosCut = false, escCut = false, starCut = false;
+};
+
+MarkerEvidence markerEvidence(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
+                              PrinterCommands::Dialect dialect)
+{
+    MarkerEvidence e;
+    for (int i = 0; i < commands.size(); ++i) {
+        const PrinterCommand &c = commands.at(i);
+        if (c.kind == PrinterCommand::Init) {
+            const PrinterCommand *before = i > 0 ? &commands.at(i - 1) : nullptr;
+            const bool follows = before && before->kind == PrinterCommand::Init
+                    && before->offset + before->length == c.offset;
+            e.doubledInit |= follows;
+            e.initRuns += !follows;
+        } else if (c.kind == PrinterCommand::Cut) {
+            e.cutForms.insert(bytes.mid(c.offset, c.length));
+            if (dialect == PrinterCommands::StarLine)
+                e.starCut = true;
+            else if (bytes.at(int(c.offset)) == '\x1d')
+                e.escPosCut = true;
+            else
+                e.escCut = true;
+        }
+    }
+    return e;
+}
+
+// The End marker the cuts give: the one cut sequence, or a pattern for all of them.
+TransactionMarker cutEnd(const MarkerEvidence &e, QTextCodec *codec)
+{
+    if (e.cutForms.size() == 1)
+        return marker(MarkerUsage::End, MatchType::String, decode(codec, *e.cutForms.cbegin()));
+    QStringList forms;
+    if (e.escPosCut)
+        forms << latin1("\x1dV(?:[ABabgh][^\x1b\x1d\x1c]?|[\\x00\\x01\\x30\\x31])");
+    if (e.escCut)
+        forms << latin1("\x1b[im]");
+    if (e.starCut)
+        forms << latin1("\x1b"
+                        "d[\\x00-\\x03\\x30-\\x33]");
+    return marker(MarkerUsage::End, MatchType::RegularExpression, forms.join(QLatin1Char('|')));
+}
+
+TransactionMarker initStart(const MarkerEvidence &e)
+{
+    if (e.initRuns == 0)
+        return marker(MarkerUsage::Start, MatchType::String, QString());
+    if (e.doubledInit)
+        return marker(MarkerUsage::Start, MatchType::RegularExpression, latin1("(?:\x1b@)+"));
+    return marker(MarkerUsage::Start, MatchType::String, latin1("\x1b@"));
+}
+
+// The last line of a transaction's body with the line end after it, or empty.
+QString lastLine(const QString &body)
+{
+    int end = body.size();
+    while (end > 0 && body.at(end - 1).isSpace())
+        --end;
+    if (end == 0)
+        return QString();
+    const int from = body.lastIndexOf(QLatin1Char('\n'), end - 1) + 1;
+    QString line = body.mid(from, end - from);
+    if (body.midRef(end).startsWith(QLatin1String("\r\n")))
+        line += latin1("\r\n");
+    else if (end < body.size()
+             && (body.at(end) == QLatin1Char('\n') || body.at(end) == QLatin1Char('\r')))
+        line += body.at(end);
+    return line;
+}
+
+// Without a cut: the line (or the command on a line of its own) that ends every receipt the
+// Start markers delimit, as an End marker; empty when the receipts end differently.
+TransactionMarker closingLine(const QString &whole, const TransactionMarker &start)
+{
+    TransactionMarker none = marker(MarkerUsage::End, MatchType::String, QString());
+    const ExtractionResult slips = extractTransactions(
+            whole, { start, none, marker(MarkerUsage::Canceled, MatchType::String, QString()) });
+    if (slips.transactions.size() < 2)
+        return none;
+    const QString closing = lastLine(slips.transactions.first().body);
+    if (closing.trimmed().isEmpty())
+        return none;
+    for (const TransactionText &t : slips.transactions) {
+        if (lastLine(t.body) != closing && &t != &slips.transactions.constLast())
+            return none;
+    }
+    return marker(MarkerUsage::End, MatchType::String, closing);
+}
+
+QList<QList<TransactionMarker>> commandMarkerSets(const MarkerEvidence &e, QTextCodec *codec,
+                                                  const QString &whole)
+{
+    const TransactionMarker canceled = marker(MarkerUsage::Canceled, MatchType::String, QString());
+    const TransactionMarker noStart = marker(MarkerUsage::Start, MatchType::String, QString());
+    const TransactionMarker noEnd = marker(MarkerUsage::End, MatchType::String, QString());
+    const TransactionMarker start = initStart(e);
+    const TransactionMarker end =
+            e.cutForms.isEmpty() ? closingLine(whole, start) : cutEnd(e, codec);
+    QList<QList<TransactionMarker>> sets;
+    if (!end.text.isEmpty() && !start.text.isEmpty())
+        sets.append({ start, end, canceled });
+    if (!end.text.isEmpty())
+        sets.append({ noStart, end, canceled });
+    if (!start.text.isEmpty())
+        sets.append({ start, noEnd, canceled });
+    return sets;
+}
+
+QString choiceDescription(const QList<TransactionMarker> &m, bool fromCommands, bool byCut)
+{
+    const bool hasStart = !m.at(0).text.isEmpty();
+    const bool hasEnd = !m.at(1).text.isEmpty();
+    if (!fromCommands)
+        return tr("Start at the repeated header line, End at the repeated footer line");
+    if (hasStart && hasEnd)
+        return byCut ? tr("Start at the printer's initialisation, End at its cut")
+                     : tr("Start at the printer's initialisation, End at the line that closes "
+                          "every receipt");
+    if (hasEnd)
+        return byCut ? tr("End at the printer's cut, no Start")
+                     : tr("End at the line that closes every receipt, no Start");
+    return tr("Start at the printer's initialisation, no End");
+}
+
+// The transaction being printed while the data arrive is open by right.
+int merit(const TransactionCounts &c)
+{
+    return 2 * c.complete + 2 * c.canceled - c.withoutStart - c.empty - qMax(0, c.open - 1);
+}
+
+QList<RuleEntry> entriesOf(const QList<SettingsProposal::Rule> &rules)
+{
+    QList<RuleEntry> entries;
+    for (const SettingsProposal::Rule &r : rules)
+        entries.append(r.entry);
+    return entries;
+}
+
+// An End marker for the given occurrences: the one as it is, several as alternatives.
+TransactionMarker endOf(const QSet<QString> &occurrences)
+{
+    QStringList texts = occurrences.values();
+    if (texts.size() == 1)
+        return marker(MarkerUsage::End, MatchType::String, texts.first());
+    std::sort(texts.begin(), texts.end());
+    for (QString &t : texts)
+        t = QRegularExpression::escape(t);
+    return marker(MarkerUsage::End, MatchType::RegularExpression, texts.join(QLatin1Char('|')));
+}
+
+// The marker sets a voiding line gives: the line as the Canceled marker, and, where the canceled
+// receipts end with a cut of their own, that line with an End of the other receipts' cuts only,
+// so that the cut after the voiding line does not close a receipt of its own.
+QList<QList<TransactionMarker>> canceledSets(const QList<TransactionMarker> &markers,
+                                             const ExtractionResult &extraction,
+                                             const QStringList &texts, const QString &line)
+{
+    QList<TransactionMarker> withLine = markers;
+    withLine[MarkerUsage::Canceled] = marker(MarkerUsage::Canceled, MatchType::String, line);
+    QSet<QString> voidEnds, otherEnds;
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString &end = extraction.transactions.at(i).endMarker;
+        if (!end.isEmpty())
+            (texts.at(i).contains(line) ? voidEnds : otherEnds).insert(end);
+    }
+    QList<QList<TransactionMarker>> sets{ withLine };
+    if (!markers.at(MarkerUsage::End).text.isEmpty() && !otherEnds.isEmpty()
+        && !voidEnds.intersects(otherEnds)) {
+        withLine[MarkerUsage::End] = endOf(otherEnds);
+        sets.append(withLine);
+    }
+    return sets;
+}
+
+// The best choice with a Canceled marker, when some of its transactions carry a voiding line
+// and the marker closes them without leaving a piece of them apart.
+void proposeCanceled(SettingsProposal::Markers &choice, const QString &whole,
+                     const QList<RuleEntry> &rules)
+{
+    const ExtractionResult extraction = extractTransactions(whole, choice.markers);
+    QStringList texts;
+    for (const TransactionText &t : extraction.transactions)
+        texts << applyRules(t.body, rules);
+    const QPair<QString, int> line = SettingsProposal::voidingLine(texts);
+    if (line.first.isEmpty())
+        return;
+    for (const QList<TransactionMarker> &markers :
+         canceledSets(choice.markers, extraction, texts, line.first)) {
+        const TransactionCounts counts = SettingsProposal::countsWithRules(whole, markers, rules);
+        if (counts.canceled > 0 && merit(counts) >= merit(choice.counts)
+            && counts.withoutStart <= choice.counts.withoutStart
+            && counts.empty <= choice.counts.empty) {
+            choice.markers = markers;
+            choice.counts = counts;
+            choice.description += tr(", Canceled at \"%1\" (%n receipt(s))", nullptr, line.second)
+                                          .arg(line.first);
+            return;
+        }
+    }
+}
+
+int *countOf(TransactionCounts &counts, TransactionCounts::Kind kind)
+{
+    switch (kind) {
+    case TransactionCounts::Complete:
+        return &counts.complete;
+    case TransactionCounts::CanceledKind:
+        return &counts.canceled;
+    case TransactionCounts::WithoutStart:
+        return &counts.withoutStart;
+    case TransactionCounts::Open:
+        return &counts.open;
+    case TransactionCounts::Empty:
+        return &counts.empty;
+    }
+    return &counts.empty;
+}
+
+bool readsAsVoiding(const QString &line)
+{
+    static const QRegularExpression words(
+            latin1("\\b(?:void|voided|cancel|canceled|cancelled|annul|annulé|annulée|annulation|"
+                   "storno|storniert|anulado|anulada|anulowano|anulowany|iptal|zrušeno|"
+                   "отмена|отменен|аннулирован|ακύρωση|ακυρώθηκε)\\b")
+                    + QString::fromUtf8("|取消|中止|作廢|作废|취소|キャンセル"),
+            QRegularExpression::CaseInsensitiveOption
+                    | QRegularExpression::UseUnicodePropertiesOption);
+    return line.contains(words);
+}
+
 } // namespace
 
 FilterRule SettingsProposal::filterRule() const
@@ -267,21 +594,33 @@ double SettingsProposal::decodingScore(const QString &text, const QByteArray &en
     return codec ? scoreOf(text, encoding, codec) : 0;
 }
 
-SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
-                                           const QList<QByteArray> &offered,
-                                           const QByteArray &forcedEncoding)
+QByteArray SettingsProposal::textBetween(const QByteArray &bytes,
+                                         const QVector<PrinterCommand> &commands, int cap)
 {
-    SettingsProposal p;
-    p.dialect = PrinterCommands::detectDialect(bytes);
-    const QVector<PrinterCommand> commands = PrinterCommands::scan(bytes, p.dialect);
-    const QByteArray text = textBetween(bytes, commands, RankingSampleBytes);
+    QByteArray out;
+    qint64 at = 0;
+    auto take = [&](qint64 from, qint64 to) {
+        if (to > from && out.size() < cap) {
+            out.append(bytes.constData() + from, int(qMin<qint64>(to - from, cap - out.size())));
+            out.append('\n');
+        }
+    };
+    for (const PrinterCommand &c : commands) {
+        take(at, c.offset);
+        at = c.offset + c.length;
+        if (out.size() >= cap)
+            break;
+    }
+    take(at, bytes.size());
+    return out;
+}
+
+QList<SettingsProposal::Encoding>
+SettingsProposal::rankEncodings(const QByteArray &text, const QList<QByteArray> &candidates)
+{
     const bool hasHighBytes =
             std::any_of(text.cbegin(), text.cend(), [](char c) { return uchar(c) >= 0x80; });
-
-    // Encodings.
     QList<Encoding> ranked;
-    const QList<QByteArray> candidates =
-            forcedEncoding.isEmpty() ? offered : QList<QByteArray>{ forcedEncoding };
     for (const QByteArray &name : candidates) {
         QTextCodec *codec = QTextCodec::codecForName(name);
         if (!codec)
@@ -303,266 +642,250 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
     std::stable_sort(ranked.begin(), ranked.end(), [](const Encoding &a, const Encoding &b) {
         return a.score + a.validUtf8 > b.score + b.validUtf8;
     });
-    p.encodings = ranked;
-    if (ranked.isEmpty())
-        return p;
-    QTextCodec *codec = QTextCodec::codecForName(ranked.first().name);
-    const QString bestText = decode(codec, text);
+    return ranked;
+}
 
-    // A code page that is not offered, when it reads clearly better than every offered one.
-    if (forcedEncoding.isEmpty() && hasHighBytes) {
-        for (const auto &page : unofferedCodePages) {
-            QTextCodec *other = QTextCodec::codecForName(page[0]);
-            if (!other)
-                continue;
-            const QString otherText = decode(other, text);
-            const double score = scoreOf(otherText, page[0], other);
-            if (score <= ranked.first().score + 0.002)
-                continue;
-            // Single-byte code pages decode byte for byte, so the texts line up.
-            QStringList wrong;
-            for (int i = 0; i < otherText.size() && i < bestText.size() && wrong.size() < 8; ++i) {
-                const QChar c = otherText.at(i);
-                if (c != bestText.at(i) && c.isLetter() && !wrong.contains(QString(c)))
-                    wrong << QString(c);
-            }
-            p.codePageWarning =
-                    tr("The text looks like code page %1, which is not offered: letters such as "
-                       "%2 will show wrongly in every offered encoding.")
-                            .arg(latin1(page[1]), wrong.join(QStringLiteral(" ")));
-            break;
+QString SettingsProposal::warnOfCodePage(const QByteArray &text, const QString &bestText,
+                                         double bestScore)
+{
+    if (std::none_of(text.cbegin(), text.cend(), [](char c) { return uchar(c) >= 0x80; }))
+        return QString();
+    for (const auto &page : unofferedCodePages) {
+        QTextCodec *other = QTextCodec::codecForName(page[0]);
+        if (!other)
+            continue;
+        const QString otherText = decode(other, text);
+        if (scoreOf(otherText, page[0], other) <= bestScore + 0.002)
+            continue;
+        // Single-byte code pages decode byte for byte, so the texts line up.
+        QStringList wrong;
+        for (int i = 0; i < otherText.size() && i < bestText.size() && wrong.size() < 8; ++i) {
+            const QChar c = otherText.at(i);
+            if (c != bestText.at(i) && c.isLetter() && !wrong.contains(QString(c)))
+                wrong << QString(c);
+        }
+        return tr("The text looks like code page %1, which is not offered: letters such as "
+                  "%2 will show wrongly in every offered encoding.")
+                .arg(latin1(page[1]), wrong.join(QStringLiteral(" ")));
+    }
+    return QString();
+}
+
+QString SettingsProposal::hintDoubleEncoding(const QString &bestText,
+                                             const QList<QByteArray> &offered)
+{
+    int high = 0;
+    for (const QChar c : bestText) {
+        if (c.unicode() > 0xff)
+            return QString();
+        high += c.unicode() >= 0x80;
+    }
+    if (high < 4)
+        return QString();
+    const QByteArray once = bestText.toLatin1();
+    QByteArray inner;
+    double innerScore = 0.97;
+    for (const QByteArray &name : offered) {
+        QTextCodec *innerCodec = QTextCodec::codecForName(name);
+        if (!innerCodec || !isMultiByteText(name))
+            continue;
+        const QString undone = decode(innerCodec, once);
+        const double score = scoreOf(undone, name, innerCodec);
+        if (score > innerScore && !undone.contains(QChar::ReplacementCharacter)) {
+            inner = name;
+            innerScore = score;
         }
     }
+    if (inner.isEmpty())
+        return QString();
+    return tr("The text looks encoded twice: %1 text read as ISO-8859-1 and sent "
+              "as UTF-8. The sender's settings need mending; no encoding here "
+              "shows it right.")
+            .arg(QString::fromLatin1(inner));
+}
 
-    // Text sent as UTF-8 after being read with a single-byte encoding.
-    if (ranked.first().name == "UTF-8" && forcedEncoding.isEmpty()) {
-        bool allLatin1 = true;
-        int high = 0;
-        for (const QChar c : bestText) {
-            if (c.unicode() > 0xff) {
-                allLatin1 = false;
-                break;
-            }
-            high += c.unicode() >= 0x80;
-        }
-        if (allLatin1 && high >= 4) {
-            const QByteArray once = bestText.toLatin1();
-            QByteArray inner;
-            double innerScore = 0.97;
-            for (const QByteArray &name : offered) {
-                QTextCodec *innerCodec = QTextCodec::codecForName(name);
-                if (!innerCodec || !isMultiByteText(name))
-                    continue;
-                const QString undone = decode(innerCodec, once);
-                const double score = scoreOf(undone, name, innerCodec);
-                if (score > innerScore && !undone.contains(QChar::ReplacementCharacter)) {
-                    inner = name;
-                    innerScore = score;
-                }
-            }
-            if (!inner.isEmpty())
-                p.doubleEncodingHint =
-                        tr("The text looks encoded twice: %1 text read as ISO-8859-1 and sent "
-                           "as UTF-8. The sender's settings need mending; no encoding here "
-                           "shows it right.")
-                                .arg(QString::fromLatin1(inner));
-        }
-    }
-
-    // The whole stream, decoded with the best encoding.
-    const QString whole = decode(codec, bytes);
-
-    // Markers.
-    int initRuns = 0;
-    bool doubledInit = false;
-    QSet<QByteArray> cutForms;
-    bool escPosCut = false, escCut = false, starCut = false;
-    for (int i = 0; i < commands.size(); ++i) {
-        const PrinterCommand &c = commands.at(i);
-        if (c.kind == PrinterCommand::Init) {
-            const bool follows = i > 0 && commands.at(i - 1).kind == PrinterCommand::Init
-                    && commands.at(i - 1).offset + commands.at(i - 1).length == c.offset;
-            if (follows)
-                doubledInit = true;
-            else
-                ++initRuns;
-        } else if (c.kind == PrinterCommand::Cut) {
-            cutForms.insert(bytes.mid(c.offset, c.length));
-            const QByteArray head = bytes.mid(c.offset, 1);
-            if (p.dialect == PrinterCommands::StarLine)
-                starCut = true;
-            else if (head == "\x1d")
-                escPosCut = true;
-            else
-                escCut = true;
-        }
-    }
-    QString end;
-    int endType = MatchType::String;
-    if (cutForms.size() == 1) {
-        end = decode(codec, *cutForms.cbegin());
-    } else if (!cutForms.isEmpty()) {
-        QStringList forms;
-        if (escPosCut)
-            forms << latin1("\x1dV(?:[ABabgh][^\x1b\x1d\x1c]?|[\\x00\\x01\\x30\\x31])");
-        if (escCut)
-            forms << latin1("\x1b[im]");
-        if (starCut)
-            forms << latin1("\x1b"
-                            "d[\\x00-\\x03\\x30-\\x33]");
-        end = forms.join(QLatin1Char('|'));
-        endType = MatchType::RegularExpression;
-    }
-    const QString start = initRuns == 0 ? QString()
-            : doubledInit               ? latin1("(?:\x1b@)+")
-                                        : latin1("\x1b@");
-    const int startType = doubledInit ? MatchType::RegularExpression : MatchType::String;
-
-    QList<QList<TransactionMarker>> choices;
-    if (!end.isEmpty() && !start.isEmpty())
-        choices.append({ marker(MarkerUsage::Start, startType, start),
-                         marker(MarkerUsage::End, endType, end),
-                         marker(MarkerUsage::Canceled, MatchType::String, QString()) });
-    if (!end.isEmpty())
-        choices.append({ marker(MarkerUsage::Start, MatchType::String, QString()),
-                         marker(MarkerUsage::End, endType, end),
-                         marker(MarkerUsage::Canceled, MatchType::String, QString()) });
-    if (!start.isEmpty())
-        choices.append({ marker(MarkerUsage::Start, startType, start),
-                         marker(MarkerUsage::End, MatchType::String, QString()),
-                         marker(MarkerUsage::Canceled, MatchType::String, QString()) });
-    const int commandChoices = choices.size();
-    // Without commands to go by, a receipt's repeated header and footer lines: the stream's
-    // first line where it comes back, and the line just before it comes back.
-    const QPair<QString, QString> lines = headerAndFooter(whole.left(RankingSampleBytes * 4));
-    if (!lines.first.isEmpty())
-        choices.append({ marker(MarkerUsage::Start, MatchType::String, lines.first),
-                         marker(MarkerUsage::End, MatchType::String, lines.second),
-                         marker(MarkerUsage::Canceled, MatchType::String, QString()) });
-    for (int i = 0; i < choices.size(); ++i) {
-        const QList<TransactionMarker> &m = choices.at(i);
-        Markers choice;
-        choice.markers = m;
-        choice.counts = TransactionCounts::of(whole, m);
-        const bool hasStart = !m.at(0).text.isEmpty();
-        const bool hasEnd = !m.at(1).text.isEmpty();
-        choice.description = i >= commandChoices
-                ? tr("Start at the repeated header line, End at the repeated footer line")
-                : hasStart && hasEnd ? tr("Start at the printer's initialisation, End at its cut")
-                : hasEnd             ? tr("End at the printer's cut, no Start")
-                                     : tr("Start at the printer's initialisation, no End");
-        p.markerChoices.append(choice);
-    }
-    // The transaction being printed while the data arrive is open by right.
-    auto merit = [](const Markers &m) {
-        return 2 * m.counts.complete - m.counts.withoutStart - m.counts.empty
-                - qMax(0, m.counts.open - 1);
-    };
-    std::stable_sort(p.markerChoices.begin(), p.markerChoices.end(),
-                     [&](const Markers &a, const Markers &b) { return merit(a) > merit(b); });
-
-    // Rules: every distinct fixed sequence, longest first so that a short one never breaks a
-    // longer one apart; payloads that repeat byte for byte (a logo) are fixed too.
-    struct Sequence
-    {
-        PrinterCommand first;
-        int occurrences = 0;
-    };
-    QHash<QByteArray, Sequence> sequences;
+SettingsProposal::CommandRules
+SettingsProposal::commandRules(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
+                               const QString &whole, const QByteArray &encoding)
+{
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
     QList<QByteArray> order;
     QMap<QString, Remaining> remaining;
-    int crlf = 0, lf = 0, cr = 0;
-    for (int i = 0; i < commands.size(); ++i) {
-        const PrinterCommand &c = commands.at(i);
-        if (c.kind == PrinterCommand::Control) {
-            const char b = bytes.at(int(c.offset));
-            if (b == '\r') {
-                const bool pair = i + 1 < commands.size()
-                        && commands.at(i + 1).offset == c.offset + 1
-                        && bytes.at(int(c.offset + 1)) == '\n';
-                if (pair) {
-                    ++crlf;
-                    ++i;
-                } else {
-                    ++cr;
-                }
-                continue;
-            }
-            if (b == '\n') {
-                ++lf;
-                continue;
-            }
-        }
-        if (c.kind == PrinterCommand::Unknown || !c.complete) {
-            const QString name = PrinterCommands::describe(c, bytes);
-            Remaining &r = remaining[name];
-            r.name = name;
-            r.bytes += c.length;
-            ++r.occurrences;
-            continue;
-        }
-        const QByteArray key = bytes.mid(c.offset, c.length);
-        auto it = sequences.find(key);
-        if (it == sequences.end()) {
-            it = sequences.insert(key, Sequence{ c, 0 });
-            order.append(key);
-        }
-        ++it->occurrences;
-    }
+    const QHash<QByteArray, Sequence> sequences =
+            distinctSequences(bytes, commands, order, remaining);
+    // Longest first, so that a short one never breaks a longer one apart.
     std::stable_sort(order.begin(), order.end(),
                      [](const QByteArray &a, const QByteArray &b) { return a.size() > b.size(); });
     // A kind of payload seen with one content only is fixed (a logo); seen with several, its
     // data differ per receipt (QR codes, bar codes), even where a receipt was sent twice.
     QHash<int, int> contentsPerCommand;
     for (const QByteArray &key : qAsConst(order)) {
-        const Sequence &s = sequences.value(key);
-        if (s.first.kind == PrinterCommand::Payload)
-            ++contentsPerCommand[s.first.id];
+        const Sequence &s = sequences[key];
+        contentsPerCommand[s.first.id] += s.first.kind == PrinterCommand::Payload;
     }
+    CommandRules out;
     for (const QByteArray &key : qAsConst(order)) {
-        const Sequence &s = sequences.value(key);
+        const Sequence &s = sequences[key];
         const QString name = PrinterCommands::describe(s.first, bytes);
         const bool perReceipt = s.first.kind == PrinterCommand::Payload
                 && (s.occurrences < 2 || contentsPerCommand.value(s.first.id) > 1);
-        const QString ruleText = decode(codec, key);
+        const QString ruleText = codec ? commandText(codec, key) : QString();
         // A rule works only where the decoded stream holds the command's own decoding; where a
         // multi-byte encoding joined its last byte with the text after it, it does not.
-        const bool found = !perReceipt && whole.count(ruleText) >= s.occurrences;
-        if (!found) {
-            Remaining &r = remaining[name];
-            r.name = name;
-            r.bytes += qint64(key.size()) * s.occurrences;
-            r.occurrences += s.occurrences;
-            continue;
-        }
-        Rule rule;
-        rule.entry.text = ruleText;
-        rule.entry.action = RuleAction::Ignore;
-        rule.name = name;
-        rule.occurrences = s.occurrences;
-        if (key == "\t") {
-            rule.entry.action = RuleAction::Text;
-            rule.entry.replacement = QStringLiteral(" ");
-        }
-        p.rules.append(rule);
+        if (perReceipt || ruleText.isEmpty() || whole.count(ruleText) < s.occurrences)
+            addRemaining(remaining, name, qint64(key.size()) * s.occurrences, s.occurrences);
+        else
+            out.rules.append(ruleFor(s.first, ruleText, name, s.occurrences));
     }
-    auto lineBreak = [&](const QString &text, const QString &name, int count) {
+    out.remaining = remaining.values();
+    std::stable_sort(out.remaining.begin(), out.remaining.end(),
+                     [](const Remaining &a, const Remaining &b) { return a.bytes > b.bytes; });
+    return out;
+}
+
+QList<SettingsProposal::Rule> SettingsProposal::lineBreaks(const QByteArray &bytes,
+                                                           const QVector<PrinterCommand> &commands)
+{
+    int crlf = 0, lf = 0, cr = 0;
+    for (int i = 0; i < commands.size(); ++i) {
+        if (!isLineEnd(bytes, commands.at(i)))
+            continue;
+        const qint64 at = commands.at(i).offset;
+        if (bytes.at(int(at)) == '\n') {
+            ++lf;
+        } else if (i + 1 < commands.size() && commands.at(i + 1).offset == at + 1
+                   && bytes.at(int(at + 1)) == '\n') {
+            ++crlf;
+            ++i;
+        } else {
+            ++cr;
+        }
+    }
+    QList<Rule> rules;
+    auto add = [&](const char *text, const QString &name, int count) {
+        if (count == 0)
+            return;
         Rule rule;
-        rule.entry.text = text;
+        rule.entry.text = latin1(text);
         rule.entry.action = RuleAction::Linebreak;
         rule.name = name;
         rule.occurrences = count;
-        p.rules.append(rule);
+        rules.append(rule);
     };
-    if (crlf > 0)
-        lineBreak(latin1("\r\n"), tr("CR LF \u2014 line end"), crlf);
-    if (cr > 0)
-        lineBreak(latin1("\r"), tr("CR \u2014 line end"), cr);
-    if (lf > 0)
-        lineBreak(latin1("\n"), tr("LF \u2014 line end"), lf);
-    for (auto it = remaining.cbegin(); it != remaining.cend(); ++it)
-        p.remaining.append(it.value());
-    std::stable_sort(p.remaining.begin(), p.remaining.end(),
-                     [](const Remaining &a, const Remaining &b) { return a.bytes > b.bytes; });
+    add("\r\n", tr("CR LF \u2014 line end"), crlf);
+    add("\r", tr("CR \u2014 line end"), cr);
+    add("\n", tr("LF \u2014 line end"), lf);
+    return rules;
+}
+
+TransactionCounts SettingsProposal::countsWithRules(const QString &text,
+                                                    const QList<TransactionMarker> &markers,
+                                                    const QList<RuleEntry> &rules)
+{
+    const ExtractionResult extraction = extractTransactions(text, markers);
+    TransactionCounts counts = TransactionCounts::of(text, markers, extraction);
+    const bool startSet = TransactionCounts::hasStartMarker(markers);
+    for (int i = 0; i < extraction.places.size(); ++i) {
+        const TransactionCounts::Kind kind =
+                TransactionCounts::kindOf(extraction.places.at(i), startSet);
+        if (kind == TransactionCounts::Empty || kind == TransactionCounts::Open)
+            continue;
+        if (applyRules(extraction.transactions.at(i).body, rules).trimmed().isEmpty()) {
+            --*countOf(counts, kind);
+            ++counts.empty;
+        }
+    }
+    return counts;
+}
+
+QPair<QString, int> SettingsProposal::voidingLine(const QStringList &transactionTexts)
+{
+    QHash<QString, int> carriers;
+    QHash<QString, int> linesAfter; // how close to the end of its receipts the line stands
+    for (const QString &text : transactionTexts) {
+        const QStringList lines = text.split(QRegularExpression(latin1("[\r\n]+")));
+        QSet<QString> seen;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString line = lines.at(i).trimmed();
+            if (line.isEmpty() || seen.contains(line) || !readsAsVoiding(line))
+                continue;
+            seen.insert(line);
+            ++carriers[line];
+            linesAfter[line] += lines.size() - i;
+        }
+    }
+    QPair<QString, int> best;
+    for (auto it = carriers.cbegin(); it != carriers.cend(); ++it) {
+        if (it.value() >= transactionTexts.size())
+            continue; // on every receipt: a footer, not a voiding
+        const bool better = it.value() > best.second
+                || (it.value() == best.second
+                    && linesAfter.value(it.key()) * best.second
+                            < linesAfter.value(best.first) * it.value());
+        if (better)
+            best = { it.key(), it.value() };
+    }
+    return best;
+}
+
+QList<SettingsProposal::Markers>
+SettingsProposal::chooseMarkers(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
+                                PrinterCommands::Dialect dialect, const QString &whole,
+                                const QByteArray &encoding, const QList<Rule> &rules)
+{
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    const MarkerEvidence evidence = markerEvidence(bytes, commands, dialect);
+    QList<QList<TransactionMarker>> sets =
+            codec ? commandMarkerSets(evidence, codec, whole) : QList<QList<TransactionMarker>>();
+    const int fromCommands = sets.size();
+    // Without commands to go by, a receipt's repeated header and footer lines: the stream's
+    // first line where it comes back, and the line just before it comes back.
+    const QPair<QString, QString> lines = headerAndFooter(whole.left(RankingSampleBytes * 4));
+    if (!lines.first.isEmpty())
+        sets.append({ marker(MarkerUsage::Start, MatchType::String, lines.first),
+                      marker(MarkerUsage::End, MatchType::String, lines.second),
+                      marker(MarkerUsage::Canceled, MatchType::String, QString()) });
+    const QList<RuleEntry> entries = entriesOf(rules);
+    QList<Markers> choices;
+    for (int i = 0; i < sets.size(); ++i) {
+        Markers choice;
+        choice.markers = sets.at(i);
+        choice.counts = countsWithRules(whole, choice.markers, entries);
+        choice.description =
+                choiceDescription(choice.markers, i < fromCommands, !evidence.cutForms.isEmpty());
+        choices.append(choice);
+    }
+    std::stable_sort(choices.begin(), choices.end(), [](const Markers &a, const Markers &b) {
+        return merit(a.counts) > merit(b.counts);
+    });
+    if (!choices.isEmpty())
+        proposeCanceled(choices.first(), whole, entries);
+    return choices;
+}
+
+SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
+                                           const QList<QByteArray> &offered,
+                                           const QByteArray &forcedEncoding)
+{
+    SettingsProposal p;
+    p.dialect = PrinterCommands::detectDialect(bytes);
+    const QVector<PrinterCommand> commands = PrinterCommands::scan(bytes, p.dialect);
+    const QByteArray text = textBetween(bytes, commands, RankingSampleBytes);
+    p.encodings = rankEncodings(
+            text, forcedEncoding.isEmpty() ? offered : QList<QByteArray>{ forcedEncoding });
+    if (p.encodings.isEmpty())
+        return p;
+    const Encoding &best = p.encodings.first();
+    if (forcedEncoding.isEmpty()) {
+        const QString bestText = decodeAs(best.name, text);
+        p.codePageWarning = warnOfCodePage(text, bestText, best.score);
+        if (best.name == "UTF-8")
+            p.doubleEncodingHint = hintDoubleEncoding(bestText, offered);
+    }
+    const QString whole = decodeAs(best.name, bytes);
+    const CommandRules commandRuleSet = commandRules(bytes, commands, whole, best.name);
+    p.rules = commandRuleSet.rules + lineBreaks(bytes, commands);
+    p.remaining = commandRuleSet.remaining;
+    p.markerChoices = chooseMarkers(bytes, commands, p.dialect, whole, best.name, p.rules);
     return p;
 }

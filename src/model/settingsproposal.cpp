@@ -559,13 +559,14 @@ int *countOf(TransactionCounts &counts, TransactionCounts::Kind kind)
     return &counts.empty;
 }
 
+// Words receipts print where a sale is voided, in the languages of the offered encodings.
+// A word alone proposes nothing: voidingLine() also asks that only some receipts carry it.
 bool readsAsVoiding(const QString &line)
 {
     static const QRegularExpression words(
-            latin1("\\b(?:void|voided|cancel|canceled|cancelled|annul|annulé|annulée|annulation|"
-                   "storno|storniert|anulado|anulada|anulowano|anulowany|iptal|zrušeno|"
-                   "отмена|отменен|аннулирован|ακύρωση|ακυρώθηκε)\\b")
-                    + QString::fromUtf8("|取消|中止|作廢|作废|취소|キャンセル"),
+            QString::fromUtf8("\\b(?:void\\w*|cancel\\w*|annul\\w*|storn\\w*|anul\\w*|"
+                              "iptal\\w*|zruš\\w*|отмен\\w*|аннул\\w*|ακυρ\\w*|ακύρ\\w*)"
+                              "|取消|中止|作廢|作废|취소|キャンセル"),
             QRegularExpression::CaseInsensitiveOption
                     | QRegularExpression::UseUnicodePropertiesOption);
     return line.contains(words);

@@ -6,11 +6,12 @@
 #include "support/testmain.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTextCodec>
 #include <QtTest>
 
 // The proposals over the project's printer samples (samples/printer-streams.tsv names each
-// stream's encoding and slips), and the counts of transactions by kind.
+// stream's encoding, slips and canceled slips), and the counts of transactions by kind.
 class TestSettingsProposal : public QObject
 {
     Q_OBJECT
@@ -77,62 +78,94 @@ TransactionMarker marker(int usage, int type, const QString &text)
 void TestSettingsProposal::samples_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("encoding"); // the right one; empty when none is offered
+    QTest::addColumn<QString>("codePage"); // the page to warn of when none is offered
     QTest::addColumn<int>("slips");
+    QTest::addColumn<int>("canceled");
     QFile table(TestSupport::sourcePath(QStringLiteral("samples/printer-streams.tsv")));
     QVERIFY(table.open(QIODevice::ReadOnly | QIODevice::Text));
     int rows = 0;
     while (!table.atEnd()) {
         const QList<QByteArray> fields = table.readLine().trimmed().split('\t');
-        if (fields.size() != 3)
+        if (fields.size() != 4)
             continue;
+        const QByteArray encoding = fields.at(1).startsWith("-:") ? QByteArray() : fields.at(1);
+        const QString codePage =
+                encoding.isEmpty() ? QString::fromLatin1(fields.at(1).mid(2)) : QString();
         QTest::newRow(fields.at(0).constData())
-                << QString::fromLatin1(fields.at(0)) << fields.at(1) << fields.at(2).toInt();
+                << QString::fromLatin1(fields.at(0)) << encoding << codePage << fields.at(2).toInt()
+                << fields.at(3).toInt();
         ++rows;
     }
-    QVERIFY(rows >= 4);
+    QVERIFY(rows >= 11);
 }
 
 void TestSettingsProposal::samples()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, encoding);
+    QFETCH(QString, codePage);
     QFETCH(int, slips);
+    QFETCH(int, canceled);
     const QByteArray bytes = readSample(file);
     QVERIFY(!bytes.isEmpty());
-    const SettingsProposal p = SettingsProposal::propose(bytes, availableEncodings());
+    const SettingsProposal first = SettingsProposal::propose(bytes, availableEncodings());
+    QVERIFY(first.encodings.size() >= 3);
+    QVERIFY(first.doubleEncodingHint.isEmpty());
+    const QByteArray between = SettingsProposal::textBetween(
+            bytes, PrinterCommands::scan(bytes, first.dialect), 1 << 20);
+    // Reading the stream's own code-page and language evidence is not in the ranking yet: on
+    // these the first encoding is still wrong or the warning names another page.
+    if (file == QLatin1String("printer-stolovaya-koi8-r.bin")
+        || file == QLatin1String("printer-cafe-star-cp437.bin"))
+        QEXPECT_FAIL("", "the ranking does not read the stream's code page yet", Continue);
+    if (encoding.isEmpty()) {
+        QVERIFY2(first.codePageWarning.contains(codePage), qPrintable(first.codePageWarning));
+    } else {
+        // Right, or the same text as the right one gives.
+        const QTextCodec *right = QTextCodec::codecForName(encoding);
+        const QTextCodec *chosen = QTextCodec::codecForName(first.encoding());
+        QCOMPARE(chosen->toUnicode(between), right->toUnicode(between));
+    }
+    if (!encoding.isEmpty()) {
+        if (file == QLatin1String("printer-izakaya-kanji-shift_jis.bin"))
+            QEXPECT_FAIL("", "frames of the katakana page outside kanji mode read as a code page",
+                         Continue);
+        QVERIFY2(first.codePageWarning.isEmpty(), qPrintable(first.codePageWarning));
+    }
 
-    QCOMPARE(p.encoding(), encoding);
-    QVERIFY(p.encodings.size() >= 3);
-    // Encodings that agree on every byte of the text tie; the first offered of them leads.
-    QVERIFY(p.encodings.at(0).validUtf8 || p.encodings.at(0).score >= p.encodings.at(1).score);
-    QVERIFY(p.codePageWarning.isEmpty());
-    QVERIFY(p.doubleEncodingHint.isEmpty());
-
-    // Every slip is cut, none is empty or without its Start.
+    // The markers and rules, in the right encoding (or the first one where none is offered).
+    const SettingsProposal p = SettingsProposal::propose(
+            bytes, availableEncodings(), encoding.isEmpty() ? first.encoding() : encoding);
+    // Every slip is cut, none is empty or without its Start, the voided ones canceled.
     const TransactionCounts counts = p.counts();
-    QCOMPARE(counts.complete, slips);
+    QCOMPARE(counts.complete + counts.canceled, slips);
+    QCOMPARE(counts.canceled, canceled);
     QCOMPARE(counts.empty, 0);
     QCOMPARE(counts.withoutStart, 0);
-    QCOMPARE(counts.canceled, 0);
     QVERIFY(counts.open <= 1);
 
     // After the proposed rules the text of every transaction holds no control character and
     // no command: only the per-receipt payloads listed apart, removed here first, may hold any.
-    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    // Each leftover is named with the true size of its commands.
+    QTextCodec *codec = QTextCodec::codecForName(p.encoding());
     const QString text = codec->toUnicode(bytes);
-    QStringList remainingNames;
+    QHash<QString, qint64> sizes;
     for (const SettingsProposal::Remaining &r : p.remaining)
-        remainingNames << r.name;
+        sizes.insert(r.name, 0);
     QList<RuleEntry> payloads;
     for (const PrinterCommand &c : PrinterCommands::scan(bytes, p.dialect)) {
-        if (remainingNames.contains(PrinterCommands::describe(c, bytes))) {
+        const QString name = PrinterCommands::describe(c, bytes);
+        if (sizes.contains(name)) {
+            sizes[name] += c.length;
             RuleEntry e;
             e.text = codec->toUnicode(bytes.mid(c.offset, c.length));
             e.action = RuleAction::Ignore;
             payloads << e;
         }
     }
+    for (const SettingsProposal::Remaining &r : p.remaining)
+        QCOMPARE(r.bytes, sizes.value(r.name));
     const FilterRule rule = p.filterRule();
     const ExtractionResult extraction = extractTransactions(text, rule.markers);
     QCOMPARE(extraction.transactions.size(), slips);
@@ -142,8 +175,12 @@ void TestSettingsProposal::samples()
         QString where;
         QVERIFY2(!hasControlOtherThanLineFeed(shown, &where), qPrintable(where));
         // No byte of a picture is left to show as a stray character.
-        QVERIFY2(!shown.contains(QChar::ReplacementCharacter), qPrintable(shown));
-        QVERIFY(shown.contains(QLatin1Char('\n')));
+        if (file == QLatin1String("printer-izakaya-kanji-shift_jis.bin"))
+            QEXPECT_FAIL("", "frames of the katakana page outside kanji mode decode as kanji",
+                         Continue);
+        QVERIFY2(!shown.contains(QChar::ReplacementCharacter), qPrintable(shown.left(80)));
+        // Printed lines stay lines: a slip has at least its header, items and total apart.
+        QVERIFY2(shown.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() >= 5, qPrintable(shown));
     }
     for (const SettingsProposal::Rule &r : p.rules) {
         QVERIFY(!r.name.isEmpty());

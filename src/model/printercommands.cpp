@@ -184,7 +184,7 @@ using K = PrinterCommand;
   X(StarRasterC, S, I_ESC "*rC", 4, none, 0, "ESC * r C", "raster image buffer clear", Setting)    \
   X(StarRaster, S, I_ESC "*r", 4, untilNul, 0, "ESC * r ...", "raster graphics setting", Setting)  \
   X(StarKanjiMode, S, I_ESC "$", 3, none, 0, "ESC $ n", "Shift JIS kanji mode", CodePage)          \
-  X(StarJisOn, S, I_ESC "p", 2, none, 0, "ESC p", "JIS kanji mode on", CodePage)                   \
+  X(StarJisOn, S, I_ESC "p", 2, none, 0, "ESC p", "14 dot pitch, or JIS kanji mode on", Setting)   \
   X(StarJisOff, S, I_ESC "q", 2, none, 0, "ESC q", "JIS kanji mode off", CodePage)                 \
   X(StarKanjiSpacing, S, I_ESC "s", 4, none, 0, "ESC s n1 n2", "kanji left and right spacing",     \
     Setting)                                                                                       \

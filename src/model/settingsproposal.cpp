@@ -454,15 +454,24 @@ QString choiceDescription(const QList<TransactionMarker> &m, bool fromCommands, 
     const bool hasStart = !m.at(0).text.isEmpty();
     const bool hasEnd = !m.at(1).text.isEmpty();
     if (!fromCommands)
-        return tr("Start at the repeated header line, End at the repeated footer line");
+        return QCoreApplication::translate(
+                "SettingsProposal",
+                "Start at the repeated header line, End at the repeated footer line");
     if (hasStart && hasEnd)
-        return byCut ? tr("Start at the printer's initialisation, End at its cut")
-                     : tr("Start at the printer's initialisation, End at the line that closes "
-                          "every receipt");
+        return byCut ? QCoreApplication::translate(
+                       "SettingsProposal", "Start at the printer's initialisation, End at its cut")
+                     : QCoreApplication::translate(
+                             "SettingsProposal",
+                             "Start at the printer's initialisation, End at the line that closes "
+                             "every receipt");
     if (hasEnd)
-        return byCut ? tr("End at the printer's cut, no Start")
-                     : tr("End at the line that closes every receipt, no Start");
-    return tr("Start at the printer's initialisation, no End");
+        return byCut
+                ? QCoreApplication::translate("SettingsProposal",
+                                              "End at the printer's cut, no Start")
+                : QCoreApplication::translate(
+                        "SettingsProposal", "End at the line that closes every receipt, no Start");
+    return QCoreApplication::translate("SettingsProposal",
+                                       "Start at the printer's initialisation, no End");
 }
 
 // The transaction being printed while the data arrive is open by right.
@@ -535,8 +544,11 @@ void proposeCanceled(SettingsProposal::Markers &choice, const QString &whole,
             && counts.empty <= choice.counts.empty) {
             choice.markers = markers;
             choice.counts = counts;
-            choice.description += tr(", Canceled at \"%1\" (%n receipt(s))", nullptr, line.second)
-                                          .arg(line.first);
+            choice.description +=
+                    QCoreApplication::translate("SettingsProposal",
+                                                ", Canceled at \"%1\" (%n receipt(s))", nullptr,
+                                                line.second)
+                            .arg(line.first);
             return;
         }
     }

@@ -488,6 +488,46 @@ QList<RuleEntry> entriesOf(const QList<SettingsProposal::Rule> &rules)
     return entries;
 }
 
+// Words receipts print where a sale is voided, in the languages of the offered encodings.
+// A word alone proposes nothing: voidingLine() also asks that only some receipts carry it.
+bool readsAsVoiding(const QString &line)
+{
+    static const QRegularExpression words(
+            QString::fromUtf8("\\b(?:void\\w*|cancel\\w*|annul\\w*|storn\\w*|anul\\w*|"
+                              "iptal\\w*|zruš\\w*|отмен\\w*|аннул\\w*|ακυρ\\w*|ακύρ\\w*)"
+                              "|取消|中止|作廢|作废|취소|キャンセル"),
+            QRegularExpression::CaseInsensitiveOption
+                    | QRegularExpression::UseUnicodePropertiesOption);
+    return line.contains(words);
+}
+
+// Whether nothing but white space is left of the text once the rules are applied: it is made
+// of white space and the texts of rules that remove it or leave white space. Read from the
+// front, so that a receipt's first printed character ends the look at once.
+bool blankAfterRules(const QString &text, const QList<RuleEntry> &rules)
+{
+    int at = 0;
+    while (at < text.size()) {
+        if (text.at(at).isSpace()) {
+            ++at;
+            continue;
+        }
+        int skip = 0;
+        for (const RuleEntry &rule : rules) {
+            const bool leavesBlank =
+                    rule.action != RuleAction::Text || rule.replacement.trimmed().isEmpty();
+            if (leavesBlank && !rule.text.isEmpty() && text.midRef(at).startsWith(rule.text)) {
+                skip = rule.text.size();
+                break;
+            }
+        }
+        if (skip == 0)
+            return false;
+        at += skip;
+    }
+    return true;
+}
+
 // An End marker for the given occurrences: the one as it is, several as alternatives.
 TransactionMarker endOf(const QSet<QString> &occurrences)
 {
@@ -525,14 +565,16 @@ QList<QList<TransactionMarker>> canceledSets(const QList<TransactionMarker> &mar
 }
 
 // The best choice with a Canceled marker, when some of its transactions carry a voiding line
-// and the marker closes them without leaving a piece of them apart.
+// and the marker closes them without leaving a piece of them apart. The line is looked for at
+// the start of the stream, as the header and footer lines are, and counted on the whole.
 void proposeCanceled(SettingsProposal::Markers &choice, const QString &whole,
                      const QList<RuleEntry> &rules)
 {
-    const ExtractionResult extraction = extractTransactions(whole, choice.markers);
+    const ExtractionResult extraction =
+            extractTransactions(whole.left(RankingSampleBytes * 4), choice.markers);
     QStringList texts;
     for (const TransactionText &t : extraction.transactions)
-        texts << applyRules(t.body, rules);
+        texts << (readsAsVoiding(t.body) ? applyRules(t.body, rules) : QString());
     const QPair<QString, int> line = SettingsProposal::voidingLine(texts);
     if (line.first.isEmpty())
         return;
@@ -547,7 +589,7 @@ void proposeCanceled(SettingsProposal::Markers &choice, const QString &whole,
             choice.description +=
                     QCoreApplication::translate("SettingsProposal",
                                                 ", Canceled at \"%1\" (%n receipt(s))", nullptr,
-                                                line.second)
+                                                counts.canceled)
                             .arg(line.first);
             return;
         }
@@ -569,19 +611,6 @@ int *countOf(TransactionCounts &counts, TransactionCounts::Kind kind)
         return &counts.empty;
     }
     return &counts.empty;
-}
-
-// Words receipts print where a sale is voided, in the languages of the offered encodings.
-// A word alone proposes nothing: voidingLine() also asks that only some receipts carry it.
-bool readsAsVoiding(const QString &line)
-{
-    static const QRegularExpression words(
-            QString::fromUtf8("\\b(?:void\\w*|cancel\\w*|annul\\w*|storn\\w*|anul\\w*|"
-                              "iptal\\w*|zruš\\w*|отмен\\w*|аннул\\w*|ακυρ\\w*|ακύρ\\w*)"
-                              "|取消|中止|作廢|作废|취소|キャンセル"),
-            QRegularExpression::CaseInsensitiveOption
-                    | QRegularExpression::UseUnicodePropertiesOption);
-    return line.contains(words);
 }
 
 } // namespace
@@ -803,7 +832,7 @@ TransactionCounts SettingsProposal::countsWithRules(const QString &text,
                 TransactionCounts::kindOf(extraction.places.at(i), startSet);
         if (kind == TransactionCounts::Empty || kind == TransactionCounts::Open)
             continue;
-        if (applyRules(extraction.transactions.at(i).body, rules).trimmed().isEmpty()) {
+        if (blankAfterRules(extraction.transactions.at(i).body, rules)) {
             --*countOf(counts, kind);
             ++counts.empty;
         }

@@ -183,6 +183,7 @@ using K = PrinterCommand;
   X(StarRasterB, S, I_ESC "*rB", 4, none, 0, "ESC * r B", "raster mode off", Setting)              \
   X(StarRasterC, S, I_ESC "*rC", 4, none, 0, "ESC * r C", "raster image buffer clear", Setting)    \
   X(StarRaster, S, I_ESC "*r", 4, untilNul, 0, "ESC * r ...", "raster graphics setting", Setting)  \
+  X(StarRasterLine, N, "", 3, none, 0, "b n1 n2 d1...dk", "raster line (in raster mode)", Payload) \
   X(StarKanjiMode, S, I_ESC "$", 3, none, 0, "ESC $ n", "Shift JIS kanji mode", CodePage)          \
   X(StarJisOn, S, I_ESC "p", 2, none, 0, "ESC p", "14 dot pitch, or JIS kanji mode on", Setting)   \
   X(StarJisOff, S, I_ESC "q", 2, none, 0, "ESC q", "JIS kanji mode off", CodePage)                 \
@@ -629,6 +630,62 @@ QString byteName(int byte)
     return hexByte(byte);
 }
 
+// The command a match gives at `at`, cut short where the stream ends inside it.
+PrinterCommand commandOf(const Reader &reader, qint64 at, const Match &match)
+{
+    PrinterCommand command;
+    command.offset = at;
+    command.id = match.id;
+    command.kind = forms[match.id].kind;
+    const qint64 available = reader.available();
+    command.complete = match.length <= available;
+    command.length = int(qMin(match.length, available));
+    command.payloadOffset = int(qMin(match.payloadFrom, available));
+    command.payloadLength =
+            int(qMax<qint64>(0, qMin(match.payloadLength, available - command.payloadOffset)));
+    return command;
+}
+
+int controlId(int byte)
+{
+    switch (char(byte)) {
+    case LF:
+        return Lf;
+    case CR:
+        return Cr;
+    case HT:
+        return Ht;
+    case FF:
+        return Ff;
+    default:
+        return OtherControl;
+    }
+}
+
+// The command, unknown sequence or control byte at `at`, which holds a control byte.
+PrinterCommand commandFrom(const Reader &reader, qint64 at, PrinterCommands::Dialect dialect)
+{
+    const Match match = commandAt(reader, dialect);
+    if (match.id >= 0)
+        return commandOf(reader, at, match);
+    const int byte = reader.byte(0);
+    PrinterCommand command;
+    command.offset = at;
+    if (introducesCommand(byte, dialect)) {
+        // Not in the command set: its first two bytes are reported, nothing more is guessed.
+        command.kind = PrinterCommand::Unknown;
+        command.complete = reader.available() > 1;
+        command.length = command.complete ? 2 : 1;
+        return command;
+    }
+    command.kind = PrinterCommand::Control;
+    command.id = controlId(byte);
+    command.length = 1;
+    // A DLE at the very end may yet begin a real-time command.
+    command.complete = !(byte == DLE && reader.available() == 1);
+    return command;
+}
+
 } // namespace
 
 QVector<PrinterCommand> PrinterCommands::scan(const QByteArray &bytes, Dialect dialect)
@@ -636,54 +693,21 @@ QVector<PrinterCommand> PrinterCommands::scan(const QByteArray &bytes, Dialect d
     QVector<PrinterCommand> found;
     const qint64 size = bytes.size();
     const char *data = bytes.constData();
+    // Star raster mode (ESC * r A to ESC * r B) sends its lines as "b n1 n2" and the data.
+    bool raster = false;
     qint64 at = 0;
     while (at < size) {
         const int byte = static_cast<unsigned char>(data[at]);
-        if (byte >= 32 && byte != 127) {
+        const bool rasterLine = raster && byte == 'b';
+        if (byte >= 32 && byte != 127 && !rasterLine) {
             ++at;
             continue;
         }
-        PrinterCommand command;
-        command.offset = at;
         const Reader reader(bytes, at);
-        const Match match = commandAt(reader, dialect);
-        if (match.id >= 0) {
-            command.id = match.id;
-            command.kind = forms[match.id].kind;
-            const qint64 available = size - at;
-            command.complete = match.length <= available;
-            command.length = int(qMin(match.length, available));
-            command.payloadOffset = int(qMin(match.payloadFrom, available));
-            command.payloadLength = int(
-                    qMax<qint64>(0, qMin(match.payloadLength, available - command.payloadOffset)));
-        } else if (introducesCommand(byte, dialect)) {
-            // Not in the command set: its first two bytes are reported, nothing more is guessed.
-            command.kind = PrinterCommand::Unknown;
-            command.complete = at + 1 < size;
-            command.length = command.complete ? 2 : 1;
-        } else {
-            command.kind = PrinterCommand::Control;
-            switch (byte) {
-            case LF:
-                command.id = Lf;
-                break;
-            case CR:
-                command.id = Cr;
-                break;
-            case HT:
-                command.id = Ht;
-                break;
-            case FF:
-                command.id = Ff;
-                break;
-            default:
-                command.id = OtherControl;
-                break;
-            }
-            command.length = 1;
-            // A DLE at the very end may yet begin a real-time command.
-            command.complete = !(byte == DLE && at + 1 >= size);
-        }
+        const PrinterCommand command = rasterLine
+                ? commandOf(reader, at, countedData<1>(reader, StarRasterLine, 3))
+                : commandFrom(reader, at, dialect);
+        raster = (raster || command.id == StarRasterA) && command.id != StarRasterB;
         found.append(command);
         at += command.length;
     }

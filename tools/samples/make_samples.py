@@ -478,12 +478,18 @@ def izakaya_stream():
 
 def page_position(x, y):
     """ESC/POS page mode: the vertical position (GS $) and then the horizontal one (ESC $)."""
-    return raw(GS + "$" + chr(y % 256) + chr(y // 256) + ESC + "$" + chr(x % 256) + chr(x // 256))
+    return raw(GS + "$" + chr(y % 256) + chr(y // 256)) + column(x)
+
+
+def column(x):
+    """ESC/POS: the horizontal position (ESC $) on the same line."""
+    return raw(ESC + "$" + chr(x % 256) + chr(x // 256))
 
 
 def pagemode_slip(number, items):
     """ESC/POS page mode (ESC L): a print area (ESC W), every line placed by GS $ and ESC $ with
-    no line feed at all, the prices in a column of their own, the page printed by FF."""
+    no line feed at all, the prices in a column of their own (ESC $ on the same line), the page
+    printed by FF."""
     money = lambda v: "%d,%02d" % (v // 100, v % 100)
     out = [INIT, ESC + "L", ESC + "W\x00\x00\x00\x00\x00\x02\x00\x03",
            page_position(120, 30), "Parkhaus Zentrum", page_position(0, 70),
@@ -491,10 +497,10 @@ def pagemode_slip(number, items):
     y = 110
     total = 0
     for name, price in items:
-        out += [page_position(0, y), name, page_position(400, y), money(price)]
+        out += [page_position(0, y), name, column(400), money(price)]
         total += price
         y += 30
-    out += [page_position(0, y + 10), "Summe EUR", page_position(400, y + 10), money(total),
+    out += [page_position(0, y + 10), "Summe EUR", column(400), money(total),
             page_position(0, y + 50), "Gute Fahrt!", "\x0c", GS + "VA\x10"]
     return out
 

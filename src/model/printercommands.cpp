@@ -465,27 +465,27 @@ enum Moves { L = PrinterCommands::NewLine, C = PrinterCommands::NewColumn };
 
 struct CommandForm
 {
-    int set;
     const char *introducer;
-    int introducerLength;
     qint64 length;
     ReadFunction read;
-    PrinterCommands::Layout layout;
     const char *syntax;
     const char *meaning;
+    int set;
+    int introducerLength;
+    PrinterCommands::Layout layout;
     PrinterCommand::Kind kind;
 };
 
 const CommandForm forms[] = {
 #define TARNWICK_FORM(id, set, introducer, length, reader, layout, syntax, meaning, kind)          \
-  { set,                                                                                           \
-    introducer,                                                                                    \
-    int(sizeof(introducer) - 1),                                                                   \
+  { introducer,                                                                                    \
     length,                                                                                        \
     reader,                                                                                        \
-    PrinterCommands::Layout(layout),                                                               \
     syntax,                                                                                        \
     QT_TRANSLATE_NOOP("PrinterCommands", meaning),                                                 \
+    set,                                                                                           \
+    int(sizeof(introducer) - 1),                                                                   \
+    PrinterCommands::Layout(layout),                                                               \
     K::kind },
     TARNWICK_COMMANDS(TARNWICK_FORM)
 #undef TARNWICK_FORM

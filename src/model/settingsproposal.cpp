@@ -254,7 +254,7 @@ QString latin1(const char *s)
 // rule takes that character with it, so that no stray one is left on the display.
 QString commandText(QTextCodec *codec, const QByteArray &key)
 {
-    const QString alone = decode(codec, key);
+    QString alone = decode(codec, key);
     const QString followed = decode(codec, key + '\n');
     if (followed.endsWith(QLatin1Char('\n')) && followed.size() > alone.size() + 1)
         return followed.left(followed.size() - 1);
@@ -578,8 +578,9 @@ void proposeCanceled(SettingsProposal::Markers &choice, const QString &whole,
     const QPair<QString, int> line = SettingsProposal::voidingLine(texts);
     if (line.first.isEmpty())
         return;
-    for (const QList<TransactionMarker> &markers :
-         canceledSets(choice.markers, extraction, texts, line.first)) {
+    const QList<QList<TransactionMarker>> sets =
+            canceledSets(choice.markers, extraction, texts, line.first);
+    for (const QList<TransactionMarker> &markers : sets) {
         const TransactionCounts counts = SettingsProposal::countsWithRules(whole, markers, rules);
         if (counts.canceled > 0 && merit(counts) >= merit(choice.counts)
             && counts.withoutStart <= choice.counts.withoutStart

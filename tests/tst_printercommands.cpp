@@ -304,10 +304,10 @@ void TestPrinterCommands::starLine_data()
                                            << "ESC C NUL n@0+4";
     QTest::newRow("raster mode lines b n1 n2, text after it")
             << b("\x1b*rAb\x03\x00"
-                 "abcb\x02\x00"
+                 "abck\x02\x00"
                  "xy\x1b*rBb",
                  20)
-            << "ESC * r A@0+4; b n1 n2 d1...dk@4+6[3+3]; b n1 n2 d1...dk@10+5[3+2]; "
+            << "ESC * r A@0+4; b n1 n2 d1...dk@4+6[3+3]; k n1 n2 d1...dk@10+5[3+2]; "
                "ESC * r B@15+4";
     QTest::newRow("ESC k cut short") << b("\x1bk\x10\x00"
                                           "abc",

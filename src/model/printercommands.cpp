@@ -184,6 +184,8 @@ using K = PrinterCommand;
   X(StarRasterC, S, I_ESC "*rC", 4, none, 0, "ESC * r C", "raster image buffer clear", Setting)    \
   X(StarRaster, S, I_ESC "*r", 4, untilNul, 0, "ESC * r ...", "raster graphics setting", Setting)  \
   X(StarRasterLine, N, "", 3, none, 0, "b n1 n2 d1...dk", "raster line (in raster mode)", Payload) \
+  X(StarRasterTransfer, N, "", 3, none, 0, "k n1 n2 d1...dk", "raster data (in raster mode)",      \
+    Payload)                                                                                       \
   X(StarKanjiMode, S, I_ESC "$", 3, none, 0, "ESC $ n", "Shift JIS kanji mode", CodePage)          \
   X(StarJisOn, S, I_ESC "p", 2, none, 0, "ESC p", "14 dot pitch, or JIS kanji mode on", Setting)   \
   X(StarJisOff, S, I_ESC "q", 2, none, 0, "ESC q", "JIS kanji mode off", CodePage)                 \
@@ -693,19 +695,22 @@ QVector<PrinterCommand> PrinterCommands::scan(const QByteArray &bytes, Dialect d
     QVector<PrinterCommand> found;
     const qint64 size = bytes.size();
     const char *data = bytes.constData();
-    // Star raster mode (ESC * r A to ESC * r B) sends its lines as "b n1 n2" and the data.
+    // Star raster mode (ESC * r A to ESC * r B) sends its lines as "b n1 n2" or "k n1 n2" and
+    // the data.
     bool raster = false;
     qint64 at = 0;
     while (at < size) {
         const int byte = static_cast<unsigned char>(data[at]);
-        const bool rasterLine = raster && byte == 'b';
+        const bool rasterLine = raster && (byte == 'b' || byte == 'k');
         if (byte >= 32 && byte != 127 && !rasterLine) {
             ++at;
             continue;
         }
         const Reader reader(bytes, at);
         const PrinterCommand command = rasterLine
-                ? commandOf(reader, at, countedData<1>(reader, StarRasterLine, 3))
+                ? commandOf(reader, at,
+                            countedData<1>(reader,
+                                           byte == 'b' ? StarRasterLine : StarRasterTransfer, 3))
                 : commandFrom(reader, at, dialect);
         raster = (raster || command.id == StarRasterA) && command.id != StarRasterB;
         found.append(command);

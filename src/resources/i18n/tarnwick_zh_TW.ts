@@ -956,6 +956,10 @@ The file was not written.</source>
         <source>Nothing: the rules clean every command found.</source>
         <translation>沒有：規則已清除找到的所有指令。</translation>
     </message>
+    <message>
+        <source>Start %1, End %2, Canceled %3: %4</source>
+        <translation>開始 %1，結束 %2，取消 %3：%4</translation>
+    </message>
 </context>
 <context>
     <name>TcpInfoPage</name>

@@ -6,6 +6,7 @@
 #include "support/wizarddriver.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardflow.h"
+#include "wizard/wizardpage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -252,7 +252,67 @@ void TestPrinterCommands::starLine_data()
                                           << "ESC GS y D 1 m nL nH d1...dk@0+13[8+5]";
     QTest::newRow("ESC GS y S, ESC GS y P")
             << b("\x1b\x1dyS0\x02\x1b\x1dyP", 10) << "ESC GS y S fn n@0+6; ESC GS y P@6+4";
-    QTest::newRow("ESC * r A raster") << QByteArray("\x1b*rA") << "ESC * r ...@0+4";
+    QTest::newRow("ESC * r A raster") << QByteArray("\x1b*rA") << "ESC * r A@0+4";
+    // Pictures and codes: the data counted from the arguments, as the references give them.
+    QTest::newRow("ESC k fine image: n1 n2 columns of 24 bytes")
+            << b("\x1bk\x02\x00", 4) + QByteArray(48, '\xff') + "x"
+            << "ESC k n1 n2 d1...dk@0+52[4+48]";
+    QTest::newRow("ESC K, ESC L, ESC X images")
+            << b("\x1bK\x02\x00"
+                 "ab\x1bL\x01\x00"
+                 "c\x1bX\x01\x00"
+                 "def",
+                 18)
+            << "ESC K n1 n2 d1...dk@0+6[4+2]; ESC L n1 n2 d1...dk@6+5[4+1]; "
+               "ESC X n1 n2 d1...dk@11+7[4+3]";
+    QTest::newRow("ESC GS S raster: x bytes by y dots")
+            << b("\x1b\x1dS\x01\x02\x00\x03\x00\x00"
+                 "abcdef!",
+                 16)
+            << "ESC GS S m xL xH yL yH n d1...dk@0+15[9+6]";
+    QTest::newRow("ESC GS ( L NV graphics data") << b("\x1b\x1d(L\x06\x00"
+                                                      "0C0abcd",
+                                                      13)
+                                                 << "ESC GS ( L pL pH m fn ... d1...dk@0+12[6+6]";
+    QTest::newRow("ESC GS ( L print setting") << b("\x1b\x1d(L\x06\x00"
+                                                   "0E  \x01\x01",
+                                                   12)
+                                              << "ESC GS ( L pL pH m fn ...@0+12";
+    QTest::newRow("ESC GS x PDF417 size, data, print")
+            << b("\x1b\x1dxS0\x01\x02\x03\x1b\x1dxD\x03\x00"
+                 "abc\x1b\x1dxP",
+                 21)
+            << "ESC GS x S 0 n p1 p2@0+8; ESC GS x D nL nH d1...dk@8+9[6+3]; ESC GS x P@17+4";
+    QTest::newRow("ESC GS y D 2 automatic QR data") << b("\x1b\x1dyD2\x02\x00"
+                                                         "ok",
+                                                         9)
+                                                    << "ESC GS y D 2 nL nH d1...dk@0+9[7+2]";
+    QTest::newRow("ESC FS q NV logo") << b("\x1b\x1cq\x01\x01\x00\x01\x00"
+                                           "abcdefgh",
+                                           16)
+                                      << "ESC FS q n [xL xH yL yH d1...dk]...@0+16[4+12]";
+    QTest::newRow("ESC $ n, ESC p, ESC q kanji modes")
+            << QByteArray("\x1b$1\x1bp\x1bq") << "ESC $ n@0+3; ESC p@3+2; ESC q@5+2";
+    QTest::newRow("ESC s n1 n2, ESC GS ETX s n1 n2, ESC GS b n")
+            << b("\x1bs\x01\x02\x1b\x1d\x03\x01\x00\x00\x1b\x1d"
+                 "b\x01",
+                 14)
+            << "ESC s n1 n2@0+4; ESC GS ETX s n1 n2@4+6; ESC GS b n@10+4";
+    QTest::newRow("ESC C NUL n in inches") << b("\x1b"
+                                                "C\x00\x05x",
+                                                5)
+                                           << "ESC C NUL n@0+4";
+    QTest::newRow("raster mode lines b n1 n2, text after it")
+            << b("\x1b*rAb\x03\x00"
+                 "abck\x02\x00"
+                 "xy\x1b*rBb",
+                 20)
+            << "ESC * r A@0+4; b n1 n2 d1...dk@4+6[3+3]; k n1 n2 d1...dk@10+5[3+2]; "
+               "ESC * r B@15+4";
+    QTest::newRow("ESC k cut short") << b("\x1bk\x10\x00"
+                                          "abc",
+                                          7)
+                                     << "ESC k n1 n2 d1...dk@0+7[4+3]\u2026";
     QTest::newRow("ESC * r E n NUL") << b("\x1b*rE1\x00", 6) << "ESC * r ...@0+6";
     QTest::newRow("GS is a control of its own") << QByteArray("\x1dV") << "GS@0+1";
 }

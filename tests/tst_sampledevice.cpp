@@ -120,6 +120,8 @@ private slots:
     void loopSendsCopyAfterCopy();
     void replaysTheSavedPacing();
     void servesThePrinterSamplesByName();
+    void servesEveryPrinterSample_data();
+    void servesEveryPrinterSample();
     void clientsHaveTheirOwnStreams();
     void writesIntoAPseudoTerminal();
     void failsWithOneLine_data();
@@ -861,6 +863,34 @@ void TestSampleDevice::servesThePrinterSamplesByName()
     QVERIFY(unknown->waitForFinished(10000));
     QVERIFY(unknown->exitCode() != 0);
     QVERIFY(unknown->readAllStandardError().contains("printer-bakery-latin1"));
+}
+
+void TestSampleDevice::servesEveryPrinterSample_data()
+{
+    QTest::addColumn<QString>("file");
+    QFile table(samplesDir() + QStringLiteral("/printer-streams.tsv"));
+    QVERIFY(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    while (!table.atEnd()) {
+        const QByteArray file = table.readLine().split('\t').first().trimmed();
+        if (!file.isEmpty())
+            QTest::newRow(file.constData()) << QString::fromLatin1(file);
+    }
+}
+
+// Every printer stream of the samples' table is built in, by its name without ".bin".
+void TestSampleDevice::servesEveryPrinterSample()
+{
+    QFETCH(QString, file);
+    quint16 port = 0;
+    QVERIFY(startListening({ QStringLiteral("--sample"), file.chopped(4), QStringLiteral("--chunk"),
+                             QStringLiteral("65536"), QStringLiteral("--interval"),
+                             QStringLiteral("0") },
+                           &port));
+    Client client(port);
+    const QByteArray expected = readAllOf(samplesDir() + QLatin1Char('/') + file);
+    QVERIFY(!expected.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed, 5000);
+    QCOMPARE(client.received, expected);
 }
 
 TARNWICK_TEST_MAIN(TestSampleDevice)

@@ -62,6 +62,8 @@ void TestSettingsFile::roundTrip_data()
     }();
     QTest::newRow("NUL alone") << QString(QChar(0));
     QTest::newRow("any Unicode") << QStringLiteral("€ 茶 ラーメン \U0001F9FE \u202e\u05d0 \ufeff");
+    // A UTF-8 byte order mark read as text, where a receipt begins with one.
+    QTest::newRow("a byte order mark first") << QStringLiteral("\ufeff<ESC>@ \ufeff");
     QTest::newRow("the introduction line itself")
             << QString::fromLatin1(SettingsFile::Introduction) + QStringLiteral("\n{");
     QTest::newRow("notation-like") << QStringLiteral("<ESC>@ <esc> <CR");

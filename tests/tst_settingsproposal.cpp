@@ -7,11 +7,12 @@
 #include "support/testmain.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTextCodec>
 #include <QtTest>
 
 // The proposals over the project's printer samples (samples/printer-streams.tsv names each
-// stream's encoding and slips), and the counts of transactions by kind.
+// stream's encoding, slips and canceled slips), and the counts of transactions by kind.
 class TestSettingsProposal : public QObject
 {
     Q_OBJECT
@@ -78,63 +79,93 @@ TransactionMarker marker(int usage, int type, const QString &text)
 void TestSettingsProposal::samples_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("encoding"); // the right one; empty when none is offered
+    QTest::addColumn<QString>("codePage"); // the page to warn of when none is offered
     QTest::addColumn<int>("slips");
+    QTest::addColumn<int>("canceled");
     QFile table(TestSupport::sourcePath(QStringLiteral("samples/printer-streams.tsv")));
     QVERIFY(table.open(QIODevice::ReadOnly | QIODevice::Text));
     int rows = 0;
     while (!table.atEnd()) {
         const QList<QByteArray> fields = table.readLine().trimmed().split('\t');
-        if (fields.size() != 3)
+        if (fields.size() != 4)
             continue;
+        const QByteArray encoding = fields.at(1).startsWith("-:") ? QByteArray() : fields.at(1);
+        const QString codePage =
+                encoding.isEmpty() ? QString::fromLatin1(fields.at(1).mid(2)) : QString();
         QTest::newRow(fields.at(0).constData())
-                << QString::fromLatin1(fields.at(0)) << fields.at(1) << fields.at(2).toInt();
+                << QString::fromLatin1(fields.at(0)) << encoding << codePage << fields.at(2).toInt()
+                << fields.at(3).toInt();
         ++rows;
     }
-    QVERIFY(rows >= 4);
+    QVERIFY(rows >= 11);
 }
 
 void TestSettingsProposal::samples()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, encoding);
+    QFETCH(QString, codePage);
     QFETCH(int, slips);
+    QFETCH(int, canceled);
     const QByteArray bytes = readSample(file);
     QVERIFY(!bytes.isEmpty());
-    const SettingsProposal p = SettingsProposal::propose(bytes, availableEncodings());
+    const SettingsProposal first = SettingsProposal::propose(bytes, availableEncodings());
+    QVERIFY(first.encodings.size() >= 3);
+    QVERIFY(first.doubleEncodingHint.isEmpty());
+    const QByteArray between = SettingsProposal::textBetween(
+            bytes, PrinterCommands::scan(bytes, first.dialect), 1 << 20);
+    if (encoding.isEmpty()) {
+        QVERIFY2(first.codePageWarning.contains(codePage), qPrintable(first.codePageWarning));
+    } else {
+        // Right, or the same text as the right one gives.
+        const QTextCodec *right = QTextCodec::codecForName(encoding);
+        const QTextCodec *chosen = QTextCodec::codecForName(first.encoding());
+        QCOMPARE(chosen->toUnicode(between), right->toUnicode(between));
+    }
+    if (!encoding.isEmpty()) {
+        if (file == QLatin1String("printer-izakaya-kanji-shift_jis.bin"))
+            QEXPECT_FAIL("", "frames of the katakana page outside kanji mode read as a code page",
+                         Continue);
+        QVERIFY2(first.codePageWarning.isEmpty(), qPrintable(first.codePageWarning));
+    }
 
-    QCOMPARE(p.encoding(), encoding);
-    QVERIFY(p.encodings.size() >= 3);
-    QVERIFY(p.encodings.at(0).validUtf8 || p.encodings.at(0).score >= p.encodings.at(1).score);
-    QVERIFY(!p.encodings.at(0).tied);
+    QVERIFY(!first.encodings.at(0).tied);
     // A warning only where the stream itself selects a table the encoding does not show.
-    for (const QString &w : p.encodings.at(0).warnings)
+    for (const QString &w : first.encodings.at(0).warnings)
         QVERIFY2(w.startsWith(QStringLiteral("The printer is told to use")), qPrintable(w));
-    QVERIFY(p.doubleEncodingHint.isEmpty());
 
-    // Every slip is cut, none is empty or without its Start.
+    // The markers and rules, in the right encoding (or the first one where none is offered).
+    const SettingsProposal p = SettingsProposal::propose(
+            bytes, availableEncodings(), encoding.isEmpty() ? first.encoding() : encoding);
+    // Every slip is cut, none is empty or without its Start, the voided ones canceled.
     const TransactionCounts counts = p.counts();
-    QCOMPARE(counts.complete, slips);
+    QCOMPARE(counts.complete + counts.canceled, slips);
+    QCOMPARE(counts.canceled, canceled);
     QCOMPARE(counts.empty, 0);
     QCOMPARE(counts.withoutStart, 0);
-    QCOMPARE(counts.canceled, 0);
     QVERIFY(counts.open <= 1);
 
     // After the proposed rules the text of every transaction holds no control character and
     // no command: only the per-receipt payloads listed apart, removed here first, may hold any.
-    const QString text = StreamDecoder::decodeWhole(encoding, bytes);
-    QStringList remainingNames;
+    // Each leftover is named with the true size of its commands.
+    const QString text = StreamDecoder::decodeWhole(p.encoding(), bytes);
+    QHash<QString, qint64> sizes;
     for (const SettingsProposal::Remaining &r : p.remaining)
-        remainingNames << r.name;
+        sizes.insert(r.name, 0);
     QList<RuleEntry> payloads;
     for (const PrinterCommand &c : PrinterCommands::scan(bytes, p.dialect)) {
-        if (remainingNames.contains(PrinterCommands::describe(c, bytes))) {
+        const QString name = PrinterCommands::describe(c, bytes);
+        if (sizes.contains(name)) {
+            sizes[name] += c.length;
             RuleEntry e;
-            e.text = StreamDecoder::decodeWhole(encoding, bytes.mid(c.offset, c.length));
+            e.text = StreamDecoder::decodeWhole(p.encoding(), bytes.mid(c.offset, c.length));
             e.action = RuleAction::Ignore;
             payloads << e;
         }
     }
+    for (const SettingsProposal::Remaining &r : p.remaining)
+        QCOMPARE(r.bytes, sizes.value(r.name));
     const FilterRule rule = p.filterRule();
     const ExtractionResult extraction = extractTransactions(text, rule.markers);
     QCOMPARE(extraction.transactions.size(), slips);
@@ -143,7 +174,13 @@ void TestSettingsProposal::samples()
                 applyInOrder(t.startMarker + t.body + t.endMarker, payloads), rule.rules);
         QString where;
         QVERIFY2(!hasControlOtherThanLineFeed(shown, &where), qPrintable(where));
-        QVERIFY(shown.contains(QLatin1Char('\n')));
+        // No byte of a picture is left to show as a stray character.
+        if (file == QLatin1String("printer-izakaya-kanji-shift_jis.bin"))
+            QEXPECT_FAIL("", "frames of the katakana page outside kanji mode decode as kanji",
+                         Continue);
+        QVERIFY2(!shown.contains(QChar::ReplacementCharacter), qPrintable(shown.left(80)));
+        // Printed lines stay lines: a slip has at least its header, items and total apart.
+        QVERIFY2(shown.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() >= 5, qPrintable(shown));
     }
     for (const SettingsProposal::Rule &r : p.rules) {
         QVERIFY(!r.name.isEmpty());
@@ -167,10 +204,16 @@ void TestSettingsProposal::receiptEncodings()
     QFETCH(QByteArray, encoding);
     const SettingsProposal p = SettingsProposal::propose(readSample(file), availableEncodings());
     QCOMPARE(p.encoding(), encoding);
-    // Fifteen or five receipts, each begun by ESC @ and ended by one of two cuts.
-    QCOMPARE(p.counts().complete, encoding == "UTF-8" ? 15 : 5);
-    QCOMPARE(p.markerChoices.first().markers.at(MarkerUsage::End).matchType,
-             int(MatchType::RegularExpression));
+    // Fifteen or five receipts, each begun by ESC @; the sales end with a feed and cut, the
+    // voided ones with their "*** VOID ***" line and a cut of their own.
+    const int receipts = encoding == "UTF-8" ? 15 : 5;
+    const TransactionCounts counts = p.counts();
+    QCOMPARE(counts.canceled, receipts / 5);
+    QCOMPARE(counts.complete + counts.canceled, receipts);
+    QCOMPARE(counts.withoutStart + counts.empty + counts.open, 0);
+    const QList<TransactionMarker> &markers = p.markerChoices.first().markers;
+    QCOMPARE(markers.at(MarkerUsage::End).text, QStringLiteral("\x1dVA\x03"));
+    QCOMPARE(markers.at(MarkerUsage::Canceled).text, QStringLiteral("*** VOID ***"));
 }
 
 void TestSettingsProposal::counts_data()

@@ -43,6 +43,7 @@ private slots:
     void followsArrivingData();
     void choicesShapeWhatIsUsed();
     void anotherEncodingShowsItsOwnWarnings();
+    void canceledMarkerShownAndUsed();
     void openedByKeysOnTheDataDefinitionPage();
     void loadOnTheWelcomePage();
     void loadRefusesABadFile();
@@ -274,6 +275,23 @@ void TestSuggestSettings::anotherEncodingShowsItsOwnWarnings()
     dialog->use();
     QCOMPARE(w.model()->encoding(), second);
     QCOMPARE(w.model()->filterRule().rules, shown.rules);
+}
+
+void TestSuggestSettings::canceledMarkerShownAndUsed()
+{
+    Wizard w(nullptr);
+    QVERIFY(TestSupport::openWizard(w));
+    w.pageFlow()->goTo(WizardFlow::RetrieveData);
+    emit w.dataRead(sample("printer-brasserie-voids-latin1.bin"));
+    SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
+    auto *markers = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedMarkers"));
+    // Two of the six tickets are canceled whole; the row says by which line, and Use sets it.
+    const QString voiding = QString::fromUtf8("*** TICKET ANNUL\u00c9 ***");
+    QVERIFY2(markers->item(0)->text().contains(voiding), qPrintable(markers->item(0)->text()));
+    QVERIFY2(markers->item(0)->text().contains(QStringLiteral("2 canceled")),
+             qPrintable(markers->item(0)->text()));
+    dialog->use();
+    QCOMPARE(w.model()->filterRule().markers.at(MarkerUsage::Canceled).text, voiding);
 }
 
 void TestSuggestSettings::openedByKeysOnTheDataDefinitionPage()

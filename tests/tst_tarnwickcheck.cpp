@@ -221,10 +221,14 @@ void TestTarnwickCheck::suggestText()
     QVERIFY(out.contains(QStringLiteral("ESC GS a n \u2014 alignment")));
     QVERIFY(out.contains(QStringLiteral("What the rules cannot clean:")));
     QVERIFY(out.contains(QStringLiteral("QR code data")));
-    // The deli's stream selects its code table with every slip.
-    QVERIFY2(out.contains(QStringLiteral("Code tables: The stream selects the code tables CP437 "
-                                         "(ESC GS t 1) 4 times.")),
-             qPrintable(out));
+    // The café's stream selects its code table with every slip, one the offered encodings lack.
+    const Run cafe = check({ sample("printer-cafe-star-cp437.bin"), QStringLiteral("--suggest") });
+    const QString said = QString::fromUtf8(cafe.out);
+    QVERIFY2(said.contains(QStringLiteral("Code tables: The stream selects the code tables CP437 "
+                                          "(ESC GS t 1) 4 times.")),
+             qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("Warning: The printer is told to use CP437")),
+             qPrintable(said));
 }
 
 void TestTarnwickCheck::settingsSavedByTheWizard()

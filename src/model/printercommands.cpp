@@ -3,181 +3,248 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 using K = PrinterCommand;
 
-// The command set: each command's form and meaning, as the public command references of
-// ESC/POS and of Star Line mode give them. The parser below knows how many argument bytes each
-// takes.
+// Introducer bytes, spelled as the references do.
+#define I_ESC "\x1b"
+#define I_GS "\x1d"
+#define I_FS "\x1c"
+#define I_DLE "\x10"
+#define I_RS "\x1e"
+
+// The command set, one row per command as the public command references of ESC/POS and of Star
+// Line mode give it: the command set it belongs to (P ESC/POS, S Star Line, B both, N none: a
+// control byte or a form another row's reader chooses), its introducer, its length (for a
+// command that carries data: the bytes before the data), the reader for a form whose length
+// the bytes give, where it moves the print position (L a new line, C a new column), its form
+// and its meaning.
 #define TARNWICK_COMMANDS(X)                                                                       \
-  X(Lf, "LF", "line feed", Control)                                                                \
-  X(Cr, "CR", "carriage return", Control)                                                          \
-  X(Ht, "HT", "horizontal tab", Control)                                                           \
-  X(Ff, "FF", "form feed", Control)                                                                \
-  X(OtherControl, "", "control character", Control)                                                \
-  X(DleEot, "DLE EOT n", "real-time status request", Setting)                                      \
-  X(DleEnq, "DLE ENQ n", "real-time request to the printer", Setting)                              \
-  X(DleDc4, "DLE DC4 fn m t", "real-time pulse", Setting)                                          \
-  X(EscFf, "ESC FF", "print in page mode", Setting)                                                \
-  X(EscSp, "ESC SP n", "right-side character spacing", Setting)                                    \
-  X(EscBang, "ESC ! n", "print mode", Setting)                                                     \
-  X(EscDollar, "ESC $ nL nH", "absolute print position", Setting)                                  \
-  X(EscPercent, "ESC % n", "user-defined character set on or off", Setting)                        \
-  X(EscAmp, "ESC & y c1 c2 [x d1...d(y*x)]...", "user-defined characters", Payload)                \
-  X(EscParen, "ESC ( fn pL pH d1...dk", "extended setting", Setting)                               \
-  X(EscStar, "ESC * m nL nH d1...dk", "bit image", Payload)                                        \
-  X(EscMinus, "ESC - n", "underline", Setting)                                                     \
-  X(Esc2, "ESC 2", "default line spacing", Setting)                                                \
-  X(Esc3, "ESC 3 n", "line spacing", Setting)                                                      \
-  X(EscLess, "ESC <", "return home", Setting)                                                      \
-  X(EscEquals, "ESC = n", "peripheral device", Setting)                                            \
-  X(EscQuestion, "ESC ? n", "cancel user-defined character", Setting)                              \
-  X(EscAt, "ESC @", "initialise the printer", Init)                                                \
-  X(EscD, "ESC D n1...nk NUL", "horizontal tab positions", Setting)                                \
-  X(EscE, "ESC E n", "emphasized", Setting)                                                        \
-  X(EscG, "ESC G n", "double-strike", Setting)                                                     \
-  X(EscJ, "ESC J n", "print and feed", Setting)                                                    \
-  X(EscK, "ESC K n", "print and reverse feed", Setting)                                            \
-  X(EscL, "ESC L", "page mode", Setting)                                                           \
-  X(EscM, "ESC M n", "character font", Setting)                                                    \
-  X(EscR, "ESC R n", "international character set", CodePage)                                      \
-  X(EscS, "ESC S", "standard mode", Setting)                                                       \
-  X(EscT, "ESC T n", "print direction in page mode", Setting)                                      \
-  X(EscU, "ESC U n", "unidirectional printing", Setting)                                           \
-  X(EscV, "ESC V n", "90 degree rotation", Setting)                                                \
-  X(EscW, "ESC W xL xH yL yH dxL dxH dyL dyH", "print area in page mode", Setting)                 \
-  X(EscBackslash, "ESC \\ nL nH", "relative print position", Setting)                              \
-  X(EscA, "ESC a n", "justification", Setting)                                                     \
-  X(EscC, "ESC c fn n", "paper sensors and panel buttons", Setting)                                \
-  X(EscLowerD, "ESC d n", "print and feed n lines", Setting)                                       \
-  X(EscLowerE, "ESC e n", "print and reverse feed n lines", Setting)                               \
-  X(EscI, "ESC i", "partial cut", Cut)                                                             \
-  X(EscLowerM, "ESC m", "partial cut", Cut)                                                        \
-  X(EscP, "ESC p m t1 t2", "cash drawer pulse", Setting)                                           \
-  X(EscLowerR, "ESC r n", "print colour", Setting)                                                 \
-  X(EscLowerT, "ESC t n", "character code table", CodePage)                                        \
-  X(EscLowerU, "ESC u n", "peripheral device status", Setting)                                     \
-  X(EscLowerV, "ESC v", "paper sensor status", Setting)                                            \
-  X(EscBrace, "ESC { n", "upside-down printing", Setting)                                          \
-  X(GsBang, "GS ! n", "character size", Setting)                                                   \
-  X(GsDollar, "GS $ nL nH", "absolute vertical position in page mode", Setting)                    \
-  X(GsParenK, "GS ( k pL pH cn fn ...", "2D code setting", Setting)                                \
-  X(GsParenKData, "GS ( k pL pH cn 80 m d1...dk", "2D code data (QR code and others)", Payload)    \
-  X(GsParenL, "GS ( L pL pH m fn ...", "graphics setting", Setting)                                \
-  X(GsParenLData, "GS ( L pL pH m fn a bx by c xL xH yL yH d1...dk", "graphics data", Payload)     \
-  X(GsParen, "GS ( fn pL pH d1...dk", "extended setting", Setting)                                 \
-  X(GsStar, "GS * x y d1...d(x*y*8)", "downloaded bit image", Payload)                             \
-  X(GsSlash, "GS / m", "print downloaded bit image", Setting)                                      \
-  X(GsColon, "GS :", "macro definition start or end", Setting)                                     \
-  X(Gs8L, "GS 8 L p1 p2 p3 p4 m fn ...", "graphics data (large)", Payload)                         \
-  X(GsB, "GS B n", "white/black reverse printing", Setting)                                        \
-  X(GsE, "GS E n", "print density and speed", Setting)                                             \
-  X(GsH, "GS H n", "bar code text position", Setting)                                              \
-  X(GsI, "GS I n", "printer ID request", Setting)                                                  \
-  X(GsL, "GS L nL nH", "left margin", Setting)                                                     \
-  X(GsP, "GS P x y", "motion units", Setting)                                                      \
-  X(GsQ0, "GS Q 0 m xL xH yL yH d1...dk", "variable vertical size bit image", Payload)             \
-  X(GsT, "GS T n", "print position to the start of the line", Setting)                             \
-  X(GsV, "GS V m", "cut", Cut)                                                                     \
-  X(GsVFeed, "GS V m n", "feed and cut", Cut)                                                      \
-  X(GsVNoArgument, "GS V m (without n)", "feed and cut, its argument missing", Cut)                \
-  X(GsW, "GS W nL nH", "print area width", Setting)                                                \
-  X(GsBackslash, "GS \\ nL nH", "relative vertical position in page mode", Setting)                \
-  X(GsCaret, "GS ^ r t m", "execute macro", Setting)                                               \
-  X(GsA, "GS a n", "automatic status back", Setting)                                               \
-  X(GsLowerB, "GS b n", "smoothing", Setting)                                                      \
-  X(GsLowerF, "GS f n", "bar code text font", Setting)                                             \
-  X(GsLowerG, "GS g fn m nL nH", "maintenance counter", Setting)                                   \
-  X(GsLowerH, "GS h n", "bar code height", Setting)                                                \
-  X(GsK, "GS k m d1...dk", "bar code", Payload)                                                    \
-  X(GsLowerR, "GS r n", "status request", Setting)                                                 \
-  X(GsV0, "GS v 0 m xL xH yL yH d1...dk", "raster bit image", Payload)                             \
-  X(GsLowerW, "GS w n", "bar code width", Setting)                                                 \
-  X(GsZ, "GS z 0 t1 t2", "online recovery wait time", Setting)                                     \
-  X(FsBang, "FS ! n", "kanji print mode", Setting)                                                 \
-  X(FsAmp, "FS &", "kanji mode on", CodePage)                                                      \
-  X(FsMinus, "FS - n", "kanji underline", Setting)                                                 \
-  X(FsDot, "FS .", "kanji mode off", CodePage)                                                     \
-  X(Fs2, "FS 2 c1 c2 d1...d72", "user-defined kanji", Payload)                                     \
-  X(FsQuestion, "FS ? c1 c2", "cancel user-defined kanji", Setting)                                \
-  X(FsC, "FS C n", "kanji code system", CodePage)                                                  \
-  X(FsS, "FS S n1 n2", "kanji spacing", Setting)                                                   \
-  X(FsW, "FS W n", "kanji quadruple size", Setting)                                                \
-  X(FsParen, "FS ( fn pL pH d1...dk", "kanji setting", Setting)                                    \
-  X(FsP, "FS p n m", "print NV bit image", Setting)                                                \
-  X(FsQ, "FS q n [xL xH yL yH d1...dk]...", "NV bit images", Payload)                              \
-  X(StarAt, "ESC @", "initialise the printer", Init)                                               \
-  X(StarR, "ESC R n", "international character set", CodePage)                                     \
-  X(StarSlash, "ESC / n", "slash zero", Setting)                                                   \
-  X(StarSp, "ESC SP n", "character spacing", Setting)                                              \
-  X(StarPitch, "ESC M", "character pitch", Setting)                                                \
-  X(StarI, "ESC i n1 n2", "double high and wide expansion", Setting)                               \
-  X(StarW, "ESC W n", "double wide", Setting)                                                      \
-  X(StarH, "ESC h n", "double high", Setting)                                                      \
-  X(StarSo, "ESC SO", "double high on", Setting)                                                   \
-  X(StarDc4, "ESC DC4", "double high off", Setting)                                                \
-  X(StarE, "ESC E", "emphasized on", Setting)                                                      \
-  X(StarF, "ESC F", "emphasized off", Setting)                                                     \
-  X(StarMinus, "ESC - n", "underline", Setting)                                                    \
-  X(StarUnderscore, "ESC _ n", "upperline", Setting)                                               \
-  X(Star4, "ESC 4", "white/black inverted on", Setting)                                            \
-  X(Star5, "ESC 5", "white/black inverted off", Setting)                                           \
-  X(StarA, "ESC a n", "feed n lines", Setting)                                                     \
-  X(StarZ, "ESC z n", "line feed amount", Setting)                                                 \
-  X(Star0, "ESC 0", "line spacing of 3 mm", Setting)                                               \
-  X(StarJ, "ESC J n", "feed n/4 mm", Setting)                                                      \
-  X(StarUpperI, "ESC I n", "feed n/8 mm", Setting)                                                 \
-  X(StarC, "ESC C n", "page length", Setting)                                                      \
-  X(StarN, "ESC N n", "bottom margin", Setting)                                                    \
-  X(StarO, "ESC O", "cancel bottom margin", Setting)                                               \
-  X(StarL, "ESC l n", "left margin", Setting)                                                      \
-  X(StarQ, "ESC Q n", "right margin", Setting)                                                     \
-  X(StarD, "ESC D n1...nk NUL", "horizontal tab positions", Setting)                               \
-  X(StarCut, "ESC d n", "cut", Cut)                                                                \
-  X(StarBel, "ESC BEL n1 n2", "drawer pulse width", Setting)                                       \
-  X(StarBarcode, "ESC b n1 n2 n3 n4 d1...dk RS", "bar code", Payload)                              \
-  X(StarRaster, "ESC * r ...", "raster graphics setting", Setting)                                 \
-  X(StarCodePage, "ESC GS t n", "code page", CodePage)                                             \
-  X(StarAlign, "ESC GS a n", "alignment", Setting)                                                 \
-  X(StarAbsolute, "ESC GS A n1 n2", "absolute position", Setting)                                  \
-  X(StarRelative, "ESC GS R n1 n2", "relative position", Setting)                                  \
-  X(StarExternal, "ESC GS BEL m t1 t2", "external device drive", Setting)                          \
-  X(StarQrSetting, "ESC GS y S fn n", "QR code setting", Setting)                                  \
-  X(StarQrData, "ESC GS y D 1 m nL nH d1...dk", "QR code data", Payload)                           \
-  X(StarQrPrint, "ESC GS y P", "print QR code", Setting)                                           \
-  X(StarFont, "ESC RS F n", "font", Setting)                                                       \
-  X(StarRotate, "ESC RS i n", "rotated printing", Setting)                                         \
-  X(StarStatus, "ESC RS a n", "automatic status", Setting)
+  X(Lf, N, "", 1, none, L, "LF", "line feed", Control)                                             \
+  X(Cr, N, "", 1, none, 0, "CR", "carriage return", Control)                                       \
+  X(Ht, N, "", 1, none, C, "HT", "horizontal tab", Control)                                        \
+  X(Ff, N, "", 1, none, L, "FF", "form feed", Control)                                             \
+  X(OtherControl, N, "", 1, none, 0, "", "control character", Control)                             \
+  X(DleEot, B, I_DLE "\x04", 3, none, 0, "DLE EOT n", "real-time status request", Setting)         \
+  X(DleEnq, B, I_DLE "\x05", 3, none, 0, "DLE ENQ n", "real-time request to the printer", Setting) \
+  X(DleDc4, B, I_DLE "\x14", 5, none, 0, "DLE DC4 fn m t", "real-time pulse", Setting)             \
+  X(EscFf, P, I_ESC "\x0c", 2, none, 0, "ESC FF", "print in page mode", Setting)                   \
+  X(EscSp, P, I_ESC " ", 3, none, 0, "ESC SP n", "right-side character spacing", Setting)          \
+  X(EscBang, P, I_ESC "!", 3, none, 0, "ESC ! n", "print mode", Setting)                           \
+  X(EscDollar, P, I_ESC "$", 4, none, C, "ESC $ nL nH", "absolute print position", Setting)        \
+  X(EscPercent, P, I_ESC "%", 3, none, 0, "ESC % n", "user-defined character set on or off",       \
+    Setting)                                                                                       \
+  X(EscAmp, P, I_ESC "&", 5, userCharacters, 0, "ESC & y c1 c2 [x d1...d(y*x)]...",                \
+    "user-defined characters", Payload)                                                            \
+  X(EscParen, P, I_ESC "(", 5, prefixedSetting, 0, "ESC ( fn pL pH d1...dk", "extended setting",   \
+    Setting)                                                                                       \
+  X(EscStar, P, I_ESC "*", 5, escPosBitImage, 0, "ESC * m nL nH d1...dk", "bit image", Payload)    \
+  X(EscMinus, P, I_ESC "-", 3, none, 0, "ESC - n", "underline", Setting)                           \
+  X(Esc2, P, I_ESC "2", 2, none, 0, "ESC 2", "default line spacing", Setting)                      \
+  X(Esc3, P, I_ESC "3", 3, none, 0, "ESC 3 n", "line spacing", Setting)                            \
+  X(EscLess, P, I_ESC "<", 2, none, 0, "ESC <", "return home", Setting)                            \
+  X(EscEquals, P, I_ESC "=", 3, none, 0, "ESC = n", "peripheral device", Setting)                  \
+  X(EscQuestion, P, I_ESC "?", 3, none, 0, "ESC ? n", "cancel user-defined character", Setting)    \
+  X(EscAt, P, I_ESC "@", 2, none, 0, "ESC @", "initialise the printer", Init)                      \
+  X(EscD, P, I_ESC "D", 2, untilNul, 0, "ESC D n1...nk NUL", "horizontal tab positions", Setting)  \
+  X(EscE, P, I_ESC "E", 3, none, 0, "ESC E n", "emphasized", Setting)                              \
+  X(EscG, P, I_ESC "G", 3, none, 0, "ESC G n", "double-strike", Setting)                           \
+  X(EscJ, P, I_ESC "J", 3, none, 0, "ESC J n", "print and feed", Setting)                          \
+  X(EscK, P, I_ESC "K", 3, none, 0, "ESC K n", "print and reverse feed", Setting)                  \
+  X(EscL, P, I_ESC "L", 2, none, L, "ESC L", "page mode", Setting)                                 \
+  X(EscM, P, I_ESC "M", 3, none, 0, "ESC M n", "character font", Setting)                          \
+  X(EscR, P, I_ESC "R", 3, none, 0, "ESC R n", "international character set", CodePage)            \
+  X(EscS, P, I_ESC "S", 2, none, 0, "ESC S", "standard mode", Setting)                             \
+  X(EscT, P, I_ESC "T", 3, none, 0, "ESC T n", "print direction in page mode", Setting)            \
+  X(EscU, P, I_ESC "U", 3, none, 0, "ESC U n", "unidirectional printing", Setting)                 \
+  X(EscV, P, I_ESC "V", 3, none, 0, "ESC V n", "90 degree rotation", Setting)                      \
+  X(EscW, P, I_ESC "W", 10, none, L, "ESC W xL xH yL yH dxL dxH dyL dyH",                          \
+    "print area in page mode", Setting)                                                            \
+  X(EscBackslash, P, I_ESC "\\", 4, none, C, "ESC \\ nL nH", "relative print position", Setting)   \
+  X(EscA, P, I_ESC "a", 3, none, 0, "ESC a n", "justification", Setting)                           \
+  X(EscC, P, I_ESC "c", 4, none, 0, "ESC c fn n", "paper sensors and panel buttons", Setting)      \
+  X(EscLowerD, P, I_ESC "d", 3, none, 0, "ESC d n", "print and feed n lines", Setting)             \
+  X(EscLowerE, P, I_ESC "e", 3, none, 0, "ESC e n", "print and reverse feed n lines", Setting)     \
+  X(EscI, P, I_ESC "i", 2, none, 0, "ESC i", "partial cut", Cut)                                   \
+  X(EscLowerM, P, I_ESC "m", 2, none, 0, "ESC m", "partial cut", Cut)                              \
+  X(EscP, P, I_ESC "p", 5, none, 0, "ESC p m t1 t2", "cash drawer pulse", Setting)                 \
+  X(EscLowerR, P, I_ESC "r", 3, none, 0, "ESC r n", "print colour", Setting)                       \
+  X(EscLowerT, P, I_ESC "t", 3, none, 0, "ESC t n", "character code table", CodePage)              \
+  X(EscLowerU, P, I_ESC "u", 3, none, 0, "ESC u n", "peripheral device status", Setting)           \
+  X(EscLowerV, P, I_ESC "v", 2, none, 0, "ESC v", "paper sensor status", Setting)                  \
+  X(EscBrace, P, I_ESC "{", 3, none, 0, "ESC { n", "upside-down printing", Setting)                \
+  X(GsBang, P, I_GS "!", 3, none, 0, "GS ! n", "character size", Setting)                          \
+  X(GsDollar, P, I_GS "$", 4, none, L, "GS $ nL nH", "absolute vertical position in page mode",    \
+    Setting)                                                                                       \
+  X(GsParenK, P, I_GS "(k", 5, codeSymbol, 0, "GS ( k pL pH cn fn ...", "2D code setting",         \
+    Setting)                                                                                       \
+  X(GsParenKData, N, "", 5, none, 0, "GS ( k pL pH cn 80 m d1...dk",                               \
+    "2D code data (QR code and others)", Payload)                                                  \
+  X(GsParenL, P, I_GS "(L", 5, escPosGraphics, 0, "GS ( L pL pH m fn ...", "graphics setting",     \
+    Setting)                                                                                       \
+  X(GsParenLData, N, "", 5, none, 0, "GS ( L pL pH m fn a bx by c xL xH yL yH d1...dk",            \
+    "graphics data", Payload)                                                                      \
+  X(GsParen, P, I_GS "(", 5, prefixedSetting, 0, "GS ( fn pL pH d1...dk", "extended setting",      \
+    Setting)                                                                                       \
+  X(GsStar, P, I_GS "*", 4, downloadedImage, 0, "GS * x y d1...d(x*y*8)", "downloaded bit image",  \
+    Payload)                                                                                       \
+  X(GsSlash, P, I_GS "/", 3, none, 0, "GS / m", "print downloaded bit image", Setting)             \
+  X(GsColon, P, I_GS ":", 2, none, 0, "GS :", "macro definition start or end", Setting)            \
+  X(Gs8L, P, I_GS "8L", 7, largeGraphics, 0, "GS 8 L p1 p2 p3 p4 m fn ...",                        \
+    "graphics data (large)", Payload)                                                              \
+  X(GsB, P, I_GS "B", 3, none, 0, "GS B n", "white/black reverse printing", Setting)               \
+  X(GsE, P, I_GS "E", 3, none, 0, "GS E n", "print density and speed", Setting)                    \
+  X(GsH, P, I_GS "H", 3, none, 0, "GS H n", "bar code text position", Setting)                     \
+  X(GsI, P, I_GS "I", 3, none, 0, "GS I n", "printer ID request", Setting)                         \
+  X(GsL, P, I_GS "L", 4, none, 0, "GS L nL nH", "left margin", Setting)                            \
+  X(GsP, P, I_GS "P", 4, none, 0, "GS P x y", "motion units", Setting)                             \
+  X(GsQ0, P, I_GS "Q0", 8, rasterImage, 0, "GS Q 0 m xL xH yL yH d1...dk",                         \
+    "variable vertical size bit image", Payload)                                                   \
+  X(GsT, P, I_GS "T", 3, none, 0, "GS T n", "print position to the start of the line", Setting)    \
+  X(GsV, P, I_GS "V", 3, cutForm, 0, "GS V m", "cut", Cut)                                         \
+  X(GsVFeed, N, "", 4, none, 0, "GS V m n", "feed and cut", Cut)                                   \
+  X(GsVNoArgument, N, "", 3, none, 0, "GS V m (without n)", "feed and cut, its argument missing",  \
+    Cut)                                                                                           \
+  X(GsW, P, I_GS "W", 4, none, 0, "GS W nL nH", "print area width", Setting)                       \
+  X(GsBackslash, P, I_GS "\\", 4, none, L, "GS \\ nL nH",                                          \
+    "relative vertical position in page mode", Setting)                                            \
+  X(GsCaret, P, I_GS "^", 5, none, 0, "GS ^ r t m", "execute macro", Setting)                      \
+  X(GsA, P, I_GS "a", 3, none, 0, "GS a n", "automatic status back", Setting)                      \
+  X(GsLowerB, P, I_GS "b", 3, none, 0, "GS b n", "smoothing", Setting)                             \
+  X(GsLowerF, P, I_GS "f", 3, none, 0, "GS f n", "bar code text font", Setting)                    \
+  X(GsLowerG, P, I_GS "g", 6, none, 0, "GS g fn m nL nH", "maintenance counter", Setting)          \
+  X(GsLowerH, P, I_GS "h", 3, none, 0, "GS h n", "bar code height", Setting)                       \
+  X(GsK, P, I_GS "k", 3, escPosBarCode, 0, "GS k m d1...dk", "bar code", Payload)                  \
+  X(GsLowerR, P, I_GS "r", 3, none, 0, "GS r n", "status request", Setting)                        \
+  X(GsV0, P, I_GS "v0", 8, rasterImage, 0, "GS v 0 m xL xH yL yH d1...dk", "raster bit image",     \
+    Payload)                                                                                       \
+  X(GsLowerW, P, I_GS "w", 3, none, 0, "GS w n", "bar code width", Setting)                        \
+  X(GsZ, P, I_GS "z", 5, none, 0, "GS z 0 t1 t2", "online recovery wait time", Setting)            \
+  X(FsBang, P, I_FS "!", 3, none, 0, "FS ! n", "kanji print mode", Setting)                        \
+  X(FsAmp, P, I_FS "&", 2, none, 0, "FS &", "kanji mode on", CodePage)                             \
+  X(FsMinus, P, I_FS "-", 3, none, 0, "FS - n", "kanji underline", Setting)                        \
+  X(FsDot, P, I_FS ".", 2, none, 0, "FS .", "kanji mode off", CodePage)                            \
+  X(Fs2, P, I_FS "2", 4, userKanji, 0, "FS 2 c1 c2 d1...d72", "user-defined kanji", Payload)       \
+  X(FsQuestion, P, I_FS "?", 4, none, 0, "FS ? c1 c2", "cancel user-defined kanji", Setting)       \
+  X(FsC, P, I_FS "C", 3, none, 0, "FS C n", "kanji code system", CodePage)                         \
+  X(FsS, P, I_FS "S", 4, none, 0, "FS S n1 n2", "kanji spacing", Setting)                          \
+  X(FsW, P, I_FS "W", 3, none, 0, "FS W n", "kanji quadruple size", Setting)                       \
+  X(FsParen, P, I_FS "(", 5, prefixedSetting, 0, "FS ( fn pL pH d1...dk", "kanji setting",         \
+    Setting)                                                                                       \
+  X(FsP, P, I_FS "p", 4, none, 0, "FS p n m", "print NV bit image", Setting)                       \
+  X(FsQ, P, I_FS "q", 3, nvImages, 0, "FS q n [xL xH yL yH d1...dk]...", "NV bit images", Payload) \
+  X(StarAt, S, I_ESC "@", 2, none, 0, "ESC @", "initialise the printer", Init)                     \
+  X(StarR, S, I_ESC "R", 3, none, 0, "ESC R n", "international character set", CodePage)           \
+  X(StarSlash, S, I_ESC "/", 3, none, 0, "ESC / n", "slash zero", Setting)                         \
+  X(StarSp, S, I_ESC " ", 3, none, 0, "ESC SP n", "character spacing", Setting)                    \
+  X(StarPitch, S, I_ESC "M", 2, none, 0, "ESC M", "12 dot pitch", Setting)                         \
+  X(StarPitch15, S, I_ESC "P", 2, none, 0, "ESC P", "15 dot pitch", Setting)                       \
+  X(StarPitch16, S, I_ESC ":", 2, none, 0, "ESC :", "16 dot pitch", Setting)                       \
+  X(StarPitch14, S, I_ESC "g", 2, none, 0, "ESC g", "14 dot pitch", Setting)                       \
+  X(StarI, S, I_ESC "i", 4, none, 0, "ESC i n1 n2", "double high and wide expansion", Setting)     \
+  X(StarW, S, I_ESC "W", 3, none, 0, "ESC W n", "double wide", Setting)                            \
+  X(StarH, S, I_ESC "h", 3, none, 0, "ESC h n", "double high", Setting)                            \
+  X(StarSo, S, I_ESC "\x0e", 2, none, 0, "ESC SO", "double high on", Setting)                      \
+  X(StarDc4, S, I_ESC "\x14", 2, none, 0, "ESC DC4", "double high off", Setting)                   \
+  X(StarE, S, I_ESC "E", 2, none, 0, "ESC E", "emphasized on", Setting)                            \
+  X(StarF, S, I_ESC "F", 2, none, 0, "ESC F", "emphasized off", Setting)                           \
+  X(StarMinus, S, I_ESC "-", 3, none, 0, "ESC - n", "underline", Setting)                          \
+  X(StarUnderscore, S, I_ESC "_", 3, none, 0, "ESC _ n", "upperline", Setting)                     \
+  X(Star4, S, I_ESC "4", 2, none, 0, "ESC 4", "white/black inverted on", Setting)                  \
+  X(Star5, S, I_ESC "5", 2, none, 0, "ESC 5", "white/black inverted off", Setting)                 \
+  X(StarA, S, I_ESC "a", 3, none, 0, "ESC a n", "feed n lines", Setting)                           \
+  X(StarZ, S, I_ESC "z", 3, none, 0, "ESC z n", "line feed amount", Setting)                       \
+  X(Star0, S, I_ESC "0", 2, none, 0, "ESC 0", "line spacing of 3 mm", Setting)                     \
+  X(StarJ, S, I_ESC "J", 3, none, 0, "ESC J n", "feed n/4 mm", Setting)                            \
+  X(StarUpperI, S, I_ESC "I", 3, none, 0, "ESC I n", "feed n/8 mm", Setting)                       \
+  X(StarC, S, I_ESC "C", 3, none, 0, "ESC C n", "page length", Setting)                            \
+  X(StarCInches, S, I_ESC "C\0", 4, none, 0, "ESC C NUL n", "page length in inches", Setting)      \
+  X(StarN, S, I_ESC "N", 3, none, 0, "ESC N n", "bottom margin", Setting)                          \
+  X(StarO, S, I_ESC "O", 2, none, 0, "ESC O", "cancel bottom margin", Setting)                     \
+  X(StarL, S, I_ESC "l", 3, none, 0, "ESC l n", "left margin", Setting)                            \
+  X(StarQ, S, I_ESC "Q", 3, none, 0, "ESC Q n", "right margin", Setting)                           \
+  X(StarD, S, I_ESC "D", 2, untilNul, 0, "ESC D n1...nk NUL", "horizontal tab positions", Setting) \
+  X(StarCut, S, I_ESC "d", 3, none, 0, "ESC d n", "cut", Cut)                                      \
+  X(StarBel, S, I_ESC "\x07", 4, none, 0, "ESC BEL n1 n2", "drawer pulse width", Setting)          \
+  X(StarBarcode, S, I_ESC "b", 6, untilRs, 0, "ESC b n1 n2 n3 n4 d1...dk RS", "bar code", Payload) \
+  X(StarStandardImage, S, I_ESC "K", 4, countedData<1>, 0, "ESC K n1 n2 d1...dk",                  \
+    "normal density bit image", Payload)                                                           \
+  X(StarDoubleImage, S, I_ESC "L", 4, countedData<1>, 0, "ESC L n1 n2 d1...dk",                    \
+    "standard density bit image", Payload)                                                         \
+  X(StarFineImage, S, I_ESC "k", 4, countedData<24>, 0, "ESC k n1 n2 d1...dk",                     \
+    "fine density bit image", Payload)                                                             \
+  X(StarWireImage, S, I_ESC "X", 4, countedData<3>, 0, "ESC X n1 n2 d1...dk",                      \
+    "fine density bit image (24 wire compatible)", Payload)                                        \
+  X(StarRasterA, S, I_ESC "*rA", 4, none, 0, "ESC * r A", "raster mode on", Setting)               \
+  X(StarRasterB, S, I_ESC "*rB", 4, none, 0, "ESC * r B", "raster mode off", Setting)              \
+  X(StarRasterC, S, I_ESC "*rC", 4, none, 0, "ESC * r C", "raster image buffer clear", Setting)    \
+  X(StarRaster, S, I_ESC "*r", 4, untilNul, 0, "ESC * r ...", "raster graphics setting", Setting)  \
+  X(StarRasterLine, N, "", 3, none, 0, "b n1 n2 d1...dk", "raster line (in raster mode)", Payload) \
+  X(StarRasterTransfer, N, "", 3, none, 0, "k n1 n2 d1...dk", "raster data (in raster mode)",      \
+    Payload)                                                                                       \
+  X(StarKanjiMode, S, I_ESC "$", 3, none, 0, "ESC $ n", "Shift JIS kanji mode", CodePage)          \
+  X(StarJisOn, S, I_ESC "p", 2, none, 0, "ESC p", "14 dot pitch, or JIS kanji mode on", Setting)   \
+  X(StarJisOff, S, I_ESC "q", 2, none, 0, "ESC q", "JIS kanji mode off", CodePage)                 \
+  X(StarKanjiSpacing, S, I_ESC "s", 4, none, 0, "ESC s n1 n2", "kanji left and right spacing",     \
+    Setting)                                                                                       \
+  X(StarOneByteSpacing, S, I_ESC "t", 4, none, 0, "ESC t n1 n2",                                   \
+    "one-byte character left and right spacing", Setting)                                          \
+  X(StarNvDefine, S, I_ESC I_FS "q", 4, nvImages, 0, "ESC FS q n [xL xH yL yH d1...dk]...",        \
+    "NV logos", Payload)                                                                           \
+  X(StarNvPrint, S, I_ESC I_FS "p", 5, none, 0, "ESC FS p n m", "print NV logo", Setting)          \
+  X(StarCodePage, S, I_ESC I_GS "t", 4, none, 0, "ESC GS t n", "code page", CodePage)              \
+  X(StarAlign, S, I_ESC I_GS "a", 4, none, 0, "ESC GS a n", "alignment", Setting)                  \
+  X(StarAbsolute, S, I_ESC I_GS "A", 5, none, C, "ESC GS A n1 n2", "absolute position", Setting)   \
+  X(StarRelative, S, I_ESC I_GS "R", 5, none, C, "ESC GS R n1 n2", "relative position", Setting)   \
+  X(StarExternal, S, I_ESC I_GS "\x07", 6, none, 0, "ESC GS BEL m t1 t2", "external device drive", \
+    Setting)                                                                                       \
+  X(StarPrintEnd, S, I_ESC I_GS "\x03", 6, none, 0, "ESC GS ETX s n1 n2", "print end counter",     \
+    Setting)                                                                                       \
+  X(StarSmoothing, S, I_ESC I_GS "b", 4, none, 0, "ESC GS b n", "smoothing", Setting)              \
+  X(StarStartTrigger, S, I_ESC I_GS "g", 6, none, 0, "ESC GS g n m n", "print start trigger",      \
+    Setting)                                                                                       \
+  X(StarRasterImage, S, I_ESC I_GS "S", 9, rasterImage, 0, "ESC GS S m xL xH yL yH n d1...dk",     \
+    "raster graphics", Payload)                                                                    \
+  X(StarGraphics, S, I_ESC I_GS "(L", 6, starGraphics, 0, "ESC GS ( L pL pH m fn ...",             \
+    "NV graphics setting", Setting)                                                                \
+  X(StarGraphicsData, N, "", 6, none, 0, "ESC GS ( L pL pH m fn ... d1...dk",                      \
+    "NV graphics data (logo)", Payload)                                                            \
+  X(StarPdfSize, S, I_ESC I_GS "xS0", 8, none, 0, "ESC GS x S 0 n p1 p2", "PDF417 size", Setting)  \
+  X(StarPdfSetting, S, I_ESC I_GS "xS", 6, none, 0, "ESC GS x S fn n", "PDF417 setting", Setting)  \
+  X(StarPdfData, S, I_ESC I_GS "xD", 6, countedData<1>, 0, "ESC GS x D nL nH d1...dk",             \
+    "PDF417 data", Payload)                                                                        \
+  X(StarPdfPrint, S, I_ESC I_GS "xP", 4, none, 0, "ESC GS x P", "print PDF417", Setting)           \
+  X(StarPdfInfo, S, I_ESC I_GS "xI", 4, none, 0, "ESC GS x I", "PDF417 information request",       \
+    Setting)                                                                                       \
+  X(StarQrSetting, S, I_ESC I_GS "yS", 6, none, 0, "ESC GS y S fn n", "QR code setting", Setting)  \
+  X(StarQrData, S, I_ESC I_GS "yD1", 8, countedData<1>, 0, "ESC GS y D 1 m nL nH d1...dk",         \
+    "QR code data", Payload)                                                                       \
+  X(StarQrAutoData, S, I_ESC I_GS "yD2", 7, countedData<1>, 0, "ESC GS y D 2 nL nH d1...dk",       \
+    "QR code data (automatic mode)", Payload)                                                      \
+  X(StarQrPrint, S, I_ESC I_GS "yP", 4, none, 0, "ESC GS y P", "print QR code", Setting)           \
+  X(StarQrInfo, S, I_ESC I_GS "yI", 4, none, 0, "ESC GS y I", "QR code information request",       \
+    Setting)                                                                                       \
+  X(StarFont, S, I_ESC I_RS "F", 4, none, 0, "ESC RS F n", "font", Setting)                        \
+  X(StarRotate, S, I_ESC I_RS "i", 4, none, 0, "ESC RS i n", "rotated printing", Setting)          \
+  X(StarStatus, S, I_ESC I_RS "a", 4, none, 0, "ESC RS a n", "automatic status", Setting)          \
+  X(StarNvRegistered, S, I_ESC I_RS "L", 4, none, 0, "ESC RS L m", "print registered logo", Setting)
 
 enum Id {
-#define TARNWICK_ID(id, syntax, meaning, kind) id,
+#define TARNWICK_ID(id, set, introducer, length, reader, layout, syntax, meaning, kind) id,
     TARNWICK_COMMANDS(TARNWICK_ID)
 #undef TARNWICK_ID
             IdCount
 };
 
-struct CommandForm
-{
-    const char *syntax;
-    const char *meaning;
-    PrinterCommand::Kind kind;
-};
+constexpr char NUL = 0x00, HT = 0x09, LF = 0x0a, FF = 0x0c, CR = 0x0d;
+constexpr char DLE = 0x10, ESC = 0x1b, FS = 0x1c, GS = 0x1d, RS = 0x1e;
 
-const CommandForm forms[] = {
-#define TARNWICK_FORM(id, syntax, meaning, kind)                                                   \
-  { syntax, QT_TRANSLATE_NOOP("PrinterCommands", meaning), K::kind },
-    TARNWICK_COMMANDS(TARNWICK_FORM)
-#undef TARNWICK_FORM
-};
-static_assert(sizeof(forms) / sizeof(forms[0]) == IdCount, "one form per id");
-
-constexpr char NUL = 0x00, BEL = 0x07, HT = 0x09, LF = 0x0a, FF = 0x0c, CR = 0x0d, SO = 0x0e;
-constexpr char DLE = 0x10, EOT = 0x04, ENQ = 0x05, DC4 = 0x14, ESC = 0x1b, FS = 0x1c, GS = 0x1d;
-constexpr char RS = 0x1e;
-
-// The outcome of reading one command at a position: its length, or that the stream ends before
-// its last byte (need > 0: at least that many bytes in all), or that the bytes are no command.
+// The outcome of reading one command at a position: its length, which may lie beyond the end
+// of the stream (the command is incomplete then), and where its data lie.
 struct Match
 {
     int id = -1;
@@ -250,421 +317,282 @@ Match terminated(const Reader &r, int id, qint64 from, char terminator, bool pay
     return m;
 }
 
-// pL pH at `at` give the length of the data that follows them.
-Match lengthPrefixed(const Reader &r, int settingId, int payloadId, qint64 at, bool payload)
+// The readers of the forms whose length the bytes give. Each takes the command's row and the
+// length its row gives (the bytes before the data).
+using ReadFunction = Match (*)(const Reader &, int id, qint64 header);
+constexpr ReadFunction none = nullptr;
+
+Match untilNul(const Reader &r, int id, qint64 header)
 {
-    const qint64 k = r.word(at);
-    if (payload)
-        return withPayload(payloadId, at + 2, k);
-    return fixed(settingId, at + 2 + k);
+    return terminated(r, id, header, NUL, false);
 }
 
-Match escPosEsc(const Reader &r)
+Match untilRs(const Reader &r, int id, qint64 header)
 {
-    const int c = r.byte(1);
-    switch (c) {
-    case FF:
-        return fixed(EscFf, 2);
-    case ' ':
-        return fixed(EscSp, 3);
-    case '!':
-        return fixed(EscBang, 3);
-    case '$':
-        return fixed(EscDollar, 4);
-    case '%':
-        return fixed(EscPercent, 3);
-    case '&': {
-        // y c1 c2, then for each character from c1 to c2 its width x and y * x bytes.
-        const int y = r.byte(2), c1 = r.byte(3), c2 = r.byte(4);
-        if (y < 0 || c1 < 0 || c2 < 0)
-            return fixed(EscAmp, 5);
-        qint64 at = 5;
-        for (int ch = c1; ch <= c2; ++ch) {
-            const int x = r.byte(at);
-            if (x < 0)
-                return withPayload(EscAmp, 5, at + 1 - 5);
-            at += 1 + qint64(y) * x;
-        }
-        return withPayload(EscAmp, 5, at - 5);
-    }
-    case '(':
-        return lengthPrefixed(r, EscParen, EscParen, 3, false);
-    case '*': {
-        const int m = r.byte(2);
-        const qint64 n = r.word(3);
-        return withPayload(EscStar, 5, (m == 32 || m == 33) ? 3 * n : n);
-    }
-    case '-':
-        return fixed(EscMinus, 3);
-    case '2':
-        return fixed(Esc2, 2);
-    case '3':
-        return fixed(Esc3, 3);
-    case '<':
-        return fixed(EscLess, 2);
-    case '=':
-        return fixed(EscEquals, 3);
-    case '?':
-        return fixed(EscQuestion, 3);
-    case '@':
-        return fixed(EscAt, 2);
-    case 'D':
-        return terminated(r, EscD, 2, NUL, false);
-    case 'E':
-        return fixed(EscE, 3);
-    case 'G':
-        return fixed(EscG, 3);
-    case 'J':
-        return fixed(EscJ, 3);
-    case 'K':
-        return fixed(EscK, 3);
-    case 'L':
-        return fixed(EscL, 2);
-    case 'M':
-        return fixed(EscM, 3);
-    case 'R':
-        return fixed(EscR, 3);
-    case 'S':
-        return fixed(EscS, 2);
-    case 'T':
-        return fixed(EscT, 3);
-    case 'U':
-        return fixed(EscU, 3);
-    case 'V':
-        return fixed(EscV, 3);
-    case 'W':
-        return fixed(EscW, 10);
-    case '\\':
-        return fixed(EscBackslash, 4);
-    case 'a':
-        return fixed(EscA, 3);
-    case 'c':
-        return fixed(EscC, 4);
-    case 'd':
-        return fixed(EscLowerD, 3);
-    case 'e':
-        return fixed(EscLowerE, 3);
-    case 'i':
-        return fixed(EscI, 2);
-    case 'm':
-        return fixed(EscLowerM, 2);
-    case 'p':
-        return fixed(EscP, 5);
-    case 'r':
-        return fixed(EscLowerR, 3);
-    case 't':
-        return fixed(EscLowerT, 3);
-    case 'u':
-        return fixed(EscLowerU, 3);
-    case 'v':
-        return fixed(EscLowerV, 2);
-    case '{':
-        return fixed(EscBrace, 3);
-    default:
-        return Match();
-    }
+    return terminated(r, id, header, RS, true);
 }
 
-Match escPosGs(const Reader &r)
+// pL pH, the last two bytes before the data, count what follows them.
+Match prefixedSetting(const Reader &r, int id, qint64 header)
 {
-    const int c = r.byte(1);
-    switch (c) {
-    case '!':
-        return fixed(GsBang, 3);
-    case '$':
-        return fixed(GsDollar, 4);
-    case '(': {
-        const int fn = r.byte(2);
-        const qint64 k = r.word(3);
-        if (fn == 'k') // cn fn: function 80 stores the symbol's data
-            return lengthPrefixed(r, GsParenK, GsParenKData, 3, k >= 2 && r.byte(6) == 80);
-        if (fn == 'L') { // m fn: 112 stores a raster image, 67 defines an NV image
-            const int function = r.byte(6);
-            return lengthPrefixed(r, GsParenL, GsParenLData, 3,
-                                  k >= 2 && (function == 112 || function == 67 || function == 113));
-        }
-        return lengthPrefixed(r, GsParen, GsParen, 3, false);
-    }
-    case '*':
-        return withPayload(GsStar, 4, qint64(qMax(r.byte(2), 0)) * qMax(r.byte(3), 0) * 8);
-    case '/':
-        return fixed(GsSlash, 3);
-    case ':':
-        return fixed(GsColon, 2);
-    case '8':
-        if (r.byte(2) == 'L' || r.byte(2) < 0) {
-            qint64 k = 0;
-            for (int i = 3; i >= 0; --i)
-                k = k * 256 + qMax(r.byte(3 + i), 0);
-            return withPayload(Gs8L, 7, k);
-        }
-        return Match();
-    case 'B':
-        return fixed(GsB, 3);
-    case 'E':
-        return fixed(GsE, 3);
-    case 'H':
-        return fixed(GsH, 3);
-    case 'I':
-        return fixed(GsI, 3);
-    case 'L':
-        return fixed(GsL, 4);
-    case 'P':
-        return fixed(GsP, 4);
-    case 'Q':
-        if (r.byte(2) == '0' || r.byte(2) < 0)
-            return withPayload(GsQ0, 8, r.word(4) * r.word(6));
-        return Match();
-    case 'T':
-        return fixed(GsT, 3);
-    case 'V': {
-        const int m = r.byte(2);
-        if (m < 0)
-            return fixed(GsV, 3);
-        if (m == 'A' || m == 'B' || m == 'a' || m == 'b' || m == 'g' || m == 'h') {
-            // Some senders leave out n; a command byte after m starts the next command then.
-            const int n = r.byte(3);
-            if (n == ESC || n == GS || n == FS)
-                return fixed(GsVNoArgument, 3);
-            return fixed(GsVFeed, 4);
-        }
-        return fixed(GsV, 3);
-    }
-    case 'W':
-        return fixed(GsW, 4);
-    case '\\':
-        return fixed(GsBackslash, 4);
-    case '^':
-        return fixed(GsCaret, 5);
-    case 'a':
-        return fixed(GsA, 3);
-    case 'b':
-        return fixed(GsLowerB, 3);
-    case 'f':
-        return fixed(GsLowerF, 3);
-    case 'g':
-        return fixed(GsLowerG, 6);
-    case 'h':
-        return fixed(GsLowerH, 3);
-    case 'k': {
-        const int m = r.byte(2);
-        if (m < 0)
-            return withPayload(GsK, 3, 0);
-        if (m <= 6) { // the data ends with NUL
-            const qint64 end = r.find(NUL, 3);
-            if (end < 0)
-                return withPayload(GsK, 3, r.available() - 3 + 1);
-            Match match = withPayload(GsK, 3, end - 3);
-            match.length = end + 1;
-            return match;
-        }
-        return withPayload(GsK, 4, qMax(r.byte(3), 0) + (r.byte(3) < 0 ? 1 : 0));
-    }
-    case 'r':
-        return fixed(GsLowerR, 3);
-    case 'v':
-        if (r.byte(2) == '0' || r.byte(2) < 0)
-            return withPayload(GsV0, 8, r.word(4) * r.word(6));
-        return Match();
-    case 'w':
-        return fixed(GsLowerW, 3);
-    case 'z':
-        return fixed(GsZ, 5);
-    default:
-        return Match();
-    }
+    return fixed(id, header + r.word(header - 2));
 }
 
-Match escPosFs(const Reader &r)
+// n1 n2, the last two bytes before the data, count the data in units of `Unit` bytes.
+template<int Unit>
+Match countedData(const Reader &r, int id, qint64 header)
 {
-    switch (r.byte(1)) {
-    case '!':
-        return fixed(FsBang, 3);
-    case '&':
-        return fixed(FsAmp, 2);
-    case '-':
-        return fixed(FsMinus, 3);
-    case '.':
-        return fixed(FsDot, 2);
-    case '2':
-        return withPayload(Fs2, 4, 72);
-    case '?':
-        return fixed(FsQuestion, 4);
-    case 'C':
-        return fixed(FsC, 3);
-    case 'S':
-        return fixed(FsS, 4);
-    case 'W':
-        return fixed(FsW, 3);
-    case '(':
-        return lengthPrefixed(r, FsParen, FsParen, 3, false);
-    case 'p':
-        return fixed(FsP, 4);
-    case 'q': {
-        const int n = r.byte(2);
-        qint64 at = 3;
-        const int count = n < 0 ? 1 : n;
-        for (int i = 0; i < count; ++i) {
-            if (r.byte(at) < 0)
-                return withPayload(FsQ, 3, at + 4 - 3);
-            at += 4 + r.word(at) * r.word(at + 2) * 8;
-        }
-        return withPayload(FsQ, 3, at - 3);
-    }
-    default:
-        return Match();
-    }
+    return withPayload(id, header, r.word(header - 2) * Unit);
 }
 
-Match starEsc(const Reader &r)
+// xL xH (from the fourth byte on) times yL yH.
+Match rasterImage(const Reader &r, int id, qint64 header)
 {
-    const int c = r.byte(1);
-    switch (c) {
-    case '@':
-        return fixed(StarAt, 2);
-    case 'R':
-        return fixed(StarR, 3);
-    case '/':
-        return fixed(StarSlash, 3);
-    case ' ':
-        return fixed(StarSp, 3);
-    case 'M':
-    case 'P':
-    case ':':
-    case 'g':
-    case 'p':
-        return fixed(StarPitch, 2);
-    case 'i':
-        return fixed(StarI, 4);
-    case 'W':
-        return fixed(StarW, 3);
-    case 'h':
-        return fixed(StarH, 3);
-    case SO:
-        return fixed(StarSo, 2);
-    case DC4:
-        return fixed(StarDc4, 2);
-    case 'E':
-        return fixed(StarE, 2);
-    case 'F':
-        return fixed(StarF, 2);
-    case '-':
-        return fixed(StarMinus, 3);
-    case '_':
-        return fixed(StarUnderscore, 3);
-    case '4':
-        return fixed(Star4, 2);
-    case '5':
-        return fixed(Star5, 2);
-    case 'a':
-        return fixed(StarA, 3);
-    case 'z':
-        return fixed(StarZ, 3);
-    case '0':
-        return fixed(Star0, 2);
-    case 'J':
-        return fixed(StarJ, 3);
-    case 'I':
-        return fixed(StarUpperI, 3);
-    case 'C':
-        return fixed(StarC, r.byte(2) == NUL ? 4 : 3); // ESC C NUL n: length in inches
-    case 'N':
-        return fixed(StarN, 3);
-    case 'O':
-        return fixed(StarO, 2);
-    case 'l':
-        return fixed(StarL, 3);
-    case 'Q':
-        return fixed(StarQ, 3);
-    case 'D':
-        return terminated(r, StarD, 2, NUL, false);
-    case 'd':
-        return fixed(StarCut, 3);
-    case BEL:
-        return fixed(StarBel, 4);
-    case 'b':
-        return terminated(r, StarBarcode, 6, RS, true);
-    case '*':
-        if (r.byte(2) != 'r' && r.byte(2) >= 0)
-            return Match();
-        switch (r.byte(3)) {
-        case 'A':
-        case 'B':
-        case 'C':
-            return fixed(StarRaster, 4);
-        default:
-            return terminated(r, StarRaster, 4, NUL, false);
-        }
-    case GS:
-        switch (r.byte(2)) {
-        case 't':
-            return fixed(StarCodePage, 4);
-        case 'a':
-            return fixed(StarAlign, 4);
-        case 'A':
-            return fixed(StarAbsolute, 5);
-        case 'R':
-            return fixed(StarRelative, 5);
-        case BEL:
-            return fixed(StarExternal, 6);
-        case 'y':
-            switch (r.byte(3)) {
-            case 'S':
-                return fixed(StarQrSetting, 6);
-            case 'D':
-                if (r.byte(4) == '1' || r.byte(4) < 0)
-                    return withPayload(StarQrData, 8, r.word(6));
-                return Match();
-            case 'P':
-                return fixed(StarQrPrint, 4);
-            case -1:
-                return fixed(StarQrPrint, 5);
-            default:
-                return Match();
+    return withPayload(id, header, r.word(4) * r.word(6));
+}
+
+// y c1 c2, then for each character from c1 to c2 its width x and y * x bytes.
+Match userCharacters(const Reader &r, int id, qint64 header)
+{
+    const int y = r.byte(2), c1 = r.byte(3), c2 = r.byte(4);
+    if (y < 0 || c1 < 0 || c2 < 0)
+        return fixed(id, header);
+    qint64 at = header;
+    for (int ch = c1; ch <= c2; ++ch) {
+        const int x = r.byte(at);
+        if (x < 0)
+            return withPayload(id, header, at + 1 - header);
+        at += 1 + qint64(y) * x;
+    }
+    return withPayload(id, header, at - header);
+}
+
+// m nL nH: the 24-dot modes (32, 33) send three bytes a column.
+Match escPosBitImage(const Reader &r, int id, qint64 header)
+{
+    const int m = r.byte(2);
+    const qint64 n = r.word(3);
+    return withPayload(id, header, (m == 32 || m == 33) ? 3 * n : n);
+}
+
+// A pL pH block whose function, the second byte after pL pH, tells data from a setting.
+Match functionBlock(const Reader &r, int settingId, int dataId, qint64 header,
+                    std::initializer_list<int> dataFunctions)
+{
+    const qint64 k = r.word(header - 2);
+    const int function = r.byte(header + 1);
+    if (k >= 2
+        && std::find(dataFunctions.begin(), dataFunctions.end(), function) != dataFunctions.end())
+        return withPayload(dataId, header, k);
+    return fixed(settingId, header + k);
+}
+
+// cn fn: function 80 stores the symbol's data.
+Match codeSymbol(const Reader &r, int id, qint64 header)
+{
+    return functionBlock(r, id, GsParenKData, header, { 80 });
+}
+
+// m fn: 112 and 113 store a raster image, 67 defines an NV image.
+Match escPosGraphics(const Reader &r, int id, qint64 header)
+{
+    return functionBlock(r, id, GsParenLData, header, { 112, 113, 67 });
+}
+
+Match starGraphics(const Reader &r, int id, qint64 header)
+{
+    return functionBlock(r, id, StarGraphicsData, header, { 112, 113, 67 });
+}
+
+Match downloadedImage(const Reader &r, int id, qint64 header)
+{
+    return withPayload(id, header, qint64(qMax(r.byte(2), 0)) * qMax(r.byte(3), 0) * 8);
+}
+
+// p1 p2 p3 p4 count the bytes after them.
+Match largeGraphics(const Reader &r, int id, qint64 header)
+{
+    qint64 k = 0;
+    for (int i = 3; i >= 0; --i)
+        k = k * 256 + qMax(r.byte(3 + i), 0);
+    return withPayload(id, header, k);
+}
+
+Match userKanji(const Reader &, int id, qint64 header)
+{
+    return withPayload(id, header, 72); // a 24 x 24 dot pattern
+}
+
+Match commandLength(int id);
+
+// m, and n for the feeding forms; some senders leave out n, and a command byte after m
+// starts the next command then.
+Match cutForm(const Reader &r, int id, qint64 header)
+{
+    const int m = r.byte(2);
+    if (m == 'A' || m == 'B' || m == 'a' || m == 'b' || m == 'g' || m == 'h') {
+        const int n = r.byte(3);
+        return commandLength(n == ESC || n == GS || n == FS ? GsVNoArgument : GsVFeed);
+    }
+    return fixed(id, header);
+}
+
+// m 0 to 6: the data end with NUL; m 65 and up: n counts them.
+Match escPosBarCode(const Reader &r, int id, qint64 header)
+{
+    const int m = r.byte(2);
+    if (m < 0)
+        return withPayload(id, header, 0);
+    if (m <= 6)
+        return terminated(r, id, header, NUL, true);
+    return withPayload(id, header + 1, qMax(r.byte(3), 0) + (r.byte(3) < 0 ? 1 : 0));
+}
+
+// n images, each xL xH yL yH and (x * y * 8) bytes.
+Match nvImages(const Reader &r, int id, qint64 header)
+{
+    const int n = r.byte(header - 1);
+    qint64 at = header;
+    const int count = n < 0 ? 1 : n;
+    for (int i = 0; i < count; ++i) {
+        if (r.byte(at) < 0)
+            return withPayload(id, header, at + 4 - header);
+        at += 4 + r.word(at) * r.word(at + 2) * 8;
+    }
+    return withPayload(id, header, at - header);
+}
+
+enum Set { N = 0, P = 1, S = 2, B = 3 };
+enum Moves { L = PrinterCommands::NewLine, C = PrinterCommands::NewColumn };
+
+struct CommandForm
+{
+    const char *introducer;
+    qint64 length;
+    ReadFunction read;
+    const char *syntax;
+    const char *meaning;
+    int set;
+    int introducerLength;
+    PrinterCommands::Layout layout;
+    PrinterCommand::Kind kind;
+};
+
+const CommandForm forms[] = {
+#define TARNWICK_FORM(id, set, introducer, length, reader, layout, syntax, meaning, kind)          \
+  { introducer,                                                                                    \
+    length,                                                                                        \
+    reader,                                                                                        \
+    syntax,                                                                                        \
+    QT_TRANSLATE_NOOP("PrinterCommands", meaning),                                                 \
+    set,                                                                                           \
+    int(sizeof(introducer) - 1),                                                                   \
+    PrinterCommands::Layout(layout),                                                               \
+    K::kind },
+    TARNWICK_COMMANDS(TARNWICK_FORM)
+#undef TARNWICK_FORM
+};
+static_assert(sizeof(forms) / sizeof(forms[0]) == IdCount, "one form per id");
+
+#undef I_ESC
+#undef I_GS
+#undef I_FS
+#undef I_DLE
+#undef I_RS
+
+Match commandLength(int id)
+{
+    return fixed(id, forms[id].length);
+}
+
+// The rows that may start with a given pair of bytes, per command set, longest introducer
+// first, so that a longer introducer wins over its own beginning.
+class CommandIndex
+{
+public:
+    CommandIndex()
+    {
+        for (int id = 0; id < IdCount; ++id) {
+            const CommandForm &form = forms[id];
+            if (form.introducerLength < 2)
+                continue;
+            const int first = slot(form.introducer[0]);
+            const int second = uchar(form.introducer[1]);
+            for (int dialect = 0; dialect < 2; ++dialect) {
+                if (form.set & (1 << dialect))
+                    rows[dialect][first][second].append(id);
             }
-        case -1:
-            return fixed(StarAlign, 4);
-        default:
-            return Match();
         }
-    case RS:
-        switch (r.byte(2)) {
-        case 'F':
-            return fixed(StarFont, 4);
-        case 'i':
-            return fixed(StarRotate, 4);
-        case 'a':
-            return fixed(StarStatus, 4);
-        case -1:
-            return fixed(StarFont, 4);
-        default:
-            return Match();
+        for (auto &perDialect : rows) {
+            for (auto &perFirst : perDialect) {
+                for (QVector<int> &ids : perFirst)
+                    std::stable_sort(ids.begin(), ids.end(), [](int a, int b) {
+                        return forms[a].introducerLength > forms[b].introducerLength;
+                    });
+            }
         }
-    default:
-        return Match();
     }
+
+    static int slot(int byte)
+    {
+        switch (char(byte)) {
+        case ESC:
+            return 0;
+        case GS:
+            return 1;
+        case FS:
+            return 2;
+        case DLE:
+            return 3;
+        default:
+            return -1;
+        }
+    }
+
+    const QVector<int> &candidates(PrinterCommands::Dialect dialect, int first, int second) const
+    {
+        return rows[dialect == PrinterCommands::StarLine ? 1 : 0][first][second];
+    }
+
+private:
+    QVector<int> rows[2][4][256];
+};
+
+const CommandIndex &commandIndex()
+{
+    static const CommandIndex index;
+    return index;
+}
+
+enum Fit { Differs, Matches, StreamEnds };
+
+Fit introducerFit(const Reader &r, const CommandForm &form)
+{
+    for (int i = 2; i < form.introducerLength; ++i) {
+        const int byte = r.byte(i);
+        if (byte < 0)
+            return StreamEnds;
+        if (byte != uchar(form.introducer[i]))
+            return Differs;
+    }
+    return Matches;
 }
 
 // The command at r's position, which holds a control byte.
 Match commandAt(const Reader &r, PrinterCommands::Dialect dialect)
 {
-    const int first = r.byte(0);
-    const bool star = dialect == PrinterCommands::StarLine;
-    if (first == ESC)
-        return star ? starEsc(r) : escPosEsc(r);
-    if (!star && first == GS)
-        return escPosGs(r);
-    if (!star && first == FS)
-        return escPosFs(r);
-    if (first == DLE) {
-        switch (r.byte(1)) {
-        case EOT:
-            return fixed(DleEot, 3);
-        case ENQ:
-            return fixed(DleEnq, 3);
-        case DC4:
-            return fixed(DleDc4, 5);
-        default:
+    const int first = CommandIndex::slot(r.byte(0));
+    const int second = r.byte(1);
+    if (first < 0 || second < 0)
+        return Match();
+    for (const int id : commandIndex().candidates(dialect, first, second)) {
+        const CommandForm &form = forms[id];
+        switch (introducerFit(r, form)) {
+        case Matches:
+            return form.read ? form.read(r, id, form.length) : commandLength(id);
+        case StreamEnds: // undecided yet: wanting more bytes
+            return fixed(id, qMax<qint64>(form.length, form.introducerLength));
+        case Differs:
             break;
         }
     }
@@ -704,6 +632,62 @@ QString byteName(int byte)
     return hexByte(byte);
 }
 
+// The command a match gives at `at`, cut short where the stream ends inside it.
+PrinterCommand commandOf(const Reader &reader, qint64 at, const Match &match)
+{
+    PrinterCommand command;
+    command.offset = at;
+    command.id = match.id;
+    command.kind = forms[match.id].kind;
+    const qint64 available = reader.available();
+    command.complete = match.length <= available;
+    command.length = int(qMin(match.length, available));
+    command.payloadOffset = int(qMin(match.payloadFrom, available));
+    command.payloadLength =
+            int(qMax<qint64>(0, qMin(match.payloadLength, available - command.payloadOffset)));
+    return command;
+}
+
+int controlId(int byte)
+{
+    switch (char(byte)) {
+    case LF:
+        return Lf;
+    case CR:
+        return Cr;
+    case HT:
+        return Ht;
+    case FF:
+        return Ff;
+    default:
+        return OtherControl;
+    }
+}
+
+// The command, unknown sequence or control byte at `at`, which holds a control byte.
+PrinterCommand commandFrom(const Reader &reader, qint64 at, PrinterCommands::Dialect dialect)
+{
+    const Match match = commandAt(reader, dialect);
+    if (match.id >= 0)
+        return commandOf(reader, at, match);
+    const int byte = reader.byte(0);
+    PrinterCommand command;
+    command.offset = at;
+    if (introducesCommand(byte, dialect)) {
+        // Not in the command set: its first two bytes are reported, nothing more is guessed.
+        command.kind = PrinterCommand::Unknown;
+        command.complete = reader.available() > 1;
+        command.length = command.complete ? 2 : 1;
+        return command;
+    }
+    command.kind = PrinterCommand::Control;
+    command.id = controlId(byte);
+    command.length = 1;
+    // A DLE at the very end may yet begin a real-time command.
+    command.complete = !(byte == DLE && reader.available() == 1);
+    return command;
+}
+
 } // namespace
 
 QVector<PrinterCommand> PrinterCommands::scan(const QByteArray &bytes, Dialect dialect)
@@ -711,54 +695,24 @@ QVector<PrinterCommand> PrinterCommands::scan(const QByteArray &bytes, Dialect d
     QVector<PrinterCommand> found;
     const qint64 size = bytes.size();
     const char *data = bytes.constData();
+    // Star raster mode (ESC * r A to ESC * r B) sends its lines as "b n1 n2" or "k n1 n2" and
+    // the data.
+    bool raster = false;
     qint64 at = 0;
     while (at < size) {
         const int byte = static_cast<unsigned char>(data[at]);
-        if (byte >= 32 && byte != 127) {
+        const bool rasterLine = raster && (byte == 'b' || byte == 'k');
+        if (byte >= 32 && byte != 127 && !rasterLine) {
             ++at;
             continue;
         }
-        PrinterCommand command;
-        command.offset = at;
         const Reader reader(bytes, at);
-        const Match match = commandAt(reader, dialect);
-        if (match.id >= 0) {
-            command.id = match.id;
-            command.kind = forms[match.id].kind;
-            const qint64 available = size - at;
-            command.complete = match.length <= available;
-            command.length = int(qMin(match.length, available));
-            command.payloadOffset = int(qMin(match.payloadFrom, available));
-            command.payloadLength = int(
-                    qMax<qint64>(0, qMin(match.payloadLength, available - command.payloadOffset)));
-        } else if (introducesCommand(byte, dialect)) {
-            // Not in the command set: its first two bytes are reported, nothing more is guessed.
-            command.kind = PrinterCommand::Unknown;
-            command.complete = at + 1 < size;
-            command.length = command.complete ? 2 : 1;
-        } else {
-            command.kind = PrinterCommand::Control;
-            switch (byte) {
-            case LF:
-                command.id = Lf;
-                break;
-            case CR:
-                command.id = Cr;
-                break;
-            case HT:
-                command.id = Ht;
-                break;
-            case FF:
-                command.id = Ff;
-                break;
-            default:
-                command.id = OtherControl;
-                break;
-            }
-            command.length = 1;
-            // A DLE at the very end may yet begin a real-time command.
-            command.complete = !(byte == DLE && at + 1 >= size);
-        }
+        const PrinterCommand command = rasterLine
+                ? commandOf(reader, at,
+                            countedData<1>(reader,
+                                           byte == 'b' ? StarRasterLine : StarRasterTransfer, 3))
+                : commandFrom(reader, at, dialect);
+        raster = (raster || command.id == StarRasterA) && command.id != StarRasterB;
         found.append(command);
         at += command.length;
     }
@@ -808,4 +762,9 @@ QString PrinterCommands::meaning(const PrinterCommand &command)
 QString PrinterCommands::describe(const PrinterCommand &command, const QByteArray &bytes)
 {
     return syntax(command, bytes) + QStringLiteral(" \u2014 ") + meaning(command);
+}
+
+PrinterCommands::Layout PrinterCommands::layout(const PrinterCommand &command)
+{
+    return command.id < 0 || command.id >= IdCount ? NoLayout : forms[command.id].layout;
 }

@@ -41,6 +41,9 @@ class PrinterCommands
 {
 public:
     enum Dialect { EscPos, StarLine };
+    // Where a command moves the print position: to a new line (page-mode positions, form
+    // feeds) or to a new column (tabs, horizontal positions); text after it prints there.
+    enum Layout { NoLayout, NewLine, NewColumn };
 
     // Every command and lone control byte of the stream (line feeds and carriage returns
     // included), in order, without overlaps. Text bytes are what lies between them.
@@ -56,4 +59,5 @@ public:
     static QString meaning(const PrinterCommand &command);
     // "ESC ! n — print mode".
     static QString describe(const PrinterCommand &command, const QByteArray &bytes);
+    static Layout layout(const PrinterCommand &command);
 };

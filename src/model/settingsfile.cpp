@@ -124,7 +124,8 @@ QByteArray SettingsFile::write(const QString &summary, const Settings &settings)
         out += '\n';
     out += Introduction;
     out += '\n';
-    out += QJsonDocument(object).toJson(QJsonDocument::Compact);
+    // Qt's reader drops a U+FEFF that begins a string; escaped, it comes back.
+    out += QJsonDocument(object).toJson(QJsonDocument::Compact).replace("\xef\xbb\xbf", "\\ufeff");
     out += '\n';
     return out;
 }

@@ -8,8 +8,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // What the received bytes suggest: the encodings ranked by how well they decode the text
 // between the printer commands, markers made of the commands found, an ignore rule for every
@@ -73,6 +75,40 @@ struct SettingsProposal
     static SettingsProposal propose(const QByteArray &bytes, const QList<QByteArray> &offered,
                                     const QByteArray &forcedEncoding = QByteArray());
 
-    // How well a decoding reads, from 0 to 1 (exposed for the tests).
-    static double decodingScore(const QString &text, const QByteArray &encoding);
+    // The stages of propose(), in order; each a function of values.
+
+    // The bytes between the commands (each stretch ended by a line feed), at most `cap` of them:
+    // what the encodings are judged by.
+    static QByteArray textBetween(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
+                                  int cap);
+    // Empty unless the text, decoded as UTF-8, reads as a multi-byte encoding of `offered`
+    // read as ISO-8859-1 and sent as UTF-8.
+    static QString hintDoubleEncoding(const QString &bestText, const QList<QByteArray> &offered);
+    struct CommandRules
+    {
+        QList<Rule> rules; // longest sequence first
+        QList<Remaining> remaining; // most bytes first
+    };
+    // An ignore rule for every distinct fixed command sequence, a line break or a space for
+    // those that move the print position; what no plain rule can clean apart. `whole` is the
+    // whole stream decoded with `encoding`.
+    static CommandRules commandRules(const QByteArray &bytes,
+                                     const QVector<PrinterCommand> &commands, const QString &whole,
+                                     const QByteArray &encoding);
+    // A line break rule for each line end in use (CR LF, CR, LF), with its count.
+    static QList<Rule> lineBreaks(const QByteArray &bytes, const QVector<PrinterCommand> &commands);
+    // The marker choices, best first, counted with `rules` applied: a transaction with nothing
+    // left after them counts as empty.
+    static QList<Markers> chooseMarkers(const QByteArray &bytes,
+                                        const QVector<PrinterCommand> &commands,
+                                        PrinterCommands::Dialect dialect, const QString &whole,
+                                        const QByteArray &encoding, const QList<Rule> &rules);
+    // The counts of `markers` on `text`, a transaction whose body `rules` leave blank counting
+    // as empty.
+    static TransactionCounts countsWithRules(const QString &text,
+                                             const QList<TransactionMarker> &markers,
+                                             const QList<RuleEntry> &rules);
+    // The line that some of the transactions carry and the others lack and that reads as a
+    // voiding ("*** VOID ***", "Annulé"), with how many carry it; empty when there is none.
+    static QPair<QString, int> voidingLine(const QStringList &transactionTexts);
 };

@@ -28,6 +28,30 @@ void append(const TransactionText &transaction, TransactionPlace place,
     places.append(place);
 }
 
+// The transaction the last update assembled at `at` (relative to its base), when it began at
+// the same place with the same Start, and with `sameEnd` also closed at the same place.
+TransactionText *earlierAt(const EarlierPieces &earlier, int at, const TransactionPlace &place,
+                           bool sameEnd)
+{
+    if (!earlier.list || at < 0 || at >= earlier.list->size())
+        return nullptr;
+    const TransactionPlace &before = earlier.places->at(at);
+    if (before.position != place.position || before.startMarker != place.startMarker
+        || (sameEnd && before.endMarker != place.endMarker))
+        return nullptr;
+    return &(*earlier.list)[at];
+}
+
+// The earlier transaction's piece of the given length, shared; else a fresh cut.
+template<typename Cut>
+QString sharedOrCut(const TransactionText *earlier, QString TransactionText::*piece, int length,
+                    Cut fresh)
+{
+    if (earlier && (earlier->*piece).size() == length && !(earlier->*piece).isNull())
+        return earlier->*piece;
+    return fresh();
+}
+
 } // namespace
 
 QString TransactionAssembly::cut(int kind, const QString &text, int from, int length,
@@ -59,43 +83,37 @@ TransactionText TransactionAssembly::pieces(const TransactionPlace &place, bool 
 {
     const int previousEnd = previousStart + previousLength;
     const int at = index - earlier.base;
-    const bool same = earlier.list && at >= 0 && at < earlier.list->size()
-            && earlier.places->at(at).position == place.position
-            && earlier.places->at(at).startMarker == place.startMarker
-            && earlier.places->at(at).endMarker == place.endMarker;
-    TransactionText *t = same ? &(*earlier.list)[at] : nullptr;
+    TransactionText *t = earlierAt(earlier, at, place, true);
     const int startLength = withStart ? previousLength : 0;
     const int bodyLength = qMax(0, bodyEnd - previousEnd);
     TransactionText transaction;
     transaction.leadingText =
             t && t->leadingText.size() == pending.size() ? t->leadingText : pending;
     if (withStart)
-        transaction.startMarker = t && t->startMarker.size() == startLength
-                ? t->startMarker
-                : cut(PieceStore::Start, text, previousStart, previousLength, earlier);
+        transaction.startMarker = sharedOrCut(t, &TransactionText::startMarker, startLength, [&] {
+            return cut(PieceStore::Start, text, previousStart, previousLength, earlier);
+        });
     // The same transaction, or one whose end moved on (a tentative match that went on to a
     // later end): a body that began at the same place is the start of this one.
-    TransactionText *begun = nullptr;
-    if (earlier.list && at >= 0 && at < earlier.list->size()
-        && earlier.places->at(at).position == place.position
-        && earlier.places->at(at).startMarker == place.startMarker) {
-        TransactionText *candidate = &(*earlier.list)[at];
-        if (!withStart || candidate->startMarker.size() == startLength)
-            begun = candidate;
-    }
-    if (begun && !begun->body.isEmpty() && begun->body.size() < bodyLength)
+    TransactionText *begun = earlierAt(earlier, at, place, false);
+    if (begun && withStart && begun->startMarker.size() != startLength)
+        begun = nullptr;
+    if (begun && !begun->body.isEmpty() && begun->body.size() < bodyLength) {
         transaction.body = grown(begun->body, text, previousEnd, bodyLength);
-    else
-        transaction.body = t && t->body.size() == bodyLength
-                ? t->body
-                : cut(PieceStore::Body, text, previousEnd, bodyLength, earlier);
+    } else {
+        transaction.body = sharedOrCut(t, &TransactionText::body, bodyLength, [&] {
+            return cut(PieceStore::Body, text, previousEnd, bodyLength, earlier);
+        });
+    }
     // Each earlier piece is looked at by one transaction only, so it may be taken over.
-    if (t && !t->endMarker.isEmpty() && t->endMarker.size() < endLength)
+    const bool earlierEnd = t && !t->endMarker.isEmpty();
+    if (earlierEnd && t->endMarker.size() < endLength) {
         transaction.endMarker = grown(t->endMarker, text, bodyEnd, endLength);
-    else if (endLength > 0 || (t && !t->endMarker.isEmpty()))
-        transaction.endMarker = t && t->endMarker.size() == endLength
-                ? t->endMarker
-                : cut(PieceStore::End, text, bodyEnd, endLength, earlier);
+    } else if (endLength > 0 || earlierEnd) {
+        transaction.endMarker = sharedOrCut(t, &TransactionText::endMarker, endLength, [&] {
+            return cut(PieceStore::End, text, bodyEnd, endLength, earlier);
+        });
+    }
     return transaction;
 }
 

@@ -34,6 +34,20 @@ QString markerText(const TransactionMarker &m)
             : SuggestSettingsDialog::tr("\"%1\" (regular expression)").arg(visibleText(m.text));
 }
 
+// A marker choice as its row reads: the Canceled marker only where one is proposed.
+QString markerChoiceText(const SettingsProposal::Markers &m)
+{
+    const TransactionMarker canceled = m.markers.value(MarkerUsage::Canceled);
+    if (canceled.text.isEmpty())
+        return SuggestSettingsDialog::tr("Start %1, End %2: %3")
+                .arg(markerText(m.markers.value(MarkerUsage::Start)),
+                     markerText(m.markers.value(MarkerUsage::End)), m.counts.summary());
+    return SuggestSettingsDialog::tr("Start %1, End %2, Canceled %3: %4")
+            .arg(markerText(m.markers.value(MarkerUsage::Start)),
+                 markerText(m.markers.value(MarkerUsage::End)), markerText(canceled),
+                 m.counts.summary());
+}
+
 // A rule by its command and its bytes, which stay the same whatever the encoding shows them as.
 QString ruleKey(const SettingsProposal::Rule &rule, const QByteArray &encoding)
 {
@@ -242,11 +256,7 @@ void SuggestSettingsDialog::showChoices()
 
     markerList->clear();
     for (const SettingsProposal::Markers &m : qAsConst(choices.markerChoices)) {
-        new QListWidgetItem(tr("Start %1, End %2: %3")
-                                    .arg(markerText(m.markers.value(MarkerUsage::Start)),
-                                         markerText(m.markers.value(MarkerUsage::End)),
-                                         m.counts.summary()),
-                            markerList);
+        new QListWidgetItem(markerChoiceText(m), markerList);
     }
     if (markerList->count() == 0)
         new QListWidgetItem(tr("No printer command suggests a marker yet."), markerList);

@@ -343,7 +343,8 @@ def star_qr(text):
 
 def deli_slip(number, items):
     money = lambda v: "%d,%02d EUR" % (v // 100, v % 100)
-    out = [ESC + "@", ESC + GS + "t\x01", ESC + GS + "a\x01", ESC + "i\x01\x01",
+    # The code table is the one the printer is set to (Latin-1 text), not chosen by the stream.
+    out = [ESC + "@", ESC + GS + "a\x01", ESC + "i\x01\x01",
            "Metzgerei Huber", CRLF, ESC + "i\x00\x00", "Viktualienmarkt 3, München", CRLF,
            ESC + GS + "a\x00", "Beleg %d" % number, CRLF, RULE, CRLF]
     total = 0
@@ -393,24 +394,267 @@ def ramen_stream():
     return encode_parts([part for slip in slips for part in slip], "shift_jis"), len(slips)
 
 
-# File name, what writes it, the encoding to choose.
+def star_fine_logo():
+    """A 96 x 24 dot logo as a Star fine density bit image (ESC k n1 n2, 24 bytes a column of
+    eight dots): the same bytes on every slip."""
+    columns_8 = 12
+    data = bytes(((x * 37 + y * 11) & 0xFF) | 0x81 for y in range(24) for x in range(columns_8))
+    return raw(ESC + "k" + chr(columns_8) + "\x00") + data
+
+
+def cp437_box(lines, width=WIDTH):
+    """A double-line frame of code page 437 around the lines, as bytes of that page."""
+    inner = width - 2
+    out = [b"\xc9" + b"\xcd" * inner + b"\xbb" + b"\r\n"]
+    for line in lines:
+        text = line.center(inner).encode("cp437", errors="strict")
+        out.append(b"\xba" + text + b"\xba" + b"\r\n")
+    out.append(b"\xc8" + b"\xcd" * inner + b"\xbc" + b"\r\n")
+    return b"".join(out)
+
+
+CAFE_ITEMS = [("Café au lait", 375), ("Crêpe à l'érable", 650), ("Poutine québécoise", 895),
+              ("Tourtière", 1150), ("Pâté chinois", 1050), ("Bière d'épinette", 325)]
+
+
+def cafe_slip(number, items):
+    """Star Line mode, code page 437 (ESC GS t 1): a framed header in the page's box-drawing
+    characters, accented French in the same page, a fine density logo ESC k, the Star cut."""
+    money = lambda v: "%d,%02d $" % (v // 100, v % 100)
+    out = [ESC + "@", ESC + GS + "t\x01", ESC + GS + "a\x01", star_fine_logo(), CRLF,
+           cp437_box(["Café du Vieux-Québec", "12, rue Saint-Jean"]), ESC + GS + "a\x00",
+           "Facture %d" % number, CRLF, "\xc4".encode("latin-1") * WIDTH, CRLF]
+    total = 0
+    for name, price in items:
+        out += [columns(name, money(price)), CRLF]
+        total += price
+    out += [b"\xc4" * WIDTH, CRLF, ESC + "E", columns("Total", money(total)), CRLF, ESC + "F",
+            ESC + GS + "a\x01", "Merci, à la prochaine !", CRLF, ESC + GS + "a\x00",
+            ESC + "d\x02"]
+    return out
+
+
+def cafe_stream():
+    slips = []
+    for i in range(4):
+        items = [CAFE_ITEMS[(i + k) % len(CAFE_ITEMS)] for k in range(2 + i % 3)]
+        slips.append(cafe_slip(4410 + i, items))
+    return encode_parts([part for slip in slips for part in slip], "cp437"), len(slips)
+
+
+IZAKAYA_ITEMS = [("焼き鳥 盛り合わせ", 980), ("枝豆", 380), ("だし巻き玉子", 520),
+                 ("ﾊｲﾎﾞｰﾙ", 450), ("冷奴", 350), ("お茶漬け", 600)]
+
+
+def katakana_frame(width=WIDTH):
+    """A rule in the frame characters of the katakana page (ESC t 1), printed outside kanji
+    mode: bytes of 0x80 to 0x9F, which that page gives line graphics."""
+    return bytes([0x98]) + bytes([0x95]) * (width - 2) + bytes([0x99])
+
+
+def izakaya_slip(number, items):
+    """ESC/POS Japanese: kanji mode on (FS &) for the text, off (FS .) for frames drawn in the
+    katakana page (ESC t 1), Shift_JIS selected with FS C 1."""
+    money = lambda v: "￥{:,}".format(v)
+    out = [INIT, FS + "C\x01", ESC + "t\x01", FS + ".", katakana_frame(), CRLF, FS + "&",
+           ALIGN_CENTER, FS + "!\x0c", "居酒屋 ほたる", CRLF, FS + "!\x00",
+           "大阪市中央区難波2-3-4", CRLF, ALIGN_LEFT, FS + ".", katakana_frame(), CRLF, FS + "&",
+           "伝票 No.%04d" % number, CRLF]
+    total = 0
+    for name, price in items:
+        out += [columns(name, money(price)), CRLF]
+        total += price
+    out += [FS + ".", katakana_frame(), CRLF, FS + "&", columns("合計", money(total)), CRLF,
+            "ご来店ありがとうございます", CRLF, FS + ".", FEED_3, GS + "VB\x02"]
+    return out
+
+
+def izakaya_stream():
+    slips = []
+    for i in range(4):
+        items = [IZAKAYA_ITEMS[(i + k) % len(IZAKAYA_ITEMS)] for k in range(2 + i % 3)]
+        slips.append(izakaya_slip(230 + i, items))
+    return encode_parts([part for slip in slips for part in slip], "shift_jis"), len(slips)
+
+
+def page_position(x, y):
+    """ESC/POS page mode: the vertical position (GS $) and then the horizontal one (ESC $)."""
+    return raw(GS + "$" + chr(y % 256) + chr(y // 256)) + column(x)
+
+
+def column(x):
+    """ESC/POS: the horizontal position (ESC $) on the same line."""
+    return raw(ESC + "$" + chr(x % 256) + chr(x // 256))
+
+
+def pagemode_slip(number, items):
+    """ESC/POS page mode (ESC L): a print area (ESC W), every line placed by GS $ and ESC $ with
+    no line feed at all, the prices in a column of their own (ESC $ on the same line), the page
+    printed by FF."""
+    money = lambda v: "%d,%02d" % (v // 100, v % 100)
+    out = [INIT, ESC + "L", ESC + "W\x00\x00\x00\x00\x00\x02\x00\x03",
+           page_position(120, 30), "Parkhaus Zentrum", page_position(0, 70),
+           "Ticket %d" % number]
+    y = 110
+    total = 0
+    for name, price in items:
+        out += [page_position(0, y), name, column(400), money(price)]
+        total += price
+        y += 30
+    out += [page_position(0, y + 10), "Summe EUR", column(400), money(total),
+            page_position(0, y + 50), "Gute Fahrt!", "\x0c", GS + "VA\x10"]
+    return out
+
+
+PARKING_ITEMS = [("Parken 2 Std.", 600), ("Ladestrom 11 kWh", 495), ("Waschanlage", 900),
+                 ("Parken 1 Std.", 300)]
+
+
+def pagemode_stream():
+    slips = []
+    for i in range(3):
+        items = [PARKING_ITEMS[(i + k) % len(PARKING_ITEMS)] for k in range(1 + i % 3)]
+        slips.append(pagemode_slip(90017 + i, items))
+    return encode_parts([part for slip in slips for part in slip], "latin-1"), len(slips)
+
+
+def nocut_slip(number, items):
+    """A printer without a cutter: every slip ends with its thanks and a feed (ESC d 5), then
+    the next one begins with ESC @."""
+    money = lambda v: "%d,%02d zł" % (v // 100, v % 100)
+    out = [INIT, ALIGN_CENTER, ESC + "E\x01", "Piekarnia Kowalscy", CRLF, ESC + "E\x00",
+           "ul. Długa 5, Gdańsk", CRLF, ALIGN_LEFT, "Paragon %d" % number, CRLF, RULE, CRLF]
+    total = 0
+    for name, price in items:
+        out += [columns(name, money(price)), CRLF]
+        total += price
+    out += [RULE, CRLF, columns("RAZEM", money(total)), CRLF, ALIGN_CENTER,
+            "Dziękujemy, zapraszamy ponownie!", CRLF, ALIGN_LEFT, ESC + "d\x05"]
+    return out
+
+
+PIEKARNIA_ITEMS = [("Chleb żytni", 650), ("Pączek z różą", 350), ("Drożdżówka", 420),
+                   ("Sernik, 1 kawałek", 890), ("Kawa czarna", 700)]
+
+
+def nocut_stream():
+    slips = []
+    for i in range(5):
+        items = [PIEKARNIA_ITEMS[(i + k) % len(PIEKARNIA_ITEMS)] for k in range(1 + i % 3)]
+        slips.append(nocut_slip(5120 + i, items))
+    return encode_parts([part for slip in slips for part in slip], "iso8859-2"), len(slips)
+
+
+def voids_slip(number, items, voided_items, canceled):
+    """A ticket where items were voided on the line ("ANNULATION article"), or the whole ticket
+    was canceled: its last line "*** TICKET ANNULÉ ***" and a cut of its own (GS V 1)."""
+    money = lambda v: "%d,%02d" % (v // 100, v % 100)
+    out = [INIT, ALIGN_CENTER, "Brasserie du Port", CRLF, "Quai Saint-Pierre, La Rochelle",
+           CRLF, ALIGN_LEFT, "Ticket %d  Table %d" % (number, number % 9 + 1), CRLF, RULE, CRLF]
+    total = 0
+    for name, price in items:
+        out += [columns(name, money(price)), CRLF]
+        total += price
+    for name, price in voided_items:
+        out += [columns("ANNULATION %s" % name, "-" + money(price)), CRLF]
+        total -= price
+    out += [RULE, CRLF, columns("TOTAL EUR", money(total)), CRLF]
+    if canceled:
+        out += [ALIGN_CENTER, ESC + "E\x01", "*** TICKET ANNULÉ ***", CRLF, ESC + "E\x00",
+                ALIGN_LEFT, FEED_3, CUT]
+    else:
+        out += [ALIGN_CENTER, "Merci de votre visite", CRLF, ALIGN_LEFT, FEED_3, CUT_FEED]
+    return out
+
+
+BRASSERIE_ITEMS = [("Moules frites", 1650), ("Fruits de mer", 3800),
+                   ("Crème brûlée", 750), ("Verre de muscadet", 550), ("Café", 250)]
+
+
+def voids_stream():
+    plan = [(0, [], False), (1, [2], False), (2, [], True), (3, [4], False), (4, [], False),
+            (0, [1], True)]
+    slips = []
+    for i, (first, voided, canceled) in enumerate(plan):
+        items = [BRASSERIE_ITEMS[(first + k) % len(BRASSERIE_ITEMS)] for k in range(3)]
+        slips.append(voids_slip(301 + i, items, [BRASSERIE_ITEMS[v] for v in voided], canceled))
+    canceled = sum(1 for p in plan if p[2])
+    return encode_parts([part for slip in slips for part in slip], "latin-1"), len(slips), canceled
+
+
+def language_slip(shop, address, lines, total_label, thanks, number, money):
+    out = [INIT, ALIGN_CENTER, ESC + "!\x30", shop, CRLF, ESC + "!\x00", address, CRLF,
+           ALIGN_LEFT, "No %d" % number, CRLF, RULE, CRLF]
+    total = 0
+    for name, price in lines:
+        out += [columns(name, money(price)), CRLF]
+        total += price
+    out += [RULE, CRLF, columns(total_label, money(total)), CRLF, ALIGN_CENTER, thanks, CRLF,
+            ALIGN_LEFT, FEED_3, CUT_FEED]
+    return out
+
+
+RUSSIAN_ITEMS = [("Борщ с пампушками", 32000), ("Пельмени домашние", 41000),
+                 ("Блины со сметаной", 25000), ("Чай чёрный", 9000), ("Квас", 12000)]
+
+
+def cyrillic_stream():
+    money = lambda v: "%d.%02d руб." % (v // 100, v % 100)
+    slips = []
+    for i in range(4):
+        items = [RUSSIAN_ITEMS[(i + k) % len(RUSSIAN_ITEMS)] for k in range(2 + i % 3)]
+        slips.append(language_slip("Столовая \"Берёзка\"", "ул. Ленина, 15, Казань", items,
+                                   "ИТОГО", "Спасибо за покупку!", 7700 + i, money))
+    return encode_parts([part for slip in slips for part in slip], "koi8-r"), len(slips)
+
+
+GREEK_ITEMS = [("Μουσακάς", 1250), ("Χωριάτικη σαλάτα", 850), ("Σουβλάκι χοιρινό", 390),
+               ("Φρέντο εσπρέσο", 320), ("Μπακλαβάς", 450)]
+
+
+def greek_stream():
+    money = lambda v: "%d,%02d €" % (v // 100, v % 100)
+    slips = []
+    for i in range(4):
+        items = [GREEK_ITEMS[(i + k) % len(GREEK_ITEMS)] for k in range(2 + i % 3)]
+        slips.append(language_slip("Ταβέρνα Ο Γιώργος", "Οδός Αδριανού 24, Αθήνα", items,
+                                   "ΣΥΝΟΛΟ", "Ευχαριστούμε πολύ!", 3300 + i, money))
+    return encode_parts([part for slip in slips for part in slip], "iso8859-7"), len(slips)
+
+
+def with_no_canceled(make):
+    def made():
+        data, slips = make()
+        return data, slips, 0
+    return made
+
+
+# File name, what writes it, the encoding to choose ("-": none that is offered; the code page
+# the proposal is to warn of then follows after a colon).
 PRINTER_STREAMS = [
-    ("printer-bakery-latin1.bin", bakery_stream, "ISO-8859-1"),
-    ("printer-kiosk-utf8.bin", kiosk_stream, "UTF-8"),
-    ("printer-deli-star-latin1.bin", deli_stream, "ISO-8859-1"),
-    ("printer-ramen-shift_jis.bin", ramen_stream, "SHIFT-JIS"),
+    ("printer-bakery-latin1.bin", with_no_canceled(bakery_stream), "ISO-8859-1"),
+    ("printer-kiosk-utf8.bin", with_no_canceled(kiosk_stream), "UTF-8"),
+    ("printer-deli-star-latin1.bin", with_no_canceled(deli_stream), "ISO-8859-1"),
+    ("printer-ramen-shift_jis.bin", with_no_canceled(ramen_stream), "SHIFT-JIS"),
+    ("printer-cafe-star-cp437.bin", with_no_canceled(cafe_stream), "-:CP437"),
+    ("printer-izakaya-kanji-shift_jis.bin", with_no_canceled(izakaya_stream), "SHIFT-JIS"),
+    ("printer-parking-pagemode-latin1.bin", with_no_canceled(pagemode_stream), "ISO-8859-1"),
+    ("printer-piekarnia-nocut-latin2.bin", with_no_canceled(nocut_stream), "ISO-8859-2"),
+    ("printer-brasserie-voids-latin1.bin", voids_stream, "ISO-8859-1"),
+    ("printer-stolovaya-koi8-r.bin", with_no_canceled(cyrillic_stream), "KOI8-R"),
+    ("printer-taverna-greek-iso8859-7.bin", with_no_canceled(greek_stream), "ISO-8859-7"),
 ]
 
 
 def write_printer_streams(output_dir):
     """Writes the printer streams and samples/printer-streams.tsv, the table the tests read:
-    file, encoding, number of slips."""
+    file, encoding, number of slips, how many of them are canceled."""
     lines = []
     for name, make, encoding in PRINTER_STREAMS:
-        data, slips = make()
+        data, slips, canceled = make()
         with open(os.path.join(output_dir, name), "wb") as f:
             f.write(data)
-        lines.append("%s\t%s\t%d\n" % (name, encoding, slips))
+        lines.append("%s\t%s\t%d\t%d\n" % (name, encoding, slips, canceled))
     with open(os.path.join(output_dir, "printer-streams.tsv"), "w") as f:
         f.write("".join(lines))
 

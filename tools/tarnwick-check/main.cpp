@@ -186,8 +186,7 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
                                    .arg(e.score, 0, 'f', 4)
                                    .arg(e.evidence);
             if (i < 3 && !e.sample.isEmpty())
-                line += QStringLiteral("
-      ") + visibleText(e.sample);
+                line += QStringLiteral("\n      ") + visibleText(e.sample);
             print(line);
         }
         if (!p.codePages.isEmpty())

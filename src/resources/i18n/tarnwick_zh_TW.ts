@@ -1045,22 +1045,6 @@ The file was not written.</source>
         <translation>文字看起來被編碼了兩次：%1 文字被當成 ISO-8859-1 讀取後以 UTF-8 送出。需要修正傳送端的設定；這裡沒有任何編碼能正確顯示。</translation>
     </message>
     <message>
-        <source>Start at the repeated header line, End at the repeated footer line</source>
-        <translation>開始於重複的頁首行，結束於重複的頁尾行</translation>
-    </message>
-    <message>
-        <source>Start at the printer&apos;s initialisation, End at its cut</source>
-        <translation>開始於印表機初始化，結束於切紙</translation>
-    </message>
-    <message>
-        <source>End at the printer&apos;s cut, no Start</source>
-        <translation>結束於印表機切紙，無開始標記</translation>
-    </message>
-    <message>
-        <source>Start at the printer&apos;s initialisation, no End</source>
-        <translation>開始於印表機初始化，無結束標記</translation>
-    </message>
-    <message>
         <source>CR LF — line end</source>
         <translation>CR LF — 行尾</translation>
     </message>
@@ -1071,6 +1055,36 @@ The file was not written.</source>
     <message>
         <source>LF — line end</source>
         <translation>LF — 行尾</translation>
+    </message>
+    <message>
+        <source>Start at the repeated header line, End at the repeated footer line</source>
+        <translation>開始於重複的頁首行，結束於重複的頁尾行</translation>
+    </message>
+    <message>
+        <source>Start at the printer&apos;s initialisation, End at its cut</source>
+        <translation>開始於印表機初始化，結束於切紙</translation>
+    </message>
+    <message>
+        <source>Start at the printer&apos;s initialisation, End at the line that closes every receipt</source>
+        <translation>開始於印表機初始化，結束於每張收據的最後一行</translation>
+    </message>
+    <message>
+        <source>End at the printer&apos;s cut, no Start</source>
+        <translation>結束於印表機切紙，無開始標記</translation>
+    </message>
+    <message>
+        <source>End at the line that closes every receipt, no Start</source>
+        <translation>結束於每張收據的最後一行，無開始標記</translation>
+    </message>
+    <message>
+        <source>Start at the printer&apos;s initialisation, no End</source>
+        <translation>開始於印表機初始化，無結束標記</translation>
+    </message>
+    <message numerus="yes">
+        <source>, Canceled at &quot;%1&quot; (%n receipt(s))</source>
+        <translation>
+            <numerusform>，取消於「%1」（%n 張收據）</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1198,6 +1212,10 @@ The file was not written.</source>
     <message>
         <source> — a tie</source>
         <translation> — 不分高下</translation>
+    </message>
+    <message>
+        <source>Start %1, End %2, Canceled %3: %4</source>
+        <translation>開始 %1，結束 %2，取消 %3：%4</translation>
     </message>
 </context>
 <context>

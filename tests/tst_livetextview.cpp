@@ -20,6 +20,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 bool settled()
@@ -343,6 +345,110 @@ private slots:
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, bottom);
         QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY2(view.selectedText().size() < 100, qPrintable(view.selectedText()));
+    }
+
+    // Texts a little longer than the view, in every view: the first character is reached by the
+    // scroll bar, the wheel and Ctrl+Home, the last by Ctrl+End.
+    void reachesBothEnds_data()
+    {
+        QTest::addColumn<int>("notation");
+        QTest::addColumn<bool>("ownText");
+        QTest::addColumn<QString>("text");
+        const QString words = QStringLiteral("Item 18 NT$300 ").repeated(40); // 600 characters
+        QString shortLines;
+        for (int i = 0; i < 5; ++i)
+            shortLines += QStringLiteral("line %1\n").arg(i);
+        QString overAPage;
+        for (int i = 0; i < 9; ++i)
+            overAPage += QStringLiteral("TOTAL %1\n").arg(i);
+        const struct
+        {
+            const char *name;
+            QString text;
+        } shapes[] = {
+            { "long first line, short ones", words.left(240) + QLatin1Char('\n') + shortLines },
+            { "just over a page", overAPage },
+            { "long line, no line end", words },
+            { "480 characters, no line end", words.left(480) },
+        };
+        const struct
+        {
+            const char *name;
+            int notation;
+            bool ownText;
+        } views[] = {
+            { "raw retrieve view", LiveTextView::PlainText, false },
+            { "raw panel", LiveTextView::ControlNames, false },
+            { "own text", LiveTextView::DisplayText, true },
+        };
+        for (const auto &view : views) {
+            for (const auto &shape : shapes) {
+                QTest::addRow("%s: %s", view.name, shape.name)
+                        << view.notation << view.ownText << shape.text;
+            }
+        }
+    }
+
+    void reachesBothEnds()
+    {
+        QFETCH(int, notation);
+        QFETCH(bool, ownText);
+        QFETCH(QString, text);
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding("UTF-8");
+        std::unique_ptr<LiveTextView> made;
+        if (ownText)
+            made = std::make_unique<LiveTextView>(LiveTextView::Notation(notation), nullptr);
+        else
+            made = std::make_unique<LiveTextView>(model, LiveTextView::Notation(notation), nullptr);
+        LiveTextView &view = *made;
+        view.resize(260, 150);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (ownText)
+            view.setText(text);
+        else
+            emit wizard.dataRead(text.toUtf8());
+        QVERIFY(settled());
+        view.selectAll();
+        const QString all = view.selectedText();
+        QScrollBar *bar = view.verticalScrollBar();
+        const QPoint topLeft(LiveTextView::TextMargin + 1, LiveTextView::TextMargin + 3);
+        const QPoint bottomRight(view.viewport()->width() - 3, view.viewport()->height() - 3);
+        // From the place clicked to the other end of the text, selected with the keys.
+        const auto selectedFrom = [&view](const QPoint &point, Qt::Key toEnd) {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+            QTest::keyClick(&view, toEnd, Qt::ControlModifier | Qt::ShiftModifier);
+            return view.selectedText();
+        };
+        const auto toTheEnd = [&] {
+            QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+            QVERIFY(settled());
+        };
+
+        toTheEnd();
+        QVERIFY2(bar->maximum() > 0, "the text does not fit: there is somewhere to scroll");
+        QCOMPARE(selectedFrom(bottomRight, Qt::Key_Home), all);
+
+        toTheEnd();
+        bar->setValue(bar->minimum());
+        QCOMPARE(selectedFrom(topLeft, Qt::Key_End), all);
+
+        toTheEnd();
+        for (int turn = 0; turn < 40 && bar->value() > bar->minimum(); ++turn) {
+            QWheelEvent wheel(QPointF(topLeft), view.viewport()->mapToGlobal(topLeft), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(view.viewport(), &wheel);
+        }
+        QCOMPARE(selectedFrom(topLeft, Qt::Key_End), all);
+
+        toTheEnd();
+        QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(selectedFrom(topLeft, Qt::Key_End), all);
+        toTheEnd();
+        QCOMPARE(selectedFrom(bottomRight, Qt::Key_Home), all);
     }
 
     // The bytes view: offset (counted since the device was attached), hex and ASCII of 16 bytes

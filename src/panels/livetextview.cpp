@@ -444,12 +444,12 @@ int LiveTextView::lastPageStart(const QString &text) const
 {
     // The last line at the bottom: the first line of the last page is as far as one scrolls.
     const int room = viewport()->height() - 2 * Margin;
+    const int last = lineCount() - 1;
     int used = 0;
-    int line = lineCount() - 1;
-    for (; line > 0; --line) {
+    for (int line = last; line >= 0; --line) {
         used += lineHeight(text, line);
         if (used > room)
-            return line + 1 <= lineCount() - 1 ? line + 1 : line;
+            return qMin(line + 1, last);
     }
     return 0;
 }

@@ -69,7 +69,7 @@ QStringList shownLines(const LiveTextView &view)
     return lines;
 }
 
-// The lines of the text from its first character on, as lineEnd() cuts them.
+// The lines of the text from its first character on, as the view cuts them.
 QStringList linesOf(const QString &text, int notation, QVector<bool> *ended = nullptr)
 {
     const bool names = notation == LiveTextView::ControlNames;
@@ -77,7 +77,9 @@ QStringList linesOf(const QString &text, int notation, QVector<bool> *ended = nu
     QStringList lines;
     int from = 0;
     for (;;) {
-        const int end = lineEnd(text, from, !display);
+        // A text of the view's own wraps long lines: only its line feeds end lines.
+        const int feed = text.indexOf(QLatin1Char('\n'), from);
+        const int end = display ? (feed < 0 ? -1 : feed + 1) : lineEnd(text, from, true);
         QString line = text.mid(from, (end < 0 ? text.size() : end) - from);
         if (display) {
             if (line.endsWith(QLatin1Char('\n'))) {
@@ -449,6 +451,88 @@ private slots:
         QCOMPARE(selectedFrom(topLeft, Qt::Key_End), all);
         toTheEnd();
         QCOMPARE(selectedFrom(bottomRight, Qt::Key_Home), all);
+    }
+
+    // Long lines wrap at the view's width: a text of the view's own (a transaction as the
+    // display shows it) between words only, with no line end added; every view keeps a
+    // control's name and a highlighted marker on one row.
+    void wrapKeepsWordsNamesAndMarkersWhole_data()
+    {
+        QTest::addColumn<int>("notation");
+        QTest::addColumn<bool>("ownText");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("marker");
+        const QString receipt =
+                QStringLiteral("Item 18 NT$300 TOTAL 1,250.00 \x1b@SALE Qty 12 ").repeated(16);
+        const QString packed = QStringLiteral("\x1b@MARKER1\x1dV\x03NT$300").repeated(30);
+        QTest::newRow("own text, words")
+                << int(LiveTextView::DisplayText) << true << receipt << QString();
+        QTest::newRow("own text, no spaces")
+                << int(LiveTextView::DisplayText) << true << packed << QStringLiteral("MARKER1");
+        QTest::newRow("raw panel, no spaces")
+                << int(LiveTextView::ControlNames) << false << packed << QStringLiteral("MARKER1");
+        QTest::newRow("raw retrieve view, no spaces")
+                << int(LiveTextView::PlainText) << false << packed << QString();
+    }
+
+    void wrapKeepsWordsNamesAndMarkersWhole()
+    {
+        QFETCH(int, notation);
+        QFETCH(bool, ownText);
+        QFETCH(QString, text);
+        QFETCH(QString, marker);
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding("UTF-8");
+        std::unique_ptr<LiveTextView> made;
+        if (ownText)
+            made = std::make_unique<LiveTextView>(LiveTextView::Notation(notation), nullptr);
+        else
+            made = std::make_unique<LiveTextView>(model, LiveTextView::Notation(notation), nullptr);
+        LiveTextView &view = *made;
+        if (!marker.isEmpty()) {
+            // Every occurrence of the marker, as the panels highlight it.
+            view.setHighlightSource([model, ownText, text, marker] {
+                const QString shown = ownText ? text : model->decodedData();
+                QVector<LiveTextView::Range> ranges;
+                for (int at = shown.indexOf(marker); at >= 0; at = shown.indexOf(marker, at + 1))
+                    ranges.append({ at, int(marker.size()) });
+                return ranges;
+            });
+        }
+        view.resize(333, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (ownText)
+            view.setText(text);
+        else
+            emit wizard.dataRead(text.toUtf8());
+        QVERIFY(settled());
+        if (ownText && !text.contains(QLatin1Char('\n')))
+            QCOMPARE(view.lineCount(), 1); // no line end the display does not have
+        const bool words = text.contains(QLatin1Char(' '));
+        int rows = 0;
+        for (int line = 0; line < view.lineCount(); ++line) {
+            const QStringList shown = view.lineRows(line);
+            QCOMPARE(shown.join(QString()), view.lineText(line));
+            rows += shown.size();
+            for (int row = 0; row < shown.size(); ++row) {
+                const QString &piece = shown.at(row);
+                // Names whole: as many begin as end on each row.
+                QCOMPARE(piece.count(QLatin1Char('<')), piece.count(QLatin1Char('>')));
+                if (words && row + 1 < shown.size())
+                    QVERIFY2(piece.endsWith(QLatin1Char(' ')), qPrintable(piece));
+                if (!marker.isEmpty()) {
+                    // The marker never runs from one row into the next.
+                    for (int cut = 1; cut < marker.size(); ++cut) {
+                        QVERIFY2(!(piece.endsWith(marker.left(cut)) && row + 1 < shown.size()
+                                   && shown.at(row + 1).startsWith(marker.mid(cut))),
+                                 qPrintable(piece));
+                    }
+                }
+            }
+        }
+        QVERIFY2(rows > view.lineCount(), "long lines wrap");
     }
 
     // The bytes view: offset (counted since the device was attached), hex and ASCII of 16 bytes

@@ -18,6 +18,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -41,7 +42,10 @@ LiveTextView::LiveTextView(Notation notation, QWidget *parent)
 }
 
 LiveTextView::LiveTextView(WizardModel *model, Notation notation, QWidget *parent)
-    : QAbstractScrollArea(parent), model(model), notation(notation), index(notation != DisplayText)
+    : QAbstractScrollArea(parent),
+      model(model),
+      notation(notation),
+      index(notation != DisplayText, notation != DisplayText)
 {
     grayFormat.setForeground(QColor(QStringLiteral("gray")));
     blueFormat.setForeground(QColor(Qt::blue));
@@ -137,6 +141,7 @@ void LiveTextView::setText(const QString &text)
         return;
     ownText = text;
     index.reset(ownText);
+    layouts.clear();
     indexStale = false;
     droppedLines = 0;
     anchor = cursor = absolute(0);
@@ -200,6 +205,7 @@ void LiveTextView::applyChange(const ModelChange &change)
         // the lines on show.
         const QString text = currentText();
         index.reset(text);
+        layouts.clear();
         indexStale = false;
         droppedLines = 0;
         anchor = cursor = absolute(0);
@@ -215,6 +221,7 @@ void LiveTextView::applyChange(const ModelChange &change)
         const QString text = currentText();
         index.update(text, change.removedFront, change.appendedFrom);
         droppedLines += int(index.lineShift() - linesBefore);
+        dropChangedLayouts(change, text);
         if (change.removedFront > 0) {
             QVector<Range> shifted;
             for (const Range &range : qAsConst(highlighted)) {
@@ -295,6 +302,7 @@ void LiveTextView::insertPlainText(const QString &text)
     if (typed.isEmpty())
         typedAt = cursor == NotePosition ? absolute(0) : cursor;
     typed += text;
+    layouts.clear();
     viewport()->update();
 }
 
@@ -332,28 +340,36 @@ void LiveTextView::render()
     const QString text = currentText();
     if (indexStale) {
         index.reset(text);
+        layouts.clear();
         indexStale = false;
         droppedLines = 0;
         anchor = cursor = absolute(0);
     }
+    if (!typed.isEmpty())
+        layouts.clear();
     typed.clear();
 
-    highlighted.clear();
+    QVector<Range> ranges;
     if (highlightSource) {
         const QVector<Range> source = highlightSource();
         for (const Range &range : source) {
             const int start = qBound(0, range.start, text.size());
             const int end = qBound(start, range.start + range.length, text.size());
             if (end > start)
-                highlighted.append({ start, end - start });
+                ranges.append({ start, end - start });
         }
     }
+    if (ranges != highlighted)
+        layouts.clear();
+    highlighted = ranges;
 
     if (bytesMode) {
         droppedLines = int(firstRow() - shownFirstRow);
         shownFirstRow = firstRow();
     }
     const int notesBefore = noteLines();
+    if (noted != discardedBytes())
+        layouts.dropUpTo(layoutKey(-1));
     noted = discardedBytes();
     // Lines dropped from the front moved the reader's place up; a new note moved it down.
     updateGeometry(droppedLines - (noteLines() - notesBefore));
@@ -376,6 +392,9 @@ void LiveTextView::updateGeometry(int dropped)
 {
     const QString text = currentText();
     QScrollBar *bar = verticalScrollBar();
+    frameLines = lineCount();
+    if (rowMode())
+        countRows(text);
     const int maximum = lastPageStart(text);
     const int place = bar->value();
     const bool wasAdjusting = adjusting;
@@ -411,43 +430,89 @@ int LiveTextView::visibleWidth() const
     return qMax(1, viewport()->width() - 2 * Margin);
 }
 
-void LiveTextView::layOut(QTextLayout &layout, const Shaped &shaped) const
+qint64 LiveTextView::layoutKey(int line) const
 {
-    layout.setText(shaped.shown);
-    layout.setFont(shownFont());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setFormats(shaped.formats);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    qreal y = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(visibleWidth());
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
+    // The note before every line; rows by their number since the device was attached; lines
+    // by their number since the index was made.
+    if (line < noteLines())
+        return std::numeric_limits<qint64>::min();
+    const int own = line - noteLines();
+    return bytesMode ? firstRow() + own : index.lineShift() + own;
 }
 
-int LiveTextView::lineHeight(const QString &text, int line) const
+const LineLayoutCache::Entry &LiveTextView::laidOut(const QString &text, int line) const
 {
-    QTextLayout layout;
-    layOut(layout, shape(text, line));
-    return qMax(1, qCeil(layout.boundingRect().height()));
+    layouts.setGeometry(visibleWidth(), shownFont());
+    const qint64 key = layoutKey(line);
+    if (const LineLayoutCache::Entry *entry = layouts.find(key))
+        return *entry;
+    return layouts.insert(key, shape(text, line));
+}
+
+void LiveTextView::dropChangedLayouts(const ModelChange &change, const QString &text)
+{
+    // The first line may have lost its beginning, the last may have grown, and lines after it
+    // are new.
+    if (change.removedFront > 0)
+        layouts.dropUpTo(index.lineShift());
+    if (bytesMode) {
+        const qint64 byte = byteOffset(qMax(0, change.appendedFrom - 1)) + discardedBytes();
+        layouts.dropFrom(qMax<qint64>(0, byte / BytesPerRow - 1));
+        return;
+    }
+    const int from = qBound(0, change.appendedFrom - 1, int(text.size()));
+    layouts.dropFrom(index.lineShift() + qMin(index.lineAt(text, from), index.lineCount() - 1));
+}
+
+void LiveTextView::countRows(const QString &text)
+{
+    const int lines = lineCount();
+    rowStarts.resize(lines + 1);
+    rowStarts[0] = 0;
+    for (int line = 0; line < lines; ++line)
+        rowStarts[line + 1] = rowStarts[line] + qMax(1, laidOut(text, line).layout->lineCount());
+}
+
+int LiveTextView::unitOfLine(int line) const
+{
+    if (!rowMode() || rowStarts.isEmpty())
+        return line;
+    return rowStarts.at(qBound(0, line, int(rowStarts.size()) - 1));
+}
+
+int LiveTextView::lastRowsStart(const QString &text) const
+{
+    // The first row of the last page: rows of the line that does not fit whole count singly.
+    const int room = viewport()->height() - 2 * Margin;
+    const int last = lineCount() - 1;
+    const int total = unitOfLine(last + 1);
+    int used = 0;
+    for (int line = last; line >= 0; --line) {
+        const LineLayoutCache::Entry &entry = laidOut(text, line);
+        if (used + entry.height <= room) {
+            used += entry.height;
+            continue;
+        }
+        const int rows = entry.layout->lineCount();
+        int fit = 0;
+        while (fit < rows
+               && used + qCeil(entry.height - entry.layout->lineAt(rows - 1 - fit).y()) <= room)
+            ++fit;
+        return qBound(0, unitOfLine(line) + rows - fit, qMax(0, total - 1));
+    }
+    return 0;
 }
 
 int LiveTextView::lastPageStart(const QString &text) const
 {
+    if (rowMode())
+        return lastRowsStart(text);
     // The last line at the bottom: the first line of the last page is as far as one scrolls.
     const int room = viewport()->height() - 2 * Margin;
     const int last = lineCount() - 1;
     int used = 0;
     for (int line = last; line >= 0; --line) {
-        used += lineHeight(text, line);
+        used += laidOut(text, line).height;
         if (used > room)
             return qMin(line + 1, last);
     }
@@ -456,21 +521,36 @@ int LiveTextView::lastPageStart(const QString &text) const
 
 int LiveTextView::topOffset(const QString &text) const
 {
+    const QScrollBar *bar = verticalScrollBar();
+    if (rowMode()) {
+        // The top line shows from the row the scroll bar is at.
+        const int line = firstVisibleLine();
+        const int row = bar->value() - unitOfLine(line);
+        if (row <= 0 || line >= lineCount())
+            return 0;
+        const QTextLayout &layout = *laidOut(text, line).layout;
+        return row < layout.lineCount() ? -qFloor(layout.lineAt(row).y()) : 0;
+    }
     // At the end, lines taller together than the view (a long line wrapped many times) show
     // their bottom, where the newest data are.
-    const QScrollBar *bar = verticalScrollBar();
     if (bar->value() < bar->maximum())
         return 0;
     const int room = viewport()->height() - 2 * Margin;
     int used = 0;
-    for (int line = bar->value(); line < lineCount(); ++line)
-        used += lineHeight(text, line);
+    for (int line = bar->value(); line < paintedLines(); ++line)
+        used += laidOut(text, line).height;
     return used > room ? room - used : 0;
 }
 
 int LiveTextView::firstVisibleLine() const
 {
-    return verticalScrollBar()->value();
+    const int value = verticalScrollBar()->value();
+    if (!rowMode() || rowStarts.size() < 2)
+        return value;
+    const int line =
+            int(std::upper_bound(rowStarts.cbegin(), rowStarts.cend(), value) - rowStarts.cbegin())
+            - 1;
+    return qBound(0, line, qMax(0, lineCount() - 1));
 }
 
 void LiveTextView::scrollToLine(int line)
@@ -478,34 +558,28 @@ void LiveTextView::scrollToLine(int line)
     const QString text = currentText();
     const int top = firstVisibleLine();
     const int room = viewport()->height() - 2 * Margin;
-    int used = 0;
-    bool shown = false;
-    for (int l = top; l < lineCount() && line >= top; ++l) {
-        used += lineHeight(text, l);
-        if (used > room)
-            break;
-        if (l == line) {
-            shown = true;
-            break;
-        }
+    if (line >= top && line < lineCount()) {
+        int y = topOffset(text);
+        for (int l = top; l < line && y <= room; ++l)
+            y += laidOut(text, l).height;
+        if (y >= 0 && y + laidOut(text, line).height <= room)
+            return;
     }
-    if (shown)
-        return;
     QScrollBar *bar = verticalScrollBar();
     if (line < top) {
-        bar->setValue(line);
+        bar->setValue(unitOfLine(line));
         return;
     }
     // Below: the line comes in at the bottom when moving by lines, at the top when jumping.
-    used = 0;
+    int used = 0;
     int first = line;
     for (; first >= 0; --first) {
-        used += lineHeight(text, first);
+        used += laidOut(text, first).height;
         if (used > room)
             break;
     }
-    const int bottomAligned = qMin(line, first + 1);
-    bar->setValue(line - top > bar->pageStep() ? line : bottomAligned);
+    const int bottomAligned = qMin(unitOfLine(line), unitOfLine(first + 1));
+    bar->setValue(line - top > bar->pageStep() ? unitOfLine(line) : bottomAligned);
 }
 
 QString LiveTextView::noteText() const
@@ -536,6 +610,7 @@ void LiveTextView::setShowBytes(bool show)
     if (show == bytesMode || (show && !model))
         return;
     bytesMode = show;
+    layouts.clear();
     anchor = cursor = absolute(0);
     typed.clear();
     shownFirstRow = firstRow();
@@ -691,6 +766,8 @@ LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
         if (!name.isEmpty()) {
             if (grayStart < 0)
                 grayStart = shaped.shown.size();
+            shaped.whole.append(
+                    { int(shaped.shown.size()), int(shaped.shown.size() + name.size()) });
             shaped.shown += name;
         } else {
             closeGray();
@@ -723,9 +800,12 @@ LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
                 kept.append({ b, gEnd - b, gray.format });
         }
         shaped.formats = kept;
-        if (b > a)
+        if (b > a) {
             shaped.formats.append({ a, b - a, blueFormat });
+            shaped.whole.append({ a, b });
+        }
     }
+    keepWholeSorted(shaped);
     std::sort(shaped.formats.begin(), shaped.formats.end(),
               [](const QTextLayout::FormatRange &x, const QTextLayout::FormatRange &y) {
                   return x.start < y.start;
@@ -747,6 +827,19 @@ QVector<QTextLayout::FormatRange> LiveTextView::lineFormats(int line) const
     return shape(currentText(), line).formats;
 }
 
+QStringList LiveTextView::lineRows(int line) const
+{
+    if (line < 0 || line >= lineCount())
+        return {};
+    const LineLayoutCache::Entry &entry = laidOut(currentText(), line);
+    QStringList rows;
+    for (int i = 0; i < entry.layout->lineCount(); ++i) {
+        const QTextLine row = entry.layout->lineAt(i);
+        rows.append(entry.shaped.shown.mid(row.textStart(), row.textLength()));
+    }
+    return rows;
+}
+
 QString LiveTextView::toPlainText() const
 {
     const QString text = currentText();
@@ -764,8 +857,8 @@ int LiveTextView::lineAt(const QPoint &point) const
     const QString text = currentText();
     int y = Margin + topOffset(text);
     int line = firstVisibleLine();
-    for (; line < lineCount() - 1; ++line) {
-        y += lineHeight(text, line);
+    for (; line < paintedLines() - 1; ++line) {
+        y += laidOut(text, line).height;
         if (point.y() < y || y > viewport()->height())
             break;
     }
@@ -781,12 +874,12 @@ qint64 LiveTextView::positionAt(const QPoint &point) const
 {
     const QString text = currentText();
     int y = Margin + topOffset(text);
-    const int lines = lineCount();
+    const int lines = paintedLines();
     for (int line = firstVisibleLine(); line < lines; ++line) {
-        const Shaped shaped = shape(text, line);
-        QTextLayout layout;
-        layOut(layout, shaped);
-        const int height = qCeil(layout.boundingRect().height());
+        const LineLayoutCache::Entry &entry = laidOut(text, line);
+        const Shaped &shaped = entry.shaped;
+        const QTextLayout &layout = *entry.layout;
+        const int height = entry.height;
         if (point.y() < y + height || line == lines - 1 || y + height > viewport()->height()) {
             if (shaped.start < 0)
                 return NotePosition;
@@ -1101,6 +1194,7 @@ void LiveTextView::paintEvent(QPaintEvent *)
     const QString text = currentText();
     if (indexStale) {
         index.reset(text);
+        layouts.clear();
         indexStale = false;
     }
     QPainter painter(viewport());
@@ -1120,12 +1214,12 @@ void LiveTextView::paintEvent(QPaintEvent *)
     selectedFormat.setBackground(pal.brush(QPalette::Highlight));
     selectedFormat.setForeground(pal.brush(QPalette::HighlightedText));
     const int height = viewport()->height();
-    const int lines = lineCount();
+    const int lines = paintedLines();
     int y = Margin + topOffset(text);
     for (int line = firstVisibleLine(); line < lines && y < height; ++line) {
-        const Shaped shaped = shape(text, line);
-        QTextLayout layout;
-        layOut(layout, shaped);
+        const LineLayoutCache::Entry &entry = laidOut(text, line);
+        const Shaped &shaped = entry.shaped;
+        const QTextLayout &layout = *entry.layout;
         QVector<QTextLayout::FormatRange> selections;
         const qint64 lineFrom = shaped.start < 0 ? NotePosition : absolute(shaped.start);
         const qint64 lineTo = shaped.start < 0 ? NotePosition : absolute(shaped.end);
@@ -1148,6 +1242,6 @@ void LiveTextView::paintEvent(QPaintEvent *)
             const int column = shaped.columns.at(int(cursor - lineFrom));
             layout.drawCursor(&painter, QPointF(Margin, y), column);
         }
-        y += qCeil(layout.boundingRect().height());
+        y += entry.height;
     }
 }

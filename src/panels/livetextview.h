@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "panels/shapedline.h"
 #include "panels/textlineindex.h"
 
 #include <QAbstractScrollArea>
@@ -92,6 +93,8 @@ public:
     QString lineText(int line) const;
     // The line's formats beyond the plain one: gray names, bold blue ranges, the note.
     QVector<QTextLayout::FormatRange> lineFormats(int line) const;
+    // The line as wrapped at the view's width, row by row.
+    QStringList lineRows(int line) const;
     // The whole of what the view shows, lines joined by line feeds.
     QString toPlainText() const;
     // The first line on show, and the line at a point of the viewport (below the last line, the
@@ -131,16 +134,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // One line as shown: its text, where each of its characters begins in what is shown, and
-    // its formats.
-    struct Shaped
-    {
-        QString shown;
-        int start = 0; // in the decoded text; for the note, -1
-        int end = 0;
-        QVector<int> columns; // columns[i]: where character start + i begins; one more at the end
-        QVector<QTextLayout::FormatRange> formats;
-    };
+    using Shaped = ShapedLine;
 
     // The text shown: the model's decoded text, or the view's own.
     QString currentText() const;
@@ -154,8 +148,19 @@ private:
     int noteLines() const { return noted > 0 ? 1 : 0; }
     QString noteText() const;
     Shaped shape(const QString &text, int line) const;
-    void layOut(QTextLayout &layout, const Shaped &shaped) const;
-    int lineHeight(const QString &text, int line) const;
+    // The line shaped and laid out at the view's width, from the cache when it is there; good
+    // until the next call.
+    const LineLayoutCache::Entry &laidOut(const QString &text, int line) const;
+    qint64 layoutKey(int line) const;
+    void dropChangedLayouts(const ModelChange &change, const QString &text);
+    // Views of a text's own wrap its lines at word boundaries only and scroll by rows: the
+    // scroll bar counts rows there, lines everywhere else.
+    bool rowMode() const { return notation == DisplayText && !bytesMode; }
+    void countRows(const QString &text);
+    int unitOfLine(int line) const;
+    int lastRowsStart(const QString &text) const;
+    // The lines painted: those known when the scroll range was last set, however many came since.
+    int paintedLines() const { return qMin(lineCount(), frameLines); }
     int lastPageStart(const QString &text) const;
     int topOffset(const QString &text) const;
     int visibleWidth() const;
@@ -210,6 +215,10 @@ private:
     qint64 cursor = 0;
     bool selecting = false;
     QPoint dragPoint;
+
+    mutable LineLayoutCache layouts;
+    QVector<int> rowStarts; // in row mode: the first row of each line, and the rows in all
+    int frameLines = 0;
 
     QTextCharFormat grayFormat;
     QTextCharFormat blueFormat;

@@ -531,6 +531,21 @@ void capCrossing(benchmark::State &state)
     }
 }
 
+// Until the find bar has counted every match: it may wait for typing to pause and read the text
+// in slices.
+void waitCounted(FindBar *bar)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto counting = [bar] {
+        const QString status = bar->status();
+        return status.isEmpty() || status.contains(QChar(0x2026));
+    };
+    while (counting() && clock.elapsed() < 60000)
+        QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+    settle();
+}
+
 void find64m(benchmark::State &state)
 {
     Session session(WizardFlow::DataDefinition, readmeRule());
@@ -548,13 +563,13 @@ void find64m(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         bar->editor()->setText(QStringLiteral("*** VOID ***"));
-        settle();
+        waitCounted(bar);
         const qint64 plain = clock.nsecsElapsed();
         const QString counted = bar->status();
         bar->expressionButton()->setChecked(true);
         clock.restart();
         bar->editor()->setText(QStringLiteral("TOTAL\\s+\\d+"));
-        settle();
+        waitCounted(bar);
         const qint64 expression = clock.nsecsElapsed();
         state.SetIterationTime(double(plain) / 1e9);
         state.counters["string_ms"] = milliseconds(plain);
@@ -687,7 +702,7 @@ void findTyped64m(benchmark::State &state)
         while (!bar->status().contains(QLatin1String(" of ")) && first.elapsed() < 20000)
             QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
         const qint64 firstMatch = first.nsecsElapsed();
-        settle();
+        waitCounted(bar);
         watch.turn();
         const qint64 counted = first.nsecsElapsed();
         state.SetIterationTime(double(firstMatch) / 1e9);

@@ -633,6 +633,59 @@ private slots:
         QCOMPARE(column, expected);
     }
 
+    // A long search never holds the window: the text is read a slice at a time, the first
+    // match shown while the count still grows; an expression runs line by line with the
+    // markers' matching limit, says how many lines hit it, and cannot lift it.
+    void findReadsInSlicesWithinLimits()
+    {
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding("UTF-8");
+        LiveTextView view(model, LiveTextView::ControlNames, nullptr);
+        view.resize(500, 220);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QByteArray bytes;
+        for (int i = 0; i < 200000; ++i)
+            bytes +=
+                    (i % 5000 == 2500 ? "*** VOID *** " : "line ") + QByteArray::number(i) + "\r\n";
+        for (int i = 0; i < 12; ++i)
+            bytes += QByteArray(30, 'a') + "c\r\n";
+        emit wizard.dataRead(bytes);
+        QVERIFY(settled());
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+        FindBar *bar = view.findBar();
+        QLineEdit *edit = bar->editor();
+        QTRY_VERIFY(edit->hasFocus());
+        bar->expressionButton()->click();
+        QTest::keyClicks(edit, QStringLiteral("VOID \\*+ \\d+"));
+        // Turn by turn of the event loop, to see the first slice's result.
+        QElapsedTimer waited;
+        waited.start();
+        while (!bar->status().contains(QLatin1String(" of ")) && waited.elapsed() < 20000)
+            QCoreApplication::processEvents();
+        const QRegularExpression growing(QStringLiteral("^1 of \u2265 (\\d+)\u2026$"));
+        const QRegularExpressionMatch counted = growing.match(bar->status());
+        QVERIFY2(counted.hasMatch(), qPrintable(bar->status()));
+        QVERIFY(counted.captured(1).toInt() < 40);
+        QCOMPARE(view.selectedText(), QStringLiteral("VOID *** 2500"));
+        QVERIFY(bar->isSearching());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isSearching(), 60000);
+        QCOMPARE(bar->status(), QStringLiteral("1 of 40"));
+
+        edit->setText(QStringLiteral("VOID|(a+)+b"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isSearching(), 60000);
+        QCOMPARE(
+                bar->status(),
+                QStringLiteral("1 of 40 (matching limit hit on 12 lines; the count may be short)"));
+
+        edit->setText(QStringLiteral("(*LIMIT_MATCH=10000000)VOID|(a+)+b"));
+        QTRY_VERIFY(!bar->isSearching());
+        QVERIFY2(bar->status().startsWith(QLatin1String("Not an expression")),
+                 qPrintable(bar->status()));
+    }
+
     // Ctrl+F opens the find bar: a string in the notation, with and without case, a regular
     // expression, next and previous around the end, the count; the match selected and in view.
     void findsOverTheWholeText()
@@ -665,37 +718,47 @@ private slots:
         };
 
         QTest::keyClicks(edit, QStringLiteral("line 2999"));
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("1 of 1"));
         QCOMPARE(view.selectedText(), QStringLiteral("line 2999"));
         QVERIFY(inView(QStringLiteral("line 2999")));
 
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("<ESC>@"));
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("1 of 3"));
         QVERIFY(inView(QStringLiteral("<ESC>@Line 500")));
         QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("2 of 3"));
         QVERIFY(inView(QStringLiteral("<ESC>@Line 1500")));
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("1 of 3"));
         QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("3 of 3"));
         QVERIFY(inView(QStringLiteral("<ESC>@Line 2500")));
         QCOMPARE(view.selectedText(), QStringLiteral("<ESC>@"));
 
         edit->setText(QStringLiteral("LINE 25"));
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("1 of 111"));
         bar->caseButton()->click();
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("No matches"));
         bar->caseButton()->click();
         bar->expressionButton()->click();
         edit->setText(QStringLiteral("^line 29\\d\\d<CR>"));
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("No matches"));
         edit->setText(QStringLiteral("line 29\\d\\d<CR>"));
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("1 of 100"));
         QCOMPARE(view.selectedText(), QStringLiteral("line 2900<CR>"));
         edit->setText(QStringLiteral("(line"));
+        QTRY_VERIFY(!bar->isSearching());
         QVERIFY(bar->status().startsWith(QLatin1String("Not an expression")));
 
         QTest::keyClick(edit, Qt::Key_Escape);

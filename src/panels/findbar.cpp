@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QShortcut>
-#include <QStringMatcher>
 #include <QToolButton>
 
 FindBar *FindBar::attach(QAbstractScrollArea *view, const Target &target)
@@ -59,13 +58,16 @@ FindBar::FindBar(QAbstractScrollArea *view, const Target &target)
     layout->addWidget(count);
     layout->addWidget(close);
 
-    connect(edit, &QLineEdit::textChanged, this, [this] {
-        current = -1;
-        find(true, false);
-    });
+    // Typing waits for a pause; the search then runs a slice per turn of the event loop.
+    typingPause.setSingleShot(true);
+    typingPause.setInterval(TypingPauseMilliseconds);
+    connect(&typingPause, &QTimer::timeout, this, &FindBar::searchTyped);
+    slices.setSingleShot(true);
+    connect(&slices, &QTimer::timeout, this, &FindBar::runSlice);
+    connect(edit, &QLineEdit::textChanged, this, [this] { typingPause.start(); });
     connect(edit, &QLineEdit::returnPressed, this, &FindBar::findNext);
-    connect(matchCase, &QToolButton::toggled, this, [this] { find(true, false); });
-    connect(expression, &QToolButton::toggled, this, [this] { find(true, false); });
+    connect(matchCase, &QToolButton::toggled, this, [this] { typingPause.start(); });
+    connect(expression, &QToolButton::toggled, this, [this] { typingPause.start(); });
     connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(next, &QToolButton::clicked, this, &FindBar::findNext);
     connect(close, &QToolButton::clicked, this, [this] {
@@ -99,6 +101,11 @@ void FindBar::open()
 
 void FindBar::findNext()
 {
+    // Return right after typing searches what was typed, from the start.
+    if (typingPause.isActive()) {
+        searchTyped();
+        return;
+    }
     find(true, true);
 }
 
@@ -144,97 +151,73 @@ void FindBar::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void FindBar::searchTyped()
+{
+    typingPause.stop();
+    current = -1;
+    find(true, false);
+}
+
 void FindBar::find(bool forward, bool again)
 {
+    typingPause.stop();
+    slices.stop();
     const QString typed = edit->text();
     if (typed.isEmpty()) {
+        search = TextSearch();
         count->clear();
         current = -1;
         return;
     }
     const QString wanted = target.pattern ? target.pattern(typed) : typed;
-    const Qt::CaseSensitivity cs = matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const QString text = target.text();
-    // Every match counted once over the whole text, and the one to show chosen on the way.
-    const int from = current < 0 ? 0 : (again ? current + (forward ? 1 : 0) : current);
-    int total = 0;
-    int before = 0; // matches starting before `from`
-    int firstAtOrAfter = -1;
-    int firstLength = 0;
-    int lastBefore = -1;
-    int lastLength = 0;
-    int first = -1;
-    int firstMatchLength = 0;
-    int last = -1;
-    int lastMatchLength = 0;
-    const auto note = [&](int start, int length) {
-        if (first < 0) {
-            first = start;
-            firstMatchLength = length;
-        }
-        last = start;
-        lastMatchLength = length;
-        if (start < from) {
-            ++before;
-            lastBefore = start;
-            lastLength = length;
-        } else if (firstAtOrAfter < 0) {
-            firstAtOrAfter = start;
-            firstLength = length;
-        }
-        ++total;
-    };
-    if (expression->isChecked()) {
-        QRegularExpression re(wanted,
-                              matchCase->isChecked() ? QRegularExpression::NoPatternOption
-                                                     : QRegularExpression::CaseInsensitiveOption);
-        if (!re.isValid()) {
-            count->setText(tr("Not an expression: %1").arg(re.errorString()));
+    const bool expressionMode = expression->isChecked();
+    if (expressionMode) {
+        const QString problem = TextSearch::expressionProblem(wanted);
+        if (!problem.isEmpty()) {
+            search = TextSearch();
+            count->setText(tr("Not an expression: %1").arg(problem));
             return;
         }
-        QRegularExpressionMatchIterator it = re.globalMatch(text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            if (m.capturedLength() == 0)
-                continue; // an empty match shows nothing
-            note(m.capturedStart(), m.capturedLength());
-        }
-    } else {
-        const QStringMatcher matcher(wanted, cs);
-        for (int at = matcher.indexIn(text, 0); at >= 0;
-             at = matcher.indexIn(text, at + qMax(1, int(wanted.size())))) {
-            note(at, wanted.size());
-        }
     }
-    if (total == 0) {
-        count->setText(tr("No matches"));
+    const qint64 from = current < 0 ? 0 : (again ? current + (forward ? 1 : 0) : current);
+    search.start(wanted, expressionMode, matchCase->isChecked(), from, forward);
+    choiceShown = false;
+    runSlice();
+}
+
+void FindBar::runSlice()
+{
+    // The text is asked for anew at each slice and held only while it runs.
+    const bool finished = search.run(target.text(), origin(), SliceMilliseconds);
+    showProgress();
+    if (!finished)
+        slices.start(0);
+}
+
+void FindBar::showProgress()
+{
+    if (search.hasChoice() && !choiceShown) {
+        choiceShown = true;
+        current = search.choice();
+        currentLength = search.choiceLength();
+        const qint64 start = current - origin();
+        if (start >= 0)
+            target.show(int(start), currentLength);
+    }
+    QString shown;
+    if (search.isDone() && search.total() == 0) {
         current = -1;
-        return;
-    }
-    int start = 0;
-    int length = 0;
-    int ordinal = 0;
-    if (forward) {
-        if (firstAtOrAfter >= 0) {
-            start = firstAtOrAfter;
-            length = firstLength;
-            ordinal = before + 1;
-        } else {
-            start = first; // wrapped around
-            length = firstMatchLength;
-            ordinal = 1;
-        }
-    } else if (lastBefore >= 0) {
-        start = lastBefore;
-        length = lastLength;
-        ordinal = before;
+        shown = tr("No matches");
+    } else if (!search.hasChoice()) {
+        shown = tr("Searching…");
+    } else if (search.isDone()) {
+        shown = tr("%1 of %2").arg(search.ordinal()).arg(search.total());
     } else {
-        start = last;
-        length = lastMatchLength;
-        ordinal = total;
+        shown = tr("%1 of ≥ %2…").arg(search.ordinal()).arg(search.total());
     }
-    current = start;
-    currentLength = length;
-    count->setText(tr("%1 of %2").arg(ordinal).arg(total));
-    target.show(start, length);
+    if (search.skippedLines() > 0)
+        shown += QLatin1Char(' ')
+                + tr("(matching limit hit on %1 lines; the count may be short)")
+                          .arg(search.skippedLines());
+    count->setText(shown);
 }

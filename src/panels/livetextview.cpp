@@ -96,7 +96,8 @@ LiveTextView::LiveTextView(WizardModel *model, Notation notation, QWidget *paren
     finder = FindBar::attach(this,
                              { [this] { return currentText(); },
                                [](const QString &typed) { return fromNotation(typed); },
-                               [this](int start, int length) { showMatch(start, length); } });
+                               [this](int start, int length) { showMatch(start, length); },
+                               [this] { return index.characterShift(); } });
 
     // The open find bar takes the bottom of the view: the text above it stays readable.
     finder->installEventFilter(this);

@@ -45,13 +45,15 @@ LiveTextView::LiveTextView(WizardModel *model, Notation notation, QWidget *paren
     : QAbstractScrollArea(parent),
       model(model),
       notation(notation),
-      index(notation != DisplayText, notation != DisplayText)
+      index(notation != DisplayText, notation != DisplayText),
+      byteRows(model)
 {
     grayFormat.setForeground(QColor(QStringLiteral("gray")));
     blueFormat.setForeground(QColor(Qt::blue));
     blueFormat.setFontWeight(QFont::Bold);
     noteFormat.setForeground(QColor(QStringLiteral("gray")));
     noteFormat.setFontItalic(true);
+    byteRows.setFormats(grayFormat, blueFormat);
 
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -200,7 +202,7 @@ void LiveTextView::applyChange(const ModelChange &change)
 {
     if (!change.textChanged())
         return;
-    startsFrom = startsTo = -1; // the bytes moved
+    byteRows.invalidate(); // the bytes moved
     if (change.textReset) {
         // Indexed now, also while hidden: the page change that shows the view then costs only
         // the lines on show.
@@ -337,7 +339,7 @@ void LiveTextView::scrollContentsBy(int, int)
 void LiveTextView::render()
 {
     hiddenPending = false;
-    startsFrom = startsTo = -1;
+    byteRows.invalidate();
     const QString text = currentText();
     if (indexStale) {
         index.reset(text);
@@ -363,6 +365,8 @@ void LiveTextView::render()
     if (ranges != highlighted)
         layouts.clear();
     highlighted = ranges;
+    if (bytesMode)
+        markBytes();
 
     if (bytesMode) {
         droppedLines = int(firstRow() - shownFirstRow);
@@ -591,19 +595,7 @@ QString LiveTextView::noteText() const
 
 int LiveTextView::lineCount() const
 {
-    return noteLines() + (bytesMode ? rowCount() : index.lineCount());
-}
-
-qint64 LiveTextView::firstRow() const
-{
-    return discardedBytes() / BytesPerRow;
-}
-
-int LiveTextView::rowCount() const
-{
-    const qint64 discarded = discardedBytes();
-    const qint64 end = discarded + model->data().size();
-    return int(qMax<qint64>(1, (end + BytesPerRow - 1) / BytesPerRow - firstRow()));
+    return noteLines() + (bytesMode ? byteRows.rowCount() : index.lineCount());
 }
 
 void LiveTextView::setShowBytes(bool show)
@@ -612,6 +604,8 @@ void LiveTextView::setShowBytes(bool show)
         return;
     bytesMode = show;
     layouts.clear();
+    if (show)
+        markBytes();
     anchor = cursor = absolute(0);
     typed.clear();
     shownFirstRow = firstRow();
@@ -621,84 +615,18 @@ void LiveTextView::setShowBytes(bool show)
     scheduleRender();
 }
 
-LiveTextView::Shaped LiveTextView::shapeRow(int row) const
+void LiveTextView::markBytes()
 {
-    // One row: "0000A3F0  1B 40 53 ...  .@S..." with the highlighted bytes in bold blue.
-    Shaped shaped;
-    const QByteArray bytes = model->data();
+    // The highlighted characters' bytes, counted since the device was attached.
+    QVector<QPair<qint64, qint64>> ranges;
     const qint64 discarded = discardedBytes();
-    const qint64 rowStart = (firstRow() + row) * BytesPerRow;
-    shaped.start = shaped.end = -1;
-    QString hex = QStringLiteral("%1  ").arg(rowStart, 8, 16, QLatin1Char('0')).toUpper();
-    QString ascii;
-    const int offsetWidth = hex.size();
-    QVector<QPair<int, int>> marked; // byte index in the row, for bold blue
-    QVector<QPair<qint64, qint64>> ranges; // byte ranges of the highlight
     for (const Range &range : qAsConst(highlighted)) {
         const qint64 from = byteOffset(range.start);
         const qint64 to = byteOffset(range.start + range.length);
         if (from >= 0 && to > from)
             ranges.append({ from + discarded, to + discarded });
     }
-    // The row's characters, each shown at its first byte; a byte inside a character shows
-    // nothing.
-    const qint64 keptStart = rowStart - discarded;
-    if (keptStart < startsFrom || keptStart + BytesPerRow > startsTo) {
-        constexpr qint64 Span = qint64(64) * BytesPerRow;
-        startsFrom = qMax<qint64>(0, keptStart - Span / 2);
-        startsTo = qMin<qint64>(bytes.size(), startsFrom + Span);
-        starts = model->characterStarts(startsFrom, startsTo, &startsKnownTo);
-    }
-    const QString text = currentText();
-    auto start = std::lower_bound(starts.cbegin(), starts.cend(), qMakePair(keptStart, -1));
-    QVector<QPair<int, int>> cells(BytesPerRow); // each byte's cell in `ascii`: start, length
-    for (int i = 0; i < BytesPerRow; ++i) {
-        if (i == BytesPerRow / 2)
-            hex += QLatin1Char(' ');
-        const qint64 at = rowStart + i - discarded;
-        if (at < 0 || at >= bytes.size()) {
-            hex += QStringLiteral("   ");
-            ascii += QLatin1Char(' ');
-            continue;
-        }
-        const uchar b = uchar(bytes.at(int(at)));
-        hex += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0'));
-        const int cell = ascii.size();
-        while (start != starts.cend() && start->first < at)
-            ++start;
-        if (start != starts.cend() && start->first == at && start->second < text.size()) {
-            const QChar c = text.at(start->second);
-            const bool pair = c.isHighSurrogate() && start->second + 1 < text.size();
-            if (!visibleName(c).isEmpty() || c.unicode() < 32)
-                ascii += QLatin1Char('.');
-            else if (pair)
-                ascii += text.midRef(start->second, 2);
-            else
-                ascii += displayCharacter(c);
-        } else if (at >= startsKnownTo || at < startsFrom) {
-            ascii += b >= 32 && b < 127 ? QChar(QLatin1Char(char(b))) : QChar(QLatin1Char('.'));
-        }
-        cells[i] = { cell, int(ascii.size()) - cell };
-        for (const auto &range : qAsConst(ranges)) {
-            if (rowStart + i >= range.first && rowStart + i < range.second)
-                marked.append({ i, hex.size() - 3 });
-        }
-    }
-    shaped.shown = hex.toUpper() + QLatin1Char(' ') + ascii;
-    QTextLayout::FormatRange offset;
-    offset.start = 0;
-    offset.length = offsetWidth - 2;
-    offset.format = grayFormat;
-    shaped.formats.append(offset);
-    const int asciiStart = hex.size() + 1;
-    for (const auto &mark : qAsConst(marked)) {
-        shaped.formats.append({ mark.second, 2, blueFormat });
-        if (cells[mark.first].second > 0)
-            shaped.formats.append(
-                    { asciiStart + cells[mark.first].first, cells[mark.first].second, blueFormat });
-    }
-    shaped.columns = { 0, int(shaped.shown.size()) };
-    return shaped;
+    byteRows.setMarked(ranges);
 }
 
 LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
@@ -716,7 +644,7 @@ LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
         return shaped;
     }
     if (bytesMode)
-        return shapeRow(line - noteLines());
+        return byteRows.row(line - noteLines());
     const int start = qMin(index.lineStart(text, line - noteLines()), int(text.size()));
     const int end = index.lineEndAt(text, start);
     shaped.start = start;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "panels/byterows.h"
 #include "panels/shapedline.h"
 #include "panels/textlineindex.h"
 
@@ -80,7 +81,7 @@ public:
     bool showsBytes() const { return bytesMode; }
     // Only the model's bytes can be shown.
     bool canShowBytes() const { return model != nullptr; }
-    static constexpr int BytesPerRow = 16;
+    static constexpr int BytesPerRow = ByteRows::BytesPerRow;
 
     // Read-only views take no typing; in the others what is typed shows where the cursor is
     // until the next rendering brings back the received text.
@@ -198,15 +199,9 @@ private:
     bool bytesMode = false;
     FindBar *finder = nullptr;
     qint64 shownFirstRow = 0; // in bytes mode: the first row at the last rendering
-    // In bytes mode: where characters begin among the kept bytes [startsFrom, startsTo), as
-    // (byte, character), for the rows about the screen; made again after every change.
-    mutable QVector<QPair<qint64, int>> starts;
-    mutable qint64 startsFrom = -1;
-    mutable qint64 startsTo = -1;
-    mutable qint64 startsKnownTo = -1;
-    qint64 firstRow() const;
-    int rowCount() const;
-    Shaped shapeRow(int row) const;
+    ByteRows byteRows;
+    qint64 firstRow() const { return byteRows.firstRow(); }
+    void markBytes();
 
     // The selection, as positions counted since the index was made; the note line is before
     // every character (NotePosition).

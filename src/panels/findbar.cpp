@@ -16,48 +16,26 @@ FindBar *FindBar::attach(QAbstractScrollArea *view, const Target &target)
     return new FindBar(view, target);
 }
 
+namespace {
+
+QToolButton *toolButton(QWidget *parent, const QString &text, const QString &tip,
+                        const QString &name)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAccessibleName(name);
+    return button;
+}
+
+} // namespace
+
 FindBar::FindBar(QAbstractScrollArea *view, const Target &target)
     : QWidget(view), view(view), target(target)
 {
     setObjectName(QStringLiteral("FindBar"));
     setAutoFillBackground(true);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
-    edit = new QLineEdit(this);
-    edit->setPlaceholderText(tr("Find"));
-    edit->setAccessibleName(tr("Find"));
-    matchCase = new QToolButton(this);
-    matchCase->setText(QStringLiteral("Aa"));
-    matchCase->setCheckable(true);
-    matchCase->setToolTip(tr("Match case"));
-    matchCase->setAccessibleName(tr("Match case"));
-    expression = new QToolButton(this);
-    expression->setText(QStringLiteral(".*"));
-    expression->setCheckable(true);
-    expression->setToolTip(tr("Regular expression"));
-    expression->setAccessibleName(tr("Regular expression"));
-    auto *previous = new QToolButton(this);
-    previous->setArrowType(Qt::UpArrow);
-    previous->setToolTip(tr("Previous match (Shift+Enter)"));
-    previous->setAccessibleName(tr("Previous match"));
-    auto *next = new QToolButton(this);
-    next->setArrowType(Qt::DownArrow);
-    next->setToolTip(tr("Next match (Enter)"));
-    next->setAccessibleName(tr("Next match"));
-    count = new QLabel(this);
-    auto *close = new QToolButton(this);
-    close->setText(QStringLiteral("✕"));
-    close->setToolTip(tr("Close (Escape)"));
-    close->setAccessibleName(tr("Close the find bar"));
-    layout->addWidget(edit, 1);
-    layout->addWidget(matchCase);
-    layout->addWidget(expression);
-    layout->addWidget(previous);
-    layout->addWidget(next);
-    layout->addWidget(count);
-    layout->addWidget(close);
-
+    buildWidgets();
     // Typing waits for a pause; the search then runs a slice per turn of the event loop.
     typingPause.setSingleShot(true);
     typingPause.setInterval(TypingPauseMilliseconds);
@@ -68,26 +46,60 @@ FindBar::FindBar(QAbstractScrollArea *view, const Target &target)
     connect(edit, &QLineEdit::returnPressed, this, &FindBar::findNext);
     connect(matchCase, &QToolButton::toggled, this, [this] { typingPause.start(); });
     connect(expression, &QToolButton::toggled, this, [this] { typingPause.start(); });
+    addShortcuts();
+    view->installEventFilter(this);
+    edit->installEventFilter(this);
+    hide();
+}
+
+void FindBar::buildWidgets()
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    edit = new QLineEdit(this);
+    edit->setPlaceholderText(tr("Find"));
+    edit->setAccessibleName(tr("Find"));
+    matchCase = toolButton(this, QStringLiteral("Aa"), tr("Match case"), tr("Match case"));
+    matchCase->setCheckable(true);
+    expression = toolButton(this, QStringLiteral(".*"), tr("Regular expression"),
+                            tr("Regular expression"));
+    expression->setCheckable(true);
+    auto *previous =
+            toolButton(this, QString(), tr("Previous match (Shift+Enter)"), tr("Previous match"));
+    previous->setArrowType(Qt::UpArrow);
+    auto *next = toolButton(this, QString(), tr("Next match (Enter)"), tr("Next match"));
+    next->setArrowType(Qt::DownArrow);
+    count = new QLabel(this);
+    auto *close =
+            toolButton(this, QStringLiteral("✕"), tr("Close (Escape)"), tr("Close the find bar"));
+    for (QWidget *widget : { static_cast<QWidget *>(edit), static_cast<QWidget *>(matchCase),
+                             static_cast<QWidget *>(expression), static_cast<QWidget *>(previous),
+                             static_cast<QWidget *>(next), static_cast<QWidget *>(count),
+                             static_cast<QWidget *>(close) })
+        layout->addWidget(widget, widget == edit ? 1 : 0);
     connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(next, &QToolButton::clicked, this, &FindBar::findNext);
     connect(close, &QToolButton::clicked, this, [this] {
         hide();
         this->view->setFocus();
     });
+}
 
-    auto *shortcut = new QShortcut(QKeySequence::Find, view);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, &FindBar::open);
-    auto *again = new QShortcut(QKeySequence::FindNext, view);
-    again->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(again, &QShortcut::activated, this, &FindBar::findNext);
-    auto *back = new QShortcut(QKeySequence::FindPrevious, view);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, &FindBar::findPrevious);
-
-    view->installEventFilter(this);
-    edit->installEventFilter(this);
-    hide();
+void FindBar::addShortcuts()
+{
+    const struct
+    {
+        QKeySequence::StandardKey key;
+        void (FindBar::*action)();
+    } keys[] = { { QKeySequence::Find, &FindBar::open },
+                 { QKeySequence::FindNext, &FindBar::findNext },
+                 { QKeySequence::FindPrevious, &FindBar::findPrevious } };
+    for (const auto &entry : keys) {
+        auto *shortcut = new QShortcut(entry.key, view);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, entry.action);
+    }
 }
 
 void FindBar::open()

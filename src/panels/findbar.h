@@ -57,6 +57,8 @@ protected:
 
 private:
     FindBar(QAbstractScrollArea *view, const Target &target);
+    void buildWidgets();
+    void addShortcuts();
     void find(bool forward, bool again);
     void searchTyped();
     void runSlice();

@@ -73,18 +73,7 @@ LiveTextView::LiveTextView(WizardModel *model, Notation notation, QWidget *paren
     });
     // Dragging a selection beyond the view scrolls it.
     dragTimer.setInterval(50);
-    connect(&dragTimer, &QTimer::timeout, this, [this] {
-        const int height = viewport()->height();
-        QScrollBar *bar = verticalScrollBar();
-        if (dragPoint.y() < 0)
-            bar->setValue(bar->value() - 1);
-        else if (dragPoint.y() >= height)
-            bar->setValue(bar->value() + 1);
-        else
-            return;
-        const QPoint inside(dragPoint.x(), qBound(0, dragPoint.y(), height - 1));
-        moveCursor(positionAt(inside), true);
-    });
+    connect(&dragTimer, &QTimer::timeout, this, &LiveTextView::dragOn);
 
     // The reader's place: at the end the view follows the newest data; anywhere else it stays.
     QScrollBar *bar = verticalScrollBar();
@@ -106,6 +95,20 @@ LiveTextView::LiveTextView(WizardModel *model, Notation notation, QWidget *paren
 
     hiddenPending = true;
     scheduleRender();
+}
+
+void LiveTextView::dragOn()
+{
+    const int height = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    if (dragPoint.y() < 0)
+        bar->setValue(bar->value() - 1);
+    else if (dragPoint.y() >= height)
+        bar->setValue(bar->value() + 1);
+    else
+        return;
+    const QPoint inside(dragPoint.x(), qBound(0, dragPoint.y(), height - 1));
+    moveCursor(positionAt(inside), true);
 }
 
 bool LiveTextView::eventFilter(QObject *watched, QEvent *event)
@@ -629,54 +632,58 @@ void LiveTextView::markBytes()
     byteRows.setMarked(ranges);
 }
 
-LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
+LiveTextView::Shaped LiveTextView::shapeNote() const
 {
     Shaped shaped;
-    if (line < noteLines()) {
-        shaped.shown = noteText();
-        shaped.start = shaped.end = -1;
-        shaped.columns = { 0, int(shaped.shown.size()) };
-        QTextLayout::FormatRange range;
-        range.start = 0;
-        range.length = shaped.shown.size();
-        range.format = noteFormat;
-        shaped.formats.append(range);
-        return shaped;
-    }
+    shaped.shown = noteText();
+    shaped.start = shaped.end = -1;
+    shaped.columns = { 0, int(shaped.shown.size()) };
+    shaped.formats.append({ 0, int(shaped.shown.size()), noteFormat });
+    return shaped;
+}
+
+LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
+{
+    if (line < noteLines())
+        return shapeNote();
     if (bytesMode)
         return byteRows.row(line - noteLines());
     const int start = qMin(index.lineStart(text, line - noteLines()), int(text.size()));
-    const int end = index.lineEndAt(text, start);
+    Shaped shaped = shapeText(text, start, index.lineEndAt(text, start), line == lineCount() - 1);
+    highlight(shaped);
+    keepWholeSorted(shaped);
+    return shaped;
+}
+
+int LiveTextView::shownEnd(const QString &text, int start, int end) const
+{
+    // Where the line's own end is not shown as a character. In plain text it ends the line;
+    // on the display only a line feed does, with a carriage return before it.
+    const QChar *data = text.constData();
+    const bool feed = end > start && data[end - 1] == QLatin1Char('\n');
+    if (notation == ControlNames || (notation == DisplayText && !feed))
+        return end;
+    if (feed)
+        --end;
+    if (end > start && data[end - 1] == QLatin1Char('\r'))
+        --end;
+    return end;
+}
+
+LiveTextView::Shaped LiveTextView::shapeText(const QString &text, int start, int end,
+                                             bool last) const
+{
+    Shaped shaped;
     shaped.start = start;
     shaped.end = end;
-    const QChar *data = text.constData();
-    int shownEnd = end;
-    if (notation == PlainText) {
-        // The line's own end is where the line ends; it is not shown as a character.
-        if (shownEnd > start && data[shownEnd - 1] == QLatin1Char('\n'))
-            --shownEnd;
-        if (shownEnd > start && data[shownEnd - 1] == QLatin1Char('\r'))
-            --shownEnd;
-    } else if (notation == DisplayText && shownEnd > start
-               && data[shownEnd - 1] == QLatin1Char('\n')) {
-        // Only a line feed ends a line there, with a carriage return before it.
-        --shownEnd;
-        if (shownEnd > start && data[shownEnd - 1] == QLatin1Char('\r'))
-            --shownEnd;
-    }
-    const bool last = line == lineCount() - 1;
+    const int visibleEnd = shownEnd(text, start, end);
     const qint64 typedHere = typed.isEmpty() ? -1 : typedAt - index.characterShift();
     shaped.shown.reserve(end - start + 8);
     shaped.columns.reserve(end - start + 1);
     int grayStart = -1;
     const auto closeGray = [&] {
-        if (grayStart >= 0 && shaped.shown.size() > grayStart) {
-            QTextLayout::FormatRange range;
-            range.start = grayStart;
-            range.length = shaped.shown.size() - grayStart;
-            range.format = grayFormat;
-            shaped.formats.append(range);
-        }
+        if (grayStart >= 0 && shaped.shown.size() > grayStart)
+            shaped.formats.append({ grayStart, int(shaped.shown.size()) - grayStart, grayFormat });
         grayStart = -1;
     };
     for (int i = start; i < end; ++i) {
@@ -685,48 +692,51 @@ LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
             shaped.shown += typed;
         }
         shaped.columns.append(shaped.shown.size());
-        if (i >= shownEnd)
+        if (i >= visibleEnd)
             continue;
-        const QChar c = data[i];
+        const QChar c = text.at(i);
         // A tab in plain text spaces the text as it does on paper; every other character that
         // would show as nothing or as an empty box shows by its gray name.
         const QString name =
                 notation != ControlNames && c == QLatin1Char('\t') ? QString() : visibleName(c);
-        if (!name.isEmpty()) {
-            if (grayStart < 0)
-                grayStart = shaped.shown.size();
-            shaped.whole.append(
-                    { int(shaped.shown.size()), int(shaped.shown.size() + name.size()) });
-            shaped.shown += name;
-        } else {
+        if (name.isEmpty()) {
             closeGray();
             shaped.shown += displayCharacter(c);
+            continue;
         }
+        if (grayStart < 0)
+            grayStart = shaped.shown.size();
+        shaped.whole.append({ int(shaped.shown.size()), int(shaped.shown.size() + name.size()) });
+        shaped.shown += name;
     }
     closeGray();
     if (last && typedHere == end)
         shaped.shown += typed;
     shaped.columns.append(shaped.shown.size());
+    return shaped;
+}
 
+void LiveTextView::highlight(Shaped &shaped) const
+{
     // Bold blue over gray: the names inside a range take its look.
     for (const Range &range : qAsConst(highlighted)) {
-        const int from = qMax(range.start, start);
-        const int to = qMin(range.start + range.length, end);
+        const int from = qMax(range.start, shaped.start);
+        const int to = qMin(range.start + range.length, shaped.end);
         if (to <= from)
             continue;
-        const int a = shaped.columns.at(from - start);
-        const int b = shaped.columns.at(to - start);
+        const int a = shaped.columns.at(from - shaped.start);
+        const int b = shaped.columns.at(to - shaped.start);
         QVector<QTextLayout::FormatRange> kept;
         for (const QTextLayout::FormatRange &gray : qAsConst(shaped.formats)) {
-            const int gEnd = gray.start + gray.length;
-            if (gEnd <= a || gray.start >= b) {
+            const int grayEnd = gray.start + gray.length;
+            if (grayEnd <= a || gray.start >= b) {
                 kept.append(gray);
                 continue;
             }
             if (gray.start < a)
                 kept.append({ gray.start, a - gray.start, gray.format });
-            if (gEnd > b)
-                kept.append({ b, gEnd - b, gray.format });
+            if (grayEnd > b)
+                kept.append({ b, grayEnd - b, gray.format });
         }
         shaped.formats = kept;
         if (b > a) {
@@ -734,12 +744,10 @@ LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
             shaped.whole.append({ a, b });
         }
     }
-    keepWholeSorted(shaped);
     std::sort(shaped.formats.begin(), shaped.formats.end(),
               [](const QTextLayout::FormatRange &x, const QTextLayout::FormatRange &y) {
                   return x.start < y.start;
               });
-    return shaped;
 }
 
 QString LiveTextView::lineText(int line) const
@@ -932,107 +940,123 @@ void LiveTextView::ensureCursorVisible()
     scrollToLine(line);
 }
 
+bool LiveTextView::commandKey(QKeyEvent *event)
+{
+    if (event == QKeySequence::Copy)
+        copy();
+    else if (event == QKeySequence::SelectAll)
+        selectAll();
+    else if (event->key() == Qt::Key_B && (event->modifiers() & Qt::ControlModifier))
+        setShowBytes(!bytesMode);
+    else
+        return false;
+    return true;
+}
+
+bool LiveTextView::bytesKey(QKeyEvent *event)
+{
+    // The rows scroll; there is no cursor to move among them.
+    static const struct
+    {
+        int key;
+        QAbstractSlider::SliderAction action;
+    } actions[] = {
+        { Qt::Key_Up, QAbstractSlider::SliderSingleStepSub },
+        { Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd },
+        { Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub },
+        { Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd },
+        { Qt::Key_Home, QAbstractSlider::SliderToMinimum },
+    };
+    if (event->key() == Qt::Key_End) {
+        followEnd();
+        return true;
+    }
+    for (const auto &entry : actions) {
+        if (entry.key == event->key()) {
+            verticalScrollBar()->triggerAction(entry.action);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where the cursor is, as the keys that move it need it.
+struct LiveTextView::CursorPlace
+{
+    const QString &text;
+    const TextLineIndex &index;
+    int here; // the cursor's offset
+    int line;
+    int lineStart;
+    int pageStep;
+    bool control;
+
+    int lines() const { return index.lineCount(); }
+    // One past the line's last character that is not its line end.
+    int endOfLine(int start, int target) const
+    {
+        int end = index.lineEndAt(text, start);
+        while (target < lines() - 1 && end > start
+               && (text.at(end - 1) == QLatin1Char('\n') || text.at(end - 1) == QLatin1Char('\r')))
+            --end;
+        return end;
+    }
+    // The same place in another line, as far as that line goes (not past its end).
+    int onLine(int wanted) const
+    {
+        const int target = qBound(0, wanted, lines() - 1);
+        const int start = index.lineStart(text, target);
+        return qMin(start + (here - lineStart), endOfLine(start, target));
+    }
+};
+
+int LiveTextView::cursorTarget(int key, const CursorPlace &at)
+{
+    using Move = int (*)(const CursorPlace &);
+    static const struct
+    {
+        int key;
+        Move move;
+    } moves[] = {
+        { Qt::Key_Left, [](const CursorPlace &p) { return qMax(0, p.here - 1); } },
+        { Qt::Key_Right,
+          [](const CursorPlace &p) { return qMin(int(p.text.size()), p.here + 1); } },
+        { Qt::Key_Up, [](const CursorPlace &p) { return p.onLine(p.line - 1); } },
+        { Qt::Key_Down, [](const CursorPlace &p) { return p.onLine(p.line + 1); } },
+        { Qt::Key_PageUp, [](const CursorPlace &p) { return p.onLine(p.line - p.pageStep); } },
+        { Qt::Key_PageDown, [](const CursorPlace &p) { return p.onLine(p.line + p.pageStep); } },
+        { Qt::Key_Home, [](const CursorPlace &p) { return p.control ? 0 : p.lineStart; } },
+        { Qt::Key_End,
+          [](const CursorPlace &p) {
+              return p.control ? int(p.text.size()) : p.endOfLine(p.lineStart, p.line);
+          } },
+    };
+    for (const auto &entry : moves) {
+        if (entry.key == key)
+            return entry.move(at);
+    }
+    return -1;
+}
+
 void LiveTextView::keyPressEvent(QKeyEvent *event)
 {
-    if (event == QKeySequence::Copy) {
-        copy();
+    if (commandKey(event) || (bytesMode && bytesKey(event)))
         return;
-    }
-    if (event == QKeySequence::SelectAll) {
-        selectAll();
-        return;
-    }
-    if (event->key() == Qt::Key_B && (event->modifiers() & Qt::ControlModifier)) {
-        setShowBytes(!bytesMode);
-        return;
-    }
     if (bytesMode) {
-        // The rows scroll; there is no cursor to move among them.
-        QScrollBar *bar = verticalScrollBar();
-        switch (event->key()) {
-        case Qt::Key_Up:
-            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-            return;
-        case Qt::Key_Down:
-            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            return;
-        case Qt::Key_PageUp:
-            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-            return;
-        case Qt::Key_PageDown:
-            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-            return;
-        case Qt::Key_Home:
-            bar->triggerAction(QAbstractSlider::SliderToMinimum);
-            return;
-        case Qt::Key_End:
-            followEnd();
-            return;
-        default:
-            QAbstractScrollArea::keyPressEvent(event);
-            return;
-        }
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
     }
     const QString text = currentText();
-    const int size = text.size();
-    const int here = cursor == NotePosition ? 0 : relative(cursor, size);
+    const int here = cursor == NotePosition ? 0 : relative(cursor, text.size());
     const int line = index.lineAt(text, here);
-    const int lineStart = index.lineStart(text, line);
-    const bool select = event->modifiers() & Qt::ShiftModifier;
     const bool control = event->modifiers() & Qt::ControlModifier;
-    const int lines = index.lineCount();
-    const auto onLine = [&](int wanted) {
-        // The same place in another line, as far as that line goes (not past its end).
-        const int target = qBound(0, wanted, lines - 1);
-        const int start = index.lineStart(text, target);
-        int end = index.lineEndAt(text, start);
-        if (target < lines - 1) {
-            while (end > start
-                   && (text.at(end - 1) == QLatin1Char('\n')
-                       || text.at(end - 1) == QLatin1Char('\r')))
-                --end;
-        }
-        return qMin(start + (here - lineStart), end);
+    const CursorPlace place{
+        text,   index, here, line, index.lineStart(text, line), verticalScrollBar()->pageStep(),
+        control
     };
-    int to = -1;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        to = qMax(0, here - 1);
-        break;
-    case Qt::Key_Right:
-        to = qMin(size, here + 1);
-        break;
-    case Qt::Key_Up:
-        to = onLine(line - 1);
-        break;
-    case Qt::Key_Down:
-        to = onLine(line + 1);
-        break;
-    case Qt::Key_PageUp:
-        to = onLine(line - verticalScrollBar()->pageStep());
-        break;
-    case Qt::Key_PageDown:
-        to = onLine(line + verticalScrollBar()->pageStep());
-        break;
-    case Qt::Key_Home:
-        to = control ? 0 : lineStart;
-        break;
-    case Qt::Key_End:
-        if (control) {
-            to = size;
-        } else {
-            to = index.lineEndAt(text, lineStart);
-            while (line < lines - 1 && to > lineStart
-                   && (text.at(to - 1) == QLatin1Char('\n')
-                       || text.at(to - 1) == QLatin1Char('\r')))
-                --to;
-        }
-        break;
-    default:
-        break;
-    }
+    const int to = cursorTarget(event->key(), place);
     if (to >= 0) {
-        moveCursor(absolute(to), select);
+        moveCursor(absolute(to), event->modifiers() & Qt::ShiftModifier);
         if (event->key() == Qt::Key_End && control)
             followEnd();
         else
@@ -1118,6 +1142,43 @@ void LiveTextView::focusOutEvent(QFocusEvent *event)
     viewport()->update();
 }
 
+QVector<QTextLayout::FormatRange> LiveTextView::selectionIn(const Shaped &shaped,
+                                                            const QTextCharFormat &format) const
+{
+    const qint64 selFrom = qMin(anchor, cursor);
+    const qint64 selTo = qMax(anchor, cursor);
+    if (selFrom == selTo)
+        return {};
+    // The note and the rows of bytes are selected whole, by Select All only.
+    if (bytesMode || shaped.start < 0) {
+        if (selFrom == NotePosition)
+            return { { 0, int(shaped.shown.size()), format } };
+        return {};
+    }
+    const qint64 lineFrom = absolute(shaped.start);
+    const qint64 lineTo = absolute(shaped.end);
+    if (selFrom >= lineTo || selTo <= lineFrom)
+        return {};
+    const int count = shaped.end - shaped.start;
+    const int a = shaped.columns.at(int(qBound<qint64>(0, selFrom - lineFrom, count)));
+    const int b = shaped.columns.at(int(qBound<qint64>(0, selTo - lineFrom, count)));
+    if (b <= a)
+        return {};
+    return { { a, b - a, format } };
+}
+
+bool LiveTextView::paintPlaceholder(QPainter &painter, const QString &text)
+{
+    // So that an empty view is not taken for an empty text.
+    if (!text.isEmpty() || noteLines() > 0 || placeholder.isEmpty())
+        return false;
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.setFont(shownFont());
+    painter.drawText(viewport()->rect().adjusted(Margin, Margin, -Margin, -Margin),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder);
+    return true;
+}
+
 void LiveTextView::paintEvent(QPaintEvent *)
 {
     const QString text = currentText();
@@ -1127,50 +1188,28 @@ void LiveTextView::paintEvent(QPaintEvent *)
         indexStale = false;
     }
     QPainter painter(viewport());
-    const QPalette pal = palette();
-    if (text.isEmpty() && noteLines() == 0 && !placeholder.isEmpty()) {
-        // So that an empty view is not taken for an empty text.
-        painter.setPen(pal.color(QPalette::PlaceholderText));
-        painter.setFont(shownFont());
-        painter.drawText(viewport()->rect().adjusted(Margin, Margin, -Margin, -Margin),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder);
+    if (paintPlaceholder(painter, text))
         return;
-    }
+    const QPalette pal = palette();
     painter.setPen(pal.color(QPalette::Text));
-    const qint64 selFrom = qMin(anchor, cursor);
-    const qint64 selTo = qMax(anchor, cursor);
     QTextCharFormat selectedFormat;
     selectedFormat.setBackground(pal.brush(QPalette::Highlight));
     selectedFormat.setForeground(pal.brush(QPalette::HighlightedText));
     const int height = viewport()->height();
     const int lines = paintedLines();
     int y = Margin + topOffset(text);
+    // Only the lines on show, each laid out once for its width.
     for (int line = firstVisibleLine(); line < lines && y < height; ++line) {
         const LineLayoutCache::Entry &entry = laidOut(text, line);
         const Shaped &shaped = entry.shaped;
-        const QTextLayout &layout = *entry.layout;
-        QVector<QTextLayout::FormatRange> selections;
-        const qint64 lineFrom = shaped.start < 0 ? NotePosition : absolute(shaped.start);
-        const qint64 lineTo = shaped.start < 0 ? NotePosition : absolute(shaped.end);
-        if (selFrom != selTo) {
-            if (bytesMode || shaped.start < 0) {
-                if (selFrom == NotePosition)
-                    selections.append({ 0, int(shaped.shown.size()), selectedFormat });
-            } else if (selFrom < lineTo && selTo > lineFrom) {
-                const int count = shaped.end - shaped.start;
-                const int a = shaped.columns.at(int(qBound<qint64>(0, selFrom - lineFrom, count)));
-                const int b = shaped.columns.at(int(qBound<qint64>(0, selTo - lineFrom, count)));
-                if (b > a)
-                    selections.append({ a, b - a, selectedFormat });
-            }
-        }
-        layout.draw(&painter, QPointF(Margin, y), selections);
+        entry.layout->draw(&painter, QPointF(Margin, y), selectionIn(shaped, selectedFormat));
+        const qint64 lineFrom = absolute(shaped.start);
         const bool cursorHere = shaped.start >= 0 && cursor >= lineFrom
-                && (cursor < lineTo || (line == lines - 1 && cursor == lineTo));
-        if (hasFocus() && cursorHere) {
-            const int column = shaped.columns.at(int(cursor - lineFrom));
-            layout.drawCursor(&painter, QPointF(Margin, y), column);
-        }
+                && (cursor < absolute(shaped.end)
+                    || (line == lineCount() - 1 && cursor == absolute(shaped.end)));
+        if (hasFocus() && cursorHere)
+            entry.layout->drawCursor(&painter, QPointF(Margin, y),
+                                     shaped.columns.at(int(cursor - lineFrom)));
         y += entry.height;
     }
 }

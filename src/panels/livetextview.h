@@ -13,6 +13,7 @@
 #include <functional>
 
 class FindBar;
+class QPainter;
 class WizardModel;
 struct ModelChange;
 
@@ -149,6 +150,10 @@ private:
     int noteLines() const { return noted > 0 ? 1 : 0; }
     QString noteText() const;
     Shaped shape(const QString &text, int line) const;
+    Shaped shapeNote() const;
+    Shaped shapeText(const QString &text, int start, int end, bool last) const;
+    int shownEnd(const QString &text, int start, int end) const;
+    void highlight(Shaped &shaped) const;
     // The line shaped and laid out at the view's width, from the cache when it is there; good
     // until the next call.
     const LineLayoutCache::Entry &laidOut(const QString &text, int line) const;
@@ -170,7 +175,16 @@ private:
     qint64 absolute(int offset) const { return offset + index.characterShift(); }
     int relative(qint64 position, int size) const;
     qint64 positionAt(const QPoint &point) const;
+    // Key handling: the commands, the rows' scrolling, and the cursor's moves as a table.
+    bool commandKey(QKeyEvent *event);
+    bool bytesKey(QKeyEvent *event);
+    struct CursorPlace;
+    static int cursorTarget(int key, const CursorPlace &at);
     void moveCursor(qint64 position, bool select);
+    QVector<QTextLayout::FormatRange> selectionIn(const Shaped &shaped,
+                                                  const QTextCharFormat &format) const;
+    bool paintPlaceholder(QPainter &painter, const QString &text);
+    void dragOn();
     void ensureCursorVisible();
     void scrollToLine(int line);
     QString shownText(const QString &text, qint64 from, qint64 to) const;

@@ -591,6 +591,17 @@ struct BlockWatch
         QObject::connect(&heartbeat, &QTimer::timeout, [this] { turn(); });
         heartbeat.start(0);
     }
+    // Runs the loop, still watched, until no view has a rendering scheduled; then stops: the
+    // watch's own timer would keep settle() from ever finding the loop quiet.
+    void drain()
+    {
+        for (int idle = 0; idle < 20;) {
+            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+            idle = pendingRenders() > 0 ? 0 : idle + 1;
+        }
+        turn();
+        heartbeat.stop();
+    }
     void turn()
     {
         const qint64 now = clock.nsecsElapsed();
@@ -645,8 +656,7 @@ void dumpFollowing(benchmark::State &state)
             session.arrive(MB);
             QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
         }
-        settle();
-        watch.turn();
+        watch.drain();
         const qint64 spent = watch.clock.nsecsElapsed();
         state.SetIterationTime(double(spent) / 1e9);
         state.counters["longest_ms"] = milliseconds(watch.longest);
@@ -702,8 +712,9 @@ void findTyped64m(benchmark::State &state)
         while (!bar->status().contains(QLatin1String(" of ")) && first.elapsed() < 20000)
             QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
         const qint64 firstMatch = first.nsecsElapsed();
-        waitCounted(bar);
-        watch.turn();
+        while (bar->status().contains(QChar(0x2026)) && first.elapsed() < 60000)
+            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+        watch.drain();
         const qint64 counted = first.nsecsElapsed();
         state.SetIterationTime(double(firstMatch) / 1e9);
         state.counters["longest_key_ms"] = *std::max_element(keys.begin(), keys.end());

@@ -446,8 +446,10 @@ private slots:
         }
         QCOMPARE(selectedFrom(topLeft, Qt::Key_End), all);
 
-        toTheEnd();
+        // Also right after Ctrl+End, before the view has shown the end.
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+        QVERIFY(settled());
         QCOMPARE(selectedFrom(topLeft, Qt::Key_End), all);
         toTheEnd();
         QCOMPARE(selectedFrom(bottomRight, Qt::Key_Home), all);

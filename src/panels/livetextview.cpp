@@ -1057,10 +1057,15 @@ void LiveTextView::keyPressEvent(QKeyEvent *event)
     const int to = cursorTarget(event->key(), place);
     if (to >= 0) {
         moveCursor(absolute(to), event->modifiers() & Qt::ShiftModifier);
-        if (event->key() == Qt::Key_End && control)
+        if (event->key() == Qt::Key_End && control) {
             followEnd();
-        else
+        } else {
+            // The reader went back to the start: the end is no longer followed, also when it
+            // was asked for a moment ago and not shown yet.
+            if (event->key() == Qt::Key_Home && control)
+                following = false;
             ensureCursorVisible();
+        }
         event->accept();
         return;
     }

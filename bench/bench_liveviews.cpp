@@ -709,7 +709,8 @@ void findTyped64m(benchmark::State &state)
         }
         QElapsedTimer first;
         first.start();
-        while (!bar->status().contains(QLatin1String(" of ")) && first.elapsed() < 20000)
+        // The whole string's first match selected in the view (earlier keys found shorter ones).
+        while (view->selectedText() != typed && first.elapsed() < 20000)
             QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
         const qint64 firstMatch = first.nsecsElapsed();
         while (bar->status().contains(QChar(0x2026)) && first.elapsed() < 60000)

@@ -45,24 +45,24 @@ private:
     int scanLine(const QString &text, int line, int lineEnd, qint64 shift);
     void finish();
 
-    bool expressionMode = false;
     QStringMatcher matcher;
-    int needleLength = 0;
     QRegularExpression regex;
     qint64 wantedFrom = 0;
-    bool forwardChoice = true;
     qint64 position = 0; // where the scan goes on
-    bool done = true;
+    qint64 firstStart = -1;
+    qint64 lastStart = -1;
+    qint64 lastBeforeStart = -1;
+    qint64 choiceStart = -1;
+    int needleLength = 0;
     int matches = 0;
     int before = 0; // matches starting before wantedFrom
-    qint64 firstStart = -1;
     int firstLength = 0;
-    qint64 lastStart = -1;
     int lastLength = 0;
-    qint64 lastBeforeStart = -1;
     int lastBeforeLength = 0;
-    qint64 choiceStart = -1;
     int choiceLen = 0;
     int choiceOrdinal = 0;
     int skipped = 0;
+    bool expressionMode = false;
+    bool forwardChoice = true;
+    bool done = true;
 };

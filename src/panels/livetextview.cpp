@@ -421,15 +421,26 @@ QFont LiveTextView::shownFont() const
 {
     if (!bytesMode)
         return font();
+    // Looked for once per font: every line laid out asks for it.
+    if (fixedKnown && fixedFor == font())
+        return fixedFont;
+    fixedKnown = true;
+    fixedFor = font();
+    fixedFont = fixedFontOf(font());
+    return fixedFont;
+}
+
+QFont LiveTextView::fixedFontOf(const QFont &base)
+{
     // The bytes line up in columns: a fixed font of the text's size.
     QFont fixed(QStringLiteral("monospace"));
     fixed.setStyleHint(QFont::TypeWriter);
     if (!QFontInfo(fixed).fixedPitch())
         fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (font().pixelSize() > 0)
-        fixed.setPixelSize(font().pixelSize());
+    if (base.pixelSize() > 0)
+        fixed.setPixelSize(base.pixelSize());
     else
-        fixed.setPointSizeF(font().pointSizeF());
+        fixed.setPointSizeF(base.pointSizeF());
     return fixed;
 }
 

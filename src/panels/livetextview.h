@@ -171,6 +171,10 @@ private:
     int topOffset(const QString &text) const;
     int visibleWidth() const;
     QFont shownFont() const;
+    static QFont fixedFontOf(const QFont &base);
+    mutable QFont fixedFor;
+    mutable QFont fixedFont;
+    mutable bool fixedKnown = false;
     // Positions counted since the index was made, so that they stay put when the front goes.
     qint64 absolute(int offset) const { return offset + index.characterShift(); }
     int relative(qint64 position, int size) const;

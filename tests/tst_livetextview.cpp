@@ -455,6 +455,57 @@ private slots:
         QCOMPARE(selectedFrom(bottomRight, Qt::Key_Home), all);
     }
 
+    // Following the end, a paint between two frames shows what the last frame knew, however
+    // much arrived since: its cost is the lines on show, never the lines that came in between.
+    void paintsTheLastFrameUntilTheNext_data()
+    {
+        QTest::addColumn<int>("notation");
+        QTest::addColumn<bool>("bytes");
+        QTest::newRow("text") << int(LiveTextView::PlainText) << false;
+        QTest::newRow("control names") << int(LiveTextView::ControlNames) << false;
+        QTest::newRow("bytes") << int(LiveTextView::ControlNames) << true;
+    }
+
+    void paintsTheLastFrameUntilTheNext()
+    {
+        QFETCH(int, notation);
+        QFETCH(bool, bytes);
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding("UTF-8");
+        LiveTextView view(model, LiveTextView::Notation(notation), nullptr);
+        view.resize(400, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.clearFocus();
+        QByteArray lines;
+        for (int i = 0; i < 100; ++i)
+            lines += "TOTAL " + QByteArray::number(i) + "\r\n";
+        emit wizard.dataRead(lines);
+        view.setShowBytes(bytes);
+        QVERIFY(settled());
+        QVERIFY(view.isFollowing());
+        // All but the last line, which is still open and grows in place.
+        const int line = view.fontMetrics().lineSpacing();
+        const QRect settledPart(0, 0, view.viewport()->width(),
+                                view.viewport()->height() - 3 * line);
+        const QImage lastFrame = view.viewport()->grab(settledPart).toImage();
+        const int linesShown = view.lineCount();
+
+        QByteArray more;
+        for (int i = 0; i < 20000; ++i)
+            more += "SALE " + QByteArray::number(i) + "\r\n";
+        emit wizard.dataRead(more);
+        QVERIFY(LiveTextView::pendingRenders() > 0);
+        QVERIFY(view.lineCount() > linesShown);
+        QCOMPARE(view.viewport()->grab(settledPart).toImage(), lastFrame);
+
+        // The next frame shows the newest.
+        QVERIFY(settled());
+        QVERIFY(view.viewport()->grab(settledPart).toImage() != lastFrame);
+        QVERIFY(view.isFollowing());
+    }
+
     // Long lines wrap at the view's width: a text of the view's own (a transaction as the
     // display shows it) between words only, with no line end added; every view keeps a
     // control's name and a highlighted marker on one row.

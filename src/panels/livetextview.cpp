@@ -292,7 +292,7 @@ void LiveTextView::showMatch(int start, int length)
         scrollToLine(int((byte + discardedBytes()) / BytesPerRow - firstRow()) + noteLines());
     } else {
         setSelection(start, start + length);
-        scrollToLine(index.lineAt(text, start) + noteLines());
+        scrollToOffset(text, start);
     }
     following = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     viewport()->update();
@@ -945,10 +945,30 @@ void LiveTextView::moveCursor(qint64 position, bool select)
 void LiveTextView::ensureCursorVisible()
 {
     const QString text = currentText();
-    const int line = cursor == NotePosition
-            ? 0
-            : index.lineAt(text, relative(cursor, text.size())) + noteLines();
-    scrollToLine(line);
+    if (cursor == NotePosition)
+        scrollToLine(0);
+    else
+        scrollToOffset(text, relative(cursor, text.size()));
+}
+
+void LiveTextView::scrollToOffset(const QString &text, int offset)
+{
+    const int line = index.lineAt(text, offset) + noteLines();
+    if (!rowMode()) {
+        scrollToLine(line);
+        return;
+    }
+    // A wrapped line may be taller than the view: the row that holds the place comes in.
+    const LineLayoutCache::Entry &entry = laidOut(text, line);
+    const int column = entry.shaped.columns.at(
+            qBound(0, offset - entry.shaped.start, int(entry.shaped.columns.size()) - 1));
+    const int row =
+            unitOfLine(line) + qMax(0, entry.layout->lineForTextPosition(column).lineNumber());
+    QScrollBar *bar = verticalScrollBar();
+    if (row < bar->value())
+        bar->setValue(row);
+    else if (row >= bar->value() + bar->pageStep())
+        bar->setValue(row - bar->pageStep() + 1);
 }
 
 bool LiveTextView::commandKey(QKeyEvent *event)

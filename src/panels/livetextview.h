@@ -191,6 +191,7 @@ private:
     void dragOn();
     void ensureCursorVisible();
     void scrollToLine(int line);
+    void scrollToOffset(const QString &text, int offset);
     QString shownText(const QString &text, qint64 from, qint64 to) const;
 
     WizardModel *model;

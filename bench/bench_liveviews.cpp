@@ -696,19 +696,18 @@ void findTyped64m(benchmark::State &state)
         const QString typed = QStringLiteral("*** VOID ***");
         std::vector<double> keys;
         BlockWatch watch;
-        for (const QChar c : typed) {
-            QElapsedTimer key;
-            key.start();
+        QElapsedTimer first; // since the last key was pressed
+        for (int i = 0; i < typed.size(); ++i) {
+            const QChar c = typed.at(i);
+            first.start();
             press(bar->editor(), c.unicode(), Qt::NoModifier, QString(c));
-            keys.push_back(milliseconds(key.nsecsElapsed()));
+            keys.push_back(milliseconds(first.nsecsElapsed()));
+            if (i + 1 == typed.size())
+                break;
             // The next key comes a little later, as a person types.
-            QElapsedTimer gap;
-            gap.start();
-            while (gap.elapsed() < 60)
+            while (first.elapsed() < 60)
                 QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
         }
-        QElapsedTimer first;
-        first.start();
         // The whole string's first match selected in the view (earlier keys found shorter ones).
         while (view->selectedText() != typed && first.elapsed() < 20000)
             QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);

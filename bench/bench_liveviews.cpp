@@ -531,15 +531,15 @@ void capCrossing(benchmark::State &state)
     }
 }
 
-// Until the find bar has counted every match: it may wait for typing to pause and read the text
-// in slices.
-void waitCounted(FindBar *bar)
+// Until the find bar has counted every match of a new search (its status no longer `before`): it
+// may wait for typing to pause and read the text in slices.
+void waitCounted(FindBar *bar, const QString &before = QString())
 {
     QElapsedTimer clock;
     clock.start();
-    const auto counting = [bar] {
+    const auto counting = [bar, before] {
         const QString status = bar->status();
-        return status.isEmpty() || status.contains(QChar(0x2026));
+        return status.isEmpty() || status == before || status.contains(QChar(0x2026));
     };
     while (counting() && clock.elapsed() < 60000)
         QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
@@ -569,7 +569,7 @@ void find64m(benchmark::State &state)
         bar->expressionButton()->setChecked(true);
         clock.restart();
         bar->editor()->setText(QStringLiteral("TOTAL\\s+\\d+"));
-        waitCounted(bar);
+        waitCounted(bar, counted);
         const qint64 expression = clock.nsecsElapsed();
         state.SetIterationTime(double(plain) / 1e9);
         state.counters["string_ms"] = milliseconds(plain);

@@ -23,6 +23,15 @@
 //   cap_crossing           the arrival that crosses the 64 MiB cap (and drops the oldest data)
 //   find_64m               Ctrl+F in the raw panel at 64 MB: a string typed, and a regular
 //                          expression, each counted over the whole text and the first shown
+// and what people wait for, each with its target printed beside it:
+//   dump_follow/<view>     8 MB to 60 MB at full speed while a view follows the end: on the
+//                          retrieve page, on the data definition page after Show Bytes and back,
+//                          and in the bytes: the longest block (target 50 ms) and MB/s (150)
+//   find_typed_64m         "*** VOID ***" typed one key at a time in the raw panel's find bar:
+//                          the longest a key blocks (30 ms) and the first match after the last
+//                          key (100 ms)
+//   show_bytes_64m         Show Bytes opened in the raw panel (30 ms) and Ctrl+End there
+//   page_change_key/64M    Return on the retrieve page and Alt+Left back, each until quiet (20 ms)
 //   memory_1k_64m          resident memory per byte at 64 MB in 1 KB arrivals, every page
 //                          visited; and the peak while streaming 32 MB past the cap, against
 //                          the memory at the cap
@@ -55,6 +64,7 @@
 #endif
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
@@ -521,6 +531,21 @@ void capCrossing(benchmark::State &state)
     }
 }
 
+// Until the find bar has counted every match of a new search (its status no longer `before`): it
+// may wait for typing to pause and read the text in slices.
+void waitCounted(FindBar *bar, const QString &before = QString())
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto counting = [bar, before] {
+        const QString status = bar->status();
+        return status.isEmpty() || status == before || status.contains(QChar(0x2026));
+    };
+    while (counting() && clock.elapsed() < 60000)
+        QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+    settle();
+}
+
 void find64m(benchmark::State &state)
 {
     Session session(WizardFlow::DataDefinition, readmeRule());
@@ -538,13 +563,13 @@ void find64m(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         bar->editor()->setText(QStringLiteral("*** VOID ***"));
-        settle();
+        waitCounted(bar);
         const qint64 plain = clock.nsecsElapsed();
         const QString counted = bar->status();
         bar->expressionButton()->setChecked(true);
         clock.restart();
         bar->editor()->setText(QStringLiteral("TOTAL\\s+\\d+"));
-        settle();
+        waitCounted(bar, counted);
         const qint64 expression = clock.nsecsElapsed();
         state.SetIterationTime(double(plain) / 1e9);
         state.counters["string_ms"] = milliseconds(plain);
@@ -552,6 +577,231 @@ void find64m(benchmark::State &state)
         if (!counted.contains(QLatin1String(" of ")))
             state.SkipWithError("nothing found");
     }
+}
+#endif
+
+#if !TARNWICK_BENCH_REFERENCE
+// The longest the event loop goes without turning while `work` runs, by a zero timer.
+struct BlockWatch
+{
+    BlockWatch()
+    {
+        clock.start();
+        last = clock.nsecsElapsed();
+        QObject::connect(&heartbeat, &QTimer::timeout, [this] { turn(); });
+        heartbeat.start(0);
+    }
+    // Runs the loop, still watched, until no view has a rendering scheduled; then stops: the
+    // watch's own timer would keep settle() from ever finding the loop quiet.
+    void drain()
+    {
+        for (int idle = 0; idle < 20;) {
+            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+            idle = pendingRenders() > 0 ? 0 : idle + 1;
+        }
+        turn();
+        heartbeat.stop();
+    }
+    void turn()
+    {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    QElapsedTimer clock;
+    QTimer heartbeat;
+    qint64 last = 0;
+    qint64 longest = 0;
+};
+
+void target(benchmark::State &state, const char *name, double value)
+{
+    state.counters[std::string("target_") + name] = value;
+}
+
+LiveTextView *viewOn(Session &session, bool rawPanel)
+{
+    QWidget *page = session.wizard->currentPage();
+    if (rawPanel) {
+        auto *raw = page->findChild<RawDataPanel *>();
+        return raw ? raw->findChild<LiveTextView *>() : nullptr;
+    }
+    return page->findChild<LiveTextView *>();
+}
+
+// 8 MB received, then 52 MB more in 1 MB reads at full speed, while a view follows the end.
+void dumpFollowing(benchmark::State &state)
+{
+    const int kind = int(state.range(0)); // 0 retrieve page, 1 after Show Bytes, 2 in the bytes
+    for (auto _ : state) {
+        Session session(kind == 0 ? WizardFlow::RetrieveData : WizardFlow::DataDefinition,
+                        readmeRule());
+        session.fillTo(8 * MB);
+        LiveTextView *view = viewOn(session, kind != 0);
+        if (!view) {
+            state.SkipWithError("no view");
+            return;
+        }
+        if (kind > 0) {
+            view->setShowBytes(true);
+            settle();
+            if (kind == 1)
+                view->setShowBytes(false);
+            settle();
+        }
+        view->followEnd();
+        const qint64 before = session.received;
+        BlockWatch watch;
+        while (session.received < 60 * MB) {
+            session.arrive(MB);
+            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+        }
+        watch.drain();
+        const qint64 spent = watch.clock.nsecsElapsed();
+        state.SetIterationTime(double(spent) / 1e9);
+        state.counters["longest_ms"] = milliseconds(watch.longest);
+        state.counters["MB_per_s"] =
+                double(session.received - before) / double(MB) / (double(spent) / 1e9);
+        target(state, "longest_ms", 50);
+        target(state, "MB_per_s", 150);
+        if (!view->isFollowing())
+            state.SkipWithError("the view stopped following the end");
+    }
+}
+
+// Sends a key to a widget as the keyboard does, through the application.
+void press(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           const QString &text = QString())
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &up);
+}
+
+void findTyped64m(benchmark::State &state)
+{
+    Session session(WizardFlow::DataDefinition, readmeRule());
+    session.fillTo(64 * MB);
+    LiveTextView *view = viewOn(session, true);
+    if (!view) {
+        state.SkipWithError("no raw panel");
+        return;
+    }
+    FindBar *bar = view->findBar();
+    for (auto _ : state) {
+        bar->open();
+        bar->editor()->clear();
+        settle();
+        const QString typed = QStringLiteral("*** VOID ***");
+        std::vector<double> keys;
+        BlockWatch watch;
+        QElapsedTimer first; // since the last key was pressed
+        for (int i = 0; i < typed.size(); ++i) {
+            const QChar c = typed.at(i);
+            first.start();
+            press(bar->editor(), c.unicode(), Qt::NoModifier, QString(c));
+            keys.push_back(milliseconds(first.nsecsElapsed()));
+            if (i + 1 == typed.size())
+                break;
+            // The next key comes a little later, as a person types.
+            while (first.elapsed() < 60)
+                QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+        }
+        // The whole string's first match selected in the view (earlier keys found shorter ones).
+        while (view->selectedText() != typed && first.elapsed() < 20000)
+            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+        const qint64 firstMatch = first.nsecsElapsed();
+        while (bar->status().contains(QChar(0x2026)) && first.elapsed() < 60000)
+            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+        watch.drain();
+        const qint64 counted = first.nsecsElapsed();
+        state.SetIterationTime(double(firstMatch) / 1e9);
+        state.counters["longest_key_ms"] = *std::max_element(keys.begin(), keys.end());
+        state.counters["longest_block_ms"] = milliseconds(watch.longest);
+        state.counters["first_match_ms"] = milliseconds(firstMatch);
+        state.counters["all_counted_ms"] = milliseconds(counted);
+        target(state, "longest_block_ms", 30);
+        target(state, "first_match_ms", 100);
+        if (!bar->status().contains(QLatin1String(" of ")))
+            state.SkipWithError("nothing found");
+    }
+}
+
+void showBytes64m(benchmark::State &state)
+{
+    Session session(WizardFlow::DataDefinition, readmeRule());
+    session.fillTo(64 * MB);
+    LiveTextView *view = viewOn(session, true);
+    if (!view) {
+        state.SkipWithError("no raw panel");
+        return;
+    }
+    for (auto _ : state) {
+        view->setShowBytes(false);
+        settle();
+        // From the top, so that Ctrl+End has somewhere to go.
+        press(view, Qt::Key_Home, Qt::ControlModifier);
+        settle();
+        QElapsedTimer clock;
+        clock.start();
+        view->setShowBytes(true);
+        settle();
+        const qint64 opening = clock.nsecsElapsed();
+        press(view, Qt::Key_Home);
+        settle();
+        clock.restart();
+        press(view, Qt::Key_End, Qt::ControlModifier);
+        settle();
+        const qint64 toEnd = clock.nsecsElapsed();
+        state.SetIterationTime(double(opening) / 1e9);
+        state.counters["open_ms"] = milliseconds(opening);
+        state.counters["ctrl_end_ms"] = milliseconds(toEnd);
+        target(state, "open_ms", 30);
+        view->setShowBytes(false);
+        settle();
+    }
+}
+
+// Return on the retrieve page (Next) and the Previous key back, each until quiet.
+void pageChangeByKey(benchmark::State &state)
+{
+    Session session(WizardFlow::DataDefinition, readmeRule());
+    session.fillTo(64 * MB);
+    session.press(WizardButtonBar::Previous);
+    settle();
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int i = 0; i < 6; ++i) {
+            const bool forward = i % 2 == 0;
+            QElapsedTimer clock;
+            clock.start();
+            if (forward) {
+                press(session.wizard, Qt::Key_Return);
+            } else {
+                const QKeySequence back = WizardButtonBar::key(WizardButtonBar::Previous);
+                QWidget *focus =
+                        QApplication::focusWidget() ? QApplication::focusWidget() : session.wizard;
+                press(focus, back[0] & ~Qt::KeyboardModifierMask,
+                      Qt::KeyboardModifiers(back[0] & Qt::KeyboardModifierMask));
+            }
+            const WizardFlow::Page wanted =
+                    forward ? WizardFlow::DataDefinition : WizardFlow::RetrieveData;
+            while (session.wizard->pageFlow()->pageHistory().last() != wanted
+                   && clock.elapsed() < 5000)
+                QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+            settle();
+            const qint64 spent = clock.nsecsElapsed();
+            if (session.wizard->pageFlow()->pageHistory().last() != wanted) {
+                state.SkipWithError("the key did not change the page");
+                return;
+            }
+            times.push_back(milliseconds(spent));
+            state.SetIterationTime(double(spent) / 1e9);
+        }
+    }
+    percentiles(state, times);
+    target(state, "median_ms", 20);
 }
 #endif
 
@@ -708,6 +958,27 @@ void registerAll()
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("find_64m", find64m)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    const char *const followed[] = { "dump_follow/retrieve", "dump_follow/after_show_bytes",
+                                     "dump_follow/bytes" };
+    for (int kind = 0; kind < 3; ++kind) {
+        benchmark::RegisterBenchmark(followed[kind], dumpFollowing)
+                ->Arg(kind)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("find_typed_64m", findTyped64m)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("show_bytes_64m", showBytes64m)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("page_change_key/64M", pageChangeByKey)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

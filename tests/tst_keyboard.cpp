@@ -271,9 +271,9 @@ private slots:
         QSignalSpy spy(&shown.wizard, signalOf(button));
         press(key);
         if (shownHere) {
-            QTRY_COMPARE(spy.count(), 1);
+            QCOMPARE(spy.count(), 1); // at once, not after a click is shown
         } else {
-            QTest::qWait(150); // a button's key clicks it after a short press
+            QTest::qWait(150);
             QCOMPARE(spy.count(), 0);
         }
     }
@@ -323,7 +323,7 @@ private slots:
         QSignalSpy spy(&shown.wizard, signalOf(forward));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.count(), 1); // at once, not after a click is shown
     }
 
     // Without a transaction Yes is off, and so are its keys.

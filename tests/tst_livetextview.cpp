@@ -20,6 +20,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 bool settled()
@@ -33,7 +35,7 @@ bool settled()
 }
 
 // Text in short and long lines with every kind of line end, cut anywhere.
-QByteArray randomText(QRandomGenerator &random, int size)
+QByteArray randomText(QRandomGenerator &random, int size, int longestRun = 9000)
 {
     static const QByteArray pieces[] = { "TOTAL 3.50", "\r\n",       "\n",       "\r",
                                          "\x1b@",      "\t",         "  ",       "Grüße",
@@ -41,7 +43,7 @@ QByteArray randomText(QRandomGenerator &random, int size)
     QByteArray bytes;
     while (bytes.size() < size) {
         if (random.bounded(40) == 0)
-            bytes += QByteArray(1 + random.bounded(9000), 'x');
+            bytes += QByteArray(1 + random.bounded(longestRun), 'x');
         else
             bytes += pieces[random.bounded(int(std::size(pieces)))];
     }
@@ -67,7 +69,7 @@ QStringList shownLines(const LiveTextView &view)
     return lines;
 }
 
-// The lines of the text from its first character on, as lineEnd() cuts them.
+// The lines of the text from its first character on, as the view cuts them.
 QStringList linesOf(const QString &text, int notation, QVector<bool> *ended = nullptr)
 {
     const bool names = notation == LiveTextView::ControlNames;
@@ -75,7 +77,9 @@ QStringList linesOf(const QString &text, int notation, QVector<bool> *ended = nu
     QStringList lines;
     int from = 0;
     for (;;) {
-        const int end = lineEnd(text, from, !display);
+        // A text of the view's own wraps long lines: only its line feeds end lines.
+        const int feed = text.indexOf(QLatin1Char('\n'), from);
+        const int end = display ? (feed < 0 ? -1 : feed + 1) : lineEnd(text, from, true);
         QString line = text.mid(from, (end < 0 ? text.size() : end) - from);
         if (display) {
             if (line.endsWith(QLatin1Char('\n'))) {
@@ -289,7 +293,9 @@ private slots:
 
         QRandomGenerator random(11);
         for (int round = 0; round < 6; ++round) {
-            const QByteArray bytes = randomText(random, round % 2 ? 300 : 150000);
+            // Both within what the view wraps between words (largeOwnTextIsCutIntoLines has the
+            // rest).
+            const QByteArray bytes = randomText(random, round % 2 ? 300 : 40000, 1500);
             const QString text = QString::fromUtf8(bytes.constData(), bytes.size());
             view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
             view.setText(text);
@@ -343,6 +349,290 @@ private slots:
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, bottom);
         QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY2(view.selectedText().size() < 100, qPrintable(view.selectedText()));
+    }
+
+    // Texts a little longer than the view, in every view: the first character is reached by the
+    // scroll bar, the wheel and Ctrl+Home, the last by Ctrl+End.
+    void reachesBothEnds_data()
+    {
+        QTest::addColumn<int>("notation");
+        QTest::addColumn<bool>("ownText");
+        QTest::addColumn<QString>("text");
+        const QString words = QStringLiteral("Item 18 NT$300 ").repeated(40); // 600 characters
+        QString shortLines;
+        for (int i = 0; i < 5; ++i)
+            shortLines += QStringLiteral("line %1\n").arg(i);
+        QString overAPage;
+        for (int i = 0; i < 9; ++i)
+            overAPage += QStringLiteral("TOTAL %1\n").arg(i);
+        const struct
+        {
+            const char *name;
+            QString text;
+        } shapes[] = {
+            { "long first line, short ones", words.left(240) + QLatin1Char('\n') + shortLines },
+            { "just over a page", overAPage },
+            { "long line, no line end", words },
+            { "480 characters, no line end", words.left(480) },
+        };
+        const struct
+        {
+            const char *name;
+            int notation;
+            bool ownText;
+        } views[] = {
+            { "raw retrieve view", LiveTextView::PlainText, false },
+            { "raw panel", LiveTextView::ControlNames, false },
+            { "own text", LiveTextView::DisplayText, true },
+        };
+        for (const auto &view : views) {
+            for (const auto &shape : shapes) {
+                QTest::addRow("%s: %s", view.name, shape.name)
+                        << view.notation << view.ownText << shape.text;
+            }
+        }
+    }
+
+    void reachesBothEnds()
+    {
+        QFETCH(int, notation);
+        QFETCH(bool, ownText);
+        QFETCH(QString, text);
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding("UTF-8");
+        std::unique_ptr<LiveTextView> made;
+        if (ownText)
+            made = std::make_unique<LiveTextView>(LiveTextView::Notation(notation), nullptr);
+        else
+            made = std::make_unique<LiveTextView>(model->core(), LiveTextView::Notation(notation),
+                                                  nullptr);
+        LiveTextView &view = *made;
+        view.resize(260, 150);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (ownText)
+            view.setText(text);
+        else
+            emit wizard.dataRead(text.toUtf8());
+        QVERIFY(settled());
+        view.selectAll();
+        const QString all = view.selectedText();
+        QScrollBar *bar = view.verticalScrollBar();
+        const QPoint topLeft(LiveTextView::TextMargin + 1, LiveTextView::TextMargin + 3);
+        const QPoint bottomRight(view.viewport()->width() - 3, view.viewport()->height() - 3);
+        // From the place clicked to the other end of the text, selected with the keys.
+        const auto selectedFrom = [&view](const QPoint &point, Qt::Key toEnd) {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+            QTest::keyClick(&view, toEnd, Qt::ControlModifier | Qt::ShiftModifier);
+            return view.selectedText();
+        };
+        const auto toTheEnd = [&] {
+            QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+            QVERIFY(settled());
+        };
+
+        toTheEnd();
+        QVERIFY2(bar->maximum() > 0, "the text does not fit: there is somewhere to scroll");
+        QCOMPARE(selectedFrom(bottomRight, Qt::Key_Home), all);
+
+        toTheEnd();
+        bar->setValue(bar->minimum());
+        QCOMPARE(selectedFrom(topLeft, Qt::Key_End), all);
+
+        toTheEnd();
+        for (int turn = 0; turn < 40 && bar->value() > bar->minimum(); ++turn) {
+            QWheelEvent wheel(QPointF(topLeft), view.viewport()->mapToGlobal(topLeft), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(view.viewport(), &wheel);
+        }
+        QCOMPARE(selectedFrom(topLeft, Qt::Key_End), all);
+
+        // Also right after Ctrl+End, before the view has shown the end.
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+        QVERIFY(settled());
+        QCOMPARE(selectedFrom(topLeft, Qt::Key_End), all);
+        toTheEnd();
+        QCOMPARE(selectedFrom(bottomRight, Qt::Key_Home), all);
+    }
+
+    // Following the end, a paint between two frames shows what the last frame knew, however
+    // much arrived since: its cost is the lines on show, never the lines that came in between.
+    void paintsTheLastFrameUntilTheNext_data()
+    {
+        QTest::addColumn<int>("notation");
+        QTest::addColumn<bool>("bytes");
+        QTest::newRow("text") << int(LiveTextView::PlainText) << false;
+        QTest::newRow("control names") << int(LiveTextView::ControlNames) << false;
+        QTest::newRow("bytes") << int(LiveTextView::ControlNames) << true;
+    }
+
+    void paintsTheLastFrameUntilTheNext()
+    {
+        QFETCH(int, notation);
+        QFETCH(bool, bytes);
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding("UTF-8");
+        LiveTextView view(model->core(), LiveTextView::Notation(notation), nullptr);
+        view.resize(400, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.clearFocus();
+        QByteArray lines;
+        for (int i = 0; i < 100; ++i)
+            lines += "TOTAL " + QByteArray::number(i) + "\r\n";
+        emit wizard.dataRead(lines);
+        view.setShowBytes(bytes);
+        QVERIFY(settled());
+        QVERIFY(view.isFollowing());
+        // All but the last line, which is still open and grows in place.
+        const int line = view.fontMetrics().lineSpacing();
+        const QRect settledPart(0, 0, view.viewport()->width(),
+                                view.viewport()->height() - 3 * line);
+        const QImage lastFrame = view.viewport()->grab(settledPart).toImage();
+        const int linesShown = view.lineCount();
+
+        QByteArray more;
+        for (int i = 0; i < 20000; ++i)
+            more += "SALE " + QByteArray::number(i) + "\r\n";
+        emit wizard.dataRead(more);
+        QVERIFY(LiveTextView::pendingRenders() > 0);
+        QVERIFY(view.lineCount() > linesShown);
+        QCOMPARE(view.viewport()->grab(settledPart).toImage(), lastFrame);
+
+        // The next frame shows the newest.
+        QVERIFY(settled());
+        QVERIFY(view.viewport()->grab(settledPart).toImage() != lastFrame);
+        QVERIFY(view.isFollowing());
+    }
+
+    // Long lines wrap at the view's width: a text of the view's own (a transaction as the
+    // display shows it) between words only, with no line end added; every view keeps a
+    // control's name and a highlighted marker on one row.
+    // A transaction of a receipt's size wraps between words; a huge one (a Start that nothing
+    // closes, a stream without line ends) is cut into lines of MaxLineLength as the raw views
+    // are, so that only what is on show is laid out.
+    void largeOwnTextIsCutIntoLines_data()
+    {
+        QTest::addColumn<int>("lineLength");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("receipt") << 40 << 30 << false;
+        QTest::newRow("a line longer than a wrap may be") << 5000 << 1 << true;
+        QTest::newRow("more text than a wrap may hold") << 300 << 1000 << true;
+    }
+
+    void largeOwnTextIsCutIntoLines()
+    {
+        QFETCH(int, lineLength);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        QString line;
+        while (line.size() < lineLength)
+            line += QStringLiteral("word ");
+        line.truncate(lineLength);
+        QStringList all;
+        for (int i = 0; i < lines; ++i)
+            all << line;
+        LiveTextView view(LiveTextView::DisplayText, nullptr);
+        view.resize(400, 200);
+        view.show();
+        view.setText(all.join(QLatin1Char('\n')));
+        if (cut) {
+            QVERIFY(view.lineCount() > lines);
+            QVERIFY(view.lineText(0).size() <= MaxLineLength);
+            // The cut adds no line end to what is copied.
+            view.setFocus();
+            QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), all.join(QLatin1Char('\n')));
+        } else {
+            QCOMPARE(view.lineCount(), lines);
+            QVERIFY(view.lineRows(0).size() >= 1);
+        }
+    }
+
+    void wrapKeepsWordsNamesAndMarkersWhole_data()
+    {
+        QTest::addColumn<int>("notation");
+        QTest::addColumn<bool>("ownText");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("marker");
+        const QString receipt =
+                QStringLiteral("Item 18 NT$300 TOTAL 1,250.00 \x1b@SALE Qty 12 ").repeated(16);
+        const QString packed = QStringLiteral("\x1b@MARKER1\x1dV\x03NT$300").repeated(30);
+        QTest::newRow("own text, words")
+                << int(LiveTextView::DisplayText) << true << receipt << QString();
+        QTest::newRow("own text, no spaces")
+                << int(LiveTextView::DisplayText) << true << packed << QStringLiteral("MARKER1");
+        QTest::newRow("raw panel, no spaces")
+                << int(LiveTextView::ControlNames) << false << packed << QStringLiteral("MARKER1");
+        QTest::newRow("raw retrieve view, no spaces")
+                << int(LiveTextView::PlainText) << false << packed << QString();
+    }
+
+    void wrapKeepsWordsNamesAndMarkersWhole()
+    {
+        QFETCH(int, notation);
+        QFETCH(bool, ownText);
+        QFETCH(QString, text);
+        QFETCH(QString, marker);
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding("UTF-8");
+        std::unique_ptr<LiveTextView> made;
+        if (ownText)
+            made = std::make_unique<LiveTextView>(LiveTextView::Notation(notation), nullptr);
+        else
+            made = std::make_unique<LiveTextView>(model->core(), LiveTextView::Notation(notation),
+                                                  nullptr);
+        LiveTextView &view = *made;
+        if (!marker.isEmpty()) {
+            // Every occurrence of the marker, as the panels highlight it.
+            view.setHighlightSource([model, ownText, text, marker] {
+                const QString shown = ownText ? text : model->decodedData();
+                QVector<LiveTextView::Range> ranges;
+                for (int at = shown.indexOf(marker); at >= 0; at = shown.indexOf(marker, at + 1))
+                    ranges.append({ at, int(marker.size()) });
+                return ranges;
+            });
+        }
+        view.resize(333, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (ownText)
+            view.setText(text);
+        else
+            emit wizard.dataRead(text.toUtf8());
+        QVERIFY(settled());
+        if (ownText && !text.contains(QLatin1Char('\n')))
+            QCOMPARE(view.lineCount(), 1); // no line end the display does not have
+        const bool words = text.contains(QLatin1Char(' '));
+        int rows = 0;
+        for (int line = 0; line < view.lineCount(); ++line) {
+            const QStringList shown = view.lineRows(line);
+            QCOMPARE(shown.join(QString()), view.lineText(line));
+            rows += shown.size();
+            for (int row = 0; row < shown.size(); ++row) {
+                const QString &piece = shown.at(row);
+                // Names whole: as many begin as end on each row.
+                QCOMPARE(piece.count(QLatin1Char('<')), piece.count(QLatin1Char('>')));
+                if (words && row + 1 < shown.size())
+                    QVERIFY2(piece.endsWith(QLatin1Char(' ')), qPrintable(piece));
+                if (!marker.isEmpty()) {
+                    // The marker never runs from one row into the next.
+                    for (int cut = 1; cut < marker.size(); ++cut) {
+                        QVERIFY2(!(piece.endsWith(marker.left(cut)) && row + 1 < shown.size()
+                                   && shown.at(row + 1).startsWith(marker.mid(cut))),
+                                 qPrintable(piece));
+                    }
+                }
+            }
+        }
+        QVERIFY2(rows > view.lineCount(), "long lines wrap");
     }
 
     // The bytes view: offset (counted since the device was attached), hex and ASCII of 16 bytes
@@ -443,6 +733,59 @@ private slots:
         QCOMPARE(column, expected);
     }
 
+    // A long search never holds the window: the text is read a slice at a time, the first
+    // match shown while the count still grows; an expression runs line by line with the
+    // markers' matching limit, says how many lines hit it, and cannot lift it.
+    void findReadsInSlicesWithinLimits()
+    {
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        model->setEncoding("UTF-8");
+        LiveTextView view(model->core(), LiveTextView::ControlNames, nullptr);
+        view.resize(500, 220);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QByteArray bytes;
+        for (int i = 0; i < 200000; ++i)
+            bytes +=
+                    (i % 5000 == 2500 ? "*** VOID *** " : "line ") + QByteArray::number(i) + "\r\n";
+        for (int i = 0; i < 12; ++i)
+            bytes += QByteArray(30, 'a') + "c\r\n";
+        emit wizard.dataRead(bytes);
+        QVERIFY(settled());
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+        FindBar *bar = view.findBar();
+        QLineEdit *edit = bar->editor();
+        QTRY_VERIFY(edit->hasFocus());
+        bar->expressionButton()->click();
+        QTest::keyClicks(edit, QStringLiteral("VOID \\*+ \\d+"));
+        // Turn by turn of the event loop, to see the first slice's result.
+        QElapsedTimer waited;
+        waited.start();
+        while (!bar->status().contains(QLatin1String(" of ")) && waited.elapsed() < 20000)
+            QCoreApplication::processEvents();
+        const QRegularExpression growing(QStringLiteral("^1 of \u2265 (\\d+)\u2026$"));
+        const QRegularExpressionMatch counted = growing.match(bar->status());
+        QVERIFY2(counted.hasMatch(), qPrintable(bar->status()));
+        QVERIFY(counted.captured(1).toInt() < 40);
+        QCOMPARE(view.selectedText(), QStringLiteral("VOID *** 2500"));
+        QVERIFY(bar->isSearching());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isSearching(), 60000);
+        QCOMPARE(bar->status(), QStringLiteral("1 of 40"));
+
+        edit->setText(QStringLiteral("VOID|(a+)+b"));
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isSearching(), 60000);
+        QCOMPARE(
+                bar->status(),
+                QStringLiteral("1 of 40 (matching limit hit on 12 lines; the count may be short)"));
+
+        edit->setText(QStringLiteral("(*LIMIT_MATCH=10000000)VOID|(a+)+b"));
+        QTRY_VERIFY(!bar->isSearching());
+        QVERIFY2(bar->status().startsWith(QLatin1String("Not an expression")),
+                 qPrintable(bar->status()));
+    }
+
     // Ctrl+F opens the find bar: a string in the notation, with and without case, a regular
     // expression, next and previous around the end, the count; the match selected and in view.
     void findsOverTheWholeText()
@@ -475,37 +818,47 @@ private slots:
         };
 
         QTest::keyClicks(edit, QStringLiteral("line 2999"));
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("1 of 1"));
         QCOMPARE(view.selectedText(), QStringLiteral("line 2999"));
         QVERIFY(inView(QStringLiteral("line 2999")));
 
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("<ESC>@"));
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("1 of 3"));
         QVERIFY(inView(QStringLiteral("<ESC>@Line 500")));
         QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("2 of 3"));
         QVERIFY(inView(QStringLiteral("<ESC>@Line 1500")));
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("1 of 3"));
         QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("3 of 3"));
         QVERIFY(inView(QStringLiteral("<ESC>@Line 2500")));
         QCOMPARE(view.selectedText(), QStringLiteral("<ESC>@"));
 
         edit->setText(QStringLiteral("LINE 25"));
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("1 of 111"));
         bar->caseButton()->click();
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("No matches"));
         bar->caseButton()->click();
         bar->expressionButton()->click();
         edit->setText(QStringLiteral("^line 29\\d\\d<CR>"));
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("No matches"));
         edit->setText(QStringLiteral("line 29\\d\\d<CR>"));
+        QTRY_VERIFY(!bar->isSearching());
         QCOMPARE(bar->status(), QStringLiteral("1 of 100"));
         QCOMPARE(view.selectedText(), QStringLiteral("line 2900<CR>"));
         edit->setText(QStringLiteral("(line"));
+        QTRY_VERIFY(!bar->isSearching());
         QVERIFY(bar->status().startsWith(QLatin1String("Not an expression")));
 
         QTest::keyClick(edit, Qt::Key_Escape);

@@ -767,6 +767,7 @@ private slots:
         auto *bar = panel.findChild<FindBar *>();
         QVERIFY(bar && bar->isVisible());
         QTest::keyClicks(bar->editor(), QStringLiteral("<ESC>"));
+        QTRY_VERIFY(!bar->isSearching()); // typing is taken after a pause
         QCOMPARE(bar->status(), QStringLiteral("1 of 1"));
         QCOMPARE(view->selectedText(), QStringLiteral("<ESC>"));
     }

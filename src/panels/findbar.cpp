@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QShortcut>
-#include <QStringMatcher>
 #include <QToolButton>
 
 FindBar *FindBar::attach(QAbstractScrollArea *view, const Target &target)
@@ -17,75 +16,90 @@ FindBar *FindBar::attach(QAbstractScrollArea *view, const Target &target)
     return new FindBar(view, target);
 }
 
+namespace {
+
+QToolButton *toolButton(QWidget *parent, const QString &text, const QString &tip,
+                        const QString &name)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAccessibleName(name);
+    return button;
+}
+
+} // namespace
+
 FindBar::FindBar(QAbstractScrollArea *view, const Target &target)
     : QWidget(view), view(view), target(target)
 {
     setObjectName(QStringLiteral("FindBar"));
     setAutoFillBackground(true);
+    buildWidgets();
+    // Typing waits for a pause; the search then runs a slice per turn of the event loop.
+    typingPause.setSingleShot(true);
+    typingPause.setInterval(TypingPauseMilliseconds);
+    connect(&typingPause, &QTimer::timeout, this, &FindBar::searchTyped);
+    slices.setSingleShot(true);
+    connect(&slices, &QTimer::timeout, this, &FindBar::runSlice);
+    connect(edit, &QLineEdit::textChanged, this, [this] { typingPause.start(); });
+    connect(edit, &QLineEdit::returnPressed, this, &FindBar::findNext);
+    connect(matchCase, &QToolButton::toggled, this, [this] { typingPause.start(); });
+    connect(expression, &QToolButton::toggled, this, [this] { typingPause.start(); });
+    addShortcuts();
+    view->installEventFilter(this);
+    edit->installEventFilter(this);
+    hide();
+}
+
+void FindBar::buildWidgets()
+{
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     edit = new QLineEdit(this);
     edit->setPlaceholderText(tr("Find"));
     edit->setAccessibleName(tr("Find"));
-    matchCase = new QToolButton(this);
-    matchCase->setText(QStringLiteral("Aa"));
+    matchCase = toolButton(this, QStringLiteral("Aa"), tr("Match case"), tr("Match case"));
     matchCase->setCheckable(true);
-    matchCase->setToolTip(tr("Match case"));
-    matchCase->setAccessibleName(tr("Match case"));
-    expression = new QToolButton(this);
-    expression->setText(QStringLiteral(".*"));
+    expression = toolButton(this, QStringLiteral(".*"), tr("Regular expression"),
+                            tr("Regular expression"));
     expression->setCheckable(true);
-    expression->setToolTip(tr("Regular expression"));
-    expression->setAccessibleName(tr("Regular expression"));
-    auto *previous = new QToolButton(this);
+    auto *previous =
+            toolButton(this, QString(), tr("Previous match (Shift+Enter)"), tr("Previous match"));
     previous->setArrowType(Qt::UpArrow);
-    previous->setToolTip(tr("Previous match (Shift+Enter)"));
-    previous->setAccessibleName(tr("Previous match"));
-    auto *next = new QToolButton(this);
+    auto *next = toolButton(this, QString(), tr("Next match (Enter)"), tr("Next match"));
     next->setArrowType(Qt::DownArrow);
-    next->setToolTip(tr("Next match (Enter)"));
-    next->setAccessibleName(tr("Next match"));
     count = new QLabel(this);
-    auto *close = new QToolButton(this);
-    close->setText(QStringLiteral("✕"));
-    close->setToolTip(tr("Close (Escape)"));
-    close->setAccessibleName(tr("Close the find bar"));
-    layout->addWidget(edit, 1);
-    layout->addWidget(matchCase);
-    layout->addWidget(expression);
-    layout->addWidget(previous);
-    layout->addWidget(next);
-    layout->addWidget(count);
-    layout->addWidget(close);
-
-    connect(edit, &QLineEdit::textChanged, this, [this] {
-        current = -1;
-        find(true, false);
-    });
-    connect(edit, &QLineEdit::returnPressed, this, &FindBar::findNext);
-    connect(matchCase, &QToolButton::toggled, this, [this] { find(true, false); });
-    connect(expression, &QToolButton::toggled, this, [this] { find(true, false); });
+    auto *close =
+            toolButton(this, QStringLiteral("✕"), tr("Close (Escape)"), tr("Close the find bar"));
+    for (QWidget *widget : { static_cast<QWidget *>(edit), static_cast<QWidget *>(matchCase),
+                             static_cast<QWidget *>(expression), static_cast<QWidget *>(previous),
+                             static_cast<QWidget *>(next), static_cast<QWidget *>(count),
+                             static_cast<QWidget *>(close) })
+        layout->addWidget(widget, widget == edit ? 1 : 0);
     connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(next, &QToolButton::clicked, this, &FindBar::findNext);
     connect(close, &QToolButton::clicked, this, [this] {
         hide();
         this->view->setFocus();
     });
+}
 
-    auto *shortcut = new QShortcut(QKeySequence::Find, view);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, &FindBar::open);
-    auto *again = new QShortcut(QKeySequence::FindNext, view);
-    again->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(again, &QShortcut::activated, this, &FindBar::findNext);
-    auto *back = new QShortcut(QKeySequence::FindPrevious, view);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, &FindBar::findPrevious);
-
-    view->installEventFilter(this);
-    edit->installEventFilter(this);
-    hide();
+void FindBar::addShortcuts()
+{
+    const struct
+    {
+        QKeySequence::StandardKey key;
+        void (FindBar::*action)();
+    } keys[] = { { QKeySequence::Find, &FindBar::open },
+                 { QKeySequence::FindNext, &FindBar::findNext },
+                 { QKeySequence::FindPrevious, &FindBar::findPrevious } };
+    for (const auto &entry : keys) {
+        auto *shortcut = new QShortcut(entry.key, view);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, entry.action);
+    }
 }
 
 void FindBar::open()
@@ -99,6 +113,11 @@ void FindBar::open()
 
 void FindBar::findNext()
 {
+    // Return right after typing searches what was typed, from the start.
+    if (typingPause.isActive()) {
+        searchTyped();
+        return;
+    }
     find(true, true);
 }
 
@@ -144,97 +163,73 @@ void FindBar::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void FindBar::searchTyped()
+{
+    typingPause.stop();
+    current = -1;
+    find(true, false);
+}
+
 void FindBar::find(bool forward, bool again)
 {
+    typingPause.stop();
+    slices.stop();
     const QString typed = edit->text();
     if (typed.isEmpty()) {
+        search = TextSearch();
         count->clear();
         current = -1;
         return;
     }
     const QString wanted = target.pattern ? target.pattern(typed) : typed;
-    const Qt::CaseSensitivity cs = matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const QString text = target.text();
-    // Every match counted once over the whole text, and the one to show chosen on the way.
-    const int from = current < 0 ? 0 : (again ? current + (forward ? 1 : 0) : current);
-    int total = 0;
-    int before = 0; // matches starting before `from`
-    int firstAtOrAfter = -1;
-    int firstLength = 0;
-    int lastBefore = -1;
-    int lastLength = 0;
-    int first = -1;
-    int firstMatchLength = 0;
-    int last = -1;
-    int lastMatchLength = 0;
-    const auto note = [&](int start, int length) {
-        if (first < 0) {
-            first = start;
-            firstMatchLength = length;
-        }
-        last = start;
-        lastMatchLength = length;
-        if (start < from) {
-            ++before;
-            lastBefore = start;
-            lastLength = length;
-        } else if (firstAtOrAfter < 0) {
-            firstAtOrAfter = start;
-            firstLength = length;
-        }
-        ++total;
-    };
-    if (expression->isChecked()) {
-        QRegularExpression re(wanted,
-                              matchCase->isChecked() ? QRegularExpression::NoPatternOption
-                                                     : QRegularExpression::CaseInsensitiveOption);
-        if (!re.isValid()) {
-            count->setText(tr("Not an expression: %1").arg(re.errorString()));
+    const bool expressionMode = expression->isChecked();
+    if (expressionMode) {
+        const QString problem = TextSearch::expressionProblem(wanted);
+        if (!problem.isEmpty()) {
+            search = TextSearch();
+            count->setText(tr("Not an expression: %1").arg(problem));
             return;
         }
-        QRegularExpressionMatchIterator it = re.globalMatch(text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            if (m.capturedLength() == 0)
-                continue; // an empty match shows nothing
-            note(m.capturedStart(), m.capturedLength());
-        }
-    } else {
-        const QStringMatcher matcher(wanted, cs);
-        for (int at = matcher.indexIn(text, 0); at >= 0;
-             at = matcher.indexIn(text, at + qMax(1, int(wanted.size())))) {
-            note(at, wanted.size());
-        }
     }
-    if (total == 0) {
-        count->setText(tr("No matches"));
+    const qint64 from = current < 0 ? 0 : (again ? current + (forward ? 1 : 0) : current);
+    search.start(wanted, expressionMode, matchCase->isChecked(), from, forward);
+    choiceShown = false;
+    runSlice();
+}
+
+void FindBar::runSlice()
+{
+    // The text is asked for anew at each slice and held only while it runs.
+    const bool finished = search.run(target.text(), origin(), SliceMilliseconds);
+    showProgress();
+    if (!finished)
+        slices.start(0);
+}
+
+void FindBar::showProgress()
+{
+    if (search.hasChoice() && !choiceShown) {
+        choiceShown = true;
+        current = search.choice();
+        currentLength = search.choiceLength();
+        const qint64 start = current - origin();
+        if (start >= 0)
+            target.show(int(start), currentLength);
+    }
+    QString shown;
+    if (search.isDone() && search.total() == 0) {
         current = -1;
-        return;
-    }
-    int start = 0;
-    int length = 0;
-    int ordinal = 0;
-    if (forward) {
-        if (firstAtOrAfter >= 0) {
-            start = firstAtOrAfter;
-            length = firstLength;
-            ordinal = before + 1;
-        } else {
-            start = first; // wrapped around
-            length = firstMatchLength;
-            ordinal = 1;
-        }
-    } else if (lastBefore >= 0) {
-        start = lastBefore;
-        length = lastLength;
-        ordinal = before;
+        shown = tr("No matches");
+    } else if (!search.hasChoice()) {
+        shown = tr("Searching…");
+    } else if (search.isDone()) {
+        shown = tr("%1 of %2").arg(search.ordinal()).arg(search.total());
     } else {
-        start = last;
-        length = lastMatchLength;
-        ordinal = total;
+        shown = tr("%1 of ≥ %2…").arg(search.ordinal()).arg(search.total());
     }
-    current = start;
-    currentLength = length;
-    count->setText(tr("%1 of %2").arg(ordinal).arg(total));
-    target.show(start, length);
+    if (search.skippedLines() > 0)
+        shown += QLatin1Char(' ')
+                + tr("(matching limit hit on %1 lines; the count may be short)")
+                          .arg(search.skippedLines());
+    count->setText(shown);
 }

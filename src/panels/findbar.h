@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "panels/textsearch.h"
+
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -13,7 +16,9 @@ class QToolButton;
 // A small bar over the bottom of a text view that finds text in it: a string or a regular
 // expression, typed in the notation of the rules ("<ESC>"), with or without case; next and
 // previous wrap around; it tells how many matches there are and which one is shown. Opened with
-// Ctrl+F in the view, closed with Escape.
+// Ctrl+F in the view, closed with Escape. Typing is taken a moment after the last key, and the
+// text is searched a slice at a time between the window's other work: the first match shows
+// as soon as it is found, the count grows until the whole text is read.
 class FindBar : public QWidget
 {
     Q_OBJECT
@@ -24,15 +29,24 @@ public:
         std::function<QString()> text; // held only while searching
         std::function<QString(const QString &typed)> pattern;
         std::function<void(int start, int length)> show;
+        // Characters dropped from the text's front so far; none when not given.
+        std::function<qint64()> origin;
     };
+
+    // How long after the last key the text is searched, and the longest one slice runs.
+    static constexpr int TypingPauseMilliseconds = 40;
+    static constexpr int SliceMilliseconds = 8;
 
     static FindBar *attach(QAbstractScrollArea *view, const Target &target);
 
     void open();
     void findNext();
     void findPrevious();
-    // "2 of 7", "No matches", or why the expression is not one.
+    // "2 of 7", "No matches", or why the expression is not one; while the text is still being
+    // read, "2 of ≥ 7…".
     QString status() const;
+    // Whether a search is waiting for typing to pause or still reading the text.
+    bool isSearching() const { return typingPause.isActive() || !search.isDone(); }
     QLineEdit *editor() const { return edit; }
     QToolButton *caseButton() const { return matchCase; }
     QToolButton *expressionButton() const { return expression; }
@@ -43,7 +57,13 @@ protected:
 
 private:
     FindBar(QAbstractScrollArea *view, const Target &target);
+    void buildWidgets();
+    void addShortcuts();
     void find(bool forward, bool again);
+    void searchTyped();
+    void runSlice();
+    void showProgress();
+    qint64 origin() const { return target.origin ? target.origin() : 0; }
     void place();
 
     QAbstractScrollArea *view;
@@ -52,6 +72,10 @@ private:
     QToolButton *matchCase;
     QToolButton *expression;
     QLabel *count;
-    int current = -1; // start of the match shown
+    qint64 current = -1; // start of the match shown, counted as TextSearch counts
     int currentLength = 0;
+    TextSearch search;
+    bool choiceShown = false;
+    QTimer typingPause;
+    QTimer slices;
 };

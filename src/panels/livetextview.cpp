@@ -18,6 +18,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -41,13 +42,18 @@ LiveTextView::LiveTextView(Notation notation, QWidget *parent)
 }
 
 LiveTextView::LiveTextView(const ModelCore *model, Notation notation, QWidget *parent)
-    : QAbstractScrollArea(parent), model(model), notation(notation), index(notation != DisplayText)
+    : QAbstractScrollArea(parent),
+      model(model),
+      notation(notation),
+      index(notation != DisplayText, notation != DisplayText),
+      byteRows(model)
 {
     grayFormat.setForeground(QColor(QStringLiteral("gray")));
     blueFormat.setForeground(QColor(Qt::blue));
     blueFormat.setFontWeight(QFont::Bold);
     noteFormat.setForeground(QColor(QStringLiteral("gray")));
     noteFormat.setFontItalic(true);
+    byteRows.setFormats(grayFormat, blueFormat);
 
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -67,18 +73,7 @@ LiveTextView::LiveTextView(const ModelCore *model, Notation notation, QWidget *p
     });
     // Dragging a selection beyond the view scrolls it.
     dragTimer.setInterval(50);
-    connect(&dragTimer, &QTimer::timeout, this, [this] {
-        const int height = viewport()->height();
-        QScrollBar *bar = verticalScrollBar();
-        if (dragPoint.y() < 0)
-            bar->setValue(bar->value() - 1);
-        else if (dragPoint.y() >= height)
-            bar->setValue(bar->value() + 1);
-        else
-            return;
-        const QPoint inside(dragPoint.x(), qBound(0, dragPoint.y(), height - 1));
-        moveCursor(positionAt(inside), true);
-    });
+    connect(&dragTimer, &QTimer::timeout, this, &LiveTextView::dragOn);
 
     // The reader's place: at the end the view follows the newest data; anywhere else it stays.
     QScrollBar *bar = verticalScrollBar();
@@ -92,13 +87,28 @@ LiveTextView::LiveTextView(const ModelCore *model, Notation notation, QWidget *p
     finder = FindBar::attach(this,
                              { [this] { return currentText(); },
                                [](const QString &typed) { return fromNotation(typed); },
-                               [this](int start, int length) { showMatch(start, length); } });
+                               [this](int start, int length) { showMatch(start, length); },
+                               [this] { return index.characterShift(); } });
 
     // The open find bar takes the bottom of the view: the text above it stays readable.
     finder->installEventFilter(this);
 
     hiddenPending = true;
     scheduleRender();
+}
+
+void LiveTextView::dragOn()
+{
+    const int height = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    if (dragPoint.y() < 0)
+        bar->setValue(bar->value() - 1);
+    else if (dragPoint.y() >= height)
+        bar->setValue(bar->value() + 1);
+    else
+        return;
+    const QPoint inside(dragPoint.x(), qBound(0, dragPoint.y(), height - 1));
+    moveCursor(positionAt(inside), true);
 }
 
 bool LiveTextView::eventFilter(QObject *watched, QEvent *event)
@@ -131,12 +141,39 @@ qint64 LiveTextView::byteOffset(int character) const
     return model ? model->byteOffset(character) : character;
 }
 
+namespace {
+
+// Laying out one wrapped line costs more than its length: a long one is what blocks.
+int longestLine(const QString &text)
+{
+    int longest = 0;
+    int from = 0;
+    while (from <= text.size()) {
+        int end = text.indexOf(QLatin1Char('\n'), from);
+        if (end < 0)
+            end = int(text.size());
+        longest = qMax(longest, end - from);
+        from = end + 1;
+    }
+    return longest;
+}
+
+} // namespace
+
 void LiveTextView::setText(const QString &text)
 {
     if (model)
         return;
     ownText = text;
+    // Words are wrapped at the view's width only where laying out every line to count the rows
+    // costs little: a transaction of a receipt's size. A larger one (a Start that nothing
+    // closes, a stream without line ends) is cut into lines of MaxLineLength as the raw views
+    // are, so that only the lines on show are laid out and nothing blocks the window.
+    wrapsWords = notation == DisplayText && text.size() <= WordWrapLimit
+            && longestLine(text) <= WrappedLineLimit;
+    index = TextLineIndex(notation != DisplayText, notation != DisplayText || !wrapsWords);
     index.reset(ownText);
+    layouts.clear();
     indexStale = false;
     droppedLines = 0;
     anchor = cursor = absolute(0);
@@ -194,12 +231,13 @@ void LiveTextView::applyChange(const ModelChange &change)
 {
     if (!change.textChanged())
         return;
-    startsFrom = startsTo = -1; // the bytes moved
+    byteRows.invalidate(); // the bytes moved
     if (change.textReset) {
         // Indexed now, also while hidden: the page change that shows the view then costs only
         // the lines on show.
         const QString text = currentText();
         index.reset(text);
+        layouts.clear();
         indexStale = false;
         droppedLines = 0;
         anchor = cursor = absolute(0);
@@ -215,6 +253,7 @@ void LiveTextView::applyChange(const ModelChange &change)
         const QString text = currentText();
         index.update(text, change.removedFront, change.appendedFrom);
         droppedLines += int(index.lineShift() - linesBefore);
+        dropChangedLayouts(change, text);
         if (change.removedFront > 0) {
             QVector<Range> shifted;
             for (const Range &range : qAsConst(highlighted)) {
@@ -279,7 +318,7 @@ void LiveTextView::showMatch(int start, int length)
         scrollToLine(int((byte + discardedBytes()) / BytesPerRow - firstRow()) + noteLines());
     } else {
         setSelection(start, start + length);
-        scrollToLine(index.lineAt(text, start) + noteLines());
+        scrollToOffset(text, start);
     }
     following = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     viewport()->update();
@@ -295,6 +334,7 @@ void LiveTextView::insertPlainText(const QString &text)
     if (typed.isEmpty())
         typedAt = cursor == NotePosition ? absolute(0) : cursor;
     typed += text;
+    layouts.clear();
     viewport()->update();
 }
 
@@ -328,32 +368,42 @@ void LiveTextView::scrollContentsBy(int, int)
 void LiveTextView::render()
 {
     hiddenPending = false;
-    startsFrom = startsTo = -1;
+    byteRows.invalidate();
     const QString text = currentText();
     if (indexStale) {
         index.reset(text);
+        layouts.clear();
         indexStale = false;
         droppedLines = 0;
         anchor = cursor = absolute(0);
     }
+    if (!typed.isEmpty())
+        layouts.clear();
     typed.clear();
 
-    highlighted.clear();
+    QVector<Range> ranges;
     if (highlightSource) {
         const QVector<Range> source = highlightSource();
         for (const Range &range : source) {
             const int start = qBound(0, range.start, text.size());
             const int end = qBound(start, range.start + range.length, text.size());
             if (end > start)
-                highlighted.append({ start, end - start });
+                ranges.append({ start, end - start });
         }
     }
+    if (ranges != highlighted)
+        layouts.clear();
+    highlighted = ranges;
+    if (bytesMode)
+        markBytes();
 
     if (bytesMode) {
         droppedLines = int(firstRow() - shownFirstRow);
         shownFirstRow = firstRow();
     }
     const int notesBefore = noteLines();
+    if (noted != discardedBytes())
+        layouts.dropUpTo(layoutKey(-1));
     noted = discardedBytes();
     // Lines dropped from the front moved the reader's place up; a new note moved it down.
     updateGeometry(droppedLines - (noteLines() - notesBefore));
@@ -376,6 +426,9 @@ void LiveTextView::updateGeometry(int dropped)
 {
     const QString text = currentText();
     QScrollBar *bar = verticalScrollBar();
+    frameLines = lineCount();
+    if (rowMode())
+        countRows(text);
     const int maximum = lastPageStart(text);
     const int place = bar->value();
     const bool wasAdjusting = adjusting;
@@ -394,15 +447,26 @@ QFont LiveTextView::shownFont() const
 {
     if (!bytesMode)
         return font();
+    // Looked for once per font: every line laid out asks for it.
+    if (fixedKnown && fixedFor == font())
+        return fixedFont;
+    fixedKnown = true;
+    fixedFor = font();
+    fixedFont = fixedFontOf(font());
+    return fixedFont;
+}
+
+QFont LiveTextView::fixedFontOf(const QFont &base)
+{
     // The bytes line up in columns: a fixed font of the text's size.
     QFont fixed(QStringLiteral("monospace"));
     fixed.setStyleHint(QFont::TypeWriter);
     if (!QFontInfo(fixed).fixedPitch())
         fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (font().pixelSize() > 0)
-        fixed.setPixelSize(font().pixelSize());
+    if (base.pixelSize() > 0)
+        fixed.setPixelSize(base.pixelSize());
     else
-        fixed.setPointSizeF(font().pointSizeF());
+        fixed.setPointSizeF(base.pointSizeF());
     return fixed;
 }
 
@@ -411,66 +475,127 @@ int LiveTextView::visibleWidth() const
     return qMax(1, viewport()->width() - 2 * Margin);
 }
 
-void LiveTextView::layOut(QTextLayout &layout, const Shaped &shaped) const
+qint64 LiveTextView::layoutKey(int line) const
 {
-    layout.setText(shaped.shown);
-    layout.setFont(shownFont());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setFormats(shaped.formats);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    qreal y = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(visibleWidth());
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
+    // The note before every line; rows by their number since the device was attached; lines
+    // by their number since the index was made.
+    if (line < noteLines())
+        return std::numeric_limits<qint64>::min();
+    const int own = line - noteLines();
+    return bytesMode ? firstRow() + own : index.lineShift() + own;
 }
 
-int LiveTextView::lineHeight(const QString &text, int line) const
+const LineLayoutCache::Entry &LiveTextView::laidOut(const QString &text, int line) const
 {
-    QTextLayout layout;
-    layOut(layout, shape(text, line));
-    return qMax(1, qCeil(layout.boundingRect().height()));
+    layouts.setGeometry(visibleWidth(), shownFont());
+    const qint64 key = layoutKey(line);
+    if (const LineLayoutCache::Entry *entry = layouts.find(key))
+        return *entry;
+    return layouts.insert(key, shape(text, line));
+}
+
+void LiveTextView::dropChangedLayouts(const ModelChange &change, const QString &text)
+{
+    // The first line may have lost its beginning, the last may have grown, and lines after it
+    // are new.
+    if (change.removedFront > 0)
+        layouts.dropUpTo(index.lineShift());
+    if (bytesMode) {
+        const qint64 byte = byteOffset(qMax(0, change.appendedFrom - 1)) + discardedBytes();
+        layouts.dropFrom(qMax<qint64>(0, byte / BytesPerRow - 1));
+        return;
+    }
+    const int from = qBound(0, change.appendedFrom - 1, int(text.size()));
+    layouts.dropFrom(index.lineShift() + qMin(index.lineAt(text, from), index.lineCount() - 1));
+}
+
+void LiveTextView::countRows(const QString &text)
+{
+    const int lines = lineCount();
+    rowStarts.resize(lines + 1);
+    rowStarts[0] = 0;
+    for (int line = 0; line < lines; ++line)
+        rowStarts[line + 1] = rowStarts[line] + qMax(1, laidOut(text, line).layout->lineCount());
+}
+
+int LiveTextView::unitOfLine(int line) const
+{
+    if (!rowMode() || rowStarts.isEmpty())
+        return line;
+    return rowStarts.at(qBound(0, line, int(rowStarts.size()) - 1));
+}
+
+int LiveTextView::lastRowsStart(const QString &text) const
+{
+    // The first row of the last page: rows of the line that does not fit whole count singly.
+    const int room = viewport()->height() - 2 * Margin;
+    const int last = lineCount() - 1;
+    const int total = unitOfLine(last + 1);
+    int used = 0;
+    for (int line = last; line >= 0; --line) {
+        const LineLayoutCache::Entry &entry = laidOut(text, line);
+        if (used + entry.height <= room) {
+            used += entry.height;
+            continue;
+        }
+        const int rows = entry.layout->lineCount();
+        int fit = 0;
+        while (fit < rows
+               && used + qCeil(entry.height - entry.layout->lineAt(rows - 1 - fit).y()) <= room)
+            ++fit;
+        return qBound(0, unitOfLine(line) + rows - fit, qMax(0, total - 1));
+    }
+    return 0;
 }
 
 int LiveTextView::lastPageStart(const QString &text) const
 {
+    if (rowMode())
+        return lastRowsStart(text);
     // The last line at the bottom: the first line of the last page is as far as one scrolls.
     const int room = viewport()->height() - 2 * Margin;
+    const int last = lineCount() - 1;
     int used = 0;
-    int line = lineCount() - 1;
-    for (; line > 0; --line) {
-        used += lineHeight(text, line);
+    for (int line = last; line >= 0; --line) {
+        used += laidOut(text, line).height;
         if (used > room)
-            return line + 1 <= lineCount() - 1 ? line + 1 : line;
+            return qMin(line + 1, last);
     }
     return 0;
 }
 
 int LiveTextView::topOffset(const QString &text) const
 {
+    const QScrollBar *bar = verticalScrollBar();
+    if (rowMode()) {
+        // The top line shows from the row the scroll bar is at.
+        const int line = firstVisibleLine();
+        const int row = bar->value() - unitOfLine(line);
+        if (row <= 0 || line >= lineCount())
+            return 0;
+        const QTextLayout &layout = *laidOut(text, line).layout;
+        return row < layout.lineCount() ? -qFloor(layout.lineAt(row).y()) : 0;
+    }
     // At the end, lines taller together than the view (a long line wrapped many times) show
     // their bottom, where the newest data are.
-    const QScrollBar *bar = verticalScrollBar();
     if (bar->value() < bar->maximum())
         return 0;
     const int room = viewport()->height() - 2 * Margin;
     int used = 0;
-    for (int line = bar->value(); line < lineCount(); ++line)
-        used += lineHeight(text, line);
+    for (int line = bar->value(); line < paintedLines(); ++line)
+        used += laidOut(text, line).height;
     return used > room ? room - used : 0;
 }
 
 int LiveTextView::firstVisibleLine() const
 {
-    return verticalScrollBar()->value();
+    const int value = verticalScrollBar()->value();
+    if (!rowMode() || rowStarts.size() < 2)
+        return value;
+    const int line =
+            int(std::upper_bound(rowStarts.cbegin(), rowStarts.cend(), value) - rowStarts.cbegin())
+            - 1;
+    return qBound(0, line, qMax(0, lineCount() - 1));
 }
 
 void LiveTextView::scrollToLine(int line)
@@ -478,34 +603,28 @@ void LiveTextView::scrollToLine(int line)
     const QString text = currentText();
     const int top = firstVisibleLine();
     const int room = viewport()->height() - 2 * Margin;
-    int used = 0;
-    bool shown = false;
-    for (int l = top; l < lineCount() && line >= top; ++l) {
-        used += lineHeight(text, l);
-        if (used > room)
-            break;
-        if (l == line) {
-            shown = true;
-            break;
-        }
+    if (line >= top && line < lineCount()) {
+        int y = topOffset(text);
+        for (int l = top; l < line && y <= room; ++l)
+            y += laidOut(text, l).height;
+        if (y >= 0 && y + laidOut(text, line).height <= room)
+            return;
     }
-    if (shown)
-        return;
     QScrollBar *bar = verticalScrollBar();
     if (line < top) {
-        bar->setValue(line);
+        bar->setValue(unitOfLine(line));
         return;
     }
     // Below: the line comes in at the bottom when moving by lines, at the top when jumping.
-    used = 0;
+    int used = 0;
     int first = line;
     for (; first >= 0; --first) {
-        used += lineHeight(text, first);
+        used += laidOut(text, first).height;
         if (used > room)
             break;
     }
-    const int bottomAligned = qMin(line, first + 1);
-    bar->setValue(line - top > bar->pageStep() ? line : bottomAligned);
+    const int bottomAligned = qMin(unitOfLine(line), unitOfLine(first + 1));
+    bar->setValue(line - top > bar->pageStep() ? unitOfLine(line) : bottomAligned);
 }
 
 QString LiveTextView::noteText() const
@@ -516,19 +635,7 @@ QString LiveTextView::noteText() const
 
 int LiveTextView::lineCount() const
 {
-    return noteLines() + (bytesMode ? rowCount() : index.lineCount());
-}
-
-qint64 LiveTextView::firstRow() const
-{
-    return discardedBytes() / BytesPerRow;
-}
-
-int LiveTextView::rowCount() const
-{
-    const qint64 discarded = discardedBytes();
-    const qint64 end = discarded + model->data().size();
-    return int(qMax<qint64>(1, (end + BytesPerRow - 1) / BytesPerRow - firstRow()));
+    return noteLines() + (bytesMode ? byteRows.rowCount() : index.lineCount());
 }
 
 void LiveTextView::setShowBytes(bool show)
@@ -536,6 +643,9 @@ void LiveTextView::setShowBytes(bool show)
     if (show == bytesMode || (show && !model))
         return;
     bytesMode = show;
+    layouts.clear();
+    if (show)
+        markBytes();
     anchor = cursor = absolute(0);
     typed.clear();
     shownFirstRow = firstRow();
@@ -545,134 +655,72 @@ void LiveTextView::setShowBytes(bool show)
     scheduleRender();
 }
 
-LiveTextView::Shaped LiveTextView::shapeRow(int row) const
+void LiveTextView::markBytes()
 {
-    // One row: "0000A3F0  1B 40 53 ...  .@S..." with the highlighted bytes in bold blue.
-    Shaped shaped;
-    const QByteArray bytes = model->data();
+    // The highlighted characters' bytes, counted since the device was attached.
+    QVector<QPair<qint64, qint64>> ranges;
     const qint64 discarded = discardedBytes();
-    const qint64 rowStart = (firstRow() + row) * BytesPerRow;
-    shaped.start = shaped.end = -1;
-    QString hex = QStringLiteral("%1  ").arg(rowStart, 8, 16, QLatin1Char('0')).toUpper();
-    QString ascii;
-    const int offsetWidth = hex.size();
-    QVector<QPair<int, int>> marked; // byte index in the row, for bold blue
-    QVector<QPair<qint64, qint64>> ranges; // byte ranges of the highlight
     for (const Range &range : qAsConst(highlighted)) {
         const qint64 from = byteOffset(range.start);
         const qint64 to = byteOffset(range.start + range.length);
         if (from >= 0 && to > from)
             ranges.append({ from + discarded, to + discarded });
     }
-    // The row's characters, each shown at its first byte; a byte inside a character shows
-    // nothing.
-    const qint64 keptStart = rowStart - discarded;
-    if (keptStart < startsFrom || keptStart + BytesPerRow > startsTo) {
-        constexpr qint64 Span = qint64(64) * BytesPerRow;
-        startsFrom = qMax<qint64>(0, keptStart - Span / 2);
-        startsTo = qMin<qint64>(bytes.size(), startsFrom + Span);
-        starts = model->characterStarts(startsFrom, startsTo, &startsKnownTo);
-    }
-    const QString text = currentText();
-    auto start = std::lower_bound(starts.cbegin(), starts.cend(), qMakePair(keptStart, -1));
-    QVector<QPair<int, int>> cells(BytesPerRow); // each byte's cell in `ascii`: start, length
-    for (int i = 0; i < BytesPerRow; ++i) {
-        if (i == BytesPerRow / 2)
-            hex += QLatin1Char(' ');
-        const qint64 at = rowStart + i - discarded;
-        if (at < 0 || at >= bytes.size()) {
-            hex += QStringLiteral("   ");
-            ascii += QLatin1Char(' ');
-            continue;
-        }
-        const uchar b = uchar(bytes.at(int(at)));
-        hex += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0'));
-        const int cell = ascii.size();
-        while (start != starts.cend() && start->first < at)
-            ++start;
-        if (start != starts.cend() && start->first == at && start->second < text.size()) {
-            const QChar c = text.at(start->second);
-            const bool pair = c.isHighSurrogate() && start->second + 1 < text.size();
-            if (!visibleName(c).isEmpty() || c.unicode() < 32)
-                ascii += QLatin1Char('.');
-            else if (pair)
-                ascii += text.midRef(start->second, 2);
-            else
-                ascii += displayCharacter(c);
-        } else if (at >= startsKnownTo || at < startsFrom) {
-            ascii += b >= 32 && b < 127 ? QChar(QLatin1Char(char(b))) : QChar(QLatin1Char('.'));
-        }
-        cells[i] = { cell, int(ascii.size()) - cell };
-        for (const auto &range : qAsConst(ranges)) {
-            if (rowStart + i >= range.first && rowStart + i < range.second)
-                marked.append({ i, hex.size() - 3 });
-        }
-    }
-    shaped.shown = hex.toUpper() + QLatin1Char(' ') + ascii;
-    QTextLayout::FormatRange offset;
-    offset.start = 0;
-    offset.length = offsetWidth - 2;
-    offset.format = grayFormat;
-    shaped.formats.append(offset);
-    const int asciiStart = hex.size() + 1;
-    for (const auto &mark : qAsConst(marked)) {
-        shaped.formats.append({ mark.second, 2, blueFormat });
-        if (cells[mark.first].second > 0)
-            shaped.formats.append(
-                    { asciiStart + cells[mark.first].first, cells[mark.first].second, blueFormat });
-    }
+    byteRows.setMarked(ranges);
+}
+
+LiveTextView::Shaped LiveTextView::shapeNote() const
+{
+    Shaped shaped;
+    shaped.shown = noteText();
+    shaped.start = shaped.end = -1;
     shaped.columns = { 0, int(shaped.shown.size()) };
+    shaped.formats.append({ 0, int(shaped.shown.size()), noteFormat });
     return shaped;
 }
 
 LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
 {
-    Shaped shaped;
-    if (line < noteLines()) {
-        shaped.shown = noteText();
-        shaped.start = shaped.end = -1;
-        shaped.columns = { 0, int(shaped.shown.size()) };
-        QTextLayout::FormatRange range;
-        range.start = 0;
-        range.length = shaped.shown.size();
-        range.format = noteFormat;
-        shaped.formats.append(range);
-        return shaped;
-    }
+    if (line < noteLines())
+        return shapeNote();
     if (bytesMode)
-        return shapeRow(line - noteLines());
+        return byteRows.row(line - noteLines());
     const int start = qMin(index.lineStart(text, line - noteLines()), int(text.size()));
-    const int end = index.lineEndAt(text, start);
+    Shaped shaped = shapeText(text, start, index.lineEndAt(text, start), line == lineCount() - 1);
+    highlight(shaped);
+    keepWholeSorted(shaped);
+    return shaped;
+}
+
+int LiveTextView::shownEnd(const QString &text, int start, int end) const
+{
+    // Where the line's own end is not shown as a character. In plain text it ends the line;
+    // on the display only a line feed does, with a carriage return before it.
+    const QChar *data = text.constData();
+    const bool feed = end > start && data[end - 1] == QLatin1Char('\n');
+    if (notation == ControlNames || (notation == DisplayText && !feed))
+        return end;
+    if (feed)
+        --end;
+    if (end > start && data[end - 1] == QLatin1Char('\r'))
+        --end;
+    return end;
+}
+
+LiveTextView::Shaped LiveTextView::shapeText(const QString &text, int start, int end,
+                                             bool last) const
+{
+    Shaped shaped;
     shaped.start = start;
     shaped.end = end;
-    const QChar *data = text.constData();
-    int shownEnd = end;
-    if (notation == PlainText) {
-        // The line's own end is where the line ends; it is not shown as a character.
-        if (shownEnd > start && data[shownEnd - 1] == QLatin1Char('\n'))
-            --shownEnd;
-        if (shownEnd > start && data[shownEnd - 1] == QLatin1Char('\r'))
-            --shownEnd;
-    } else if (notation == DisplayText && shownEnd > start
-               && data[shownEnd - 1] == QLatin1Char('\n')) {
-        // Only a line feed ends a line there, with a carriage return before it.
-        --shownEnd;
-        if (shownEnd > start && data[shownEnd - 1] == QLatin1Char('\r'))
-            --shownEnd;
-    }
-    const bool last = line == lineCount() - 1;
+    const int visibleEnd = shownEnd(text, start, end);
     const qint64 typedHere = typed.isEmpty() ? -1 : typedAt - index.characterShift();
     shaped.shown.reserve(end - start + 8);
     shaped.columns.reserve(end - start + 1);
     int grayStart = -1;
     const auto closeGray = [&] {
-        if (grayStart >= 0 && shaped.shown.size() > grayStart) {
-            QTextLayout::FormatRange range;
-            range.start = grayStart;
-            range.length = shaped.shown.size() - grayStart;
-            range.format = grayFormat;
-            shaped.formats.append(range);
-        }
+        if (grayStart >= 0 && shaped.shown.size() > grayStart)
+            shaped.formats.append({ grayStart, int(shaped.shown.size()) - grayStart, grayFormat });
         grayStart = -1;
     };
     for (int i = start; i < end; ++i) {
@@ -681,56 +729,62 @@ LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
             shaped.shown += typed;
         }
         shaped.columns.append(shaped.shown.size());
-        if (i >= shownEnd)
+        if (i >= visibleEnd)
             continue;
-        const QChar c = data[i];
+        const QChar c = text.at(i);
         // A tab in plain text spaces the text as it does on paper; every other character that
         // would show as nothing or as an empty box shows by its gray name.
         const QString name =
                 notation != ControlNames && c == QLatin1Char('\t') ? QString() : visibleName(c);
-        if (!name.isEmpty()) {
-            if (grayStart < 0)
-                grayStart = shaped.shown.size();
-            shaped.shown += name;
-        } else {
+        if (name.isEmpty()) {
             closeGray();
             shaped.shown += displayCharacter(c);
+            continue;
         }
+        if (grayStart < 0)
+            grayStart = shaped.shown.size();
+        shaped.whole.append({ int(shaped.shown.size()), int(shaped.shown.size() + name.size()) });
+        shaped.shown += name;
     }
     closeGray();
     if (last && typedHere == end)
         shaped.shown += typed;
     shaped.columns.append(shaped.shown.size());
+    return shaped;
+}
 
+void LiveTextView::highlight(Shaped &shaped) const
+{
     // Bold blue over gray: the names inside a range take its look.
     for (const Range &range : qAsConst(highlighted)) {
-        const int from = qMax(range.start, start);
-        const int to = qMin(range.start + range.length, end);
+        const int from = qMax(range.start, shaped.start);
+        const int to = qMin(range.start + range.length, shaped.end);
         if (to <= from)
             continue;
-        const int a = shaped.columns.at(from - start);
-        const int b = shaped.columns.at(to - start);
+        const int a = shaped.columns.at(from - shaped.start);
+        const int b = shaped.columns.at(to - shaped.start);
         QVector<QTextLayout::FormatRange> kept;
         for (const QTextLayout::FormatRange &gray : qAsConst(shaped.formats)) {
-            const int gEnd = gray.start + gray.length;
-            if (gEnd <= a || gray.start >= b) {
+            const int grayEnd = gray.start + gray.length;
+            if (grayEnd <= a || gray.start >= b) {
                 kept.append(gray);
                 continue;
             }
             if (gray.start < a)
                 kept.append({ gray.start, a - gray.start, gray.format });
-            if (gEnd > b)
-                kept.append({ b, gEnd - b, gray.format });
+            if (grayEnd > b)
+                kept.append({ b, grayEnd - b, gray.format });
         }
         shaped.formats = kept;
-        if (b > a)
+        if (b > a) {
             shaped.formats.append({ a, b - a, blueFormat });
+            shaped.whole.append({ a, b });
+        }
     }
     std::sort(shaped.formats.begin(), shaped.formats.end(),
               [](const QTextLayout::FormatRange &x, const QTextLayout::FormatRange &y) {
                   return x.start < y.start;
               });
-    return shaped;
 }
 
 QString LiveTextView::lineText(int line) const
@@ -745,6 +799,19 @@ QVector<QTextLayout::FormatRange> LiveTextView::lineFormats(int line) const
     if (line < 0 || line >= lineCount())
         return {};
     return shape(currentText(), line).formats;
+}
+
+QStringList LiveTextView::lineRows(int line) const
+{
+    if (line < 0 || line >= lineCount())
+        return {};
+    const LineLayoutCache::Entry &entry = laidOut(currentText(), line);
+    QStringList rows;
+    for (int i = 0; i < entry.layout->lineCount(); ++i) {
+        const QTextLine row = entry.layout->lineAt(i);
+        rows.append(entry.shaped.shown.mid(row.textStart(), row.textLength()));
+    }
+    return rows;
 }
 
 QString LiveTextView::toPlainText() const
@@ -764,8 +831,8 @@ int LiveTextView::lineAt(const QPoint &point) const
     const QString text = currentText();
     int y = Margin + topOffset(text);
     int line = firstVisibleLine();
-    for (; line < lineCount() - 1; ++line) {
-        y += lineHeight(text, line);
+    for (; line < paintedLines() - 1; ++line) {
+        y += laidOut(text, line).height;
         if (point.y() < y || y > viewport()->height())
             break;
     }
@@ -781,12 +848,12 @@ qint64 LiveTextView::positionAt(const QPoint &point) const
 {
     const QString text = currentText();
     int y = Margin + topOffset(text);
-    const int lines = lineCount();
+    const int lines = paintedLines();
     for (int line = firstVisibleLine(); line < lines; ++line) {
-        const Shaped shaped = shape(text, line);
-        QTextLayout layout;
-        layOut(layout, shaped);
-        const int height = qCeil(layout.boundingRect().height());
+        const LineLayoutCache::Entry &entry = laidOut(text, line);
+        const Shaped &shaped = entry.shaped;
+        const QTextLayout &layout = *entry.layout;
+        const int height = entry.height;
         if (point.y() < y + height || line == lines - 1 || y + height > viewport()->height()) {
             if (shaped.start < 0)
                 return NotePosition;
@@ -904,117 +971,158 @@ void LiveTextView::moveCursor(qint64 position, bool select)
 void LiveTextView::ensureCursorVisible()
 {
     const QString text = currentText();
-    const int line = cursor == NotePosition
-            ? 0
-            : index.lineAt(text, relative(cursor, text.size())) + noteLines();
-    scrollToLine(line);
+    if (cursor == NotePosition)
+        scrollToLine(0);
+    else
+        scrollToOffset(text, relative(cursor, text.size()));
+}
+
+void LiveTextView::scrollToOffset(const QString &text, int offset)
+{
+    const int line = index.lineAt(text, offset) + noteLines();
+    if (!rowMode()) {
+        scrollToLine(line);
+        return;
+    }
+    // A wrapped line may be taller than the view: the row that holds the place comes in.
+    const LineLayoutCache::Entry &entry = laidOut(text, line);
+    const int column = entry.shaped.columns.at(
+            qBound(0, offset - entry.shaped.start, int(entry.shaped.columns.size()) - 1));
+    const int row =
+            unitOfLine(line) + qMax(0, entry.layout->lineForTextPosition(column).lineNumber());
+    QScrollBar *bar = verticalScrollBar();
+    if (row < bar->value())
+        bar->setValue(row);
+    else if (row >= bar->value() + bar->pageStep())
+        bar->setValue(row - bar->pageStep() + 1);
+}
+
+bool LiveTextView::commandKey(QKeyEvent *event)
+{
+    if (event == QKeySequence::Copy)
+        copy();
+    else if (event == QKeySequence::SelectAll)
+        selectAll();
+    else if (event->key() == Qt::Key_B && (event->modifiers() & Qt::ControlModifier))
+        setShowBytes(!bytesMode);
+    else
+        return false;
+    return true;
+}
+
+bool LiveTextView::bytesKey(QKeyEvent *event)
+{
+    // The rows scroll; there is no cursor to move among them.
+    static const struct
+    {
+        int key;
+        QAbstractSlider::SliderAction action;
+    } actions[] = {
+        { Qt::Key_Up, QAbstractSlider::SliderSingleStepSub },
+        { Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd },
+        { Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub },
+        { Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd },
+        { Qt::Key_Home, QAbstractSlider::SliderToMinimum },
+    };
+    if (event->key() == Qt::Key_End) {
+        followEnd();
+        return true;
+    }
+    for (const auto &entry : actions) {
+        if (entry.key == event->key()) {
+            verticalScrollBar()->triggerAction(entry.action);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where the cursor is, as the keys that move it need it.
+struct LiveTextView::CursorPlace
+{
+    const QString &text;
+    const TextLineIndex &index;
+    int here; // the cursor's offset
+    int line;
+    int lineStart;
+    int pageStep;
+    bool control;
+
+    int lines() const { return index.lineCount(); }
+    // One past the line's last character that is not its line end.
+    int endOfLine(int start, int target) const
+    {
+        int end = index.lineEndAt(text, start);
+        while (target < lines() - 1 && end > start
+               && (text.at(end - 1) == QLatin1Char('\n') || text.at(end - 1) == QLatin1Char('\r')))
+            --end;
+        return end;
+    }
+    // The same place in another line, as far as that line goes (not past its end).
+    int onLine(int wanted) const
+    {
+        const int target = qBound(0, wanted, lines() - 1);
+        const int start = index.lineStart(text, target);
+        return qMin(start + (here - lineStart), endOfLine(start, target));
+    }
+};
+
+int LiveTextView::cursorTarget(int key, const CursorPlace &at)
+{
+    using Move = int (*)(const CursorPlace &);
+    static const struct
+    {
+        int key;
+        Move move;
+    } moves[] = {
+        { Qt::Key_Left, [](const CursorPlace &p) { return qMax(0, p.here - 1); } },
+        { Qt::Key_Right,
+          [](const CursorPlace &p) { return qMin(int(p.text.size()), p.here + 1); } },
+        { Qt::Key_Up, [](const CursorPlace &p) { return p.onLine(p.line - 1); } },
+        { Qt::Key_Down, [](const CursorPlace &p) { return p.onLine(p.line + 1); } },
+        { Qt::Key_PageUp, [](const CursorPlace &p) { return p.onLine(p.line - p.pageStep); } },
+        { Qt::Key_PageDown, [](const CursorPlace &p) { return p.onLine(p.line + p.pageStep); } },
+        { Qt::Key_Home, [](const CursorPlace &p) { return p.control ? 0 : p.lineStart; } },
+        { Qt::Key_End,
+          [](const CursorPlace &p) {
+              return p.control ? int(p.text.size()) : p.endOfLine(p.lineStart, p.line);
+          } },
+    };
+    for (const auto &entry : moves) {
+        if (entry.key == key)
+            return entry.move(at);
+    }
+    return -1;
 }
 
 void LiveTextView::keyPressEvent(QKeyEvent *event)
 {
-    if (event == QKeySequence::Copy) {
-        copy();
+    if (commandKey(event) || (bytesMode && bytesKey(event)))
         return;
-    }
-    if (event == QKeySequence::SelectAll) {
-        selectAll();
-        return;
-    }
-    if (event->key() == Qt::Key_B && (event->modifiers() & Qt::ControlModifier)) {
-        setShowBytes(!bytesMode);
-        return;
-    }
     if (bytesMode) {
-        // The rows scroll; there is no cursor to move among them.
-        QScrollBar *bar = verticalScrollBar();
-        switch (event->key()) {
-        case Qt::Key_Up:
-            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-            return;
-        case Qt::Key_Down:
-            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            return;
-        case Qt::Key_PageUp:
-            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-            return;
-        case Qt::Key_PageDown:
-            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-            return;
-        case Qt::Key_Home:
-            bar->triggerAction(QAbstractSlider::SliderToMinimum);
-            return;
-        case Qt::Key_End:
-            followEnd();
-            return;
-        default:
-            QAbstractScrollArea::keyPressEvent(event);
-            return;
-        }
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
     }
     const QString text = currentText();
-    const int size = text.size();
-    const int here = cursor == NotePosition ? 0 : relative(cursor, size);
+    const int here = cursor == NotePosition ? 0 : relative(cursor, text.size());
     const int line = index.lineAt(text, here);
-    const int lineStart = index.lineStart(text, line);
-    const bool select = event->modifiers() & Qt::ShiftModifier;
     const bool control = event->modifiers() & Qt::ControlModifier;
-    const int lines = index.lineCount();
-    const auto onLine = [&](int wanted) {
-        // The same place in another line, as far as that line goes (not past its end).
-        const int target = qBound(0, wanted, lines - 1);
-        const int start = index.lineStart(text, target);
-        int end = index.lineEndAt(text, start);
-        if (target < lines - 1) {
-            while (end > start
-                   && (text.at(end - 1) == QLatin1Char('\n')
-                       || text.at(end - 1) == QLatin1Char('\r')))
-                --end;
-        }
-        return qMin(start + (here - lineStart), end);
+    const CursorPlace place{
+        text,   index, here, line, index.lineStart(text, line), verticalScrollBar()->pageStep(),
+        control
     };
-    int to = -1;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        to = qMax(0, here - 1);
-        break;
-    case Qt::Key_Right:
-        to = qMin(size, here + 1);
-        break;
-    case Qt::Key_Up:
-        to = onLine(line - 1);
-        break;
-    case Qt::Key_Down:
-        to = onLine(line + 1);
-        break;
-    case Qt::Key_PageUp:
-        to = onLine(line - verticalScrollBar()->pageStep());
-        break;
-    case Qt::Key_PageDown:
-        to = onLine(line + verticalScrollBar()->pageStep());
-        break;
-    case Qt::Key_Home:
-        to = control ? 0 : lineStart;
-        break;
-    case Qt::Key_End:
-        if (control) {
-            to = size;
-        } else {
-            to = index.lineEndAt(text, lineStart);
-            while (line < lines - 1 && to > lineStart
-                   && (text.at(to - 1) == QLatin1Char('\n')
-                       || text.at(to - 1) == QLatin1Char('\r')))
-                --to;
-        }
-        break;
-    default:
-        break;
-    }
+    const int to = cursorTarget(event->key(), place);
     if (to >= 0) {
-        moveCursor(absolute(to), select);
-        if (event->key() == Qt::Key_End && control)
+        moveCursor(absolute(to), event->modifiers() & Qt::ShiftModifier);
+        if (event->key() == Qt::Key_End && control) {
             followEnd();
-        else
+        } else {
+            // The reader went back to the start: the end is no longer followed, also when it
+            // was asked for a moment ago and not shown yet.
+            if (event->key() == Qt::Key_Home && control)
+                following = false;
             ensureCursorVisible();
+        }
         event->accept();
         return;
     }
@@ -1096,58 +1204,74 @@ void LiveTextView::focusOutEvent(QFocusEvent *event)
     viewport()->update();
 }
 
+QVector<QTextLayout::FormatRange> LiveTextView::selectionIn(const Shaped &shaped,
+                                                            const QTextCharFormat &format) const
+{
+    const qint64 selFrom = qMin(anchor, cursor);
+    const qint64 selTo = qMax(anchor, cursor);
+    if (selFrom == selTo)
+        return {};
+    // The note and the rows of bytes are selected whole, by Select All only.
+    if (bytesMode || shaped.start < 0) {
+        if (selFrom == NotePosition)
+            return { { 0, int(shaped.shown.size()), format } };
+        return {};
+    }
+    const qint64 lineFrom = absolute(shaped.start);
+    const qint64 lineTo = absolute(shaped.end);
+    if (selFrom >= lineTo || selTo <= lineFrom)
+        return {};
+    const int count = shaped.end - shaped.start;
+    const int a = shaped.columns.at(int(qBound<qint64>(0, selFrom - lineFrom, count)));
+    const int b = shaped.columns.at(int(qBound<qint64>(0, selTo - lineFrom, count)));
+    if (b <= a)
+        return {};
+    return { { a, b - a, format } };
+}
+
+bool LiveTextView::paintPlaceholder(QPainter &painter, const QString &text)
+{
+    // So that an empty view is not taken for an empty text.
+    if (!text.isEmpty() || noteLines() > 0 || placeholder.isEmpty())
+        return false;
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.setFont(shownFont());
+    painter.drawText(viewport()->rect().adjusted(Margin, Margin, -Margin, -Margin),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder);
+    return true;
+}
+
 void LiveTextView::paintEvent(QPaintEvent *)
 {
     const QString text = currentText();
     if (indexStale) {
         index.reset(text);
+        layouts.clear();
         indexStale = false;
     }
     QPainter painter(viewport());
-    const QPalette pal = palette();
-    if (text.isEmpty() && noteLines() == 0 && !placeholder.isEmpty()) {
-        // So that an empty view is not taken for an empty text.
-        painter.setPen(pal.color(QPalette::PlaceholderText));
-        painter.setFont(shownFont());
-        painter.drawText(viewport()->rect().adjusted(Margin, Margin, -Margin, -Margin),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder);
+    if (paintPlaceholder(painter, text))
         return;
-    }
+    const QPalette pal = palette();
     painter.setPen(pal.color(QPalette::Text));
-    const qint64 selFrom = qMin(anchor, cursor);
-    const qint64 selTo = qMax(anchor, cursor);
     QTextCharFormat selectedFormat;
     selectedFormat.setBackground(pal.brush(QPalette::Highlight));
     selectedFormat.setForeground(pal.brush(QPalette::HighlightedText));
     const int height = viewport()->height();
-    const int lines = lineCount();
+    const int lines = paintedLines();
     int y = Margin + topOffset(text);
+    // Only the lines on show, each laid out once for its width.
     for (int line = firstVisibleLine(); line < lines && y < height; ++line) {
-        const Shaped shaped = shape(text, line);
-        QTextLayout layout;
-        layOut(layout, shaped);
-        QVector<QTextLayout::FormatRange> selections;
-        const qint64 lineFrom = shaped.start < 0 ? NotePosition : absolute(shaped.start);
-        const qint64 lineTo = shaped.start < 0 ? NotePosition : absolute(shaped.end);
-        if (selFrom != selTo) {
-            if (bytesMode || shaped.start < 0) {
-                if (selFrom == NotePosition)
-                    selections.append({ 0, int(shaped.shown.size()), selectedFormat });
-            } else if (selFrom < lineTo && selTo > lineFrom) {
-                const int count = shaped.end - shaped.start;
-                const int a = shaped.columns.at(int(qBound<qint64>(0, selFrom - lineFrom, count)));
-                const int b = shaped.columns.at(int(qBound<qint64>(0, selTo - lineFrom, count)));
-                if (b > a)
-                    selections.append({ a, b - a, selectedFormat });
-            }
-        }
-        layout.draw(&painter, QPointF(Margin, y), selections);
+        const LineLayoutCache::Entry &entry = laidOut(text, line);
+        const Shaped &shaped = entry.shaped;
+        entry.layout->draw(&painter, QPointF(Margin, y), selectionIn(shaped, selectedFormat));
+        const qint64 lineFrom = absolute(shaped.start);
         const bool cursorHere = shaped.start >= 0 && cursor >= lineFrom
-                && (cursor < lineTo || (line == lines - 1 && cursor == lineTo));
-        if (hasFocus() && cursorHere) {
-            const int column = shaped.columns.at(int(cursor - lineFrom));
-            layout.drawCursor(&painter, QPointF(Margin, y), column);
-        }
-        y += qCeil(layout.boundingRect().height());
+                && (cursor < absolute(shaped.end)
+                    || (line == lineCount() - 1 && cursor == absolute(shaped.end)));
+        if (hasFocus() && cursorHere)
+            entry.layout->drawCursor(&painter, QPointF(Margin, y),
+                                     shaped.columns.at(int(cursor - lineFrom)));
+        y += entry.height;
     }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "panels/byterows.h"
+#include "panels/shapedline.h"
 #include "panels/textlineindex.h"
 
 #include <QAbstractScrollArea>
@@ -12,6 +14,7 @@
 
 class FindBar;
 class ModelCore;
+class QPainter;
 struct ModelChange;
 
 // A live view of the model's decoded text that holds no copy of it: a line index kept up to
@@ -79,7 +82,7 @@ public:
     bool showsBytes() const { return bytesMode; }
     // Only the model's bytes can be shown.
     bool canShowBytes() const { return model != nullptr; }
-    static constexpr int BytesPerRow = 16;
+    static constexpr int BytesPerRow = ByteRows::BytesPerRow;
 
     // Read-only views take no typing; in the others what is typed shows where the cursor is
     // until the next rendering brings back the received text.
@@ -92,6 +95,8 @@ public:
     QString lineText(int line) const;
     // The line's formats beyond the plain one: gray names, bold blue ranges, the note.
     QVector<QTextLayout::FormatRange> lineFormats(int line) const;
+    // The line as wrapped at the view's width, row by row.
+    QStringList lineRows(int line) const;
     // The whole of what the view shows, lines joined by line feeds.
     QString toPlainText() const;
     // The first line on show, and the line at a point of the viewport (below the last line, the
@@ -131,16 +136,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // One line as shown: its text, where each of its characters begins in what is shown, and
-    // its formats.
-    struct Shaped
-    {
-        QString shown;
-        int start = 0; // in the decoded text; for the note, -1
-        int end = 0;
-        QVector<int> columns; // columns[i]: where character start + i begins; one more at the end
-        QVector<QTextLayout::FormatRange> formats;
-    };
+    using Shaped = ShapedLine;
 
     // The text shown: the model's decoded text, or the view's own.
     QString currentText() const;
@@ -154,24 +150,58 @@ private:
     int noteLines() const { return noted > 0 ? 1 : 0; }
     QString noteText() const;
     Shaped shape(const QString &text, int line) const;
-    void layOut(QTextLayout &layout, const Shaped &shaped) const;
-    int lineHeight(const QString &text, int line) const;
+    Shaped shapeNote() const;
+    Shaped shapeText(const QString &text, int start, int end, bool last) const;
+    int shownEnd(const QString &text, int start, int end) const;
+    void highlight(Shaped &shaped) const;
+    // The line shaped and laid out at the view's width, from the cache when it is there; good
+    // until the next call.
+    const LineLayoutCache::Entry &laidOut(const QString &text, int line) const;
+    qint64 layoutKey(int line) const;
+    void dropChangedLayouts(const ModelChange &change, const QString &text);
+    // Views of a text's own wrap its lines at word boundaries only and scroll by rows: the
+    // scroll bar counts rows there, lines everywhere else.
+    bool rowMode() const { return notation == DisplayText && !bytesMode && wrapsWords; }
+    void countRows(const QString &text);
+    int unitOfLine(int line) const;
+    int lastRowsStart(const QString &text) const;
+    // The lines painted: those known when the scroll range was last set, however many came since.
+    int paintedLines() const { return qMin(lineCount(), frameLines); }
     int lastPageStart(const QString &text) const;
     int topOffset(const QString &text) const;
     int visibleWidth() const;
     QFont shownFont() const;
+    static QFont fixedFontOf(const QFont &base);
+    mutable QFont fixedFor;
+    mutable QFont fixedFont;
+    mutable bool fixedKnown = false;
     // Positions counted since the index was made, so that they stay put when the front goes.
     qint64 absolute(int offset) const { return offset + index.characterShift(); }
     int relative(qint64 position, int size) const;
     qint64 positionAt(const QPoint &point) const;
+    // Key handling: the commands, the rows' scrolling, and the cursor's moves as a table.
+    bool commandKey(QKeyEvent *event);
+    bool bytesKey(QKeyEvent *event);
+    struct CursorPlace;
+    static int cursorTarget(int key, const CursorPlace &at);
     void moveCursor(qint64 position, bool select);
+    QVector<QTextLayout::FormatRange> selectionIn(const Shaped &shaped,
+                                                  const QTextCharFormat &format) const;
+    bool paintPlaceholder(QPainter &painter, const QString &text);
+    void dragOn();
     void ensureCursorVisible();
     void scrollToLine(int line);
+    void scrollToOffset(const QString &text, int offset);
     QString shownText(const QString &text, qint64 from, qint64 to) const;
 
     const ModelCore *model;
     Notation notation;
     TextLineIndex index;
+    // Own text wrapped between words (see setText), up to this many characters, none of its
+    // lines longer than WrappedLineLimit.
+    static constexpr int WordWrapLimit = 64 * 1024;
+    static constexpr int WrappedLineLimit = 4096;
+    bool wrapsWords = false;
     std::function<QVector<Range>()> highlightSource;
     QVector<Range> highlighted; // in today's text at the last rendering
     QTimer renderTimer;
@@ -193,15 +223,9 @@ private:
     bool bytesMode = false;
     FindBar *finder = nullptr;
     qint64 shownFirstRow = 0; // in bytes mode: the first row at the last rendering
-    // In bytes mode: where characters begin among the kept bytes [startsFrom, startsTo), as
-    // (byte, character), for the rows about the screen; made again after every change.
-    mutable QVector<QPair<qint64, int>> starts;
-    mutable qint64 startsFrom = -1;
-    mutable qint64 startsTo = -1;
-    mutable qint64 startsKnownTo = -1;
-    qint64 firstRow() const;
-    int rowCount() const;
-    Shaped shapeRow(int row) const;
+    ByteRows byteRows;
+    qint64 firstRow() const { return byteRows.firstRow(); }
+    void markBytes();
 
     // The selection, as positions counted since the index was made; the note line is before
     // every character (NotePosition).
@@ -210,6 +234,10 @@ private:
     qint64 cursor = 0;
     bool selecting = false;
     QPoint dragPoint;
+
+    mutable LineLayoutCache layouts;
+    QVector<int> rowStarts; // in row mode: the first row of each line, and the rows in all
+    int frameLines = 0;
 
     QTextCharFormat grayFormat;
     QTextCharFormat blueFormat;

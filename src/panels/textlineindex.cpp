@@ -11,6 +11,22 @@ int TextLineIndex::lineEndAt(const QString &text, int start) const
     return end < 0 ? text.size() : end;
 }
 
+int TextLineIndex::unlimitedEnd(const QString &text, int from) const
+{
+    const int size = text.size();
+    const QChar *data = text.constData();
+    for (int i = qMax(0, from); i < size; ++i) {
+        if (data[i] == QLatin1Char('\n'))
+            return i + 1;
+        if (carriageReturnEnds && data[i] == QLatin1Char('\r')) {
+            if (i + 1 < size)
+                return data[i + 1] == QLatin1Char('\n') ? i + 2 : i + 1;
+            return -1; // a line feed may still follow
+        }
+    }
+    return -1;
+}
+
 void TextLineIndex::reset(const QString &text)
 {
     rebuild(text, 0);

@@ -18,7 +18,10 @@ public:
     static constexpr int Stride = 64;
 
     // `carriageReturnEnds`: a carriage return that no line feed follows ends a line too.
-    explicit TextLineIndex(bool carriageReturnEnds = true) : carriageReturnEnds(carriageReturnEnds)
+    // `lengthLimited`: a line also ends after MaxLineLength characters; without, only its line
+    // end ends it (for a view that wraps and scrolls by rows).
+    explicit TextLineIndex(bool carriageReturnEnds = true, bool lengthLimited = true)
+        : carriageReturnEnds(carriageReturnEnds), lengthLimited(lengthLimited)
     {
     }
 
@@ -59,10 +62,14 @@ private:
 
     int endOf(const QString &text, int from) const
     {
-        return lineEnd(text, from, carriageReturnEnds);
+        if (lengthLimited)
+            return lineEnd(text, from, carriageReturnEnds);
+        return unlimitedEnd(text, from);
     }
+    int unlimitedEnd(const QString &text, int from) const;
 
     bool carriageReturnEnds;
+    bool lengthLimited;
     std::deque<Mark> marks{ Mark{ 0, 0 } }; // the first is the first line's start
     qint64 shift = 0;
     qint64 firstLine = 0;

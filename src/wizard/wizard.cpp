@@ -142,7 +142,7 @@ void Wizard::keyPressEvent(QKeyEvent *event)
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain) {
         QPushButton *forward = buttonBar->forwardButton();
         if (forward && forward->isEnabled())
-            forward->animateClick();
+            forward->click(); // at once: a page change never waits for a click to be shown
         event->accept();
         return;
     }

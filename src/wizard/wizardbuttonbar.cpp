@@ -5,6 +5,7 @@
 #include "widgets/velmobutton.h"
 
 #include <QHBoxLayout>
+#include <QShortcutEvent>
 #include <QKeySequence>
 #include <QVBoxLayout>
 #include <functional>
@@ -84,6 +85,7 @@ WizardButtonBar::WizardButtonBar(QWidget *parent) : QWidget(parent)
         // A button's shortcut works only while it is shown and enabled, so a key never reaches
         // a page that has no such button.
         widget->setShortcut(config.key);
+        widget->installEventFilter(this);
         descriptions.insert(value, config.description);
         updateToolTip(value);
     }
@@ -92,6 +94,19 @@ WizardButtonBar::WizardButtonBar(QWidget *parent) : QWidget(parent)
     outer->setSpacing(0);
     outer->addWidget(shadow);
     outer->addLayout(buttonLayout, 1);
+}
+
+bool WizardButtonBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // A button's key changes the page at once, not after the 100 ms a click is shown for.
+    if (event->type() == QEvent::Shortcut) {
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (button && !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+            button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString WizardButtonBar::keyHint(Button which)

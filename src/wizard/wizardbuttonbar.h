@@ -33,6 +33,9 @@ public:
 signals:
     void buttonClicked(WizardButtonBar::Button button);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void updateToolTip(Button which);
 

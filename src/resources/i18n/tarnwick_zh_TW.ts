@@ -728,6 +728,22 @@ Last byte: %2</source>
         <source>%1 of %2</source>
         <translation>第 %1 個，共 %2 個</translation>
     </message>
+    <message>
+        <source>Searching…</source>
+        <translation>搜尋中…</translation>
+    </message>
+    <message>
+        <source>%1 of ≥ %2…</source>
+        <translation>第 %1 個，至少 %2 個…</translation>
+    </message>
+    <message>
+        <source>(matching limit hit on %1 lines; the count may be short)</source>
+        <translation>（有 %1 行達到比對上限；數目可能偏少）</translation>
+    </message>
+    <message>
+        <source>settings at its start, such as (*LIMIT_MATCH=…), are not taken</source>
+        <translation>不接受開頭的設定，例如 (*LIMIT_MATCH=…)</translation>
+    </message>
 </context>
 <context>
     <name>LiveTextView</name>

@@ -44,6 +44,7 @@ protected:
 private:
     FindBar(QAbstractScrollArea *view, const Target &target);
     void find(bool forward, bool again);
+    void closeBar();
     void place();
 
     QAbstractScrollArea *view;

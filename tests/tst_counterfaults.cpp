@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: Apache-2.0
+// Faults an installer meets at the counter: keys that reach the wrong control, a choice that
+// waits for the focus to leave, lists that hide what they hold, work lost on closing, buttons
+// out of reach of the keyboard, markers that fail without a word, boxes that take any key.
+
+#include "model/filterrule.h"
+#include "panels/filtereddatapanel.h"
+#include "panels/findbar.h"
+#include "panels/livetextview.h"
+#include "panels/rawdatapanel.h"
+#include "ruleeditor/filterruletablewidget.h"
+#include "ruleeditor/ruletablelayout.h"
+#include "support/rulesets.h"
+#include "support/ruletabledriver.h"
+#include "support/testmain.h"
+#include "support/theme.h"
+#include "support/wizarddriver.h"
+#include "widgets/velmocombobox.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
+#include "wizard/wizardpage.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QtTest>
+
+using Page = WizardFlow::Page;
+using namespace TestSupport;
+
+namespace {
+
+// Counts the keys that reach a widget, to see that a key was kept by the control it was meant for.
+class KeyWatch : public QObject
+{
+public:
+    explicit KeyWatch(QObject *watched) { watched->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
+                ++presses;
+        }
+        return false;
+    }
+};
+
+// A wizard on show on a page, with data received and transactions cut.
+struct Shown
+{
+    Wizard wizard{ nullptr };
+
+    bool open(Page page, const QByteArray &data = "[one A][two A][three A]")
+    {
+        if (!openWizard(wizard))
+            return false;
+        QApplication::setActiveWindow(&wizard);
+        if (!QTest::qWaitForWindowActive(&wizard))
+            return false;
+        wizard.model()->setEncoding("UTF-8");
+        wizard.model()->setFilterRule(stringMarkers("[", "]"));
+        wizard.model()->appendData(data);
+        if (page != WizardFlow::Welcome)
+            wizard.pageFlow()->goTo(page);
+        return currentPageValue(wizard) == page;
+    }
+
+    template<typename T>
+    T *find() const
+    {
+        return wizard.currentPage()->findChild<T *>();
+    }
+};
+
+// The visible editor of a type in the rule table (one closed before waits hidden to be deleted).
+template<typename Editor>
+Editor *openEditor(QAbstractItemView *view)
+{
+    const QList<Editor *> editors = view->viewport()->findChildren<Editor *>();
+    for (Editor *editor : editors) {
+        if (!editor->isHidden() && !editor->parentWidget()->isHidden())
+            return editor;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestCounterFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { applyTheme(); }
+
+    // In the find box Return and keypad Enter find the next match, Shift+Return the previous,
+    // Escape closes the bar; none of them reaches the wizard, which would press Next.
+    void findBoxKeepsItsKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("barOpen");
+        QTest::newRow("Return") << int(Qt::Key_Return) << 0 << "2 of 3" << true;
+        QTest::newRow("keypad Enter")
+                << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "2 of 3" << true;
+        QTest::newRow("Shift+Return")
+                << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "3 of 3" << true;
+        QTest::newRow("Shift+keypad Enter")
+                << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier) << "3 of 3"
+                << true;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << "1 of 3" << false;
+    }
+
+    void findBoxKeepsItsKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, status);
+        QFETCH(bool, barOpen);
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::DataDefinition));
+        auto *view = shown.find<RawDataPanel>()->findChild<LiveTextView *>();
+        QVERIFY(view);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        FindBar *bar = view->findBar();
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible() && bar->editor()->hasFocus());
+        QTest::keyClicks(bar->editor(), QStringLiteral(" A]"));
+        QCOMPARE(bar->status(), QStringLiteral("1 of 3"));
+
+        KeyWatch watch(&shown.wizard);
+        QTest::keyClick(bar->editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(watch.presses, 0);
+        QVERIFY(!shown.wizard.bar()->forwardButton()->isDown());
+        QCOMPARE(currentPageValue(shown.wizard), WizardFlow::DataDefinition);
+        QCOMPARE(bar->status(), status);
+        QCOMPARE(bar->isVisible(), barOpen);
+        if (!barOpen)
+            QCOMPARE(QApplication::focusWidget(), view);
+    }
+
+    // An action chosen in the rule table's list applies at once, with the editor still open,
+    // by the mouse as by the keys.
+    void chosenActionAppliesAtOnce_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("item");
+        QTest::newRow("rule, mouse") << true << 3 << int(RuleAction::Ignore);
+        QTest::newRow("rule, keys") << false << 3 << int(RuleAction::Ignore);
+        QTest::newRow("marker, mouse")
+                << true << int(MarkerUsage::End) << int(MatchType::RegularExpression);
+        QTest::newRow("marker, keys")
+                << false << int(MarkerUsage::End) << int(MatchType::RegularExpression);
+    }
+
+    void chosenActionAppliesAtOnce()
+    {
+        QFETCH(bool, byMouse);
+        QFETCH(int, row);
+        QFETCH(int, item);
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::DataDefinition));
+        auto *table = shown.find<FilterRuleTableWidget>();
+        auto *view = table->findChild<QTableView *>();
+        QVERIFY(typeIntoTextCell(view, MarkerUsage::Start, QStringLiteral("[")));
+        QVERIFY(typeIntoTextCell(view, MarkerUsage::End, QStringLiteral("]")));
+        table->addRule();
+        QTRY_VERIFY(openEditor<QLineEdit>(view));
+        QTest::keyClicks(openEditor<QLineEdit>(view), QStringLiteral("A"));
+        QTest::keyClick(openEditor<QLineEdit>(view), Qt::Key_Return);
+        QTRY_COMPARE(shown.wizard.model()->filterRule().rules.size(), 1);
+        QCOMPARE(shown.wizard.model()->filterRule().rules.first().action, RuleAction::Linebreak);
+
+        const QRect cell = view->visualRect(view->model()->index(row, RuleTable::ActionColumn));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QComboBox *combo = nullptr;
+        QTRY_VERIFY((combo = openEditor<QComboBox>(view)) && combo->view()->isVisible());
+        chooseFromList(combo, item, byMouse);
+        QTRY_VERIFY(!combo->view()->isVisible());
+        // The editor is still open, and the model already cuts with the choice.
+        QVERIFY(combo->isVisible());
+        const FilterRule rule = shown.wizard.model()->filterRule();
+        if (row >= 3)
+            QCOMPARE(rule.rules.first().action, item);
+        else
+            QCOMPARE(rule.markers.at(row).matchType, item);
+        QCOMPARE(view->model()->index(row, RuleTable::ActionColumn).data(Qt::UserRole).toInt(),
+                 item);
+    }
+
+    // Every list shows a scroll bar when it holds more than it shows, and opens with the
+    // current item in view.
+    void listsShowWhatTheyHold_data()
+    {
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("encoding, first") << WizardFlow::RetrieveData << "UTF-8";
+        QTest::newRow("encoding, BIG5") << WizardFlow::RetrieveData << "BIG5";
+        QTest::newRow("encoding, last") << WizardFlow::RetrieveData << "EUC-KR";
+        QTest::newRow("serial line settings") << WizardFlow::SerialInfo << QString();
+    }
+
+    void listsShowWhatTheyHold()
+    {
+        QFETCH(Page, page);
+        QFETCH(QString, current);
+        Shown shown;
+        QVERIFY(shown.open(page));
+        const QList<VelmoComboBox *> combos =
+                shown.wizard.currentPage()->findChildren<VelmoComboBox *>();
+        QVERIFY(!combos.isEmpty());
+        for (VelmoComboBox *combo : combos) {
+            if (!combo->isVisible() || combo->count() == 0)
+                continue;
+            if (!current.isEmpty()) {
+                const int index = combo->findText(current);
+                QVERIFY(index >= 0);
+                combo->setCurrentIndex(index);
+            } else {
+                combo->setCurrentIndex(combo->count() - 1);
+            }
+            combo->showPopup();
+            QAbstractItemView *list = combo->view();
+            QTRY_VERIFY(list->isVisible());
+            const QRect viewport = list->viewport()->rect();
+            int shownRows = 0;
+            for (int row = 0; row < combo->count(); ++row) {
+                if (viewport.contains(list->visualRect(list->model()->index(row, 0))))
+                    ++shownRows;
+            }
+            const QString name = combo->accessibleName();
+            QVERIFY2(viewport.contains(list->visualRect(list->currentIndex())),
+                     qPrintable(name + QStringLiteral(": the current item is not in view")));
+            QCOMPARE(list->currentIndex().row(), combo->currentIndex());
+            if (shownRows < combo->count())
+                QVERIFY2(list->verticalScrollBar()->isVisible(),
+                         qPrintable(QStringLiteral("%1: %2 of %3 shown, no scroll bar")
+                                            .arg(name)
+                                            .arg(shownRows)
+                                            .arg(combo->count())));
+            combo->hidePopup();
+            QTRY_VERIFY(!list->isVisible());
+        }
+    }
+};
+
+TARNWICK_TEST_MAIN(TestCounterFaults)
+#include "tst_counterfaults.moc"

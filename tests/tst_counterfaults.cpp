@@ -3,7 +3,13 @@
 // waits for the focus to leave, lists that hide what they hold, work lost on closing, buttons
 // out of reach of the keyboard, markers that fail without a word, boxes that take any key.
 
+#include "app/mainwindow.h"
 #include "model/filterrule.h"
+#include "model/settingsfile.h"
+#include "pages/retrievedatapage.h"
+#include "pages/wizardsettings.h"
+#include "widgets/capturefile.h"
+#include "widgets/savetofile.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/findbar.h"
 #include "panels/livetextview.h"
@@ -21,6 +27,11 @@
 #include "wizard/wizardpage.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -88,6 +99,65 @@ Editor *openEditor(QAbstractItemView *view)
             return editor;
     }
     return nullptr;
+}
+
+// Answers the next modal question by pressing its button of that object name, and keeps what
+// it asked; "" leaves it unanswered (none expected).
+struct Answer
+{
+    QString asked;
+    bool seen = false;
+    QPointer<QTimer> poll;
+
+    explicit Answer(const QString &button)
+    {
+        poll = new QTimer(qApp);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || seen)
+                return;
+            seen = true;
+            asked = box->text();
+            auto *pressed = box->findChild<QPushButton *>(button);
+            if (pressed)
+                pressed->click();
+            else
+                box->reject();
+        });
+        poll->start();
+    }
+    ~Answer() { delete poll; }
+    Answer(const Answer &) = delete;
+    Answer &operator=(const Answer &) = delete;
+};
+
+// The main window as the program shows it, on a page with the rule set given.
+struct Window
+{
+    MainWindow window;
+    Wizard *wizard = nullptr;
+
+    bool open(Page page, const FilterRule &rule)
+    {
+        wizard = qobject_cast<Wizard *>(window.centralWidget());
+        window.show();
+        if (!wizard || !QTest::qWaitForWindowExposed(&window))
+            return false;
+        wizard->model()->setEncoding("UTF-8");
+        wizard->model()->appendData("[one A][two A]");
+        wizard->pageFlow()->goTo(page);
+        if (auto *table = wizard->currentPage()->findChild<FilterRuleTableWidget *>())
+            table->setFilterRule(rule);
+        else
+            wizard->model()->setFilterRule(rule);
+        return currentPageValue(*wizard) == page;
+    }
+};
+
+FilterRule noRules()
+{
+    return stringMarkers(QString(), QString());
 }
 
 } // namespace
@@ -250,6 +320,146 @@ private slots:
             combo->hidePopup();
             QTRY_VERIFY(!list->isVisible());
         }
+    }
+    // Closing the window with markers or rules not saved asks first; Save settings writes the
+    // file and closes, Close without saving closes, Cancel keeps the window and its work.
+    void closingAsksBeforeLosingWork_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("saveTo");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("nothing typed") << false << QString() << false << true;
+        QTest::newRow("Cancel") << true << "CancelClose" << false << false;
+        QTest::newRow("Close without saving") << true << "CloseWithoutSaving" << false << true;
+        QTest::newRow("Save settings") << true << "SaveAndClose" << true << true;
+        QTest::newRow("Save settings, file dialog cancelled")
+                << true << "SaveAndClose" << false << false;
+    }
+
+    void closingAsksBeforeLosingWork()
+    {
+        QFETCH(bool, typed);
+        QFETCH(QString, answer);
+        QFETCH(bool, saveTo);
+        QFETCH(bool, closes);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("settings.txt"));
+        setSaveFileNameChooser([&](QWidget *, const QString &, const QString &, const QString &) {
+            return saveTo ? file : QString();
+        });
+        Window shown;
+        QVERIFY(shown.open(WizardFlow::DataDefinition,
+                           typed ? stringMarkers("[", "]") : noRules()));
+        Answer reply(answer);
+        shown.window.close();
+        QCOMPARE(reply.seen, typed);
+        if (typed)
+            QCOMPARE(reply.asked,
+                     QStringLiteral("The markers and rules are not saved. Closing loses them."));
+        QCOMPARE(shown.window.isVisible(), !closes);
+        QCOMPARE(QFile::exists(file), saveTo);
+        if (saveTo) {
+            QFile saved(file);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            const SettingsFile::Contents contents = SettingsFile::read(saved.readAll());
+            QVERIFY(contents.ok);
+            QCOMPARE(contents.rule.markers.at(MarkerUsage::Start).text, QStringLiteral("["));
+        }
+        setSaveFileNameChooser(nullptr);
+    }
+
+    // Settings just saved with the data definition page's own button, or just loaded, are not
+    // asked about; a change after that is.
+    void savedSettingsCloseQuietly()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("settings.txt"));
+        setSaveFileNameChooser(
+                [&](QWidget *, const QString &, const QString &, const QString &) { return file; });
+        WizardSettings::setOpenFileNameChooser([&](QWidget *) { return file; });
+        Window shown;
+        QVERIFY(shown.open(WizardFlow::DataDefinition, stringMarkers("[", "]")));
+        auto *save = shown.wizard->currentPage()->findChild<QPushButton *>(
+                QStringLiteral("SaveSettings"));
+        QVERIFY(save && save->isVisible());
+        QCOMPARE(save->text(), QStringLiteral("Sa&ve settings…"));
+        save->click();
+        QVERIFY(QFile::exists(file));
+        {
+            Answer none{ QString() };
+            shown.window.close();
+            QVERIFY(!none.seen);
+            QVERIFY(!shown.window.isVisible());
+        }
+        shown.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        auto *table = shown.wizard->currentPage()->findChild<FilterRuleTableWidget *>();
+        table->setFilterRule(stringMarkers("[", ")"));
+        {
+            Answer cancel(QStringLiteral("CancelClose"));
+            shown.window.close();
+            QVERIFY(cancel.seen);
+            QVERIFY(shown.window.isVisible());
+        }
+        // Loaded from a file: in a file already.
+        auto *load = shown.wizard->currentPage()->findChild<QPushButton *>(
+                QStringLiteral("LoadSettings"));
+        load->click();
+        QCOMPARE(shown.wizard->model()->filterRule().markers.at(MarkerUsage::End).text,
+                 QStringLiteral("]"));
+        {
+            Answer none{ QString() };
+            shown.window.close();
+            QVERIFY(!none.seen);
+            QVERIFY(!shown.window.isVisible());
+        }
+        // Finish, after the summary with its Copy and Save, is the user's own end: not asked.
+        shown.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        table->setFilterRule(stringMarkers("[", ")"));
+        {
+            Answer none{ QString() };
+            emit shown.wizard->finish();
+            QVERIFY(!none.seen);
+            QVERIFY(!shown.window.isVisible());
+        }
+        setSaveFileNameChooser(nullptr);
+        WizardSettings::setOpenFileNameChooser(nullptr);
+    }
+
+    // A capture being written is asked about too, with nothing typed: closing ends it.
+    void closingWhileCapturingAsks()
+    {
+        QTemporaryDir dir;
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        Window shown;
+        QVERIFY(shown.open(WizardFlow::Welcome, noRules()));
+        QVERIFY(chooseConnection(*shown.wizard, Connection::Tcp));
+        QVERIFY(press(*shown.wizard, WizardButtonBar::Next));
+        QVERIFY(fillTcpPage(*shown.wizard, QStringLiteral("127.0.0.1"),
+                            QString::number(server.serverPort())));
+        QVERIFY(press(*shown.wizard, WizardButtonBar::Next));
+        QVERIFY(server.waitForNewConnection(Patience));
+        auto *page = qobject_cast<RetrieveDataPage *>(shown.wizard->currentPage());
+        QVERIFY(page);
+        page->captureFile()->setFolder(dir.path());
+        page->findChild<QCheckBox *>(QStringLiteral("KeepCapture"))->click();
+        QVERIFY(page->captureFile()->isWriting());
+        {
+            Answer cancel(QStringLiteral("CancelClose"));
+            shown.window.close();
+            QVERIFY(cancel.seen);
+            QCOMPARE(cancel.asked,
+                     QStringLiteral("A capture file is being written. Closing ends the capture."));
+            QVERIFY(shown.window.isVisible());
+            QVERIFY(page->captureFile()->isWriting());
+        }
+        Answer close(QStringLiteral("CloseWithoutSaving"));
+        shown.window.close();
+        QVERIFY(close.seen);
+        QVERIFY(!shown.window.isVisible());
     }
 };
 

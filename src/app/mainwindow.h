@@ -3,10 +3,19 @@
 
 #include <QMainWindow>
 
+class Wizard;
+
 // The fixed-size frame that holds the wizard.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Wizard *wizard;
+    bool finishing = false;
 };

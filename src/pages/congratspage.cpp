@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "pages/congratspage.h"
 
-#include "model/settingsfile.h"
 #include "wizard/wizardmodel.h"
-#include "pages/serialinfopage.h"
 #include "model/settingssummary.h"
-#include "pages/tcpinfopage.h"
+#include "pages/wizardsettings.h"
 #include "widgets/bgwidget.h"
-#include "widgets/savetofile.h"
 #include "widgets/velmobutton.h"
 #include "wizard/wizard.h"
 
@@ -94,18 +91,7 @@ QString CongratsPage::summary() const
 
 QString CongratsPage::connectionSummary() const
 {
-    // The connection page passed last on the way here is the one whose device was confirmed.
-    const QVector<WizardFlow::Page> history = wizard->pageFlow()->pageHistory();
-    for (auto it = history.crbegin(); it != history.crend(); ++it) {
-        if (*it == WizardFlow::TcpInfo) {
-            if (auto *page = qobject_cast<TcpInfoPage *>(wizard->page(WizardFlow::TcpInfo)))
-                return page->connectionSummary();
-        } else if (*it == WizardFlow::SerialInfo) {
-            if (auto *page = qobject_cast<SerialInfoPage *>(wizard->page(WizardFlow::SerialInfo)))
-                return page->connectionSummary();
-        }
-    }
-    return QString();
+    return WizardSettings::connectionSummary(wizard);
 }
 
 void CongratsPage::copySummary()
@@ -116,8 +102,5 @@ void CongratsPage::copySummary()
 void CongratsPage::saveSummary()
 {
     // The summary to read, followed by the exact settings that Load settings… reads back.
-    const WizardModel *model = wizard->model();
-    saveToFile(window(), tr("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
-               tr("Text files (*.txt);;All files (*)"),
-               SettingsFile::write(summary(), model->encoding(), model->filterRule()));
+    WizardSettings::save(wizard, window());
 }

@@ -70,7 +70,6 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     suggest->setObjectName(QStringLiteral("SuggestSettings"));
     suggest->setToolTip(tr("Propose the encoding, markers and rules from the bytes received"));
     suggest->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    suggest->setFixedHeight(24);
     connect(suggest, &QPushButton::clicked, this, &RetrieveDataPage::openSuggestions);
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(stateLabel, 1);

@@ -2,9 +2,14 @@
 #include "pages/wizardsettings.h"
 
 #include "model/settingsfile.h"
+#include "model/settingssummary.h"
 #include "wizard/wizardmodel.h"
+#include "pages/closequestion.h"
 #include "pages/datadefinitionpage.h"
 #include "pages/retrievedatapage.h"
+#include "pages/serialinfopage.h"
+#include "pages/tcpinfopage.h"
+#include "widgets/savetofile.h"
 #include "wizard/wizard.h"
 
 #include <QCoreApplication>
@@ -72,7 +77,38 @@ bool WizardSettings::load(Wizard *wizard, QWidget *parent)
         return false;
     }
     apply(wizard, contents.encoding, contents.rule);
+    CloseQuestion::of(wizard)->markSaved();
     return true;
+}
+
+bool WizardSettings::save(Wizard *wizard, QWidget *parent)
+{
+    const WizardModel *model = wizard->model();
+    const QString summary =
+            settingsSummary(connectionSummary(wizard), model->encoding(), model->filterRule());
+    const QString written =
+            saveToFile(parent, tr("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
+                       tr("Text files (*.txt);;All files (*)"),
+                       SettingsFile::write(summary, model->encoding(), model->filterRule()));
+    if (written.isEmpty())
+        return false;
+    CloseQuestion::of(wizard)->markSaved();
+    return true;
+}
+
+QString WizardSettings::connectionSummary(const Wizard *wizard)
+{
+    const QVector<WizardFlow::Page> history = wizard->pageFlow()->pageHistory();
+    for (auto it = history.crbegin(); it != history.crend(); ++it) {
+        if (*it == WizardFlow::TcpInfo) {
+            if (auto *page = qobject_cast<TcpInfoPage *>(wizard->page(WizardFlow::TcpInfo)))
+                return page->connectionSummary();
+        } else if (*it == WizardFlow::SerialInfo) {
+            if (auto *page = qobject_cast<SerialInfoPage *>(wizard->page(WizardFlow::SerialInfo)))
+                return page->connectionSummary();
+        }
+    }
+    return QString();
 }
 
 void WizardSettings::setOpenFileNameChooser(const OpenFileNameChooser &c)

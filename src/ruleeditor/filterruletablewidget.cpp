@@ -57,7 +57,6 @@ FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent) : BgWidget(parent)
     undoButton = new VelmoButton(tr("Undo"), this);
     undoButton->setObjectName(QStringLiteral("UndoRemoval"));
     undoButton->setToolTip(tr("Bring back the rule just deleted (Ctrl+Z)"));
-    undoButton->setFixedHeight(24);
     undoButton->hide();
     titleRow->addWidget(undoButton);
     titleRow->addWidget(addButton);

@@ -3,6 +3,7 @@
 // waits for the focus to leave, lists that hide what they hold, work lost on closing, buttons
 // out of reach of the keyboard, markers that fail without a word, boxes that take any key.
 
+#include "app/helpwindow.h"
 #include "app/mainwindow.h"
 #include "model/filterrule.h"
 #include "model/settingsfile.h"
@@ -10,6 +11,9 @@
 #include "pages/wizardsettings.h"
 #include "widgets/capturefile.h"
 #include "widgets/savetofile.h"
+#include "widgets/velmobutton.h"
+#include "widgets/velmohelpbutton.h"
+#include "widgets/velmoiconbutton.h"
 #include "panels/filtereddatapanel.h"
 #include "panels/findbar.h"
 #include "panels/livetextview.h"
@@ -27,7 +31,10 @@
 #include "wizard/wizardpage.h"
 
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTcpServer>
@@ -154,6 +161,44 @@ struct Window
         return currentPageValue(*wizard) == page;
     }
 };
+
+// How many pixels of two pictures of a widget differ clearly (not by antialiasing).
+int clearlyDifferent(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return qMax(a.width() * a.height(), b.width() * b.height());
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue())
+                > 96)
+                ++count;
+        }
+    }
+    return count;
+}
+
+bool hasMnemonic(const QAbstractButton *button)
+{
+    const QString text = button->text();
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&')) {
+            if (text.at(i + 1) != QLatin1Char('&'))
+                return true;
+            ++i;
+        }
+    }
+    return !button->shortcut().isEmpty();
+}
+
+QList<Page> allPages()
+{
+    return { WizardFlow::Welcome,      WizardFlow::TcpInfo, WizardFlow::SerialInfo,
+             WizardFlow::RetrieveData, WizardFlow::NoData,  WizardFlow::DataDefinition,
+             WizardFlow::Confirm,      WizardFlow::Congrats };
+}
 
 FilterRule noRules()
 {
@@ -460,6 +505,88 @@ private slots:
         shown.window.close();
         QVERIFY(close.seen);
         QVERIFY(!shown.window.isVisible());
+    }
+    // Every button on a page is reached by Tab or has a key of its own, and one that takes
+    // the focus shows it.
+    void everyButtonByKeys_data()
+    {
+        QTest::addColumn<Page>("page");
+        for (Page page : allPages())
+            QTest::newRow(qPrintable(QString::number(page))) << page;
+    }
+
+    void everyButtonByKeys()
+    {
+        QFETCH(Page, page);
+        Shown shown;
+        QVERIFY(shown.open(page));
+        int checked = 0;
+        for (QAbstractButton *button : shown.wizard.findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || shown.wizard.bar()->isAncestorOf(button)
+                || qobject_cast<QComboBox *>(button->parentWidget()))
+                continue;
+            const QString name =
+                    button->text().isEmpty() ? button->accessibleName() : button->text();
+            bool byTab = button->focusPolicy() & Qt::TabFocus;
+            // Of an exclusive group Tab reaches one button, the arrow keys the others.
+            if (button->group()) {
+                for (QAbstractButton *member : button->group()->buttons())
+                    byTab = byTab || (member->focusPolicy() & Qt::TabFocus);
+            }
+            QVERIFY2(byTab || hasMnemonic(button),
+                     qPrintable(QStringLiteral("no key reaches \"%1\"").arg(name)));
+            if (!byTab
+                || !(qobject_cast<VelmoButton *>(button)
+                     || qobject_cast<VelmoIconButton *>(button)))
+                continue;
+            ++checked;
+            shown.wizard.setFocus();
+            QTRY_VERIFY(!button->hasFocus());
+            const QImage without = button->grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(button->hasFocus());
+            const QImage with = button->grab().toImage();
+            QVERIFY2(clearlyDifferent(without, with) >= 12,
+                     qPrintable(QStringLiteral("the focus on \"%1\" does not show").arg(name)));
+        }
+        QVERIFY(checked >= 2); // the help and About icons at least
+    }
+
+    // Alt+Page Up and Alt+Page Down step through the transactions from anywhere on the page,
+    // as the README and the help say.
+    void altPageKeysStep()
+    {
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::DataDefinition));
+        auto *panel = shown.find<FilteredDataPanel>();
+        auto *counter = panel->findChild<QLabel *>(QStringLiteral("TransactionCounter"));
+        QWidget *table = shown.find<FilterRuleTableWidget>()->findChild<QTableView *>();
+        table->setFocus();
+        QCOMPARE(counter->text(), QStringLiteral("1/3"));
+        QTest::keyClick(table, Qt::Key_PageDown, Qt::AltModifier);
+        QCOMPARE(counter->text(), QStringLiteral("2/3"));
+        QTest::keyClick(table, Qt::Key_PageDown, Qt::AltModifier);
+        QCOMPARE(counter->text(), QStringLiteral("3/3"));
+        QTest::keyClick(table, Qt::Key_PageUp, Qt::AltModifier);
+        QCOMPARE(counter->text(), QStringLiteral("2/3"));
+        QCOMPARE(QApplication::focusWidget(), table);
+    }
+
+    // Escape closes the help window; it opens wholly inside the screen, also when the wizard
+    // stands near the screen's edge.
+    void helpWindowByKeys()
+    {
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::Welcome));
+        const QRect screen = shown.wizard.screen()->availableGeometry();
+        shown.wizard.window()->move(screen.right() - 300, screen.bottom() - 200);
+        QTest::mouseClick(shown.wizard.findChild<VelmoHelpButton *>(), Qt::LeftButton);
+        HelpWindow *help = nullptr;
+        QTRY_VERIFY((help = qobject_cast<HelpWindow *>(QApplication::activeWindow())));
+        QVERIFY(screen.contains(help->frameGeometry()));
+        QTest::keyClick(help, Qt::Key_Escape);
+        QTRY_VERIFY(!help->isVisible());
+        delete help;
     }
 };
 

@@ -9,4 +9,7 @@ class HelpWindow : public QWidget
     Q_OBJECT
 public:
     HelpWindow(const QString &title, const QString &folder, const QString &fileName);
+
+    // Puts the window beside the given one, wholly inside the screen.
+    void placeBeside(const QWidget *anchor);
 };

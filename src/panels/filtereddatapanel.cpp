@@ -108,13 +108,15 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     connect(nextButton, &QPushButton::clicked, this, [this] { showTransaction(currentIndex + 1); });
 
     addStepKeys(this);
-    // Alt with the arrows, Home and End steps from anywhere on the page.
+    // Alt with the arrows, Page Up, Page Down, Home and End steps from anywhere on the page.
     const struct
     {
         QKeySequence key;
         int step;
     } pageKeys[] = { { QKeySequence(int(Qt::ALT) | int(Qt::Key_Up)), -1 },
                      { QKeySequence(int(Qt::ALT) | int(Qt::Key_Down)), 1 },
+                     { QKeySequence(int(Qt::ALT) | int(Qt::Key_PageUp)), -1 },
+                     { QKeySequence(int(Qt::ALT) | int(Qt::Key_PageDown)), 1 },
                      { QKeySequence(int(Qt::ALT) | int(Qt::Key_Home)), First },
                      { QKeySequence(int(Qt::ALT) | int(Qt::Key_End)), Last } };
     for (const auto &pageKey : pageKeys) {

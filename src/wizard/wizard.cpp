@@ -205,6 +205,7 @@ void Wizard::showHelp()
     // and in front: a help window left behind the wizard would look as if "?" did nothing.
     if (!helpWindow) {
         helpWindow = new HelpWindow(tr("Help"), helpFolder(), QStringLiteral("tarnwick.html"));
+        helpWindow->placeBeside(this);
     }
     helpWindow->setWindowState(helpWindow->windowState() & ~Qt::WindowMinimized);
     helpWindow->show();

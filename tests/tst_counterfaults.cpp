@@ -588,6 +588,68 @@ private slots:
         QTRY_VERIFY(!help->isVisible());
         delete help;
     }
+    // A marker that works but finds nothing in what has arrived says so under the table, in
+    // the line of a broken pattern; the line goes once it finds something.
+    void markerThatFindsNothingSaysSo_data()
+    {
+        QTest::addColumn<int>("usage");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("Start") << int(MarkerUsage::Start)
+                               << "Start marker found nothing in 12,480 bytes";
+        QTest::newRow("End") << int(MarkerUsage::End) << "End marker found nothing in 12,480 bytes";
+        QTest::newRow("Canceled") << int(MarkerUsage::Canceled)
+                                  << "Canceled marker found nothing in 12,480 bytes";
+    }
+
+    void markerThatFindsNothingSaysSo()
+    {
+        QFETCH(int, usage);
+        QFETCH(QString, line);
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::DataDefinition, QByteArray("[sale]").repeated(2080)));
+        QCOMPARE(shown.wizard.model()->data().size(), 12480);
+        auto *table = shown.find<FilterRuleTableWidget>();
+        auto *problem = table->findChild<QLabel *>(QStringLiteral("MarkerProblem"));
+        QVERIFY(problem);
+        FilterRule rule = stringMarkers("[", "]", "sale");
+        const QString working = rule.markers.at(usage).text;
+        table->setFilterRule(rule);
+        QTRY_VERIFY(!problem->isVisible());
+        rule.markers[usage].text = QStringLiteral("*** VOID ***");
+        table->setFilterRule(rule);
+        QTRY_VERIFY(problem->isVisible());
+        QCOMPARE(problem->text(), line);
+        // The same place as a broken pattern.
+        rule.markers[usage].matchType = MatchType::RegularExpression;
+        rule.markers[usage].text = QStringLiteral("(");
+        table->setFilterRule(rule);
+        QTRY_VERIFY(problem->text().startsWith(QString(line).section(QLatin1Char(' '), 0, 0)
+                                               + QStringLiteral(" marker: ")));
+        rule.markers[usage].matchType = MatchType::String;
+        rule.markers[usage].text = working;
+        table->setFilterRule(rule);
+        QTRY_VERIFY(!problem->isVisible());
+    }
+
+    // An empty port list says so in the box, which still takes a typed path.
+    void emptyPortListSaysSo()
+    {
+        if (!qEnvironmentVariableIsSet("TARNWICK_ISOLATED_TTY"))
+            QSKIP("not isolated: needs root and unshare, so that no port of the machine is listed");
+        Shown shown;
+        QVERIFY(shown.open(WizardFlow::SerialInfo));
+        auto *port = qobject_cast<VelmoComboBox *>(QApplication::focusWidget());
+        QVERIFY(port && port->isEditable());
+        QCOMPARE(port->count(), 0);
+        QCOMPARE(port->lineEdit()->placeholderText(),
+                 QStringLiteral("No serial port found; type its path"));
+        // The placeholder fits the box.
+        QVERIFY(port->lineEdit()->fontMetrics().horizontalAdvance(
+                        port->lineEdit()->placeholderText())
+                < port->lineEdit()->width());
+        QTest::keyClicks(port->lineEdit(), QStringLiteral("/dev/pts/99"));
+        QCOMPARE(port->currentText(), QStringLiteral("/dev/pts/99"));
+    }
 };
 
 TARNWICK_TEST_MAIN(TestCounterFaults)

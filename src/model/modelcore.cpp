@@ -334,3 +334,8 @@ QString ModelCore::markerProblem(MarkerUsage usage) const
 {
     return extraction.problem(usage);
 }
+
+int ModelCore::markerOccurrences(MarkerUsage usage) const
+{
+    return extraction.occurrences(usage);
+}

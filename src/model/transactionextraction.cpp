@@ -73,6 +73,13 @@ QString TransactionExtraction::problem(int marker) const
     return searches[marker]->currentProblem();
 }
 
+int TransactionExtraction::occurrences(int marker) const
+{
+    if (marker < 0 || marker >= searches.size() || searches[marker]->kind == MarkerSearch::Unused)
+        return -1;
+    return searches[marker]->count();
+}
+
 QStringList TransactionExtraction::problems() const
 {
     QStringList result;

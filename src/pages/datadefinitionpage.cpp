@@ -71,11 +71,21 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
             [this] { WizardSettings::save(this->wizard, this); });
     // A marker that does not compile, hits a limit or matches everywhere is marked where it
     // was typed; the mark goes with the next extraction that finds it working.
+    // A marker that works but finds nothing in what has arrived says so in the same place.
     connect(wizard->model(), &WizardModel::changed, table, [this](const ModelChange &change) {
         const QStringList &problems = change.markerProblems;
+        const WizardModel *model = this->wizard->model();
+        const qint64 kept = model->data().size();
+        QList<qint64> searchedInVain;
+        for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
+            const bool none = kept > 0 && problems.value(usage).isEmpty()
+                    && model->markerOccurrences(MarkerUsage(usage)) == 0;
+            searchedInVain << (none ? kept : -1);
+        }
         table->setMarkerProblems({ problems.value(MarkerUsage::Start),
                                    problems.value(MarkerUsage::End),
-                                   problems.value(MarkerUsage::Canceled) });
+                                   problems.value(MarkerUsage::Canceled) },
+                                 searchedInVain);
     });
     connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, [this](int index) {
         if (filtered->isFollowingNewest())

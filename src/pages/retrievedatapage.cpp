@@ -82,7 +82,7 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     keepCapture = new QCheckBox(tr("Keep a capture file"), content);
     keepCapture->setObjectName(QStringLiteral("KeepCapture"));
     keepCapture->setChecked(false);
-    captureFolderButton = new VelmoButton(tr("F&older…"), content);
+    captureFolderButton = new VelmoButton(tr("Fold&er…"), content);
     captureFolderButton->setObjectName(QStringLiteral("CaptureFolder"));
     captureFolderButton->setToolTip(tr("Choose the folder for capture files"));
     auto *captureRow = new QHBoxLayout;

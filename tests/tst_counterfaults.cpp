@@ -650,6 +650,28 @@ private slots:
         QTest::keyClicks(port->lineEdit(), QStringLiteral("/dev/pts/99"));
         QCOMPARE(port->currentText(), QStringLiteral("/dev/pts/99"));
     }
+    // Every grey and blue button of the theme is 28 pixels high, wherever it stands.
+    void buttonsAre28PixelsHigh_data()
+    {
+        QTest::addColumn<Page>("page");
+        for (Page page : allPages())
+            QTest::newRow(qPrintable(QString::number(page))) << page;
+    }
+
+    void buttonsAre28PixelsHigh()
+    {
+        QFETCH(Page, page);
+        Shown shown;
+        QVERIFY(shown.open(page));
+        for (VelmoButton *button : shown.wizard.currentPage()->findChildren<VelmoButton *>()) {
+            QVERIFY2(button->minimumHeight() == 28 && button->maximumHeight() == 28,
+                     qPrintable(QStringLiteral("\"%1\" is %2 px high")
+                                        .arg(button->text())
+                                        .arg(button->maximumHeight())));
+            if (button->isVisible())
+                QCOMPARE(button->height(), 28);
+        }
+    }
 };
 
 TARNWICK_TEST_MAIN(TestCounterFaults)

@@ -10,6 +10,7 @@
 #include "pages/retrievedatapage.h"
 #include "pages/wizardsettings.h"
 #include "widgets/capturefile.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/savetofile.h"
 #include "widgets/velmobutton.h"
 #include "widgets/velmohelpbutton.h"
@@ -35,6 +36,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QScreen>
+#include <QToolTip>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTcpServer>
@@ -670,6 +672,59 @@ private slots:
                                         .arg(button->maximumHeight())));
             if (button->isVisible())
                 QCOMPARE(button->height(), 28);
+        }
+    }
+    // The filtered panel's caption lines up with the raw panel's; its times and counts share
+    // their line without running into each other, and a text that does not fit ends in "…"
+    // with the whole of it in the tool tip.
+    void panelCaptionsAndDetailsFit()
+    {
+        Shown shown;
+        // Complete, without Start, open and empty: a long line of counts.
+        QVERIFY(shown.open(WizardFlow::DataDefinition, QByteArray()));
+        shown.wizard.model()->setFilterRule(stringMarkers("[", "]", "VOID"));
+        emit shown.wizard.dataRead("[sale one][sale two][VOID b][]tail][open");
+        QWidget *page = shown.wizard.currentPage();
+        auto *rawTitle = shown.find<RawDataPanel>()->findChild<QLabel *>();
+        auto *panel = shown.find<FilteredDataPanel>();
+        QLabel *filteredTitle = nullptr;
+        for (QLabel *label : panel->findChildren<QLabel *>()) {
+            if (label->text().startsWith(QStringLiteral("Filtered data")))
+                filteredTitle = label;
+        }
+        QVERIFY(rawTitle && filteredTitle);
+        QCOMPARE(rawTitle->text(), QStringLiteral("Raw data"));
+        const auto middle = [page](QWidget *widget) {
+            return widget->mapTo(page, widget->rect().center()).y();
+        };
+        QVERIFY2(qAbs(middle(rawTitle) - middle(filteredTitle)) <= 1,
+                 qPrintable(QStringLiteral("Raw data at %1, Filtered data at %2")
+                                    .arg(middle(rawTitle))
+                                    .arg(middle(filteredTitle))));
+
+        auto *times = panel->findChild<ElidedLabel *>(QStringLiteral("TransactionTimes"));
+        auto *counts = panel->findChild<ElidedLabel *>(QStringLiteral("TransactionCounts"));
+        QVERIFY(times && counts);
+        QTRY_VERIFY(!times->text().isEmpty() && !counts->text().isEmpty());
+        QVERIFY(counts->text().contains(QStringLiteral("without Start, 1 open, 2 empty")));
+        QVERIFY(times->isVisible() && counts->isVisible());
+        QCoreApplication::sendPostedEvents(); // the layout follows the new texts
+        const QRect timesBox = times->geometry();
+        const QRect countsBox = counts->geometry();
+        QVERIFY(timesBox.right() < countsBox.left());
+        QVERIFY(countsBox.right() < panel->width());
+        for (ElidedLabel *label : { times, counts }) {
+            const bool fits = label->fontMetrics().horizontalAdvance(label->text())
+                    <= label->contentsRect().width();
+            QCOMPARE(label->isElided(), !fits);
+            if (fits)
+                continue;
+            QHelpEvent help(QEvent::ToolTip, label->rect().center(),
+                            label->mapToGlobal(label->rect().center()));
+            QApplication::sendEvent(label, &help);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QVERIFY(QToolTip::text().startsWith(label->text()));
+            QToolTip::hideText();
         }
     }
 };

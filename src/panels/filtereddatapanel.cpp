@@ -6,6 +6,7 @@
 #include "model/transactioncounts.h"
 #include "panels/livetextview.h"
 #include "wizard/wizardmodel.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/receiveddatamenu.h"
 #include "wizard/wizard.h"
 
@@ -46,15 +47,18 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
     // The times and the counts share a line of smaller type under the title (the text view
     // below has a fixed height): beside the counter and its note they would not fit the narrow
     // panel of the data definition page. Where even that line is too short, the times give way.
-    countsLabel = new QLabel(this);
+    // Either ends in "…" where it does not fit, the whole text in its tool tip.
+    auto *counts = new ElidedLabel(this);
+    counts->setGivesWay(false);
+    countsLabel = counts;
     countsLabel->setObjectName(QStringLiteral("TransactionCounts"));
-    timesLabel = new QLabel(this);
+    timesLabel = new ElidedLabel(this);
     timesLabel->setObjectName(QStringLiteral("TransactionTimes"));
     QFont small = timesLabel->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     timesLabel->setFont(small);
     countsLabel->setFont(small);
-    timesLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    timesLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *details = new QHBoxLayout;
     details->setSpacing(8);
     details->setContentsMargins(8, 0, 5, 0);
@@ -77,7 +81,7 @@ FilteredDataPanel::FilteredDataPanel(Wizard *wizard, QWidget *parent)
 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addStretch(1);
+    // The title row at the top, where the raw panel beside has its title.
     layout->addLayout(header);
     layout->addLayout(details);
     layout->addStretch(1);

@@ -16,9 +16,9 @@ bool ElidedLabel::isElided() const
     return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
 }
 
-void ElidedLabel::setGivesWay(bool value)
+void ElidedLabel::setGivesWay(bool gives)
 {
-    givesWay = value;
+    givesWay = gives;
     updateGeometry();
 }
 

@@ -14,7 +14,7 @@ public:
     bool isElided() const;
     // Whether the layout may make it narrower than its text while there is room for the text
     // (true); false keeps the whole text unless even that does not fit.
-    void setGivesWay(bool givesWay);
+    void setGivesWay(bool gives);
     QSize minimumSizeHint() const override;
 
 protected:

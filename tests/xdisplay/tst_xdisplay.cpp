@@ -1559,7 +1559,9 @@ private slots:
         QCOMPARE(rule(s, -1).value("action").toInt(), action);
         QCOMPARE(rule(s, -1).value("replacement").toString(), replacement);
         QCOMPARE(cell(s, row, 1), actionDescription(action, replacement));
-        QCOMPARE(announcements(s), before + 1);
+        // The choice is announced at once; the replacement typed for "Mark as text" with the
+        // commit.
+        QCOMPARE(announcements(s), before + (action == Text ? 2 : 1));
         QVERIFY(tableResponds());
     }
 

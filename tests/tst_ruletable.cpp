@@ -307,11 +307,12 @@ private slots:
         QCOMPARE(combo->currentIndex(), 0);
         QCOMPARE(combo->view()->currentIndex().row(), 0);
 
-        // The choice stays in the open editor, which keeps the keys, until it is committed.
+        // The choice applies at once; the open editor keeps the keys, and committing it
+        // announces nothing new.
         chooseFromList(combo, 1, byMouse);
         QTRY_COMPARE(QApplication::focusWidget(), combo);
         QVERIFY(table.editing());
-        QCOMPARE(spy.count(), 0);
+        QCOMPARE(spy.count(), 1);
         QTest::keyClick(combo, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
         QCOMPARE(spy.count(), 1);
@@ -383,15 +384,16 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), replacement);
         QVERIFY(replacement->isVisible());
         QCOMPARE(combo->itemText(2), QStringLiteral("Mark as text(\"\")"));
-        // The model learns of the new action only with the commit.
-        QCOMPARE(lastRule(spy).rules.value(0).action, int(RuleAction::Linebreak));
-        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(RuleAction::Linebreak));
+        // The chosen action applies at once, with the editor still open.
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(lastRule(spy).rules.value(0).action, int(RuleAction::Text));
+        QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(RuleAction::Text));
         QTest::keyClicks(replacement, "<LF>");
         QTest::keyClick(replacement, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
 
-        // One commit, one announcement.
-        QCOMPARE(spy.count(), 1);
+        // The replacement with the commit: one more announcement.
+        QCOMPARE(spy.count(), 2);
         QCOMPARE(table.cellText(3, 1), QStringLiteral("Mark as text(\"<LF>\")"));
         QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(RuleAction::Text));
         FilterRule rule = lastRule(spy);
@@ -412,9 +414,10 @@ private slots:
         chooseFromList(combo, 1, byMouse);
         QTRY_COMPARE(QApplication::focusWidget(), combo);
         QVERIFY(!replacement->isVisible());
+        QCOMPARE(spy.count(), 3);
         QTest::keyClick(combo, Qt::Key_Return);
         QTRY_VERIFY(!table.editing());
-        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.count(), 3);
         QCOMPARE(table.cellText(3, 1), QStringLiteral("Mark as ignored"));
         QCOMPARE(table.index(3, 1).data(Qt::UserRole).toInt(), int(RuleAction::Ignore));
         rule = lastRule(spy);

@@ -205,6 +205,40 @@ private slots:
         QCOMPARE(portEdit(w)->text(), QStringLiteral("65536"));
     }
 
+    // The address box takes digits and up to three dots: a letter, a sign or a fifth number is
+    // refused at the keystroke, every digit is kept.
+    void addressTakesDigitsAndDots_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a letter") << "10.0.0.1o"
+                                  << "10.0.0.1";
+        QTest::newRow("letters between") << "19x2.16a8.1.2O"
+                                         << "192.168.1.2";
+        QTest::newRow("host name") << "localhost"
+                                   << "";
+        QTest::newRow("a fifth number") << "1.2.3.4.5"
+                                        << "1.2.3.45";
+        QTest::newRow("IPv6") << "::1"
+                              << "1";
+        QTest::newRow("spaces, signs, comma") << " 10, 0 -0+1"
+                                              << "10001";
+        QTest::newRow("digits out of range kept") << "999.1.1.1"
+                                                  << "999.1.1.1";
+        QTest::newRow("a long number kept") << "1.2.3.99999999999"
+                                            << "1.2.3.99999999999";
+    }
+
+    void addressTakesDigitsAndDots()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        Wizard w(nullptr);
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QTest::keyClicks(addressEdit(w), typed);
+        QCOMPARE(addressEdit(w)->text(), kept);
+    }
+
     void addressKeepsWhatWasTyped_data()
     {
         QTest::addColumn<QString>("typed");
@@ -213,7 +247,6 @@ private slots:
         QTest::newRow("300 first") << "300.1.1.1" << true;
         QTest::newRow("256 last") << "192.168.1.256" << true;
         QTest::newRow("a long number") << "1.2.3.99999999999" << true;
-        QTest::newRow("a letter") << "10.0.0.1o" << false;
         QTest::newRow("three numbers") << "192.168.1" << false;
     }
 

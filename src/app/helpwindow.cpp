@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,4 +41,8 @@ HelpWindow::HelpWindow(const QString &title, const QString &folder, const QStrin
     const QString html = QString::fromUtf8(bytes.constData()); // stops at the first NUL byte
     view->showHtml(html);
     resize(700, 500);
+    // Closed by Escape, as dialogs are; it only hides and comes back as it was.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
+

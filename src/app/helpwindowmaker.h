@@ -4,6 +4,7 @@
 #include <QString>
 
 class HelpWindow;
+class QWidget;
 
 // The help window and its view (WebKit where it is found) are linked only into the programs that
 // show help (library tarnwick_helpwindow). Linked in, the window offers here how it is made; the
@@ -14,3 +15,7 @@ void offerHelpWindow(HelpWindowMaker maker);
 
 // A new help window without a parent, or null (with a warning) in a program that links none.
 HelpWindow *makeHelpWindow(const QString &title, const QString &folder, const QString &fileName);
+
+// Places a window beside the anchor's window where there is room, else over it, and always wholly
+// on its screen.
+void placeWindowBeside(QWidget *window, const QWidget *anchor);

@@ -13,4 +13,10 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
 
     Wizard *wizard() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool finishing = false;
 };

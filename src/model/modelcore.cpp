@@ -383,3 +383,8 @@ QString ModelCore::markerProblem(MarkerUsage usage) const
 {
     return extraction.problem(usage);
 }
+
+int ModelCore::markerOccurrences(MarkerUsage usage) const
+{
+    return extraction.occurrences(usage);
+}

@@ -65,6 +65,8 @@ public:
 
     // Why a marker does not work fully: empty when it works.
     QString markerProblem(MarkerUsage usage) const;
+    // How often the marker occurs in the decoded text kept; -1 when it is not set.
+    int markerOccurrences(MarkerUsage usage) const;
 
     // Offset in data() of the first byte of the character at this offset of decodedData()
     // (-1 when not known).

@@ -87,6 +87,14 @@ QString TransactionExtraction::problem(int marker) const
     return engine->searches[marker]->currentProblem();
 }
 
+int TransactionExtraction::occurrences(int marker) const
+{
+    if (marker < 0 || marker >= engine->searches.size()
+        || engine->searches[marker]->kind == MarkerSearch::Unused)
+        return -1;
+    return engine->searches[marker]->count();
+}
+
 QStringList TransactionExtraction::problems() const
 {
     QStringList result;

@@ -93,6 +93,8 @@ public:
     bool endsOpen() const { return open; }
     QString problem(int marker) const;
     QStringList problems() const;
+    // How often the marker occurs in the text as it is now; -1 for a marker that takes no part.
+    int occurrences(int marker) const;
 
 private:
     void search(const QString &text);

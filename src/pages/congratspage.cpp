@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "pages/congratspage.h"
 
-#include "model/settingsfile.h"
 #include "wizard/wizardmodel.h"
-#include "pages/recentsettingsfiles.h"
 #include "model/settingssummary.h"
+#include "pages/wizardsettings.h"
 #include "widgets/bgwidget.h"
-#include "widgets/savetofile.h"
 #include "widgets/velmobutton.h"
 #include "wizard/wizard.h"
 
@@ -93,8 +91,7 @@ QString CongratsPage::summary() const
 
 QString CongratsPage::connectionSummary() const
 {
-    // The connection last opened is the one whose device was confirmed.
-    return wizard->model()->settings().connection.summary();
+    return WizardSettings::connectionSummary(wizard);
 }
 
 void CongratsPage::copySummary()
@@ -105,10 +102,5 @@ void CongratsPage::copySummary()
 void CongratsPage::saveSummary()
 {
     // The summary to read, followed by the exact settings that Load settings… reads back.
-    const QString saved =
-            saveToFile(window(), tr("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
-                       tr("Text files (*.txt);;All files (*)"),
-                       SettingsFile::write(summary(), wizard->model()->settings()));
-    if (!saved.isEmpty())
-        RecentSettingsFiles::add(saved);
+    WizardSettings::save(wizard, window());
 }

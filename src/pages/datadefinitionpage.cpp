@@ -58,22 +58,37 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
     suggest->setObjectName(QStringLiteral("SuggestSettings"));
     auto *load = new VelmoButton(tr("&Load settings…"), table);
     load->setObjectName(QStringLiteral("LoadSettings"));
-    for (VelmoButton *button : { suggest, load }) {
+    // What was typed here is kept without going on to the last page (Alt+V).
+    auto *save = new VelmoButton(tr("Sa&ve settings…"), table);
+    save->setObjectName(QStringLiteral("SaveSettings"));
+    save->setToolTip(tr("Save the encoding, markers and rules to a file"));
+    for (VelmoButton *button : { suggest, load, save }) {
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        button->setFixedHeight(24);
         table->addTitleWidget(button);
     }
     connect(suggest, &QPushButton::clicked, this,
             [this] { SuggestSettingsDialog::open(this->wizard, this); });
     connect(load, &QPushButton::clicked, this,
             [this] { WizardSettings::load(this->wizard, this); });
+    connect(save, &QPushButton::clicked, this,
+            [this] { WizardSettings::save(this->wizard, this); });
     // A marker that does not compile, hits a limit or matches everywhere is marked where it
     // was typed; the mark goes with the next extraction that finds it working.
+    // A marker that works but finds nothing in what has arrived says so in the same place.
     connect(wizard->model(), &WizardModel::changed, table, [this](const ModelChange &change) {
         const QStringList &problems = change.markerProblems;
+        const WizardModel *model = this->wizard->model();
+        const qint64 kept = model->data().size();
+        QList<qint64> searchedInVain;
+        for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
+            const bool none = kept > 0 && problems.value(usage).isEmpty()
+                    && model->markerOccurrences(MarkerUsage(usage)) == 0;
+            searchedInVain << (none ? kept : -1);
+        }
         table->setMarkerProblems({ problems.value(MarkerUsage::Start),
                                    problems.value(MarkerUsage::End),
-                                   problems.value(MarkerUsage::Canceled) });
+                                   problems.value(MarkerUsage::Canceled) },
+                                 searchedInVain);
     });
     connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, [this](int index) {
         if (filtered->isFollowingNewest())

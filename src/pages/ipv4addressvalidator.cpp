@@ -7,6 +7,17 @@ Ipv4AddressValidator::Ipv4AddressValidator(QObject *parent) : QValidator(parent)
 
 QValidator::State Ipv4AddressValidator::validate(QString &input, int &) const
 {
+    // Only digits and up to three dots can still become an address: a letter or a fifth
+    // number is refused at the keystroke.
+    int dots = 0;
+    for (const QChar c : qAsConst(input)) {
+        if (c == QLatin1Char('.'))
+            ++dots;
+        else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return Invalid;
+    }
+    if (dots > 3)
+        return Invalid;
     return isAddress(input) ? Acceptable : Intermediate;
 }
 

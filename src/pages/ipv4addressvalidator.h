@@ -3,9 +3,10 @@
 
 #include <QValidator>
 
-// A dotted IPv4 address of four numbers from 0 to 255. Every keystroke is kept: a refused
-// keystroke would silently turn "999.1.1.1" into "99.1.1.1", another host, so anything not yet
-// an address is only intermediate and the page says what is wrong.
+// A dotted IPv4 address of four numbers from 0 to 255. Only digits and up to three dots are
+// taken; a digit is never refused: a refused digit
+// would silently turn "999.1.1.1" into "99.1.1.1", another host, so a number out of range is
+// only intermediate and the page says what is wrong.
 class Ipv4AddressValidator : public QValidator
 {
     Q_OBJECT

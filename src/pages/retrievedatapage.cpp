@@ -69,7 +69,6 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     suggest->setObjectName(QStringLiteral("SuggestSettings"));
     suggest->setToolTip(tr("Propose the encoding, markers and rules from the bytes received"));
     suggest->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    suggest->setFixedHeight(24);
     connect(suggest, &QPushButton::clicked, this, &RetrieveDataPage::openSuggestions);
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(stateLabel, 1);
@@ -82,8 +81,9 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     keepCapture = new QCheckBox(tr("Keep a capture file"), content);
     keepCapture->setObjectName(QStringLiteral("KeepCapture"));
     keepCapture->setChecked(false);
-    captureFolderButton = new VelmoButton(tr("Folder…"), content);
+    captureFolderButton = new VelmoButton(tr("Fold&er…"), content);
     captureFolderButton->setObjectName(QStringLiteral("CaptureFolder"));
+    captureFolderButton->setToolTip(tr("Choose the folder for capture files"));
     auto *captureRow = new QHBoxLayout;
     captureRow->addWidget(keepCapture, 0);
     captureRow->addStretch(1);

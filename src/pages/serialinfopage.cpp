@@ -251,6 +251,9 @@ void SerialInfoPage::refreshPorts()
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &port : ports)
         portCombo->appendItem(port.portName(), port.portName());
+    // An empty list is said in words: the box still takes a typed path.
+    portCombo->lineEdit()->setPlaceholderText(
+            ports.isEmpty() ? tr("No serial port found; type its path") : QStringLiteral("--"));
     if (chosen.isEmpty())
         return;
     const int index = portCombo->findText(chosen);

@@ -3,7 +3,10 @@
 
 #include "model/encodings.h"
 #include "model/settingsfile.h"
+#include "pages/closequestion.h"
 #include "pages/recentsettingsfiles.h"
+#include "model/settingssummary.h"
+#include "widgets/savetofile.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardmodel.h"
 
@@ -75,6 +78,7 @@ bool WizardSettings::loadFile(Wizard *wizard, const QString &fileName, QString *
     }
     apply(wizard, contents.settings());
     RecentSettingsFiles::add(fileName);
+    CloseQuestion::of(wizard)->markSaved();
     return true;
 }
 
@@ -108,6 +112,28 @@ bool WizardSettings::load(Wizard *wizard, QWidget *parent)
     }
     tellLoadNote(parent, note);
     return true;
+}
+
+bool WizardSettings::save(Wizard *wizard, QWidget *parent)
+{
+    const Settings &settings = wizard->model()->settings();
+    const QString summary =
+            settingsSummary(connectionSummary(wizard), settings.encoding, settings.rule);
+    const QString written =
+            saveToFile(parent, tr("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
+                       tr("Text files (*.txt);;All files (*)"),
+                       SettingsFile::write(summary, settings));
+    if (written.isEmpty())
+        return false;
+    RecentSettingsFiles::add(written);
+    CloseQuestion::of(wizard)->markSaved();
+    return true;
+}
+
+QString WizardSettings::connectionSummary(const Wizard *wizard)
+{
+    // The connection last opened is the one whose device was confirmed.
+    return wizard->model()->settings().connection.summary();
 }
 
 bool WizardSettings::openConnection(Wizard *wizard)

@@ -43,6 +43,14 @@ public:
     // says why).
     static bool openConnection(Wizard *wizard);
 
+    // Asks for a file name and writes the settings summary followed by the exact settings,
+    // which load reads back. True when the file was written.
+    static bool save(Wizard *wizard, QWidget *parent);
+
+    // The connection the settings were taken with, as the summary's first line says it: the
+    // one the settings hold, last opened.
+    static QString connectionSummary(const Wizard *wizard);
+
     // Picks the file instead of the file dialog (an empty result cancels); tests use it, an
     // empty function restores the dialog.
     using OpenFileNameChooser = std::function<QString(QWidget *parent)>;

@@ -5,6 +5,7 @@
 #include "model/transactioncounts.h"
 #include "model/transactioncursor.h"
 #include "panels/livetextview.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/receiveddatamenu.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardmodel.h"
@@ -35,15 +36,18 @@ FilteredDataPanel::FilteredDataPanel(TransactionCursor *cursor, QWidget *parent)
     // The times and the counts share a line of smaller type under the title (the text view
     // below has a fixed height): beside the counter and its note they would not fit the narrow
     // panel of the data definition page. Where even that line is too short, the times give way.
-    countsLabel = new QLabel(this);
+    // Either ends in "…" where it does not fit, the whole text in its tool tip.
+    auto *counts = new ElidedLabel(this);
+    counts->setGivesWay(false);
+    countsLabel = counts;
     countsLabel->setObjectName(QStringLiteral("TransactionCounts"));
-    timesLabel = new QLabel(this);
+    timesLabel = new ElidedLabel(this);
     timesLabel->setObjectName(QStringLiteral("TransactionTimes"));
     QFont small = timesLabel->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     timesLabel->setFont(small);
     countsLabel->setFont(small);
-    timesLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    timesLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *details = new QHBoxLayout;
     details->setSpacing(8);
     details->setContentsMargins(8, 0, 5, 0);
@@ -66,7 +70,7 @@ FilteredDataPanel::FilteredDataPanel(TransactionCursor *cursor, QWidget *parent)
 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addStretch(1);
+    // The title row at the top, where the raw panel beside has its title.
     layout->addLayout(header);
     layout->addLayout(details);
     layout->addStretch(1);
@@ -88,13 +92,15 @@ FilteredDataPanel::FilteredDataPanel(TransactionCursor *cursor, QWidget *parent)
     connect(nextButton, &QPushButton::clicked, this, [this] { stepBy(1); });
 
     addStepKeys(this);
-    // Alt with the arrows, Home and End steps from anywhere on the page.
+    // Alt with the arrows, Page Up, Page Down, Home and End steps from anywhere on the page.
     const struct
     {
         QKeySequence key;
         int step;
     } pageKeys[] = { { QKeySequence(int(Qt::ALT) | int(Qt::Key_Up)), -1 },
                      { QKeySequence(int(Qt::ALT) | int(Qt::Key_Down)), 1 },
+                     { QKeySequence(int(Qt::ALT) | int(Qt::Key_PageUp)), -1 },
+                     { QKeySequence(int(Qt::ALT) | int(Qt::Key_PageDown)), 1 },
                      { QKeySequence(int(Qt::ALT) | int(Qt::Key_Home)), First },
                      { QKeySequence(int(Qt::ALT) | int(Qt::Key_End)), Last } };
     for (const auto &pageKey : pageKeys) {

@@ -80,10 +80,7 @@ void FindBar::buildWidgets()
         layout->addWidget(widget, widget == edit ? 1 : 0);
     connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(next, &QToolButton::clicked, this, &FindBar::findNext);
-    connect(close, &QToolButton::clicked, this, [this] {
-        hide();
-        this->view->setFocus();
-    });
+    connect(close, &QToolButton::clicked, this, &FindBar::closeBar);
 }
 
 void FindBar::addShortcuts()
@@ -109,6 +106,12 @@ void FindBar::open()
     raise();
     edit->setFocus();
     edit->selectAll();
+}
+
+void FindBar::closeBar()
+{
+    hide();
+    view->setFocus();
 }
 
 void FindBar::findNext()
@@ -143,10 +146,22 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
     if (watched == view && event->type() == QEvent::Resize)
         place();
     if (watched == edit && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
+        // The box keeps these keys: a line edit passes Return on, and the wizard would take it
+        // for Next and leave the page.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && (key->modifiers() & Qt::ShiftModifier)) {
-            findPrevious();
+            && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+            if (modifiers == Qt::ShiftModifier)
+                findPrevious();
+            else
+                findNext();
+            key->accept();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+            closeBar();
+            key->accept();
             return true;
         }
     }
@@ -156,8 +171,7 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
 void FindBar::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        hide();
-        view->setFocus();
+        closeBar();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -64,6 +64,7 @@ private:
     void runSlice();
     void showProgress();
     qint64 origin() const { return target.origin ? target.origin() : 0; }
+    void closeBar();
     void place();
 
     QAbstractScrollArea *view;

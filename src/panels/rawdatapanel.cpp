@@ -50,7 +50,10 @@ RawDataPanel::RawDataPanel(const ModelCore *core, QWidget *parent) : BgWidget(pa
 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(title, 1);
+    // The title in a row as high as the filtered panel's, whose title it lines up with.
+    title->setFixedHeight(TitleRowHeight);
+    layout->addWidget(title, 0);
+    layout->addStretch(1);
     layout->addWidget(textView, 0);
     ReceivedDataMenu::attach(textView, [model = this->model] {
         return ReceivedDataMenu::Capture{ model->data(), model->bytesDiscarded(),

@@ -15,6 +15,9 @@ class RawDataPanel : public BgWidget
 {
     Q_OBJECT
 public:
+    // The height of the title row, as the filtered panel's row with its 24-pixel step buttons.
+    static constexpr int TitleRowHeight = 24;
+
     // Over the wizard model's text and transactions.
     RawDataPanel(Wizard *wizard, QWidget *parent);
     RawDataPanel(const ModelCore *core, QWidget *parent);

@@ -183,6 +183,10 @@ QWidget *FilterRuleDelegate::createMarkerEditor(QWidget *parent, const QModelInd
                       int(MatchType::RegularExpression));
     combo->setCurrentIndex(index.data(ValueRole).toInt());
     combo->setKeepsFocusAfterList(true);
+    // A choice applies at once, as a typed text does, not only when the editor closes.
+    auto *self = const_cast<FilterRuleDelegate *>(this);
+    connect(combo, QOverload<int>::of(&QComboBox::activated), self,
+            [self, combo] { emit self->commitData(combo); });
     // The list opens as soon as the editor is on screen.
     openListSoon(combo, [combo] { combo->showPopup(); });
     return combo;
@@ -193,6 +197,9 @@ QWidget *FilterRuleDelegate::createRuleEditor(QWidget *parent, const QModelIndex
     auto *editor = new ReplaceEditor(parent);
     editor->setCurrentIndex(index.data(ValueRole).toInt());
     editor->setText(index.data(ReplacementRole).toString());
+    auto *self = const_cast<FilterRuleDelegate *>(this);
+    connect(editor, &ReplaceEditor::actionChosen, self,
+            [self, editor] { emit self->commitData(editor); });
     openListSoon(editor, [editor] { editor->showPopup(); });
     return editor;
 }

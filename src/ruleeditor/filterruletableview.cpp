@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QApplication>
 #include <QScrollBar>
 
 FilterRuleTableView::FilterRuleTableView(QWidget *parent) : QTableView(parent) { }
@@ -94,7 +95,29 @@ void FilterRuleTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::En
     QTableView::closeEditor(editor, hint);
     // Tab in the last cell's editor goes on to the control after the table.
     if (leave)
-        QTableView::focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+}
+
+bool FilterRuleTableView::focusNextPrevChild(bool next)
+{
+    const bool moved = QTableView::focusNextPrevChild(next);
+    QWidget *table = parentWidget();
+    QWidget *focus = QApplication::focusWidget();
+    if (!next || !table || !focus || focus == this || isAncestorOf(focus)
+        || !table->isAncestorOf(focus))
+        return moved;
+    // The buttons of the table's title row stand above it: Tab after the last cell goes on
+    // beyond the table, not back up to them.
+    for (QWidget *widget = focus->nextInFocusChain(); widget && widget != focus;
+         widget = widget->nextInFocusChain()) {
+        if (table->isAncestorOf(widget) || widget->window() != window() || !widget->isVisible()
+            || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus)
+            || widget->focusProxy())
+            continue;
+        widget->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return moved;
 }
 
 void FilterRuleTableView::keyPressEvent(QKeyEvent *event)

@@ -42,6 +42,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Return edits the current cell; Delete asks to remove the current rule row.
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     // Tab and Backtab step over the delete column, which has no editor.
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 

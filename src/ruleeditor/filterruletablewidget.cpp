@@ -7,6 +7,7 @@
 #include "ruleeditor/ruletablelayout.h"
 #include "widgets/messagelabel.h"
 #include "widgets/velmobutton.h"
+#include "wizard/connectionstatus.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -57,7 +58,6 @@ FilterRuleTableWidget::FilterRuleTableWidget(QWidget *parent) : BgWidget(parent)
     undoButton = new VelmoButton(tr("Undo"), this);
     undoButton->setObjectName(QStringLiteral("UndoRemoval"));
     undoButton->setToolTip(tr("Bring back the rule just deleted (Ctrl+Z)"));
-    undoButton->setFixedHeight(24);
     undoButton->hide();
     titleRow->addWidget(undoButton);
     titleRow->addWidget(addButton);
@@ -162,16 +162,24 @@ QString FilterRuleTableWidget::keyNames(const QList<QKeySequence> &keys)
     return names.join(tr(" or "));
 }
 
-void FilterRuleTableWidget::setMarkerProblems(const QStringList &problems)
+void FilterRuleTableWidget::setMarkerProblems(const QStringList &problems,
+                                              const QList<qint64> &searchedInVain)
 {
     delegate->setMarkerProblems(problems);
     const QString words[] = { tr("Start marker: %1"), tr("End marker: %1"),
                               tr("Canceled marker: %1") };
+    const QString nothing[] = { tr("Start marker found nothing in %1"),
+                                tr("End marker found nothing in %1"),
+                                tr("Canceled marker found nothing in %1") };
     QStringList lines;
     for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
         const QString problem = problems.value(usage);
+        const qint64 searched = searchedInVain.value(usage, -1);
         if (!problem.isEmpty())
             lines << words[usage].arg(problem);
+        else if (searched >= 0)
+            lines << nothing[usage].arg(
+                    ConnectionStatus::countText(searched, tr("byte"), tr("bytes")));
     }
     const QString text = lines.join(QLatin1Char('\n'));
     if (text == problemLine->text() && problemLine->isVisibleTo(this) == !text.isEmpty())

@@ -28,7 +28,9 @@ public:
     ~FilterRuleTableWidget() override;
 
     // Why each marker does not work fully (by usage; empty where it works), shown on its Text cell.
-    void setMarkerProblems(const QStringList &problems);
+    // Why each marker does not work, and, for one that works but found nothing, the bytes it
+    // was searched in (-1 otherwise); said in a line under the table.
+    void setMarkerProblems(const QStringList &problems, const QList<qint64> &searchedInVain = {});
     QString markerProblem(int usage) const;
     // The same reasons as the line under the table says them; empty while all markers work.
     QString problemText() const;

@@ -44,6 +44,7 @@ ReplaceEditor::ReplaceEditor(QWidget *parent) : QWidget(parent)
             textEdit->setFocus(Qt::OtherFocusReason);
         else
             actionCombo->setFocus(Qt::OtherFocusReason);
+        emit actionChosen();
     });
 
     // The item delegate watches this widget only, but the keys and the focus land on its

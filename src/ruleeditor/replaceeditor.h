@@ -23,6 +23,10 @@ public:
     QString text() const;
     void showPopup();
 
+signals:
+    // An action was picked from the list (by the mouse or the keys).
+    void actionChosen();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -6,5 +6,6 @@ VelmoButton::VelmoButton(const QString &text, QWidget *parent) : QPushButton(tex
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
     setFixedHeight(28);
     setMinimumWidth(28);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab like any control; the wizard's bar takes the focus from its own buttons.
+    setFocusPolicy(Qt::StrongFocus);
 }

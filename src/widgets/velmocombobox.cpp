@@ -175,6 +175,10 @@ void VelmoComboBox::paintEvent(QPaintEvent *event)
 
 void VelmoComboBox::showPopup()
 {
+    // The list's container switched the scroll bar off when it was made, under the style's
+    // own popup mode, before the theme's drop-down mode applied: a list longer than it shows
+    // would hide the rest with no sign of it.
+    listView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QComboBox::showPopup();
     // Keeps the focus frame while the list is open.
     setFocus(Qt::MouseFocusReason);

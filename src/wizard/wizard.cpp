@@ -212,6 +212,7 @@ void Wizard::showHelp()
         helpWindow = makeHelpWindow(tr("Help"), helpFolder(), QStringLiteral("tarnwick.html"));
         if (!helpWindow)
             return;
+        placeWindowBeside(helpWindow, this);
     }
     helpWindow->setWindowState(helpWindow->windowState() & ~Qt::WindowMinimized);
     helpWindow->show();

@@ -75,6 +75,8 @@ WizardButtonBar::WizardButtonBar(QWidget *parent) : QWidget(parent)
     buttonLayout->setContentsMargins(0, 8, 0, 8);
     for (const ButtonConfig &config : configs) {
         QPushButton *widget = config.create(tr(config.text), this);
+        // The bar's buttons have keys of their own and never take the focus from the page.
+        widget->setFocusPolicy(Qt::NoFocus);
         if (config.alignRight)
             buttonLayout->addWidget(widget);
         else

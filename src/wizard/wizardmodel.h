@@ -50,6 +50,7 @@ public:
         return modelCore->transactionKind(index);
     }
     QString markerProblem(MarkerUsage usage) const { return modelCore->markerProblem(usage); }
+    int markerOccurrences(MarkerUsage usage) const { return modelCore->markerOccurrences(usage); }
     qint64 byteOffset(int character) const { return modelCore->byteOffset(character); }
     QVector<QPair<qint64, int>> characterStarts(qint64 from, qint64 to, qint64 *knownTo) const
     {

@@ -49,7 +49,9 @@ constexpr qint64 AddressSpaceLimit = 1200 * 1000 * 1000;
 enum Page {
     Welcome = 0,
     TcpInfo = 1,
+    SerialInfo = 2,
     RetrieveData = 3,
+    NoData = 4,
     DataDefinition = 5,
     Confirm = 6,
     Congrats = 7
@@ -559,6 +561,63 @@ private:
     {
         XSTEP(x->waitFor(
                 [widget](const QJsonObject &s) { return s.value("focus").toString() == widget; }));
+        return true;
+    }
+
+    // Tab round the page until every control the probe names has had the focus; the names of
+    // those never reached, empty when all were.
+    QStringList tabRound(int extraSteps)
+    {
+        const QJsonObject listed = x->query(QStringLiteral("controls"));
+        QStringList wanted;
+        for (const QJsonValue &id : listed.value("controls").toArray())
+            wanted << id.toString();
+        QSet<QString> reached{ listed.value("focus").toString() };
+        QString last = listed.value("focus").toString();
+        for (int step = 0; step < wanted.size() + extraSteps; ++step) {
+            if (!x->key(QStringLiteral("Tab")))
+                return { QStringLiteral("xdotool failed") };
+            // In the rule table Tab moves between cells and the focus stays: not every key
+            // moves it.
+            x->waitFor(
+                    [&last](const QJsonObject &s) { return s.value("focusId").toString() != last; },
+                    2000);
+            last = x->query(QStringLiteral("controls")).value("focus").toString();
+            reached.insert(last);
+        }
+        QStringList missed;
+        for (const QString &id : wanted) {
+            if (!reached.contains(id))
+                missed << id;
+        }
+        return missed;
+    }
+
+    // Tab until the focused control's id starts so.
+    bool tabTo(const QString &id)
+    {
+        for (int step = 0; step < 30; ++step) {
+            const QString focus = x->state().value("focusId").toString();
+            if (focus.startsWith(id))
+                return true;
+            XSTEP(x->key(QStringLiteral("Tab")));
+            x->waitFor(
+                    [&focus](const QJsonObject &s) {
+                        return s.value("focusId").toString() != focus;
+                    },
+                    2000);
+        }
+        return false;
+    }
+
+    bool everyControlReached(int extraSteps = 4)
+    {
+        const QStringList missed = tabRound(extraSteps);
+        if (!missed.isEmpty()) {
+            qWarning("page %d: Tab never reaches %s", page(x->state()),
+                     qPrintable(missed.join(QStringLiteral(", "))));
+            return false;
+        }
         return true;
     }
 
@@ -1555,7 +1614,9 @@ private slots:
         QCOMPARE(rule(s, -1).value("action").toInt(), action);
         QCOMPARE(rule(s, -1).value("replacement").toString(), replacement);
         QCOMPARE(cell(s, row, 1), actionDescription(action, replacement));
-        QCOMPARE(announcements(s), before + 1);
+        // The choice is announced at once; the replacement typed for "Mark as text" with the
+        // commit.
+        QCOMPARE(announcements(s), before + (action == Text ? 2 : 1));
         QVERIFY(tableResponds());
     }
 
@@ -1885,6 +1946,115 @@ private slots:
         QVERIFY(x->key(QStringLiteral("Escape")));
         QVERIFY(x->key(QStringLiteral("Escape")));
         QVERIFY(waitForNoEditor());
+    }
+
+    // Keys only, every page: Tab reaches every control of each (the page's own buttons, the
+    // icons, the boxes, the lists, the text areas), and no mouse event is sent.
+    void everyControlByKeys()
+    {
+        QVERIFY(waitForPage(Welcome));
+        QVERIFY(everyControlReached());
+        // The COM port page only where the machine's own ports are hidden: listing them would
+        // open them.
+        if (qEnvironmentVariableIsSet("TARNWICK_ISOLATED_TTY")) {
+            QVERIFY(tabTo(QStringLiteral("group|")));
+            QVERIFY(x->key(QStringLiteral("Down")));
+            QVERIFY(x->key(QStringLiteral("Return")));
+            QVERIFY(waitForPage(SerialInfo));
+            QVERIFY(everyControlReached());
+            QVERIFY(x->key(QStringLiteral("alt+p")));
+            QVERIFY(waitForPage(Welcome));
+            QVERIFY(tabTo(QStringLiteral("group|")));
+            QVERIFY(x->key(QStringLiteral("Up")));
+        } else {
+            QVERIFY(tabTo(QStringLiteral("group|")));
+        }
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QVERIFY(waitForPage(TcpInfo));
+        QVERIFY(focusIs(QStringLiteral("QLineEdit")));
+        QVERIFY(x->type(QStringLiteral("127.0.0.1")));
+        QVERIFY(x->key(QStringLiteral("Tab")));
+        QVERIFY(x->type(QString::number(x->devicePort())));
+        QVERIFY(everyControlReached());
+        QVERIFY(x->key(QStringLiteral("alt+n")));
+        QVERIFY(waitForPage(RetrieveData));
+        QVERIFY(x->waitFor([](const QJsonObject &s) { return s.value("received").toInt() > 0; }));
+        QVERIFY(everyControlReached());
+        QVERIFY(x->key(QStringLiteral("alt+d")));
+        QVERIFY(waitForPage(NoData));
+        QVERIFY(everyControlReached());
+        QVERIFY(x->key(QStringLiteral("alt+p")));
+        QVERIFY(waitForPage(RetrieveData));
+        QVERIFY(x->key(QStringLiteral("alt+n")));
+        QVERIFY(waitForPage(DataDefinition));
+        // Markers, so that the confirmation has transactions to confirm.
+        QVERIFY(focusIs(QStringLiteral("FilterRuleTableView")));
+        QVERIFY(typeCurrentCell(QStringLiteral("<ESC>@")));
+        QVERIFY(x->key(QStringLiteral("Down")));
+        QVERIFY(typeCurrentCell(QStringLiteral("<GS>VA<ETX>")));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("transactions").toInt() > 1; }));
+        // The rule table takes Tab from cell to cell before it lets the focus go.
+        QVERIFY(everyControlReached(12));
+        QVERIFY(x->key(QStringLiteral("alt+n")));
+        QVERIFY(waitForPage(Confirm));
+        QVERIFY(everyControlReached());
+        QVERIFY(x->key(QStringLiteral("alt+y")));
+        QVERIFY(waitForPage(Congrats));
+        QVERIFY(everyControlReached());
+        QVERIFY(x->key(QStringLiteral("alt+f")));
+        QCOMPARE(x->waitForProbeExit(), 0);
+        QCOMPARE(x->mouseCommands(), 0);
+    }
+
+    // Return in the find box finds the next match and stays on the page; Escape closes the
+    // bar. TARNWICK_XDISPLAY_SHOTS names a folder for the pictures.
+    void findBoxAndCloseQuestion()
+    {
+        QVERIFY(reachDataDefinitionByKeys());
+        QVERIFY(typeCurrentCell(QStringLiteral("<ESC>@")));
+        QVERIFY(x->key(QStringLiteral("Down")));
+        QVERIFY(typeCurrentCell(QStringLiteral("<GS>VA<ETX>")));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("transactions").toInt() > 1; }));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("rawview"))));
+        QVERIFY(x->key(QStringLiteral("ctrl+f")));
+        QVERIFY(focusIs(QStringLiteral("QLineEdit")));
+        QVERIFY(x->type(QStringLiteral("TOTAL")));
+        for (const QString &key :
+             { QStringLiteral("Return"), QStringLiteral("KP_Enter"), QStringLiteral("Return") }) {
+            QVERIFY(x->key(key));
+            QTest::qWait(300); // a press of Next would show the next page by now
+            QCOMPARE(page(x->state()), int(DataDefinition));
+            QVERIFY(focusIs(QStringLiteral("QLineEdit")));
+        }
+        const QString shots = qEnvironmentVariable("TARNWICK_XDISPLAY_SHOTS");
+        if (!shots.isEmpty())
+            QVERIFY(x->screenshot().save(QDir(shots).filePath(QStringLiteral("find-return.png"))));
+        QVERIFY(x->key(QStringLiteral("Escape")));
+        QVERIFY(focusIs(QStringLiteral("LiveTextView")));
+        QCOMPARE(page(x->state()), int(DataDefinition));
+
+        // Closing with the markers typed and not saved asks first; Cancel keeps the window.
+        QVERIFY(x->key(QStringLiteral("alt+F4")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("modal").toString().startsWith(QLatin1String("QMessageBox"));
+        }));
+        if (!shots.isEmpty())
+            QVERIFY(x->screenshot().save(
+                    QDir(shots).filePath(QStringLiteral("close-question.png"))));
+        QVERIFY(x->key(QStringLiteral("Escape")));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("modal").toString().isEmpty(); }));
+        QVERIFY(x->probeRunning());
+        QCOMPARE(page(x->state()), int(DataDefinition));
+        // Close without saving (Alt+W) ends the program.
+        QVERIFY(x->key(QStringLiteral("alt+F4")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("modal").toString().startsWith(QLatin1String("QMessageBox"));
+        }));
+        QVERIFY(x->key(QStringLiteral("alt+w")));
+        QCOMPARE(x->waitForProbeExit(), 0);
     }
 
     // Help open, the main window closed through the window manager: the program ends, as it

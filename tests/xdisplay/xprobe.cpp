@@ -28,6 +28,10 @@
 //     textview          the current page's first visible received-text view
 //     textarea          the current page's first visible text area (retrieve page, raw panel)
 //     helpbutton        the "?" button
+//   controls            every control of the main window that Tab should reach (visible,
+//                       enabled, taking the focus by Tab, and every button but the bar's),
+//                       each by an id
+//                       (class, object name and name), and the id of the focused one
 //   popup               the open list: its rectangle, its items' and its box's
 //   table               the rule table's viewport, column widths and scroll bars
 
@@ -52,6 +56,8 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -149,11 +155,64 @@ private:
             return state();
         if (line == QLatin1String("popup"))
             return popup();
+        if (line == QLatin1String("controls"))
+            return controls();
         if (line == QLatin1String("table"))
             return table();
         if (line.startsWith(QLatin1String("geom ")))
             return geometry(line.mid(5));
         return QJsonObject{ { "error", QStringLiteral("unknown query: ") + line } };
+    }
+
+    // One name per control; the buttons of an exclusive group share one (Tab reaches one of
+    // them, the arrow keys the others).
+    QString controlId(const QWidget *widget) const
+    {
+        if (!widget)
+            return QString();
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+            if (button->group() && button->group()->exclusive()) {
+                QStringList texts;
+                for (const QAbstractButton *member : button->group()->buttons())
+                    texts << member->text();
+                return QStringLiteral("group|") + texts.join(QLatin1Char('/'));
+            }
+        }
+        QString name = widget->accessibleName();
+        if (name.isEmpty()) {
+            if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+                name = button->text();
+        }
+        // A box of a form by its label, which names it for the user too.
+        if (name.isEmpty()) {
+            for (const QLabel *label : window->findChildren<QLabel *>()) {
+                if (label->buddy() == widget)
+                    name = label->text();
+            }
+        }
+        return describe(widget) + QLatin1Char('|') + name;
+    }
+
+    QJsonObject controls() const
+    {
+        QJsonArray ids;
+        QTableView *view = tableView();
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            // Every button counts, whatever its focus policy: a button out of Tab's reach is
+            // one a keyboard user cannot press.
+            const bool tabbable = (widget->focusPolicy() & Qt::TabFocus)
+                    || qobject_cast<QAbstractButton *>(widget);
+            if (!widget->isVisible() || !widget->isEnabled() || !tabbable
+                || widget->window() != window || wizard->bar()->isAncestorOf(widget)
+                || qobject_cast<QComboBox *>(widget->parentWidget())
+                || (view && view->viewport()->isAncestorOf(widget)) || widget->focusProxy())
+                continue;
+            const QString id = controlId(widget);
+            if (!ids.contains(id))
+                ids.append(id);
+        }
+        return QJsonObject{ { "controls", ids },
+                            { "focus", controlId(QApplication::focusWidget()) } };
     }
 
     QTableView *tableView() const
@@ -344,6 +403,7 @@ private:
         }
         answer.insert(QStringLiteral("page"), page);
         answer.insert(QStringLiteral("focus"), describe(QApplication::focusWidget()));
+        answer.insert(QStringLiteral("focusId"), controlId(QApplication::focusWidget()));
         answer.insert(QStringLiteral("active"), window->isActiveWindow());
         answer.insert(QStringLiteral("popup"), QApplication::activePopupWidget() != nullptr);
         QWidget *editor = openEditor();

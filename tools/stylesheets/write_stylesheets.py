@@ -22,7 +22,8 @@ GUI = [
     ("VelmoComboBox", ["color: #575757", "font-size: 12px", "text-align: left", "padding-left: 8px",
                        "padding-right: 8px", "padding-bottom: 2px", "background-color: #E9EEF2",
                        "border: 1px solid #BFBFBF", G("#BFBFBF", "#D8DCE0"),
-                       # The list opens beside the box, not over it with the current item on top.
+                       # The list opens below the box (3 pixels away, as the box places it), not
+                       # over it with the current item on top as the platform style would.
                        "combobox-popup: 0"]),
     ("VelmoComboBox:hover", ["border-color: #A6A6A6", G("#A6A6A6", "#D8DCE0")]),
     ('VelmoComboBox:on, VelmoComboBox:focus, VelmoComboBox[Highlight="true"]',
@@ -107,6 +108,8 @@ GUI = [
     ("QPushButton#PrevTrans:focus:!pressed", [img("icon_btn_previous_hover")]),
     ("QWidget#Shadow", [img("shadow_footbar")]),
     "/* QTableView related */",
+    # The selected cell's text stays dark on its light blue: the style's own highlighted text is
+    # white, which cannot be read on #D5E5EE.
     ("QTableView", ["color: #595F6D", "font-size: 12px", "background: #EEEEEE", "border: 0px",
                     "selection-background-color: #D5E5EE", "selection-color: #36434D"]),
     ("FilterRuleTableView", ["qproperty-problemColor: #FA4B4B", "qproperty-problemFadeColor: #DADFE3"]),

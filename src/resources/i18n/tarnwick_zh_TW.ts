@@ -56,6 +56,37 @@
     </message>
 </context>
 <context>
+    <name>CloseQuestion</name>
+    <message>
+        <source>Close Tarnwick</source>
+        <translation>關閉 Tarnwick</translation>
+    </message>
+    <message>
+        <source>The markers and rules are not saved, and a capture file is being written. Closing loses the settings and ends the capture.</source>
+        <translation>標記與規則尚未儲存，且擷取檔正在寫入。關閉將失去這些設定並結束擷取。</translation>
+    </message>
+    <message>
+        <source>The markers and rules are not saved. Closing loses them.</source>
+        <translation>標記與規則尚未儲存。關閉將失去它們。</translation>
+    </message>
+    <message>
+        <source>A capture file is being written. Closing ends the capture.</source>
+        <translation>擷取檔正在寫入。關閉將結束擷取。</translation>
+    </message>
+    <message>
+        <source>&amp;Save settings</source>
+        <translation>儲存設定(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Close &amp;without saving</source>
+        <translation>不儲存就關閉(&amp;W)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>unexpected argument &apos;%1&apos;</source>
@@ -158,14 +189,6 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
     <message>
         <source>Save…</source>
         <translation>儲存…</translation>
-    </message>
-    <message>
-        <source>Save Settings</source>
-        <translation>儲存設定</translation>
-    </message>
-    <message>
-        <source>Text files (*.txt);;All files (*)</source>
-        <translation>文字檔 (*.txt);;所有檔案 (*)</translation>
     </message>
     <message>
         <source>Settings summary</source>
@@ -366,6 +389,14 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
     <message>
         <source>&amp;Load settings…</source>
         <translation>載入設定(&amp;L)…</translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve settings…</source>
+        <translation>儲存設定(&amp;V)…</translation>
+    </message>
+    <message>
+        <source>Save the encoding, markers and rules to a file</source>
+        <translation>將編碼、標記與規則儲存到檔案</translation>
     </message>
 </context>
 <context>
@@ -607,6 +638,26 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
     <message>
         <source>Canceled marker: %1</source>
         <translation>取消標記：%1</translation>
+    </message>
+    <message>
+        <source>Start marker found nothing in %1</source>
+        <translation>開始標記在 %1 中找不到任何內容</translation>
+    </message>
+    <message>
+        <source>End marker found nothing in %1</source>
+        <translation>結束標記在 %1 中找不到任何內容</translation>
+    </message>
+    <message>
+        <source>Canceled marker found nothing in %1</source>
+        <translation>取消標記在 %1 中找不到任何內容</translation>
+    </message>
+    <message>
+        <source>byte</source>
+        <translation>位元組</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>位元組</translation>
     </message>
 </context>
 <context>
@@ -874,10 +925,6 @@ TCP 連線：
         <translation>保留擷取檔</translation>
     </message>
     <message>
-        <source>Folder…</source>
-        <translation>資料夾…</translation>
-    </message>
-    <message>
         <source>Folder for Capture Files</source>
         <translation>擷取檔的資料夾</translation>
     </message>
@@ -924,6 +971,14 @@ TCP 連線：
     <message>
         <source>Propose the encoding, markers and rules from the bytes received</source>
         <translation>依收到的位元組建議編碼、標記與規則</translation>
+    </message>
+    <message>
+        <source>Fold&amp;er…</source>
+        <translation>資料夾(&amp;E)…</translation>
+    </message>
+    <message>
+        <source>Choose the folder for capture files</source>
+        <translation>選擇擷取檔的資料夾</translation>
     </message>
 </context>
 <context>
@@ -1025,6 +1080,10 @@ The file was not written.</source>
     <message>
         <source>A listed port or a typed device path. Return goes on and opens it.</source>
         <translation>清單中的連接埠或輸入的裝置路徑。按 Return 繼續並開啟它。</translation>
+    </message>
+    <message>
+        <source>No serial port found; type its path</source>
+        <translation>找不到序列埠；請輸入其路徑</translation>
     </message>
 </context>
 <context>
@@ -1511,6 +1570,10 @@ Empty (nothing between its markers): %5</source>
     <message>
         <source>The settings were loaded, but not the connection: %1.</source>
         <translation>設定已載入，但連線沒有載入：%1。</translation>
+    </message>
+    <message>
+        <source>Save Settings</source>
+        <translation>儲存設定</translation>
     </message>
 </context>
 </TS>

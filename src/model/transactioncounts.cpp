@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/transactioncounts.h"
 
+#include "model/limitedpattern.h"
 #include "model/ruleenums.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,9 @@ bool isOccurrenceOf(const QString &occurrence, const TransactionMarker &marker)
 {
     if (marker.matchType == MatchType::String)
         return occurrence == marker.text;
-    const QRegularExpression pattern(QRegularExpression::anchoredPattern(marker.text));
-    return pattern.isValid() && pattern.match(occurrence).hasMatch();
+    const LimitedPattern pattern =
+            LimitedPattern::compile(QRegularExpression::anchoredPattern(marker.text));
+    return pattern.usable() && pattern.expression.match(occurrence).hasMatch();
 }
 
 } // namespace
@@ -107,8 +109,8 @@ bool TransactionCounts::openStartFrom(const QString &text, int from,
     if (start->matchType == MatchType::String)
         return text.indexOf(start->text, from) >= 0;
     // Bounded like the extraction's own searches, since this runs on every arrival.
-    const QRegularExpression pattern(QStringLiteral("(*LIMIT_MATCH=100000)") + start->text);
-    return pattern.isValid() && pattern.match(text, from).hasMatch();
+    const LimitedPattern pattern = LimitedPattern::compile(start->text);
+    return pattern.usable() && pattern.expression.match(text, from).hasMatch();
 }
 
 QString TransactionCounts::summary() const

@@ -481,6 +481,21 @@ Last byte: %2</source>
     </message>
 </context>
 <context>
+    <name>LimitedPattern</name>
+    <message>
+        <source>starts with the setting %1, which is not allowed: the program sets the engine&apos;s limits itself</source>
+        <translation>以設定 %1 開頭，不允許：程式自行設定比對引擎的限制</translation>
+    </message>
+    <message>
+        <source>%1 at offset %2</source>
+        <translation>%1，位於位移 %2</translation>
+    </message>
+    <message>
+        <source>needs more memory than one search may take (%1 MB)</source>
+        <translation>所需記憶體超過單次搜尋的上限（%1 MB）</translation>
+    </message>
+</context>
+<context>
     <name>LiveTextView</name>
     <message>
         <source>Earlier data were discarded: the oldest %1 bytes received are no longer kept.</source>
@@ -1033,10 +1048,6 @@ Empty (nothing between its markers): %5</source>
 </context>
 <context>
     <name>TransactionExtraction</name>
-    <message>
-        <source>%1 at offset %2</source>
-        <translation>%1，位於位移 %2</translation>
-    </message>
     <message>
         <source>matches the empty string: every position becomes a transaction</source>
         <translation>符合空字串：每個位置都會成為一筆交易</translation>

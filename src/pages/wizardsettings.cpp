@@ -5,6 +5,7 @@
 #include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "pages/retrievedatapage.h"
+#include "widgets/plaintext.h"
 #include "wizard/wizard.h"
 
 #include <QCoreApplication>
@@ -66,9 +67,9 @@ bool WizardSettings::load(Wizard *wizard, QWidget *parent)
                               .arg(QString::fromLatin1(contents.encoding));
     }
     if (!problem.isEmpty()) {
-        QMessageBox::warning(parent, tr("Load Settings"),
-                             tr("The settings could not be loaded from %1: %2")
-                                     .arg(QDir::toNativeSeparators(fileName), problem));
+        showPlainMessage(parent, QMessageBox::Warning, tr("Load Settings"),
+                         tr("The settings could not be loaded from %1: %2")
+                                 .arg(QDir::toNativeSeparators(fileName), problem));
         return false;
     }
     apply(wizard, contents.encoding, contents.rule);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "pages/wizardsettings.h"
 
+#include "model/inputfile.h"
 #include "model/settingsfile.h"
 #include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -53,13 +53,14 @@ bool WizardSettings::load(Wizard *wizard, QWidget *parent)
                                            tr("Text files (*.txt);;All files (*)"));
     if (fileName.isEmpty())
         return false;
-    QFile file(fileName);
+    // Never a pipe, a device or a file of any size: loading must not stall the window.
+    const InputFile file = InputFile::read(fileName, InputFile::SettingsLimit);
     QString problem;
     SettingsFile::Contents contents;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
+    if (!file.ok) {
+        problem = file.error;
     } else {
-        contents = SettingsFile::read(file.readAll());
+        contents = SettingsFile::read(file.bytes);
         if (!contents.ok)
             problem = contents.error;
         else if (!RetrieveDataPage::availableEncodings().contains(contents.encoding))

@@ -481,6 +481,17 @@ Last byte: %2</source>
     </message>
 </context>
 <context>
+    <name>InputFile</name>
+    <message>
+        <source>it is larger than %1 MB, more than is read here</source>
+        <translation>檔案大於 %1 MB，超過此處可讀取的大小</translation>
+    </message>
+    <message>
+        <source>it is not a regular file (but a folder, a device or a pipe)</source>
+        <translation>這不是一般檔案（而是資料夾、裝置或管道）</translation>
+    </message>
+</context>
+<context>
     <name>LimitedPattern</name>
     <message>
         <source>starts with the setting %1, which is not allowed: the program sets the engine&apos;s limits itself</source>

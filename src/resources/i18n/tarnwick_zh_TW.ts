@@ -810,6 +810,18 @@ The file was not written.</source>
         <source>A rule has the unknown action &quot;%1&quot;.</source>
         <translation>有一條規則的動作「%1」不明。</translation>
     </message>
+    <message>
+        <source>The value of &quot;%1&quot; is not a text.</source>
+        <translation>「%1」的值不是文字。</translation>
+    </message>
+    <message>
+        <source>The value of &quot;%1&quot; is not a list.</source>
+        <translation>「%1」的值不是清單。</translation>
+    </message>
+    <message>
+        <source>The value of &quot;%1&quot; is not a set of keys.</source>
+        <translation>「%1」的值不是一組鍵。</translation>
+    </message>
 </context>
 <context>
     <name>SettingsProposal</name>

@@ -20,6 +20,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QTextCodec>
 
 RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
@@ -221,11 +222,21 @@ void RetrieveDataPage::showCaptureState()
                 tr("The capture file %1 cannot be written: %2. Receiving goes on.")
                         .arg(shownPath, capture->errorText()),
                 MessageLabel::Problem);
+    } else if (capture->isWriting() && capture->bytesLost() > 0) {
+        captureLabel->showMessage(tr("Capturing to %1, but the disk is not keeping up: %2 bytes "
+                                     "received are not in the file. Receiving goes on.")
+                                          .arg(shownPath, QLocale().toString(capture->bytesLost())),
+                                  MessageLabel::Problem);
     } else if (capture->isWriting()) {
         captureLabel->showMessage(tr("Capturing to %1").arg(shownPath), MessageLabel::Good);
     } else if (keepCapture->isChecked()) {
         captureLabel->showMessage(tr("A new capture file starts in %1 with each connection.")
                                           .arg(QDir::toNativeSeparators(capture->folder())));
+    } else if (!capture->filePath().isEmpty() && capture->bytesLost() > 0) {
+        captureLabel->showMessage(tr("Capture kept in %1; %2 bytes received while the disk was "
+                                     "behind are not in it.")
+                                          .arg(shownPath, QLocale().toString(capture->bytesLost())),
+                                  MessageLabel::Problem);
     } else if (!capture->filePath().isEmpty()) {
         captureLabel->showMessage(tr("Capture kept in %1").arg(shownPath));
     } else {

@@ -686,6 +686,14 @@ TCP 連線：
         <source>Propose the encoding, markers and rules from the bytes received</source>
         <translation>依收到的位元組建議編碼、標記與規則</translation>
     </message>
+    <message>
+        <source>Capturing to %1, but the disk is not keeping up: %2 bytes received are not in the file. Receiving goes on.</source>
+        <translation>正在擷取至 %1，但磁碟跟不上：已接收的 %2 個位元組未寫入檔案。接收仍繼續。</translation>
+    </message>
+    <message>
+        <source>Capture kept in %1; %2 bytes received while the disk was behind are not in it.</source>
+        <translation>擷取已保存於 %1；磁碟落後期間接收的 %2 個位元組不在其中。</translation>
+    </message>
 </context>
 <context>
     <name>SaveToFile</name>

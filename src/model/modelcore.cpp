@@ -231,6 +231,8 @@ void ModelCore::announce(ModelChange::Cause cause, const TextStep &step)
 void ModelCore::discardEverything()
 {
     // Out of memory: what was kept goes, so that the program goes on with the next arrival.
+    ++shortages;
+    droppedForMemory += receivedData.size();
     try {
         discarded += receivedData.size();
         receivedData = QByteArray();

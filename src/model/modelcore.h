@@ -74,6 +74,10 @@ public:
     // and how many the cap dropped.
     qint64 bytesReceived() const { return received; }
     qint64 bytesDiscarded() const { return discarded; }
+    // How often memory ran out (everything kept was dropped, receiving went on), and the bytes
+    // dropped so.
+    int memoryShortages() const { return shortages; }
+    qint64 bytesDroppedForMemory() const { return droppedForMemory; }
 
     // When the bytes arrived: the wall-clock time (milliseconds since the epoch) of the arrival
     // that brought the kept byte at `byte`, -1 when unknown.
@@ -122,6 +126,8 @@ private:
     qint64 received = 0;
     qint64 discarded = 0;
     qint64 dataCap = DefaultDataCap;
+    int shortages = 0;
+    qint64 droppedForMemory = 0;
     // One entry per arrival (arrivals within the same millisecond share one): the offset of its
     // first byte counted from the attach, including discarded bytes, and its time.
     struct Arrival

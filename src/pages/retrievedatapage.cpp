@@ -2,6 +2,7 @@
 #include "pages/retrievedatapage.h"
 
 #include "model/encodings.h"
+#include "pages/connectionstateline.h"
 #include "pages/suggestsettingsdialog.h"
 #include "panels/livetextview.h"
 #include "widgets/bgwidget.h"
@@ -130,6 +131,11 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
             [this](const QString &) { applyEncoding(); });
     connect(wizard->connectionStatus(), &ConnectionStatus::changed, this,
             &RetrieveDataPage::showConnectionStatus);
+    // Memory that runs out empties the views: that is said here, where the bytes are counted.
+    connect(wizard->model(), &WizardModel::changed, this, [this] {
+        if (this->wizard->model()->memoryShortages() != shownShortages)
+            showConnectionStatus();
+    });
     showConnectionStatus();
 }
 
@@ -178,6 +184,14 @@ void RetrieveDataPage::showConnectionStatus()
     else if (status->state() == ConnectionStatus::Connected)
         kind = MessageLabel::Good;
     stateLabel->showMessage(status->stateText(), kind);
+    const WizardModel *model = wizard->model();
+    shownShortages = model->memoryShortages();
+    if (shownShortages > 0) {
+        bytesLabel->showMessage(
+                ConnectionStateLine::memoryText(shownShortages, model->bytesDroppedForMemory()),
+                MessageLabel::Problem);
+        return;
+    }
     bytesLabel->showMessage(status->state() == ConnectionStatus::NoDevice ? QString()
                                                                           : status->bytesText());
 }

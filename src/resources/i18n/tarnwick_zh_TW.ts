@@ -131,6 +131,18 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
         <source>%1; %2</source>
         <translation>%1；%2</translation>
     </message>
+    <message>
+        <source>%1; %2. %3</source>
+        <translation>%1；%2。%3</translation>
+    </message>
+    <message>
+        <source>Memory ran out: the %1 bytes kept were dropped and the views emptied; receiving goes on.</source>
+        <translation>記憶體不足：已保留的 %1 個位元組已捨棄，畫面已清空；接收仍繼續。</translation>
+    </message>
+    <message>
+        <source>%1 (%2 times)</source>
+        <translation>%1（%2 次）</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionStatus</name>

@@ -19,7 +19,7 @@ QString tooLarge(qint64 limit)
 {
     return QCoreApplication::translate("InputFile",
                                        "it is larger than %1 MB, more than is read here")
-            .arg(limit / (1024 * 1024));
+            .arg(limit / (qint64(1024) * 1024));
 }
 
 QString notRegular()
@@ -74,7 +74,7 @@ InputFile InputFile::read(const QString &path, qint64 limit)
         return result;
     }
 #endif
-    constexpr qint64 Piece = 1024 * 1024;
+    constexpr qint64 Piece = qint64(1024) * 1024;
     for (;;) {
         const QByteArray piece = file.read(Piece);
         if (file.error() != QFileDevice::NoError) {

@@ -41,7 +41,7 @@ public:
                const QDateTime &when = QDateTime::currentDateTime());
     // The same on a path of the caller's choosing that may already exist (a pipe, say), written
     // from its start.
-    bool startAt(const QString &path, const QByteArray &alreadyReceived);
+    bool startAt(const QString &chosen, const QByteArray &alreadyReceived);
     // Hands the bytes to the writing thread; a failed write closes the file and sets
     // errorText() soon after.
     void append(const QByteArray &bytes);
@@ -68,7 +68,7 @@ private:
 
     bool openFile(const QString &candidate, bool newOnly, const QByteArray &alreadyReceived);
     void fail(const QString &reason);
-    void writerFailed(quint64 session, const QString &reason);
+    void writerFailed(quint64 which, const QString &reason);
     void syncToDisk();
 
     QString targetFolder;

@@ -110,6 +110,7 @@ private:
     void decodeAppended(const QByteArray &bytes, TextStep &step);
     void dropOldest(qint64 wanted, qint64 needed, TextStep &step);
     void dropEverything(qint64 needed, TextStep &step);
+    void alignAfterDrop(TextStep &step);
     void extract(TextStep &step);
     void announce(ModelChange::Cause cause, const TextStep &step);
     void discardEverything();
@@ -127,6 +128,10 @@ private:
     qint64 discarded = 0;
     qint64 dataCap = DefaultDataCap;
     int shortages = 0;
+    // After everything was dropped: the end of the dropped text from where a plain marker's
+    // search was going on, and where in it each marker's search was (-1: none).
+    QString droppedTail;
+    QVector<int> droppedResumes;
     qint64 droppedForMemory = 0;
     // One entry per arrival (arrivals within the same millisecond share one): the offset of its
     // first byte counted from the attach, including discarded bytes, and its time.

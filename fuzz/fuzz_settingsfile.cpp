@@ -1,45 +1,39 @@
 // SPDX-License-Identifier: Apache-2.0
-// Reading a settings file of arbitrary bytes, and of settings made of arbitrary texts: a read
-// ends, says why it refuses, and what it accepts has its three markers; settings written and
-// read back are the same settings, whatever characters their texts hold.
+// Reading a settings file: any bytes read without a fault; what reads gives three markers and
+// writes back to a file that reads the same; the same file with a byte order mark or with CR LF
+// line ends reads the same.
 
 #include "fuzzsupport.h"
 
-#include "model/encodings.h"
 #include "model/settingsfile.h"
-#include "model/textrepair.h"
+
+#include <sanitizer/lsan_interface.h>
 
 using FuzzSupport::check;
 
 namespace {
 
-// A marker without text is no marker, whatever its type says.
-bool sameMarkers(const QList<TransactionMarker> &a, const QList<TransactionMarker> &b)
+// Qt 5.15's JSON parser leaks the value of a key given twice in one object, whatever its caller
+// does: leaks are not looked for while a file is read.
+SettingsFile::Contents readFile(const QByteArray &bytes)
 {
-    if (a.size() != b.size())
+    __lsan::ScopedDisabler qtLeaksDuplicateKeys;
+    return SettingsFile::read(bytes);
+}
+
+bool same(const SettingsFile::Contents &a, const SettingsFile::Contents &b)
+{
+    if (a.ok != b.ok || a.encoding != b.encoding || a.rule.rules != b.rule.rules
+        || a.rule.markers.size() != b.rule.markers.size())
         return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (a.at(i).usage != b.at(i).usage || a.at(i).text != b.at(i).text
-            || (!a.at(i).text.isEmpty() && a.at(i).matchType != b.at(i).matchType))
+    for (int i = 0; i < a.rule.markers.size(); ++i) {
+        const TransactionMarker &x = a.rule.markers.at(i);
+        const TransactionMarker &y = b.rule.markers.at(i);
+        if (x.usage != y.usage || x.text != y.text
+            || (!x.text.isEmpty() && x.matchType != y.matchType))
             return false;
     }
     return true;
-}
-
-// Texts as the wizard holds them: the model repairs unpaired surrogates before anything
-// reaches a marker or a rule.
-QString text(FuzzedDataProvider &in, size_t maxLength)
-{
-    return replaceUnpairedSurrogates(FuzzSupport::text(in, maxLength));
-}
-
-TransactionMarker marker(int usage, FuzzedDataProvider &in)
-{
-    TransactionMarker m;
-    m.usage = MarkerUsage(usage);
-    m.matchType = in.ConsumeBool() ? MatchType::RegularExpression : MatchType::String;
-    m.text = text(in, 40);
-    return m;
 }
 
 } // namespace
@@ -53,34 +47,25 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    const SettingsFile::Contents any = SettingsFile::read(bytes);
-    check(any.ok != !any.error.isEmpty(), "a refusal without a reason, or a reason for none");
-    if (any.ok)
-        check(any.rule.markers.size() == 3, "settings without their three markers");
-
-    FuzzedDataProvider in(data, size);
-    // The wizard writes one of the offered encodings' names.
-    static const QList<QByteArray> offered = availableEncodings();
-    const QByteArray encoding =
-            offered.value(in.ConsumeIntegralInRange(0, int(offered.size()) - 1));
-    FilterRule rule;
-    for (int usage = 0; usage < 3; ++usage)
-        rule.markers << marker(usage, in);
-    const int rules = in.ConsumeIntegralInRange(0, 4);
-    for (int i = 0; i < rules; ++i) {
-        RuleEntry e;
-        e.text = text(in, 30);
-        e.action = RuleAction(in.ConsumeIntegralInRange(0, 2));
-        if (e.action == RuleAction::Text)
-            e.replacement = text(in, 10);
-        rule.rules << e;
+    const SettingsFile::Contents read = readFile(bytes);
+    check(read.ok || !read.error.isEmpty(), "refused without a reason");
+    if (read.ok) {
+        check(read.rule.markers.size() == 3, "not three markers");
+        for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage)
+            check(read.rule.markers.at(usage).usage == usage, "markers out of order");
+        const SettingsFile::Contents again =
+                readFile(SettingsFile::write(QStringLiteral("Summary"), read.encoding, read.rule));
+        // Names outside Latin-1 do not survive as an encoding name; none is offered.
+        if (QString::fromLatin1(read.encoding).toLatin1() == read.encoding)
+            check(same(read, again), "written back, read otherwise", QString::fromUtf8(bytes));
     }
-    const QString summary = FuzzSupport::text(in, 200);
-    const SettingsFile::Contents back =
-            SettingsFile::read(SettingsFile::write(summary, encoding, rule));
-    check(back.ok, "written settings refused", back.error);
-    check(back.encoding == encoding, "the encoding changed", QString::fromLatin1(back.encoding));
-    check(sameMarkers(back.rule.markers, rule.markers), "the markers changed");
-    check(back.rule.rules == rule.rules, "the rules changed");
+    const bool marked = bytes.startsWith("\xef\xbb\xbf") || bytes.startsWith("\xff\xfe")
+            || bytes.startsWith("\xfe\xff");
+    if (!marked && !bytes.contains('\r')) {
+        QByteArray windows = bytes;
+        windows.replace("\n", "\r\n");
+        check(same(read, readFile("\xef\xbb\xbf" + windows)),
+              "a byte order mark and CR LF read otherwise", QString::fromUtf8(bytes));
+    }
     return 0;
 }

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -24,7 +25,10 @@
 
 #ifdef Q_OS_UNIX
 #  include <csignal>
+#  include <fcntl.h>
 #  include <sys/resource.h>
+#  include <sys/stat.h>
+#  include <unistd.h>
 #endif
 
 using namespace TestSupport;
@@ -74,6 +78,8 @@ private slots:
         QVERIFY(first.start("one", when));
         QVERIFY(second.start("two", when));
         QVERIFY(first.filePath() != second.filePath());
+        first.waitForWrites();
+        second.waitForWrites();
         QCOMPARE(fileBytes(first.filePath()), QByteArray("one"));
         QCOMPARE(fileBytes(second.filePath()), QByteArray("two"));
     }
@@ -108,11 +114,11 @@ private slots:
         QVERIFY(firstPath.startsWith(dir.path()));
         QVERIFY(state->text().contains(QDir::toNativeSeparators(firstPath)));
         QCOMPARE(state->kind(), MessageLabel::Good);
-        QCOMPARE(fileBytes(firstPath), someBytes('A'));
+        QTRY_COMPARE(fileBytes(firstPath), someBytes('A'));
         peer->write(someBytes('B'));
         QTRY_COMPARE(w.model()->data(), someBytes('A') + someBytes('B'));
-        // Unbuffered: on disk the moment it arrived, before any second has passed.
-        QCOMPARE(fileBytes(firstPath), w.model()->data());
+        // Unbuffered: on disk as soon as the writing thread has it, before any second has passed.
+        QTRY_COMPARE(fileBytes(firstPath), w.model()->data());
 
         // Back to the connection page: the file is complete; a new connection, a new file.
         QVERIFY(press(w, WizardButtonBar::Previous));
@@ -124,7 +130,7 @@ private slots:
         QVERIFY(capture->filePath() != firstPath);
         secondPeer->write(someBytes('C'));
         QTRY_COMPARE(w.model()->data(), someBytes('C'));
-        QCOMPARE(fileBytes(capture->filePath()), someBytes('C'));
+        QTRY_COMPARE(fileBytes(capture->filePath()), someBytes('C'));
         QCOMPARE(fileBytes(firstPath), someBytes('A') + someBytes('B'));
 
         // Off again: the file stays as it is, and the path is still shown.
@@ -132,6 +138,7 @@ private slots:
         keep->click();
         secondPeer->write(someBytes('D'));
         QTRY_COMPARE(w.model()->data(), someBytes('C') + someBytes('D'));
+        capture->waitForWrites();
         QCOMPARE(fileBytes(secondPath), someBytes('C'));
         QVERIFY(state->text().contains(QDir::toNativeSeparators(secondPath)));
     }
@@ -178,6 +185,93 @@ private slots:
     }
 
 #ifdef Q_OS_UNIX
+    // A disk that stops taking bytes (a frozen file system, a share gone quiet) stands here as a
+    // pipe nobody reads: the window's thread never waits on it. Once the queue is full what
+    // arrives is counted as lost and said; when the disk takes bytes again the file goes on.
+    void stalledDiskStallsNothing()
+    {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath(QStringLiteral("stalled"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        CaptureFile capture(nullptr);
+        QVERIFY(capture.startAt(pipe, QByteArray()));
+        QVERIFY(capture.isWriting());
+        // Twice the queue: if a write waited for the pipe, this loop would never end.
+        const QByteArray piece(64 * 1024, 'x');
+        qint64 handed = 0;
+        for (; handed < 2 * CaptureFile::QueueLimit; handed += piece.size())
+            capture.append(piece);
+        QVERIFY(capture.bytesLost() >= CaptureFile::QueueLimit / 2);
+        QVERIFY(capture.isWriting());
+
+        // A loss is no failure: the file goes on.
+        QVERIFY(capture.errorText().isEmpty());
+
+        // The disk comes back: everything not lost arrives, in order, and nothing else.
+        QByteArray arrived;
+        bool drained = false;
+        QElapsedTimer patience;
+        patience.start();
+        while (!drained && patience.elapsed() < TestSupport::Patience) {
+            char buffer[65536];
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            if (n > 0)
+                arrived.append(buffer, int(n));
+            else
+                QTest::qWait(1);
+            drained = arrived.size() + capture.bytesLost() == handed;
+        }
+        QVERIFY2(drained,
+                 qPrintable(QStringLiteral("%1 arrived, %2 lost, %3 handed")
+                                    .arg(arrived.size())
+                                    .arg(capture.bytesLost())
+                                    .arg(handed)));
+        QVERIFY(!arrived.contains('\0'));
+        capture.stop();
+        capture.waitForWrites();
+        ::close(reader);
+    }
+
+    // The retrieve data page says that bytes are missing from the capture, and how many.
+    void lossIsShownOnThePage()
+    {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath(QStringLiteral("stalled"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        Wizard w(nullptr);
+        QVERIFY(openConnectionPage(w, Connection::Tcp));
+        QTcpSocket *peer = nullptr;
+        RetrieveDataPage *page = connect(w, server, &peer);
+        QVERIFY(page && peer);
+        auto *keep = page->findChild<QCheckBox *>(QStringLiteral("KeepCapture"));
+        auto *state = page->findChild<MessageLabel *>(QStringLiteral("CaptureState"));
+        page->captureFile()->setFolder(dir.path());
+        keep->click();
+        QVERIFY(page->captureFile()->startAt(pipe, QByteArray()));
+        const QByteArray chunk(1024 * 1024, 'y');
+        for (int i = 0; i < 24; ++i)
+            peer->write(chunk);
+        QTRY_VERIFY(page->captureFile()->bytesLost() > 0);
+        QTRY_VERIFY2(state->text().contains(QStringLiteral("the disk is not keeping up")),
+                     qPrintable(state->text()));
+        QCOMPARE(state->kind(), MessageLabel::Problem);
+        QVERIFY(state->text().contains(QLocale().toString(page->captureFile()->bytesLost())));
+        // Receiving goes on all the same.
+        QTRY_COMPARE(w.model()->data().size(), 24 * chunk.size());
+        // Let the writing thread finish before the page goes.
+        char buffer[65536];
+        page->captureFile()->stop();
+        while (::read(reader, buffer, sizeof buffer) != 0)
+            QTest::qWait(0);
+        ::close(reader);
+    }
+
     // The disk fills up: the write fails, the file is closed and the reason kept.
     void fullDiskIsNoticed()
     {
@@ -193,14 +287,16 @@ private slots:
         small.rlim_cur = 4096;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         capture.append(QByteArray(8192, 'b'));
+        capture.waitForWrites();
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
-        QVERIFY(!capture.isWriting());
+        QTRY_VERIFY(!capture.isWriting());
         QVERIFY(!capture.errorText().isEmpty());
         QCOMPARE(fileBytes(capture.filePath()).left(100), QByteArray(100, 'a'));
         QCOMPARE(fileBytes(capture.filePath()).size(), 4096);
         // Later bytes go nowhere and change nothing.
         capture.append("late");
+        capture.waitForWrites();
         QCOMPARE(fileBytes(capture.filePath()).size(), 4096);
     }
 #endif

@@ -106,6 +106,12 @@ private slots:
                 << 2 << QByteArray(40, 'a') + "cb\n"
                 << "(a+)+b"
                 << "hit the matching limit on 1 line, which is skipped";
+        // A pattern may not lift the program's limits with settings of its own.
+        QTest::newRow("sets its own limit")
+                << 0 << QByteArray(40, 'a') + "cb\n"
+                << "(*LIMIT_MATCH=10000000)(a+)+b"
+                << "starts with the setting (*LIMIT_MATCH=10000000), which is not allowed: the "
+                   "program sets the engine's limits itself";
     }
 
     void failingMarkerIsMarkedUntilFixed()
@@ -140,6 +146,8 @@ private slots:
                 QCOMPARE(redPixels(view, other), 0);
         }
         QCOMPARE(toolTipOf(view, row), problem);
+        // And named under the table.
+        QVERIFY(table->problemText().contains(problem));
 
         // Fixing the text removes the mark.
         QVERIFY(typeIntoCell(view, row, QStringLiteral("E")));

@@ -24,6 +24,8 @@ private slots:
     void connectionText();
     void refusedConnectionText_data();
     void refusedConnectionText();
+    void windowsEditorsFilesReadTheSame_data();
+    void windowsEditorsFilesReadTheSame();
 };
 
 namespace {
@@ -117,6 +119,78 @@ void TestSettingsFile::unreadableFiles_data()
             << "unknown type \"glob\"";
     QTest::newRow("marker neither object nor null")
             << QByteArray("{\"markers\":{\"end\":7}}") << "neither a marker nor null";
+    // A known key with a value of another kind is named.
+    QTest::newRow("encoding a number")
+            << QByteArray("{\"encoding\":8}") << "The value of \"encoding\" is not a text.";
+    QTest::newRow("markers a list")
+            << QByteArray("{\"markers\":[]}") << "The value of \"markers\" is not a set of keys.";
+    QTest::newRow("marker text a number")
+            << QByteArray("{\"markers\":{\"end\":{\"text\":5,\"type\":\"string\"}}}")
+            << "The value of \"markers.end.text\" is not a text.";
+    QTest::newRow("marker type a list")
+            << QByteArray("{\"markers\":{\"start\":{\"text\":\"S\",\"type\":[]}}}")
+            << "The value of \"markers.start.type\" is not a text.";
+    QTest::newRow("rules an object")
+            << QByteArray("{\"rules\":{}}") << "The value of \"rules\" is not a list.";
+    QTest::newRow("rule a text") << QByteArray("{\"rules\":[\"x\"]}")
+                                 << "The value of \"rules[1]\" is not a set of keys.";
+    QTest::newRow("replacement a number")
+            << QByteArray("{\"rules\":[{\"text\":\"a\",\"action\":\"ignore\"},"
+                          "{\"text\":\"b\",\"action\":\"text\",\"replacement\":1}]}")
+            << "The value of \"rules[2].replacement\" is not a text.";
+}
+
+// Saved again by an editor on Windows (a byte order mark, CR LF line ends, UTF-16) or by a
+// later version (keys this one does not know), the file reads as the same settings.
+void TestSettingsFile::windowsEditorsFilesReadTheSame_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    FilterRule written;
+    written.markers = { marker(MarkerUsage::Start, QStringLiteral("<ESC>@\r\n")),
+                        marker(MarkerUsage::End, QStringLiteral("E\\d+"),
+                               MatchType::RegularExpression),
+                        marker(MarkerUsage::Canceled, QString()) };
+    written.rules = { rule(RuleAction::Text, QStringLiteral("\r\n"), QStringLiteral("\n茶")) };
+    const QByteArray file =
+            SettingsFile::write(QStringLiteral("Encoding: BIG5\nRule 1: x"), "BIG5", written);
+    QByteArray crlf = file;
+    crlf.replace("\n", "\r\n");
+    const QByteArray bom("\xef\xbb\xbf");
+    const QString text = QString::fromUtf8(crlf);
+    QByteArray utf16le("\xff\xfe");
+    utf16le.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QByteArray utf16be("\xfe\xff");
+    for (const QChar c : text)
+        utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    QByteArray unknownKeys = file;
+    unknownKeys.replace("{\"encoding\"", "{\"window\":[1,2],\"encoding\"");
+    unknownKeys.replace("\"type\":\"regex\"", "\"type\":\"regex\",\"colour\":\"red\"");
+
+    QTest::newRow("as saved") << file;
+    QTest::newRow("byte order mark") << bom + file;
+    QTest::newRow("byte order mark before the JSON alone")
+            << bom + file.mid(file.lastIndexOf("\n{") + 1);
+    QTest::newRow("CR LF") << crlf;
+    QTest::newRow("byte order mark and CR LF") << bom + crlf;
+    QTest::newRow("UTF-16 little-endian") << utf16le;
+    QTest::newRow("UTF-16 big-endian") << utf16be;
+    QTest::newRow("the JSON alone with CR LF") << bom + crlf.mid(crlf.lastIndexOf("\r\n{") + 2);
+    QTest::newRow("keys it does not know") << unknownKeys;
+}
+
+void TestSettingsFile::windowsEditorsFilesReadTheSame()
+{
+    QFETCH(QByteArray, bytes);
+    const SettingsFile::Contents read = SettingsFile::read(bytes);
+    QVERIFY2(read.ok, qPrintable(read.error));
+    QCOMPARE(read.encoding, QByteArray("BIG5"));
+    QCOMPARE(read.rule.markers.at(MarkerUsage::Start).text, QStringLiteral("<ESC>@\r\n"));
+    QCOMPARE(read.rule.markers.at(MarkerUsage::End).text, QStringLiteral("E\\d+"));
+    QCOMPARE(read.rule.markers.at(MarkerUsage::End).matchType, int(MatchType::RegularExpression));
+    QCOMPARE(read.rule.markers.at(MarkerUsage::Canceled).text, QString());
+    QCOMPARE(read.rule.rules.size(), 1);
+    QCOMPARE(read.rule.rules.at(0).text, QStringLiteral("\r\n"));
+    QCOMPARE(read.rule.rules.at(0).replacement, QStringLiteral("\n茶"));
 }
 
 void TestSettingsFile::unreadableFiles()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/markersearch.h"
 
+#include "model/limitedpattern.h"
 #include "model/textrepair.h"
 
 #include <QCoreApplication>
@@ -82,29 +83,20 @@ MarkerSearch::MarkerSearch(const TransactionMarker &marker)
         needle = marker.text;
         return;
     }
-    const QRegularExpression plainPattern(marker.text);
-    if (!plainPattern.isValid()) {
-        problem = QCoreApplication::translate("TransactionExtraction", "%1 at offset %2")
-                          .arg(plainPattern.errorString(),
-                               QString::number(plainPattern.patternErrorOffset()));
+    const LimitedPattern compiled = LimitedPattern::compile(marker.text);
+    if (!compiled.usable()) {
+        problem = compiled.problem;
         return;
     }
     kind = Pattern;
     // \G ties a match to the offset the search passes, so the search may not skip ahead.
     tiedToOffset = marker.text.contains(QLatin1String("\\G"));
-    // The engine's own limit lets one call run for seconds; a lower one fails the call
-    // instead, which the search steps over.
-    expression.setPattern(QStringLiteral("(*LIMIT_MATCH=%1)").arg(MatchLimit) + marker.text);
-    if (!expression.isValid())
-        expression = plainPattern;
-    expression.optimize();
+    expression = compiled.expression;
     // Looking for the line that fails on its own, the engine must try every start: its
     // quick checks (a character the match needs is not in the line) would pass over it.
-    probeExpression.setPattern(QStringLiteral("(*LIMIT_MATCH=%1)(*NO_START_OPT)").arg(MatchLimit)
-                               + marker.text);
-    if (!probeExpression.isValid())
-        probeExpression = expression;
-    probeExpression.optimize();
+    probeExpression = LimitedPattern::compile(marker.text, QRegularExpression::NoPatternOption,
+                                              LimitedPattern::EveryStart)
+                              .expression;
     const QRegularExpressionMatch probe =
             expression.match(QStringLiteral("\x01\x01"), 1, QRegularExpression::NormalMatch,
                              QRegularExpression::AnchoredMatchOption);

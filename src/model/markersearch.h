@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "model/limitedpattern.h"
 #include "model/transactionmarker.h"
 
 #include <QRegularExpression>
@@ -25,9 +26,9 @@ struct MarkerSearch
 {
     using Found = MarkerOccurrence;
 
-    // Patterns get at most this many backtracking steps per call, far below the engine's
-    // default, so that one hostile stretch cannot stall the program.
-    static constexpr int MatchLimit = 100000;
+    // Patterns get at most this many backtracking steps per call (with bounds on memory and
+    // depth too), so that one hostile stretch cannot stall the program.
+    static constexpr int MatchLimit = LimitedPattern::MatchLimit;
     // At most this many occurrences per marker are kept; a marker finding more stops there.
     static constexpr int OccurrenceLimit = 1000000;
     // A pattern that matches the empty string anywhere is stopped much earlier.

@@ -46,6 +46,7 @@ void ModelCore::appendData(const QByteArray &bytes)
         } else {
             decodeAppended(incoming, step);
         }
+        alignAfterDrop(step);
         // Times of arrivals whose bytes are all gone are not needed any more.
         auto firstKept = std::upper_bound(arrivals.begin(), arrivals.end(), discarded,
                                           [](qint64 b, const Arrival &a) { return b < a.offset; });
@@ -101,6 +102,9 @@ void ModelCore::setFilterRule(const FilterRule &rule)
         current.rule.markers = rule.markers;
     if (!current.rule.rules.isSharedWith(rule.rules))
         current.rule.rules = rule.rules;
+    // Where a dropped occurrence of the old markers ended says nothing about the new ones.
+    droppedTail.clear();
+    droppedResumes.clear();
     // Cutting the whole kept text anew may run out of memory where an arrival did not.
     try {
         extractTransactions();
@@ -115,8 +119,12 @@ void ModelCore::setSettings(const Settings &settings)
     current.connection = settings.connection;
     current.displayWidth = settings.displayWidth;
     current.encoding = settings.encoding;
-    if (!current.rule.markers.isSharedWith(settings.rule.markers))
+    if (!current.rule.markers.isSharedWith(settings.rule.markers)) {
         current.rule.markers = settings.rule.markers;
+        // Where a dropped occurrence of the old markers ended says nothing about the new ones.
+        droppedTail.clear();
+        droppedResumes.clear();
+    }
     if (!current.rule.rules.isSharedWith(settings.rule.rules))
         current.rule.rules = settings.rule.rules;
     try {
@@ -163,6 +171,8 @@ void ModelCore::decodeAll(TextStep &step)
     // after another, for valid input. A character not yet complete is left out until it is.
     decoder.reset(current.encoding, streamStart, discarded > 0);
     decoded = decoder.decode(receivedData);
+    droppedTail.clear();
+    droppedResumes.clear();
     step = TextStep();
 }
 
@@ -181,6 +191,8 @@ void ModelCore::decodeAppended(const QByteArray &bytes, TextStep &step)
 // least `needed` bytes; whole lines where no transaction begins late enough.
 void ModelCore::dropOldest(qint64 wanted, qint64 needed, TextStep &step)
 {
+    droppedTail.clear();
+    droppedResumes.clear();
     const qint64 kept = receivedData.size();
     CapCut cut;
     if (decoder.hasCodec()) {
@@ -233,6 +245,18 @@ void ModelCore::dropEverything(qint64 needed, TextStep &step)
     // Nothing of the text to keep: everything received so far goes, but for the start of a
     // character still on its way, so that the kept bytes begin with a whole one.
     const qint64 kept = receivedData.size();
+    // A plain marker's occurrence may begin in what goes and end in what comes; the kept text
+    // must then begin after it, where the whole stream's search goes on too.
+    const QVector<int> resumes = extraction.plainResumes();
+    int tailFrom = decoded.size();
+    for (int resume : resumes) {
+        if (resume >= 0)
+            tailFrom = qMin(tailFrom, resume);
+    }
+    droppedTail = decoded.mid(tailFrom);
+    droppedResumes.clear();
+    for (int resume : resumes)
+        droppedResumes.append(resume < 0 ? -1 : resume - tailFrom);
     qint64 from = decoder.undecodedFrom(receivedData, decoded);
     if (from < needed || kept - from > StreamDecoder::MaxHeldBytes)
         from = kept;
@@ -244,6 +268,57 @@ void ModelCore::dropEverything(qint64 needed, TextStep &step)
     receivedData.remove(0, int(from));
     decoded.clear();
     decoder.forgetMap();
+}
+
+// After everything was dropped, the kept text begins where a plain marker's occurrence of the
+// whole stream may reach into it; it then begins after that occurrence instead, so that its
+// markers' occurrences are those of the whole stream.
+void ModelCore::alignAfterDrop(TextStep &step)
+{
+    if (droppedResumes.isEmpty())
+        return;
+    const QString tail = droppedTail;
+    const QVector<int> resumes = droppedResumes;
+    if (tail.isEmpty()) {
+        droppedResumes.clear();
+        return;
+    }
+    const QString joined = tail + decoded;
+    int cut = 0;
+    bool unfinished = false;
+    const QList<TransactionMarker> &markers = current.rule.markers;
+    for (int i = 0; i < resumes.size() && i < markers.size(); ++i) {
+        const QString &needle = markers.at(i).text;
+        if (resumes.at(i) < 0 || needle.isEmpty())
+            continue;
+        const int at = joined.indexOf(needle, resumes.at(i));
+        // Only an occurrence that begins in the dropped text and ends in the kept one matters.
+        if (at >= 0 && at < tail.size() && at + needle.size() > tail.size())
+            cut = qMax(cut, at + needle.size() - tail.size());
+        // One that may still come with the next bytes is looked for again then.
+        for (int from = qMax(0, resumes.at(i)); at < 0 && from < tail.size(); ++from) {
+            if (joined.size() - from < needle.size() && needle.startsWith(joined.midRef(from)))
+                unfinished = true;
+        }
+    }
+    if (unfinished && cut == 0)
+        return;
+    // An occurrence that goes on past the text so far is looked at again with the next arrival.
+    if (cut > 0 && cut >= decoded.size())
+        return;
+    droppedTail.clear();
+    droppedResumes.clear();
+    if (cut <= 0)
+        return;
+    const qint64 bytes = decoder.bytesBefore(cut, receivedData, decoded);
+    if (bytes <= 0)
+        return;
+    discarded += bytes;
+    step.removedFront += cut;
+    step.extractWhole = true;
+    receivedData.remove(0, int(bytes));
+    decoded.remove(0, cut);
+    decoder.dropFront(bytes, cut);
 }
 
 void ModelCore::extract(TextStep &step)
@@ -280,6 +355,8 @@ void ModelCore::announce(ModelChange::Cause cause, const TextStep &step)
 void ModelCore::discardEverything()
 {
     // Out of memory: what was kept goes, so that the program goes on with the next arrival.
+    ++shortages;
+    droppedForMemory += receivedData.size();
     try {
         qCWarning(lcModel, "out of memory: the %lld bytes kept are dropped",
                   qint64(receivedData.size()));

@@ -86,6 +86,10 @@ public:
     // and how many the cap dropped.
     qint64 bytesReceived() const { return received; }
     qint64 bytesDiscarded() const { return discarded; }
+    // How often memory ran out (everything kept was dropped, receiving went on), and the bytes
+    // dropped so.
+    int memoryShortages() const { return shortages; }
+    qint64 bytesDroppedForMemory() const { return droppedForMemory; }
 
     // When the bytes arrived: the wall-clock time (milliseconds since the epoch) of the arrival
     // that brought the kept byte at `byte`, -1 when unknown.
@@ -118,6 +122,7 @@ private:
     void decodeAppended(const QByteArray &bytes, TextStep &step);
     void dropOldest(qint64 wanted, qint64 needed, TextStep &step);
     void dropEverything(qint64 needed, TextStep &step);
+    void alignAfterDrop(TextStep &step);
     void extract(TextStep &step);
     void announce(ModelChange::Cause cause, const TextStep &step);
     TextStep sameTextStep() const;
@@ -133,6 +138,12 @@ private:
     qint64 received = 0;
     qint64 discarded = 0;
     qint64 dataCap = DefaultDataCap;
+    int shortages = 0;
+    // After everything was dropped: the end of the dropped text from where a plain marker's
+    // search was going on, and where in it each marker's search was (-1: none).
+    QString droppedTail;
+    QVector<int> droppedResumes;
+    qint64 droppedForMemory = 0;
     // One entry per arrival (arrivals within the same millisecond share one): the offset of its
     // first byte counted from the attach, including discarded bytes, and its time.
     struct Arrival

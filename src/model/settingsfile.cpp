@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTextCodec>
 
 namespace {
 
@@ -40,6 +41,44 @@ void readConnection(const QJsonValue &value, SettingsFile::Contents &contents)
                 ConnectionSettings::fromJson(value.toObject(), &contents.connectionProblem);
     else if (!value.isNull() && !value.isUndefined())
         contents.connectionProblem = tr("the connection is neither a connection nor null");
+}
+
+// Editors on Windows save with a byte order mark, in UTF-16 or with CR LF line ends: read as the
+// same file. A CR LF cannot stand inside the JSON line (its texts escape line breaks).
+QByteArray normalised(const QByteArray &bytes)
+{
+    QByteArray out = bytes;
+    if (out.startsWith("\xff\xfe") || out.startsWith("\xfe\xff")) {
+        QTextCodec *codec =
+                QTextCodec::codecForName(out.startsWith("\xff\xfe") ? "UTF-16LE" : "UTF-16BE");
+        out = codec->toUnicode(out.mid(2)).toUtf8();
+    } else if (out.startsWith("\xef\xbb\xbf")) {
+        out.remove(0, 3);
+    }
+    out.replace("\r\n", "\n");
+    return out;
+}
+
+// A key given with a value of the wrong kind; a key left out reads as empty.
+bool wrongKind(const QJsonValue &value, QJsonValue::Type wanted)
+{
+    return !value.isUndefined() && value.type() != wanted;
+}
+
+QString wrongKindError(const QString &key, QJsonValue::Type wanted)
+{
+    switch (wanted) {
+    case QJsonValue::String:
+        return QCoreApplication::translate("SettingsFile", "The value of \"%1\" is not a text.")
+                .arg(key);
+    case QJsonValue::Array:
+        return QCoreApplication::translate("SettingsFile", "The value of \"%1\" is not a list.")
+                .arg(key);
+    default:
+        return QCoreApplication::translate("SettingsFile",
+                                           "The value of \"%1\" is not a set of keys.")
+                .arg(key);
+    }
 }
 
 } // namespace
@@ -130,9 +169,10 @@ QByteArray SettingsFile::write(const QString &summary, const Settings &settings)
     return out;
 }
 
-SettingsFile::Contents SettingsFile::read(const QByteArray &bytes)
+SettingsFile::Contents SettingsFile::read(const QByteArray &given)
 {
     Contents contents;
+    const QByteArray bytes = normalised(given);
     // The last introduction on a line of its own: the summary before it may quote one, and
     // the JSON after it is one line in which a text's line break is escaped.
     QByteArray json = bytes;
@@ -151,14 +191,32 @@ SettingsFile::Contents SettingsFile::read(const QByteArray &bytes)
         return contents;
     }
     const QJsonObject object = document.object();
-    contents.encoding = object.value(QStringLiteral("encoding")).toString().toLatin1();
-    const QJsonObject markers = object.value(QStringLiteral("markers")).toObject();
+    // Keys of other kinds are left to other versions and ignored; those read here must be of
+    // their kind.
+    const auto refuse = [&contents](const QString &key, QJsonValue::Type wanted) {
+        contents.error = wrongKindError(key, wanted);
+        return contents;
+    };
+    const QJsonValue encoding = object.value(QStringLiteral("encoding"));
+    if (wrongKind(encoding, QJsonValue::String))
+        return refuse(QStringLiteral("encoding"), QJsonValue::String);
+    contents.encoding = encoding.toString().toLatin1();
+    const QJsonValue markersValue = object.value(QStringLiteral("markers"));
+    if (wrongKind(markersValue, QJsonValue::Object))
+        return refuse(QStringLiteral("markers"), QJsonValue::Object);
+    const QJsonObject markers = markersValue.toObject();
     for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
         TransactionMarker m;
         m.usage = MarkerUsage(usage);
         const QJsonValue value = markers.value(QLatin1String(markerKeys[usage]));
         if (value.isObject()) {
             const QJsonObject marker = value.toObject();
+            const QString key = QStringLiteral("markers.") + QLatin1String(markerKeys[usage]);
+            for (const char *field : { "text", "type" }) {
+                if (wrongKind(marker.value(QLatin1String(field)), QJsonValue::String))
+                    return refuse(key + QLatin1Char('.') + QLatin1String(field),
+                                  QJsonValue::String);
+            }
             m.text = marker.value(QStringLiteral("text")).toString();
             const QString type = marker.value(QStringLiteral("type")).toString();
             if (type != QLatin1String("string") && type != QLatin1String("regex")) {
@@ -175,9 +233,19 @@ SettingsFile::Contents SettingsFile::read(const QByteArray &bytes)
         }
         contents.rule.markers.append(m);
     }
-    const QJsonArray rules = object.value(QStringLiteral("rules")).toArray();
-    for (const QJsonValue &value : rules) {
-        const QJsonObject rule = value.toObject();
+    const QJsonValue rulesValue = object.value(QStringLiteral("rules"));
+    if (wrongKind(rulesValue, QJsonValue::Array))
+        return refuse(QStringLiteral("rules"), QJsonValue::Array);
+    const QJsonArray rules = rulesValue.toArray();
+    for (int i = 0; i < rules.size(); ++i) {
+        const QString key = QStringLiteral("rules[%1]").arg(i + 1);
+        if (rules.at(i).type() != QJsonValue::Object)
+            return refuse(key, QJsonValue::Object);
+        const QJsonObject rule = rules.at(i).toObject();
+        for (const char *field : { "text", "action", "replacement" }) {
+            if (wrongKind(rule.value(QLatin1String(field)), QJsonValue::String))
+                return refuse(key + QLatin1Char('.') + QLatin1String(field), QJsonValue::String);
+        }
         RuleEntry entry;
         entry.text = rule.value(QStringLiteral("text")).toString();
         const QString action = rule.value(QStringLiteral("action")).toString();

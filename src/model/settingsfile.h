@@ -47,7 +47,9 @@ public:
 
         Settings settings() const;
     };
-    static Contents read(const QByteArray &bytes);
+    // Also with a byte order mark (UTF-8 or UTF-16) and CR LF line ends; keys it does not know
+    // are ignored, a known key with a value of the wrong kind is refused, named.
+    static Contents read(const QByteArray &given);
 
     // The JSON forms shared with tarnwick-check; texts as given (exact or in the notation).
     static QJsonObject markersObject(const QList<TransactionMarker> &markers,

@@ -241,7 +241,12 @@ qint64 StreamDecoder::bytesBefore(int character, const QByteArray &data, const Q
                 // pair up by where they begin: only after a byte below 0x40, a character of
                 // its own in every offered codec, does a character surely begin; and what
                 // follows must decode from there as it did.
-                if (uchar(bytes[b]) >= 0x40)
+                // So does one after a run of ASCII bytes from a place known to begin a
+                // character: no lead byte came, so nothing can be held.
+                bool ascii = true;
+                for (qint64 a = it->byte; a <= b && ascii; ++a)
+                    ascii = uchar(bytes[a]) < 0x80;
+                if (uchar(bytes[b]) >= 0x40 && !ascii)
                     return -1;
                 QTextCodec::ConverterState after(QTextCodec::IgnoreHeader);
                 QByteArray afterHeld;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/transactioncounts.h"
 
+#include "model/limitedpattern.h"
 #include "model/ruleenums.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,9 @@ bool isOccurrenceOf(const QString &occurrence, const TransactionMarker &marker)
 {
     if (marker.matchType == MatchType::String)
         return occurrence == marker.text;
-    const QRegularExpression pattern(QRegularExpression::anchoredPattern(marker.text));
-    return pattern.isValid() && pattern.match(occurrence).hasMatch();
+    const LimitedPattern pattern =
+            LimitedPattern::compile(QRegularExpression::anchoredPattern(marker.text));
+    return pattern.usable() && pattern.expression.match(occurrence).hasMatch();
 }
 
 } // namespace

@@ -248,6 +248,14 @@ bool TransactionExtraction::dropFront(int transactions, int characters)
     return true;
 }
 
+QVector<int> TransactionExtraction::plainResumes() const
+{
+    QVector<int> resumes;
+    for (const MarkerSearch *search : qAsConst(engine->searches))
+        resumes.append(search->kind == MarkerSearch::Plain && !search->done ? search->resume : -1);
+    return resumes;
+}
+
 bool TransactionExtraction::canCutAt(int position, int textSize) const
 {
     for (const MarkerSearch *search : qAsConst(engine->searches)) {

@@ -83,6 +83,9 @@ public:
     // Whether the text may be cut at `position` without cutting a marker's occurrence (found,
     // or still possible within the last characters of a text of `textSize`).
     bool canCutAt(int position, int textSize) const;
+    // For each plain marker, in marker order, where its search goes on in the text so far
+    // (a later occurrence begins there or after); -1 for a marker that is no plain one.
+    QVector<int> plainResumes() const;
 
     const QList<TransactionText> &transactions() const { return transactionList; }
     const QVector<TransactionPlace> &places() const { return placeList; }

@@ -14,8 +14,12 @@ class ConnectionStateLine : public MessageLabel
 public:
     ConnectionStateLine(Wizard *wizard, QWidget *parent);
 
+    // What the pages say once memory ran out.
+    static QString memoryText(int shortages, qint64 dropped);
+
 private:
     void showState();
 
     Wizard *wizard;
+    int shownShortages = 0;
 };

@@ -90,6 +90,11 @@ DataDefinitionPage::DataDefinitionPage(Wizard *wizard) : WizardPage(wizard)
                                    problems.value(MarkerUsage::Canceled) },
                                  searchedInVain);
     });
+    // Those of settings put in before this page was built are marked from the start.
+    const WizardModel *model = wizard->model();
+    table->setMarkerProblems({ model->markerProblem(MarkerUsage::Start),
+                               model->markerProblem(MarkerUsage::End),
+                               model->markerProblem(MarkerUsage::Canceled) });
     connect(filtered, &FilteredDataPanel::currentIndexChanged, raw, [this](int index) {
         if (filtered->isFollowingNewest())
             raw->followCurrentIndex(index);

@@ -2,6 +2,7 @@
 #include "pages/retrievedatapage.h"
 
 #include "model/encodings.h"
+#include "pages/connectionstateline.h"
 #include "pages/suggestsettingsdialog.h"
 #include "panels/livetextview.h"
 #include "widgets/bgwidget.h"
@@ -20,6 +21,8 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
+#include <QTextCodec>
 
 RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
 {
@@ -136,6 +139,11 @@ RetrieveDataPage::RetrieveDataPage(Wizard *wizard) : WizardPage(wizard)
     });
     connect(wizard->connectionStatus(), &ConnectionStatus::changed, this,
             &RetrieveDataPage::showConnectionStatus);
+    // Memory that runs out empties the views: that is said here, where the bytes are counted.
+    connect(wizard->model(), &WizardModel::changed, this, [this] {
+        if (this->wizard->model()->memoryShortages() != shownShortages)
+            showConnectionStatus();
+    });
     showConnectionStatus();
 }
 
@@ -189,6 +197,14 @@ void RetrieveDataPage::showConnectionStatus()
     else if (status->state() == ConnectionStatus::Connected)
         kind = MessageLabel::Good;
     stateLabel->showMessage(status->stateText(), kind);
+    const WizardModel *model = wizard->model();
+    shownShortages = model->memoryShortages();
+    if (shownShortages > 0) {
+        bytesLabel->showMessage(
+                ConnectionStateLine::memoryText(shownShortages, model->bytesDroppedForMemory()),
+                MessageLabel::Problem);
+        return;
+    }
     bytesLabel->showMessage(status->state() == ConnectionStatus::NoDevice ? QString()
                                                                           : status->bytesText());
 }
@@ -233,11 +249,21 @@ void RetrieveDataPage::showCaptureState()
                 tr("The capture file %1 cannot be written: %2. Receiving goes on.")
                         .arg(shownPath, capture->errorText()),
                 MessageLabel::Problem);
+    } else if (capture->isWriting() && capture->bytesLost() > 0) {
+        captureLabel->showMessage(tr("Capturing to %1, but the disk is not keeping up: %2 bytes "
+                                     "received are not in the file. Receiving goes on.")
+                                          .arg(shownPath, QLocale().toString(capture->bytesLost())),
+                                  MessageLabel::Problem);
     } else if (capture->isWriting()) {
         captureLabel->showMessage(tr("Capturing to %1").arg(shownPath), MessageLabel::Good);
     } else if (keepCapture->isChecked()) {
         captureLabel->showMessage(tr("A new capture file starts in %1 with each connection.")
                                           .arg(QDir::toNativeSeparators(capture->folder())));
+    } else if (!capture->filePath().isEmpty() && capture->bytesLost() > 0) {
+        captureLabel->showMessage(tr("Capture kept in %1; %2 bytes received while the disk was "
+                                     "behind are not in it.")
+                                          .arg(shownPath, QLocale().toString(capture->bytesLost())),
+                                  MessageLabel::Problem);
     } else if (!capture->filePath().isEmpty()) {
         captureLabel->showMessage(tr("Capture kept in %1").arg(shownPath));
     } else {

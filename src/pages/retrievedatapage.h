@@ -47,6 +47,7 @@ private:
     LiveTextView *rawDataArea;
     MessageLabel *stateLabel;
     MessageLabel *bytesLabel;
+    int shownShortages = 0;
     // "Keep a capture file": every byte received also goes to a file, one per connection.
     QCheckBox *keepCapture;
     QPushButton *captureFolderButton;

@@ -76,6 +76,8 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
 
     statusLabel = new QLabel(this);
     statusLabel->setWordWrap(true);
+    // Both quote what was received.
+    statusLabel->setTextFormat(Qt::PlainText);
 
     encodingList = new QListWidget(this);
     encodingList->setObjectName(QStringLiteral("SuggestedEncodings"));
@@ -86,6 +88,7 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
     warningLabel = new QLabel(this);
     warningLabel->setObjectName(QStringLiteral("EncodingWarning"));
     warningLabel->setWordWrap(true);
+    warningLabel->setTextFormat(Qt::PlainText);
     warningLabel->setStyleSheet(QStringLiteral("color: #B00020"));
 
     markerList = new QListWidget(this);

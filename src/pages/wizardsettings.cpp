@@ -2,17 +2,18 @@
 #include "pages/wizardsettings.h"
 
 #include "model/encodings.h"
+#include "model/inputfile.h"
 #include "model/settingsfile.h"
 #include "pages/closequestion.h"
 #include "pages/recentsettingsfiles.h"
 #include "model/settingssummary.h"
 #include "widgets/savetofile.h"
+#include "widgets/plaintext.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardmodel.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -55,12 +56,13 @@ void WizardSettings::apply(Wizard *wizard, const Settings &settings)
 bool WizardSettings::loadFile(Wizard *wizard, const QString &fileName, QString *problem,
                               QString *note)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *problem = file.errorString();
+    // Never a pipe, a device or a file of any size: loading must not stall the window.
+    const InputFile file = InputFile::read(fileName, InputFile::SettingsLimit);
+    if (!file.ok) {
+        *problem = file.error;
         return false;
     }
-    const SettingsFile::Contents contents = SettingsFile::read(file.readAll());
+    const SettingsFile::Contents contents = SettingsFile::read(file.bytes);
     if (!contents.ok) {
         *problem = contents.error;
         return false;
@@ -85,15 +87,15 @@ bool WizardSettings::loadFile(Wizard *wizard, const QString &fileName, QString *
 void WizardSettings::tellLoadProblem(QWidget *parent, const QString &fileName,
                                      const QString &problem)
 {
-    QMessageBox::warning(parent, tr("Load Settings"),
-                         tr("The settings could not be loaded from %1: %2")
-                                 .arg(QDir::toNativeSeparators(fileName), problem));
+    showPlainMessage(parent, QMessageBox::Warning, tr("Load Settings"),
+                     tr("The settings could not be loaded from %1: %2")
+                             .arg(QDir::toNativeSeparators(fileName), problem));
 }
 
 void WizardSettings::tellLoadNote(QWidget *parent, const QString &note)
 {
     if (!note.isEmpty())
-        QMessageBox::information(parent, tr("Load Settings"), note);
+        showPlainMessage(parent, QMessageBox::Information, tr("Load Settings"), note);
 }
 
 bool WizardSettings::load(Wizard *wizard, QWidget *parent)
@@ -119,10 +121,9 @@ bool WizardSettings::save(Wizard *wizard, QWidget *parent)
     const Settings &settings = wizard->model()->settings();
     const QString summary =
             settingsSummary(connectionSummary(wizard), settings.encoding, settings.rule);
-    const QString written =
-            saveToFile(parent, tr("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
-                       tr("Text files (*.txt);;All files (*)"),
-                       SettingsFile::write(summary, settings));
+    const QString written = saveToFile(
+            parent, tr("Save Settings"), QStringLiteral("tarnwick-settings.txt"),
+            tr("Text files (*.txt);;All files (*)"), SettingsFile::write(summary, settings));
     if (written.isEmpty())
         return false;
     RecentSettingsFiles::add(written);

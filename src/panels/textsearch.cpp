@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "panels/textsearch.h"
 
+#include "model/limitedpattern.h"
 #include "model/markersearch.h"
 
 #include <QCoreApplication>
@@ -9,22 +10,16 @@
 
 QString TextSearch::expressionProblem(const QString &pattern)
 {
-    // A setting at the start ("(*LIMIT_MATCH=…)", "(*UTF)") could lift the limits below.
-    if (pattern.startsWith(QLatin1String("(*")))
-        return QCoreApplication::translate(
-                "FindBar", "settings at its start, such as (*LIMIT_MATCH=…), are not taken");
-    const QRegularExpression plain(pattern);
-    return plain.isValid() ? QString() : plain.errorString();
+    return LimitedPattern::compile(pattern).problem;
 }
 
+// The markers' limits, from the one place that compiles a user's pattern.
 QRegularExpression TextSearch::limitedExpression(const QString &pattern, bool matchCase)
 {
-    QRegularExpression limited(QStringLiteral("(*LIMIT_MATCH=%1)").arg(MarkerSearch::MatchLimit)
-                                       + pattern,
-                               matchCase ? QRegularExpression::NoPatternOption
-                                         : QRegularExpression::CaseInsensitiveOption);
-    limited.optimize();
-    return limited;
+    return LimitedPattern::compile(pattern,
+                                   matchCase ? QRegularExpression::NoPatternOption
+                                             : QRegularExpression::CaseInsensitiveOption)
+            .expression;
 }
 
 bool TextSearch::start(const QString &wanted, bool expression, bool matchCase, qint64 from,

@@ -6,6 +6,7 @@
 #include "model/notation.h"
 #include "ruleeditor/replaceeditor.h"
 #include "ruleeditor/ruletablelayout.h"
+#include "widgets/plaintext.h"
 #include "widgets/velmocombobox.h"
 
 #include <QAbstractItemModel>
@@ -126,7 +127,7 @@ bool FilterRuleDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *itemVie
     if (event && event->type() == QEvent::ToolTip && index.column() == TextColumn) {
         const QString problem = markerProblem(index.row());
         if (!problem.isEmpty()) {
-            QToolTip::showText(event->globalPos(), problem, itemView->viewport(),
+            QToolTip::showText(event->globalPos(), plainToolTip(problem), itemView->viewport(),
                                itemView->visualRect(index));
             return true;
         }

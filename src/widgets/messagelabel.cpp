@@ -7,6 +7,8 @@
 MessageLabel::MessageLabel(QWidget *parent) : QLabel(parent)
 {
     setWordWrap(true);
+    // Its messages quote file names, device names and patterns, which are shown as written.
+    setTextFormat(Qt::PlainText);
 }
 
 void MessageLabel::showMessage(const QString &text, Kind kind)

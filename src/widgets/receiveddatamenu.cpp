@@ -2,6 +2,7 @@
 #include "widgets/receiveddatamenu.h"
 
 #include "panels/livetextview.h"
+#include "widgets/plaintext.h"
 #include "widgets/savetofile.h"
 
 #include <QAbstractScrollArea>
@@ -112,15 +113,15 @@ bool ReceivedDataMenu::saveReceivedData()
     if (!capture.times.isEmpty()) {
         QString reason;
         if (!writeWholeFile(fileName + QStringLiteral(".times"), capture.times, &reason))
-            QMessageBox::warning(
-                    view->window(), saveCaption(),
+            showPlainMessage(
+                    view->window(), QMessageBox::Warning, saveCaption(),
                     tr("The arrival times could not be saved beside the capture: %1").arg(reason));
     }
 
     if (capture.discarded > 0) {
         const QLocale locale;
-        QMessageBox::information(
-                view->window(), saveCaption(),
+        showPlainMessage(
+                view->window(), QMessageBox::Information, saveCaption(),
                 tr("%1 holds the last %2 bytes received. The %3 bytes received before them "
                    "had already been discarded to limit memory use and are not in the file.")
                         .arg(QDir::toNativeSeparators(fileName),

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "widgets/savetofile.h"
 
+#include "widgets/plaintext.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -62,8 +64,8 @@ QString saveToFile(QWidget *parent, const QString &caption, const QString &sugge
 
     QString reason;
     if (!writeWholeFile(fileName, bytes, &reason)) {
-        QMessageBox::warning(
-                parent, caption,
+        showPlainMessage(
+                parent, QMessageBox::Warning, caption,
                 QCoreApplication::translate("SaveToFile",
                                             "Could not save %1:\n%2\n\nThe file was not written.")
                         .arg(QDir::toNativeSeparators(fileName), reason));

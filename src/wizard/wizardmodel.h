@@ -58,6 +58,8 @@ public:
     }
     qint64 bytesReceived() const { return modelCore->bytesReceived(); }
     qint64 bytesDiscarded() const { return modelCore->bytesDiscarded(); }
+    int memoryShortages() const { return modelCore->memoryShortages(); }
+    qint64 bytesDroppedForMemory() const { return modelCore->bytesDroppedForMemory(); }
     qint64 arrivalTime(qint64 byte) const { return modelCore->arrivalTime(byte); }
     QPair<qint64, qint64> transactionArrival(int index) const
     {

@@ -11,10 +11,12 @@
 #include "model/capturecheck.h"
 #include "model/displaytext.h"
 #include "model/encodings.h"
+#include "model/inputfile.h"
 #include "model/notation.h"
 #include "model/settingsfile.h"
 #include "model/settingsproposal.h"
 #include "model/transactioncounts.h"
+#include "model/terminaltext.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -28,9 +30,10 @@
 
 namespace {
 
+// Messages quote names and values from outside, which reach the terminal only as text.
 [[noreturn]] void fail(const QString &message)
 {
-    std::fprintf(stderr, "tarnwick-check: %s\n", qPrintable(message));
+    std::fprintf(stderr, "tarnwick-check: %s\n", terminalText(message).toUtf8().constData());
     std::exit(1);
 }
 
@@ -39,22 +42,26 @@ QString tr(const char *text, const char *disambiguation = nullptr, int n = -1)
     return QCoreApplication::translate("tarnwick-check", text, disambiguation, n);
 }
 
+// A line of the output: what the display shows, a tab as a tab, anything else a terminal would
+// act on (escapes, C1 controls, separators) by its name.
 void print(const QString &line)
 {
-    std::fputs(line.toUtf8().constData(), stdout);
+    QStringList parts = line.split(QLatin1Char('\t'));
+    for (QString &part : parts)
+        part = terminalText(part);
+    std::fputs(parts.join(QLatin1Char('\t')).toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
 }
 
-QByteArray readFile(const QString &path)
+QByteArray readFile(const QString &path, qint64 limit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(tr("cannot read %1: %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(tr("cannot read %1: %2").arg(path, file.errorString()));
-    return bytes;
+    const InputFile file = InputFile::read(path, limit);
+    if (!file.ok)
+        fail(tr("cannot read %1: %2").arg(path, file.error));
+    return file.bytes;
 }
+
+const char *const markerKeys[] = { "start", "end", "canceled" };
 
 QJsonObject countsObject(const TransactionCounts &c)
 {
@@ -219,7 +226,8 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
 
 int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encoding, bool json)
 {
-    const SettingsFile::Contents settings = SettingsFile::read(readFile(settingsPath));
+    const SettingsFile::Contents settings =
+            SettingsFile::read(readFile(settingsPath, InputFile::SettingsLimit));
     if (!settings.ok)
         fail(tr("%1: %2").arg(settingsPath, settings.error));
     if (encoding.isEmpty())
@@ -237,6 +245,13 @@ int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encod
         o.insert(QStringLiteral("rules"),
                  SettingsFile::rulesArray(settings.rule.rules, toNotation));
         o.insert(QStringLiteral("counts"), countsObject(counts));
+        QJsonObject problems;
+        for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
+            const QString problem = extraction.problems.value(usage);
+            problems.insert(QLatin1String(markerKeys[usage]),
+                            problem.isEmpty() ? QJsonValue() : QJsonValue(problem));
+        }
+        o.insert(QStringLiteral("problems"), problems);
         QJsonArray transactions;
         for (int i = 0; i < extraction.transactions.size(); ++i) {
             QJsonObject entry;
@@ -248,6 +263,14 @@ int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encod
         std::fputs(QJsonDocument(o).toJson(QJsonDocument::Indented).constData(), stdout);
     } else {
         print(tr("Encoding: %1").arg(QString::fromLatin1(encoding)));
+        // As the wizard says them under its rule table.
+        const QString words[] = { tr("Start marker: %1"), tr("End marker: %1"),
+                                  tr("Canceled marker: %1") };
+        for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
+            const QString problem = extraction.problems.value(usage);
+            if (!problem.isEmpty())
+                print(words[usage].arg(problem));
+        }
         print(tr("Transactions: %1").arg(countsLine(counts)));
         for (int i = 0; i < extraction.transactions.size(); ++i) {
             print(QString());
@@ -304,7 +327,7 @@ int main(int argc, char *argv[])
     const QByteArray encoding = parser.value(QStringLiteral("encoding")).toLatin1();
     if (parser.isSet(QStringLiteral("encoding")) && !QTextCodec::codecForName(encoding))
         fail(tr("unknown encoding '%1'").arg(parser.value(QStringLiteral("encoding"))));
-    const QByteArray capture = readFile(positional.first());
+    const QByteArray capture = readFile(positional.first(), InputFile::CaptureLimit);
     const bool json = parser.isSet(QStringLiteral("json"));
     const int code = suggesting
             ? suggest(capture, encoding, json)

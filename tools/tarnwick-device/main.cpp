@@ -4,6 +4,7 @@
 // stands in for a serial port.
 
 #include "app/version.h"
+#include "model/terminaltext.h"
 #include "tarnwick-device/ptystream.h"
 #include "tarnwick-device/tcpclientstream.h"
 
@@ -29,7 +30,8 @@ const char *const BuiltInSample = ":/tarnwick-device/receipts-utf8.txt";
 
 [[noreturn]] void fail(const QString &message, int code = 1)
 {
-    std::fprintf(stderr, "tarnwick-device: %s\n", qPrintable(message));
+    // Messages quote file names and addresses, which reach the terminal only as text.
+    std::fprintf(stderr, "tarnwick-device: %s\n", terminalText(message).toUtf8().constData());
     std::fflush(stderr);
     std::exit(code);
 }
@@ -266,7 +268,7 @@ void openStream(const QString &path, StreamSource &source, StreamPacer::Settings
         std::fprintf(stderr,
                      "tarnwick-device: %s is a FIFO; waiting for a program to write into it and "
                      "close it, then listening\n",
-                     qPrintable(path));
+                     terminalText(path).toUtf8().constData());
         std::fflush(stderr);
     }
     // Unbuffered: each stream reads its chunks at its own position, straight from the file.
@@ -317,8 +319,8 @@ int serveTcp(QCoreApplication &app, const DeviceOptions &options)
     std::printf("tarnwick-device: listening on %s, sending %s (%lld bytes) in %d-byte chunks every "
                 "%d ms%s\n",
                 qPrintable(hostPort(server.serverAddress(), server.serverPort())),
-                qPrintable(source), static_cast<long long>(settings.size), settings.chunkSize,
-                settings.intervalMs,
+                terminalText(source).toUtf8().constData(), static_cast<long long>(settings.size),
+                settings.chunkSize, settings.intervalMs,
                 settings.loop           ? ", looping"
                         : settings.hold ? ", once per client, then holding the line"
                                         : ", once per client");

@@ -256,6 +256,18 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
         <source>%1; %2</source>
         <translation>%1；%2</translation>
     </message>
+    <message>
+        <source>%1; %2. %3</source>
+        <translation>%1；%2。%3</translation>
+    </message>
+    <message>
+        <source>Memory ran out: the %1 bytes kept were dropped and the views emptied; receiving goes on.</source>
+        <translation>記憶體不足：已保留的 %1 個位元組已捨棄，畫面已清空；接收仍繼續。</translation>
+    </message>
+    <message>
+        <source>%1 (%2 times)</source>
+        <translation>%1（%2 次）</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionStatus</name>
@@ -797,6 +809,32 @@ Last byte: %2</source>
     </message>
 </context>
 <context>
+    <name>InputFile</name>
+    <message>
+        <source>it is larger than %1 MB, more than is read here</source>
+        <translation>檔案大於 %1 MB，超過此處可讀取的大小</translation>
+    </message>
+    <message>
+        <source>it is not a regular file (but a folder, a device or a pipe)</source>
+        <translation>這不是一般檔案（而是資料夾、裝置或管道）</translation>
+    </message>
+</context>
+<context>
+    <name>LimitedPattern</name>
+    <message>
+        <source>starts with the setting %1, which is not allowed: the program sets the engine&apos;s limits itself</source>
+        <translation>以設定 %1 開頭，不允許：程式自行設定比對引擎的限制</translation>
+    </message>
+    <message>
+        <source>%1 at offset %2</source>
+        <translation>%1，位於位移 %2</translation>
+    </message>
+    <message>
+        <source>needs more memory than one search may take (%1 MB)</source>
+        <translation>所需記憶體超過單次搜尋的上限（%1 MB）</translation>
+    </message>
+</context>
+<context>
     <name>LiveTextView</name>
     <message>
         <source>Earlier data were discarded: the oldest %1 bytes received are no longer kept.</source>
@@ -980,6 +1018,14 @@ TCP 連線：
         <source>Choose the folder for capture files</source>
         <translation>選擇擷取檔的資料夾</translation>
     </message>
+    <message>
+        <source>Capturing to %1, but the disk is not keeping up: %2 bytes received are not in the file. Receiving goes on.</source>
+        <translation>正在擷取至 %1，但磁碟跟不上：已接收的 %2 個位元組未寫入檔案。接收仍繼續。</translation>
+    </message>
+    <message>
+        <source>Capture kept in %1; %2 bytes received while the disk was behind are not in it.</source>
+        <translation>擷取已保存於 %1；磁碟落後期間接收的 %2 個位元組不在其中。</translation>
+    </message>
 </context>
 <context>
     <name>SaveToFile</name>
@@ -1111,6 +1157,18 @@ The file was not written.</source>
     <message>
         <source>the connection is neither a connection nor null</source>
         <translation>連線既不是連線也不是 null</translation>
+    </message>
+    <message>
+        <source>The value of &quot;%1&quot; is not a text.</source>
+        <translation>「%1」的值不是文字。</translation>
+    </message>
+    <message>
+        <source>The value of &quot;%1&quot; is not a list.</source>
+        <translation>「%1」的值不是清單。</translation>
+    </message>
+    <message>
+        <source>The value of &quot;%1&quot; is not a set of keys.</source>
+        <translation>「%1」的值不是一組鍵。</translation>
     </message>
 </context>
 <context>
@@ -1383,10 +1441,6 @@ Empty (nothing between its markers): %5</source>
 </context>
 <context>
     <name>TransactionExtraction</name>
-    <message>
-        <source>%1 at offset %2</source>
-        <translation>%1，位於位移 %2</translation>
-    </message>
     <message>
         <source>matches the empty string: every position becomes a transaction</source>
         <translation>符合空字串：每個位置都會成為一筆交易</translation>

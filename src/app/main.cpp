@@ -4,6 +4,7 @@
 #include "app/stylesheet.h"
 #include "app/translation.h"
 #include "app/version.h"
+#include "panels/livetextaccessible.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -103,6 +104,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
     installTranslations();
     installApplicationTheme();
+    LiveTextAccessible::install();
 
     MainWindow window;
     window.show();

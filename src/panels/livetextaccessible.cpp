@@ -23,7 +23,8 @@ int windowOffset(const Window &window, const LiveTextView::ShownPlace &place)
     const int i = int(it - window.lines.begin());
     if (*it != place.line)
         return window.starts.at(i);
-    const int next = i + 1 < window.starts.size() ? window.starts.at(i + 1) - 1 : window.text.size();
+    const int next =
+            i + 1 < window.starts.size() ? window.starts.at(i + 1) - 1 : window.text.size();
     return qMin(window.starts.at(i) + place.column, next);
 }
 

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QLocale>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTcpServer>
@@ -30,6 +31,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -55,6 +57,42 @@ enum Action { Linebreak = 0, Ignore = 1, Text = 2 };
 
 const QString StartWord[] = { QStringLiteral("Start"), QStringLiteral("End"),
                               QStringLiteral("Canceled") };
+
+// The lines of the sample receipts that hold no control character, as a view shows them.
+QStringList plainReceiptLines()
+{
+    const QByteArray bytes = TestSupport::readAllOf(
+            TestSupport::sourcePath(QStringLiteral("samples/receipts-utf8.txt")));
+    const QString text = QString::fromUtf8(bytes.constData(), bytes.size()); // past NUL bytes
+    QStringList lines;
+    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+        const bool plain = std::none_of(line.cbegin(), line.cend(),
+                                        [](QChar c) { return c.unicode() < 0x20; });
+        if (plain && line.trimmed().size() >= 8)
+            lines.append(line);
+    }
+    return lines;
+}
+
+// The node on show with this name and role in what atspi_walk.py read (a view's label has the
+// view's name).
+QJsonObject showingNode(const QJsonArray &nodes, const QString &name, const QString &role)
+{
+    for (const QJsonValue &value : nodes) {
+        const QJsonObject node = value.toObject();
+        if (node.value(QStringLiteral("showing")).toBool()
+            && node.value(QStringLiteral("name")).toString() == name
+            && node.value(QStringLiteral("role")).toString() == role)
+            return node;
+    }
+    return QJsonObject();
+}
+
+bool holdsOneOf(const QString &text, const QStringList &lines)
+{
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&text](const QString &line) { return text.contains(line); });
+}
 
 int page(const QJsonObject &state)
 {
@@ -351,6 +389,8 @@ private:
     {
         if (function == QLatin1String("survivesAnAddressSpaceLimit"))
             session.setAddressSpaceLimit(AddressSpaceLimit);
+        if (function == QLatin1String("screenReaderReads"))
+            session.setAccessibility(true);
         if (function == QLatin1String("portSeparators")) {
             // The row's name is the locale.
             const QString locale = QString::fromLatin1(QTest::currentDataTag());
@@ -599,6 +639,25 @@ private:
         return true;
     }
 
+    // The wizard's accessible tree as a screen reader reads it over AT-SPI.
+    bool readAccessible(QJsonArray *nodes)
+    {
+        QProcess walk;
+        walk.setProcessEnvironment(x->programEnvironment());
+        walk.start(QStringLiteral("/usr/bin/python3"),
+                   { TestSupport::sourcePath(QStringLiteral("tests/xdisplay/atspi_walk.py")),
+                     QString::number(x->wizardProcessId()) });
+        XSTEP(walk.waitForFinished(XSession::Patience));
+        const QByteArray errors = walk.readAllStandardError();
+        if (!errors.isEmpty())
+            qWarning("atspi_walk.py: %s", errors.constData());
+        XSTEP(walk.exitStatus() == QProcess::NormalExit && walk.exitCode() == 0);
+        const QJsonDocument document = QJsonDocument::fromJson(walk.readAllStandardOutput());
+        XSTEP(document.isArray());
+        *nodes = document.array();
+        return true;
+    }
+
     bool reachDataDefinition()
     {
         XSTEP(reachRetrieveData());
@@ -786,6 +845,16 @@ private slots:
         if (function == QLatin1String("survivesAnAddressSpaceLimit"))
             QSKIP("an address-space limit leaves no room for the address sanitizer's shadow");
 #endif
+        if (function == QLatin1String("screenReaderReads")) {
+            const QStringList missing = XSession::missingAccessibilityTools();
+            if (!missing.isEmpty()) {
+                const QByteArray names = missing.join(QStringLiteral(", ")).toUtf8();
+                // A distribution's build may lack them; CI must not.
+                if (qgetenv("CI") == "true")
+                    QFAIL(("CI=true, but these AT-SPI tools are missing: " + names).constData());
+                QSKIP(("needs the AT-SPI tools, missing: " + names).constData());
+            }
+        }
         if (!x || sessionOwner != owner || !x->probeRunning()) {
             x.reset();
             x = std::make_unique<XSession>();
@@ -1962,6 +2031,48 @@ private slots:
                                     .arg(kept.size())
                                     .arg(wanted)
                                     .arg(sent.size())));
+    }
+
+    // A screen reader on the session, reading over AT-SPI: the received text on the retrieve
+    // page (the lines on show, not the whole), then the raw text and the first transaction on
+    // the data definition page once markers cut it, and the name of a control.
+    void screenReaderReads()
+    {
+        const QStringList receipts = plainReceiptLines();
+        QVERIFY(receipts.size() > 10);
+        QVERIFY(reachRetrieveData());
+        QJsonArray nodes;
+        QVERIFY(readAccessible(&nodes));
+        const QJsonObject received =
+                showingNode(nodes, QStringLiteral("Raw data"), QStringLiteral("text"));
+        QVERIFY2(received.contains(QStringLiteral("text")),
+                 QJsonDocument(nodes).toJson(QJsonDocument::Compact).constData());
+        const QString receivedText = received.value(QStringLiteral("text")).toString();
+        QVERIFY2(holdsOneOf(receivedText, receipts), qPrintable(receivedText));
+        const int characters = received.value(QStringLiteral("characters")).toInt();
+        QCOMPARE(characters, receivedText.size());
+        QVERIFY(qint64(characters) < x->state().value(QStringLiteral("received")).toInt());
+
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(DataDefinition));
+        QVERIFY(typeCell(0, QStringLiteral("<ESC>@")));
+        QVERIFY(typeCell(1, QStringLiteral("<GS>VA<ETX>")));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("transactions").toInt() > 1; }));
+        QVERIFY(readAccessible(&nodes));
+        const QString raw = showingNode(nodes, QStringLiteral("Raw data"), QStringLiteral("text"))
+                                    .value(QStringLiteral("text"))
+                                    .toString();
+        QVERIFY2(holdsOneOf(raw, receipts), qPrintable(raw));
+        const QJsonObject filtered =
+                showingNode(nodes, QStringLiteral("Filtered data"), QStringLiteral("text"));
+        const QString transaction = filtered.value(QStringLiteral("text")).toString();
+        QVERIFY2(holdsOneOf(transaction, receipts), qPrintable(transaction));
+        // The view shows the first transaction from its start: the store's name line.
+        QVERIFY2(transaction.contains(receipts.first()), qPrintable(transaction));
+        QVERIFY(!showingNode(nodes, QStringLiteral("Next transaction"),
+                             QStringLiteral("push button"))
+                         .isEmpty());
     }
 
     // The sample receipts stream in fast: the retrieve page's data area and the raw data panel

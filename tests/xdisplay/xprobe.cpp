@@ -36,6 +36,7 @@
 #include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
+#include "panels/livetextaccessible.h"
 #include "panels/livetextview.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
@@ -453,6 +454,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     installApplicationTheme();
+    LiveTextAccessible::install();
 
     MainWindow window;
     window.show();

@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,15 @@ public:
     // once, then nothing for ten minutes).
     void setWizardEnvironment(const QString &name, const QString &value);
     void setDeviceArguments(const QStringList &arguments);
+
+    // Before start(): the session gets a D-Bus session bus and an accessibility bus of its own,
+    // started before the wizard and announced on the screen, with a screen reader said to be on;
+    // readers (the AT-SPI tools) then see the wizard.
+    void setAccessibility(bool on) { accessibility = on; }
+    // The programs an accessible session needs that are not installed.
+    static QStringList missingAccessibilityTools();
+    // The environment of a program in the session (its display and buses).
+    QProcessEnvironment programEnvironment() const { return environment(); }
 
     // Starts everything; on failure says why in error().
     bool start();
@@ -84,6 +94,8 @@ private:
     QProcessEnvironment environment() const;
     QProcessEnvironment wizardEnvironment() const;
     bool startProgram(QProcess &process, const QString &program, const QStringList &arguments);
+    bool startAccessibilityBuses();
+    bool run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr);
 
     QString failure;
     QString display;
@@ -93,6 +105,11 @@ private:
     QString wizardWindow;
     QProcessEnvironment wizardExtra;
     QStringList deviceArguments;
+    bool accessibility = false;
+    QString sessionBus;
+    std::unique_ptr<QTemporaryDir> runtimeFolder;
+    QProcess sessionBusDaemon;
+    QProcess accessibilityLauncher;
     QString otherWindow;
     QProcess xvfb;
     QProcess windowManager;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/commandline.h"
 #include "app/mainwindow.h"
+#include "app/screenreader.h"
 #include "app/stylesheet.h"
 #include "app/translation.h"
 #include "app/version.h"
@@ -105,6 +106,8 @@ int main(int argc, char *argv[])
     installTranslations();
     installApplicationTheme();
     LiveTextAccessible::install();
+    // Decided now, while the reader that started the program is the one that reads it.
+    screenReaderActiveAtStart();
 
     MainWindow window;
     window.show();

@@ -2035,7 +2035,7 @@ private slots:
 
     // A screen reader on the session, reading over AT-SPI: the received text on the retrieve
     // page (the lines on show, not the whole), then the raw text and the first transaction on
-    // the data definition page once markers cut it, and the name of a control.
+    // the data definition page once markers cut it, the name of a control, and the help page.
     void screenReaderReads()
     {
         const QStringList receipts = plainReceiptLines();
@@ -2068,11 +2068,26 @@ private slots:
                 showingNode(nodes, QStringLiteral("Filtered data"), QStringLiteral("text"));
         const QString transaction = filtered.value(QStringLiteral("text")).toString();
         QVERIFY2(holdsOneOf(transaction, receipts), qPrintable(transaction));
-        // The view shows the first transaction from its start: the store's name line.
+        // The view shows the first transaction from its start: the store's telephone line.
         QVERIFY2(transaction.contains(receipts.first()), qPrintable(transaction));
         QVERIFY(!showingNode(nodes, QStringLiteral("Next transaction"),
                              QStringLiteral("push button"))
                          .isEmpty());
+
+        // With a reader on at start the help is the text browser, whose page is read whole.
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("class=VelmoHelpButton"))));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return hasWindowTitled(s, QStringLiteral("Help")); }));
+        QVERIFY(readAccessible(&nodes));
+        const auto helpPage = std::find_if(nodes.begin(), nodes.end(), [](const QJsonValue &node) {
+            return node.toObject().value(QStringLiteral("characters")).toInt() > 10000;
+        });
+        QVERIFY(helpPage != nodes.end());
+        QVERIFY(helpPage->toObject().value(QStringLiteral("showing")).toBool());
+        QVERIFY(helpPage->toObject()
+                        .value(QStringLiteral("text"))
+                        .toString()
+                        .contains(QStringLiteral("Tarnwick")));
     }
 
     // The sample receipts stream in fast: the retrieve page's data area and the raw data panel

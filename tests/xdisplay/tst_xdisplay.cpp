@@ -2053,6 +2053,47 @@ private slots:
         QCOMPARE(characters, receivedText.size());
         QVERIFY(qint64(characters) < x->state().value(QStringLiteral("received")).toInt());
 
+        // Listening as a reader does: a click in the view and Ctrl+Home move the cursor and
+        // bring the first lines on show, which are told as they come, a screen at a time.
+        QProcess listener;
+        listener.setProcessEnvironment(x->programEnvironment());
+        listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        listener.start(QStringLiteral("/usr/bin/python3"),
+                       { TestSupport::sourcePath(QStringLiteral("tests/xdisplay/atspi_listen.py")),
+                         QString::number(x->wizardProcessId()) });
+        QVERIFY(listener.waitForStarted(XSession::Patience));
+        QElapsedTimer waited;
+        waited.start();
+        while (!listener.canReadLine() && waited.elapsed() < XSession::Patience)
+            listener.waitForReadyRead(100);
+        QCOMPARE(listener.readLine().trimmed(), QByteArray("ready"));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("textview"))));
+        QVERIFY(x->key(QStringLiteral("ctrl+Home")));
+        bool caretMoved = false;
+        QString told;
+        waited.restart();
+        while (!(caretMoved && holdsOneOf(told, receipts))
+               && waited.elapsed() < XSession::Patience) {
+            if (!listener.canReadLine()) {
+                listener.waitForReadyRead(100);
+                continue;
+            }
+            const QJsonObject event = QJsonDocument::fromJson(listener.readLine()).object();
+            if (event.value(QStringLiteral("name")).toString() != QLatin1String("Raw data"))
+                continue;
+            const QString type = event.value(QStringLiteral("type")).toString();
+            caretMoved = caretMoved || type == QLatin1String("object:text-caret-moved");
+            if (type == QLatin1String("object:text-changed:insert")) {
+                const QString text = event.value(QStringLiteral("text")).toString();
+                QVERIFY(text.size() <= characters * 2);
+                told += text;
+            }
+        }
+        listener.kill();
+        listener.waitForFinished(XSession::Patience);
+        QVERIFY(caretMoved);
+        QVERIFY2(holdsOneOf(told, receipts), qPrintable(told));
+
         QVERIFY(clickButton(QStringLiteral("Next")));
         QVERIFY(waitForPage(DataDefinition));
         QVERIFY(typeCell(0, QStringLiteral("<ESC>@")));

@@ -32,6 +32,9 @@ public:
     // At most this many lines of a very tall view are read.
     static constexpr int MaxLines = 200;
 
+    // The widget's name and description, beside the text interface's text.
+    using QAccessibleWidget::text;
+
     void *interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;

@@ -130,8 +130,10 @@ bool XSession::startAccessibilityBuses()
         }
         pause(50);
     }
-    // Qt takes the bus from the screen at once; asked over the session bus instead, it answers
-    // only after its bridge has gone looking for readers on no bus at all, and is never seen.
+    // Qt takes the bus's address from the screen (the root window's AT_SPI_BUS) at once. Without
+    // it, with the bus already running, Qt's bridge asks the session bus and starts before the
+    // answer comes: it registers on no bus and no reader ever sees the program. The launcher
+    // writes the address when it was built for X; it is written here for one that was not.
     if (!run(QStringLiteral("xprop"),
              { QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("AT_SPI_BUS"),
                QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("AT_SPI_BUS"),

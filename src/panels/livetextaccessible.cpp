@@ -13,6 +13,8 @@ namespace {
 
 using Window = LiveTextAccessible::Window;
 
+const QString WatcherName = QStringLiteral("LiveTextWatcher");
+
 // The window's offset of a place shown; places before the window count as its start, places
 // after it as its end.
 int windowOffset(const Window &window, const LiveTextView::ShownPlace &place)
@@ -48,6 +50,7 @@ class LiveTextWatcher : public QObject
 public:
     explicit LiveTextWatcher(LiveTextView *view) : QObject(view), view(view)
     {
+        setObjectName(WatcherName);
         view->viewport()->installEventFilter(this);
         shown = LiveTextAccessible::window(view);
         cursor = windowOffset(shown, view->cursorPlace());
@@ -110,7 +113,9 @@ QAccessibleInterface *makeAccessible(const QString &key, QObject *object)
     auto *view = qobject_cast<LiveTextView *>(object);
     if (view == nullptr)
         return nullptr;
-    new LiveTextWatcher(view);
+    // Qt makes the interface again after deleting it; the view keeps its one watcher.
+    if (view->findChild<QObject *>(WatcherName, Qt::FindDirectChildrenOnly) == nullptr)
+        new LiveTextWatcher(view);
     return new LiveTextAccessible(view);
 }
 

@@ -108,6 +108,16 @@ private slots:
         text->textAfterOffset(windowLine502 + 2, QAccessible::LineBoundary, &start, &end);
         QCOMPARE(text->text(start, end).trimmed(), QStringLiteral("line 503<LF>"));
 
+        // Where a line is on the screen, and back: one line's band lies above the next one's.
+        const QRect band502 = text->characterRect(windowLine502 + 2);
+        const QRect band503 = text->characterRect(windowLine502 + 15);
+        QVERIFY(!band502.isEmpty());
+        QVERIFY(band503.top() >= band502.bottom());
+        QVERIFY(QRect(view.viewport()->mapToGlobal(QPoint(0, 0)), view.viewport()->size())
+                        .contains(band503));
+        QCOMPARE(text->offsetAtPoint(band502.center()), windowLine502);
+        QCOMPARE(text->offsetAtPoint(band503.center()), windowLine502 + 13);
+
         // What the reader sets, the view shows.
         text->setCursorPosition(windowLine502 + 6);
         QVERIFY(!view.hasSelection());

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/helpview.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QUrl>
-
 #ifdef TARNWICK_HAVE_WEBKIT
+#  include <QFileInfo>
 #  include <QNetworkAccessManager>
 #  include <QNetworkRequest>
 #  include <QWebFrame>
@@ -61,7 +58,7 @@ protected:
 } // namespace
 
 HelpView::HelpView(const QString &folder, QWidget *parent)
-    : HelpViewBase(parent), folder(QFileInfo(folder).canonicalFilePath())
+    : QWebView(parent), folder(QFileInfo(folder).canonicalFilePath())
 {
     auto *page = new HelpPage(this);
     page->setNetworkAccessManager(new HelpNetworkAccess(this, page));
@@ -89,39 +86,5 @@ void HelpView::showHtml(const QString &html)
     helpPage->showingHelp = false;
 }
 
-#else
-
-HelpView::HelpView(const QString &folder, QWidget *parent)
-    : HelpViewBase(parent), folder(QFileInfo(folder).canonicalFilePath())
-{
-    // Links only report their target; nothing is opened, in the view or outside.
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-}
-
-void HelpView::showHtml(const QString &html)
-{
-    setHtml(html); // a fresh document has an empty base URL
-}
-
-QVariant HelpView::loadResource(int type, const QUrl &name)
-{
-    // Empty but not null: for a null answer the document would read the file itself.
-    if (!mayLoad(name))
-        return QVariant(QByteArray(""));
-    return HelpViewBase::loadResource(type, name);
-}
-
-#endif
-
-bool HelpView::mayLoad(const QUrl &url) const
-{
-    if (folder.isEmpty() || !url.isLocalFile())
-        return false;
-    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    return !path.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
-}
-
-#ifdef TARNWICK_HAVE_WEBKIT
 #  include "helpview.moc"
 #endif

@@ -3,6 +3,7 @@
 
 #include "app/helpview.h"
 #include "app/helpwindowmaker.h"
+#include "app/screenreader.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -31,15 +32,21 @@ HelpWindow::HelpWindow(const QString &title, const QString &folder, const QStrin
     setAttribute(Qt::WA_QuitOnClose, false);
     QFile file(QDir(folder).filePath(fileName));
     auto *layout = new QVBoxLayout(this);
-    auto *view = new HelpView(folder, this);
-    layout->addWidget(view);
     setWindowTitle(title);
 
     // A missing or unreadable file reads as nothing and leaves the page blank.
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
     const QString html = QString::fromUtf8(bytes.constData()); // stops at the first NUL byte
-    view->showHtml(html);
+    const auto show = [layout, &html](auto *view) {
+        layout->addWidget(view);
+        view->showHtml(html);
+    };
+    // A screen reader gets the whole page from the text browser, but nothing from WebKit's.
+    if (screenReaderActiveAtStart())
+        show(new HelpTextView(folder, this));
+    else
+        show(new HelpView(folder, this));
     resize(700, 500);
     // Closed by Escape, as dialogs are; it only hides and comes back as it was.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

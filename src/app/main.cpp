@@ -2,6 +2,7 @@
 #include "app/commandline.h"
 #include "app/desktopintegration.h"
 #include "app/mainwindow.h"
+#include "app/screenreader.h"
 #include "app/stylesheet.h"
 #include "app/translation.h"
 #include "app/version.h"
@@ -9,6 +10,7 @@
 #include "pages/wizardsettings.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardmodel.h"
+#include "panels/livetextaccessible.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -187,6 +189,9 @@ int main(int argc, char *argv[])
     installWindowIcon();
     installTranslations();
     installApplicationTheme();
+    LiveTextAccessible::install();
+    // Decided now, while the reader that started the program is the one that reads it.
+    screenReaderActiveAtStart();
 
     MainWindow window;
     QString problem;

@@ -889,6 +889,33 @@ qint64 LiveTextView::positionAt(const QPoint &point) const
     return absolute(text.size());
 }
 
+LiveTextView::ShownPlace LiveTextView::shownPlace(qint64 position) const
+{
+    // The rows of bytes have no cursor of their own.
+    if (bytesMode)
+        return { firstVisibleLine(), 0 };
+    if (position == NotePosition || indexStale)
+        return { 0, 0 };
+    const QString text = currentText();
+    const int at = relative(position, text.size());
+    const int line = index.lineAt(text, at) + noteLines();
+    const Shaped shaped = shape(text, line);
+    return { line, shaped.columns.at(qBound(0, at - shaped.start, shaped.end - shaped.start)) };
+}
+
+int LiveTextView::textOffsetAt(const ShownPlace &place) const
+{
+    if (bytesMode || indexStale || place.line < noteLines())
+        return 0;
+    const QString text = currentText();
+    const Shaped shaped = shape(text, qMin(place.line, lineCount() - 1));
+    const int count = shaped.end - shaped.start;
+    const int i = int(std::upper_bound(shaped.columns.begin(), shaped.columns.end(), place.column)
+                      - shaped.columns.begin())
+            - 1;
+    return shaped.start + qBound(0, i, count);
+}
+
 bool LiveTextView::hasSelection() const
 {
     return anchor != cursor;

@@ -104,6 +104,18 @@ public:
     int firstVisibleLine() const;
     int lineAt(const QPoint &point) const;
 
+    // A place in what the view shows: a line and a column of its lineText().
+    struct ShownPlace
+    {
+        int line;
+        int column;
+    };
+    // Where the cursor and the other end of the selection are shown.
+    ShownPlace cursorPlace() const { return shownPlace(cursor); }
+    ShownPlace anchorPlace() const { return shownPlace(anchor); }
+    // The offset of the decoded text shown at a place (a name taken whole; the note: 0).
+    int textOffsetAt(const ShownPlace &place) const;
+
     bool hasSelection() const;
     QString selectedText() const;
     bool isEmpty() const;
@@ -193,6 +205,7 @@ private:
     void scrollToLine(int line);
     void scrollToOffset(const QString &text, int offset);
     QString shownText(const QString &text, qint64 from, qint64 to) const;
+    ShownPlace shownPlace(qint64 position) const;
 
     const ModelCore *model;
     Notation notation;

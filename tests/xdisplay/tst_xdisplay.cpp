@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QLocale>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTcpServer>
@@ -33,6 +34,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -60,6 +62,42 @@ enum Action { Linebreak = 0, Ignore = 1, Text = 2 };
 
 const QString StartWord[] = { QStringLiteral("Start"), QStringLiteral("End"),
                               QStringLiteral("Canceled") };
+
+// The lines of the sample receipts that hold no control character, as a view shows them.
+QStringList plainReceiptLines()
+{
+    const QByteArray bytes = TestSupport::readAllOf(
+            TestSupport::sourcePath(QStringLiteral("samples/receipts-utf8.txt")));
+    const QString text = QString::fromUtf8(bytes.constData(), bytes.size()); // past NUL bytes
+    QStringList lines;
+    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+        const bool plain = std::none_of(line.cbegin(), line.cend(),
+                                        [](QChar c) { return c.unicode() < 0x20; });
+        if (plain && line.trimmed().size() >= 8)
+            lines.append(line);
+    }
+    return lines;
+}
+
+// The node on show with this name and role in what atspi_walk.py read (a view's label has the
+// view's name).
+QJsonObject showingNode(const QJsonArray &nodes, const QString &name, const QString &role)
+{
+    for (const QJsonValue &value : nodes) {
+        const QJsonObject node = value.toObject();
+        if (node.value(QStringLiteral("showing")).toBool()
+            && node.value(QStringLiteral("name")).toString() == name
+            && node.value(QStringLiteral("role")).toString() == role)
+            return node;
+    }
+    return QJsonObject();
+}
+
+bool holdsOneOf(const QString &text, const QStringList &lines)
+{
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&text](const QString &line) { return text.contains(line); });
+}
 
 int page(const QJsonObject &state)
 {
@@ -358,6 +396,8 @@ private:
             session.setAddressSpaceLimit(AddressSpaceLimit);
         if (function == QLatin1String("denseScreen"))
             session.setDotsPerInch(192);
+        if (function == QLatin1String("screenReaderReads"))
+            session.setAccessibility(true);
         if (function == QLatin1String("portSeparators")) {
             // The row's name is the locale.
             const QString locale = QString::fromLatin1(QTest::currentDataTag());
@@ -676,6 +716,25 @@ private:
         return true;
     }
 
+    // The wizard's accessible tree as a screen reader reads it over AT-SPI.
+    bool readAccessible(QJsonArray *nodes)
+    {
+        QProcess walk;
+        walk.setProcessEnvironment(x->programEnvironment());
+        walk.start(QStringLiteral("/usr/bin/python3"),
+                   { TestSupport::sourcePath(QStringLiteral("tests/xdisplay/atspi_walk.py")),
+                     QString::number(x->wizardProcessId()) });
+        XSTEP(walk.waitForFinished(XSession::Patience));
+        const QByteArray errors = walk.readAllStandardError();
+        if (!errors.isEmpty())
+            qWarning("atspi_walk.py: %s", errors.constData());
+        XSTEP(walk.exitStatus() == QProcess::NormalExit && walk.exitCode() == 0);
+        const QJsonDocument document = QJsonDocument::fromJson(walk.readAllStandardOutput());
+        XSTEP(document.isArray());
+        *nodes = document.array();
+        return true;
+    }
+
     bool reachDataDefinition()
     {
         XSTEP(reachRetrieveData());
@@ -870,6 +929,16 @@ private slots:
             if (qgetenv("CI") == "true")
                 QFAIL(("CI=true, but these X test tools are missing: " + names).constData());
             QSKIP(("needs the X test tools, missing: " + names).constData());
+        }
+        if (function == QLatin1String("screenReaderReads")) {
+            const QStringList missing = XSession::missingAccessibilityTools();
+            if (!missing.isEmpty()) {
+                const QByteArray names = missing.join(QStringLiteral(", ")).toUtf8();
+                // A distribution's build may lack them; CI must not.
+                if (qgetenv("CI") == "true")
+                    QFAIL(("CI=true, but these AT-SPI tools are missing: " + names).constData());
+                QSKIP(("needs the AT-SPI tools, missing: " + names).constData());
+            }
         }
         if (!x || sessionOwner != owner || !x->probeRunning()) {
             x.reset();
@@ -2279,6 +2348,104 @@ private slots:
                                     .arg(kept.size())
                                     .arg(wanted)
                                     .arg(sent.size())));
+    }
+
+    // A screen reader on the session, reading over AT-SPI: the received text on the retrieve
+    // page (the lines on show, not the whole), then the raw text and the first transaction on
+    // the data definition page once markers cut it, the name of a control, and the help page.
+    void screenReaderReads()
+    {
+        const QStringList receipts = plainReceiptLines();
+        QVERIFY(receipts.size() > 10);
+        QVERIFY(reachRetrieveData());
+        QJsonArray nodes;
+        QVERIFY(readAccessible(&nodes));
+        const QJsonObject received =
+                showingNode(nodes, QStringLiteral("Raw data"), QStringLiteral("text"));
+        QVERIFY2(received.contains(QStringLiteral("text")),
+                 QJsonDocument(nodes).toJson(QJsonDocument::Compact).constData());
+        const QString receivedText = received.value(QStringLiteral("text")).toString();
+        QVERIFY2(holdsOneOf(receivedText, receipts), qPrintable(receivedText));
+        const int characters = received.value(QStringLiteral("characters")).toInt();
+        QCOMPARE(characters, receivedText.size());
+        QVERIFY(qint64(characters) < x->state().value(QStringLiteral("received")).toInt());
+
+        // Listening as a reader does: a click in the view and Ctrl+Home move the cursor and
+        // bring the first lines on show, which are told as they come, a screen at a time.
+        QProcess listener;
+        listener.setProcessEnvironment(x->programEnvironment());
+        listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        listener.start(QStringLiteral("/usr/bin/python3"),
+                       { TestSupport::sourcePath(QStringLiteral("tests/xdisplay/atspi_listen.py")),
+                         QString::number(x->wizardProcessId()) });
+        QVERIFY(listener.waitForStarted(XSession::Patience));
+        QElapsedTimer waited;
+        waited.start();
+        while (!listener.canReadLine() && waited.elapsed() < XSession::Patience)
+            listener.waitForReadyRead(100);
+        QCOMPARE(listener.readLine().trimmed(), QByteArray("ready"));
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("textview"))));
+        QVERIFY(x->key(QStringLiteral("ctrl+Home")));
+        bool caretMoved = false;
+        QString told;
+        waited.restart();
+        while (!(caretMoved && holdsOneOf(told, receipts))
+               && waited.elapsed() < XSession::Patience) {
+            if (!listener.canReadLine()) {
+                listener.waitForReadyRead(100);
+                continue;
+            }
+            const QJsonObject event = QJsonDocument::fromJson(listener.readLine()).object();
+            if (event.value(QStringLiteral("name")).toString() != QLatin1String("Raw data"))
+                continue;
+            const QString type = event.value(QStringLiteral("type")).toString();
+            caretMoved = caretMoved || type == QLatin1String("object:text-caret-moved");
+            if (type == QLatin1String("object:text-changed:insert")) {
+                const QString text = event.value(QStringLiteral("text")).toString();
+                QVERIFY(text.size() <= characters * 2);
+                told += text;
+            }
+        }
+        listener.kill();
+        listener.waitForFinished(XSession::Patience);
+        QVERIFY(caretMoved);
+        QVERIFY2(holdsOneOf(told, receipts), qPrintable(told));
+
+        QVERIFY(clickButton(QStringLiteral("Next")));
+        QVERIFY(waitForPage(DataDefinition));
+        QVERIFY(typeCell(0, QStringLiteral("<ESC>@")));
+        QVERIFY(typeCell(1, QStringLiteral("<GS>VA<ETX>")));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("transactions").toInt() > 1; }));
+        QVERIFY(readAccessible(&nodes));
+        const QString raw = showingNode(nodes, QStringLiteral("Raw data"), QStringLiteral("text"))
+                                    .value(QStringLiteral("text"))
+                                    .toString();
+        QVERIFY2(holdsOneOf(raw, receipts), qPrintable(raw));
+        const QJsonObject filtered =
+                showingNode(nodes, QStringLiteral("Filtered data"), QStringLiteral("text"));
+        const QString transaction = filtered.value(QStringLiteral("text")).toString();
+        QVERIFY2(holdsOneOf(transaction, receipts), qPrintable(transaction));
+        // The view shows the first transaction from its start: the store's telephone line.
+        QVERIFY2(transaction.contains(receipts.first()), qPrintable(transaction));
+        QVERIFY(!showingNode(nodes, QStringLiteral("Next transaction"),
+                             QStringLiteral("push button"))
+                         .isEmpty());
+
+        // With a reader on at start the help is the text browser, whose page is read whole.
+        QVERIFY(x->click(x->waitForGeometry(QStringLiteral("class=VelmoHelpButton"))));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return hasWindowTitled(s, QStringLiteral("Help")); }));
+        QVERIFY(readAccessible(&nodes));
+        const auto helpPage = std::find_if(nodes.begin(), nodes.end(), [](const QJsonValue &node) {
+            return node.toObject().value(QStringLiteral("characters")).toInt() > 10000;
+        });
+        QVERIFY(helpPage != nodes.end());
+        QVERIFY(helpPage->toObject().value(QStringLiteral("showing")).toBool());
+        QVERIFY(helpPage->toObject()
+                        .value(QStringLiteral("text"))
+                        .toString()
+                        .contains(QStringLiteral("Tarnwick")));
     }
 
     // The sample receipts stream in fast: the retrieve page's data area and the raw data panel

@@ -41,6 +41,7 @@
 #include "wizard/wizardmodel.h"
 #include "pages/datadefinitionpage.h"
 #include "panels/filtereddatapanel.h"
+#include "panels/livetextaccessible.h"
 #include "panels/livetextview.h"
 #include "panels/rawdatapanel.h"
 #include "ruleeditor/filterruletablewidget.h"
@@ -528,6 +529,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tarnwick"));
     installWindowIcon();
     installApplicationTheme();
+    LiveTextAccessible::install();
 
     MainWindow window;
     window.show();

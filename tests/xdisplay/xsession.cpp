@@ -5,10 +5,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace {
@@ -35,7 +38,122 @@ void end(QProcess &process)
     }
 }
 
+// Where distributions put the launcher of the accessibility bus.
+QString accessibilityLauncherProgram()
+{
+    for (const char *path :
+         { "/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher",
+           "/usr/lib/at-spi2/at-spi-bus-launcher" }) {
+        if (QFileInfo(QLatin1String(path)).isExecutable())
+            return QLatin1String(path);
+    }
+    return QString();
+}
+
 } // namespace
+
+QStringList XSession::missingAccessibilityTools()
+{
+    QStringList missing;
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        missing.append(QStringLiteral("dbus-daemon (package dbus-daemon)"));
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty())
+        missing.append(QStringLiteral("dbus-send (package dbus-bin)"));
+    if (accessibilityLauncherProgram().isEmpty())
+        missing.append(QStringLiteral("at-spi-bus-launcher (package at-spi2-core)"));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 { QStringLiteral("-c"), QStringLiteral("import pyatspi") });
+    if (!python.waitForFinished(Patience) || python.exitStatus() != QProcess::NormalExit
+        || python.exitCode() != 0)
+        missing.append(QStringLiteral("pyatspi for /usr/bin/python3 (package python3-pyatspi)"));
+    return missing;
+}
+
+bool XSession::run(const QString &program, const QStringList &arguments, QByteArray *output)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    if (!process.waitForFinished(Patience) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return false;
+    if (output != nullptr)
+        *output = process.readAllStandardOutput();
+    return true;
+}
+
+bool XSession::startAccessibilityBuses()
+{
+    runtimeFolder = std::make_unique<QTemporaryDir>();
+    if (!runtimeFolder->isValid()) {
+        failure = QStringLiteral("no folder for the session's buses");
+        return false;
+    }
+    QFile::setPermissions(runtimeFolder->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The session's own bus: the machine's (if any) is never touched.
+    sessionBusDaemon.setProcessChannelMode(QProcess::SeparateChannels);
+    if (!startProgram(sessionBusDaemon, QStringLiteral("dbus-daemon"),
+                      { QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1") }))
+        return false;
+    QByteArray address;
+    QElapsedTimer timer;
+    timer.start();
+    while (!address.contains('\n') && timer.elapsed() < Patience
+           && sessionBusDaemon.state() == QProcess::Running) {
+        sessionBusDaemon.waitForReadyRead(100);
+        address += sessionBusDaemon.readAllStandardOutput();
+    }
+    if (!address.contains('\n')) {
+        failure = QStringLiteral("the session bus named no address: ")
+                + QString::fromLocal8Bit(sessionBusDaemon.readAllStandardError());
+        return false;
+    }
+    sessionBus = QString::fromLocal8Bit(address.trimmed());
+
+    if (!startProgram(accessibilityLauncher, accessibilityLauncherProgram(),
+                      { QStringLiteral("--launch-immediately") }))
+        return false;
+    const QStringList onBus = { QStringLiteral("--session"),
+                                QStringLiteral("--print-reply=literal"),
+                                QStringLiteral("--dest=org.a11y.Bus"),
+                                QStringLiteral("/org/a11y/bus") };
+    QByteArray a11yBus;
+    timer.restart();
+    while (!run(QStringLiteral("dbus-send"),
+                onBus + QStringList{ QStringLiteral("org.a11y.Bus.GetAddress") }, &a11yBus)
+           || !a11yBus.trimmed().startsWith("unix:")) {
+        if (timer.elapsed() > Patience || accessibilityLauncher.state() != QProcess::Running) {
+            failure = QStringLiteral("the accessibility bus did not start");
+            return false;
+        }
+        pause(50);
+    }
+    // Qt takes the bus's address from the screen (the root window's AT_SPI_BUS) at once. Without
+    // it, with the bus already running, Qt's bridge asks the session bus and starts before the
+    // answer comes: it registers on no bus and no reader ever sees the program. The launcher
+    // writes the address when it was built for X; it is written here for one that was not.
+    if (!run(QStringLiteral("xprop"),
+             { QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("AT_SPI_BUS"),
+               QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("AT_SPI_BUS"),
+               QString::fromLocal8Bit(a11yBus.trimmed()) })) {
+        failure = QStringLiteral("cannot announce the accessibility bus on the screen");
+        return false;
+    }
+    // What an orca running in the session would say.
+    if (!run(QStringLiteral("dbus-send"),
+             onBus
+                     + QStringList{ QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                                    QStringLiteral("string:org.a11y.Status"),
+                                    QStringLiteral("string:ScreenReaderEnabled"),
+                                    QStringLiteral("variant:boolean:true") })) {
+        failure = QStringLiteral("cannot tell the session that a screen reader is on");
+        return false;
+    }
+    return true;
+}
 
 XSession::~XSession()
 {
@@ -52,6 +170,10 @@ QProcessEnvironment XSession::environment() const
     // offers (Mesa's), whose own allocations the leak checker would report as ours.
     env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     env.remove(QStringLiteral("SESSION_MANAGER"));
+    if (!sessionBus.isEmpty()) {
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder->path());
+    }
     return env;
 }
 
@@ -187,6 +309,8 @@ bool XSession::start()
 
     if (!startWindowManager())
         return false;
+    if (accessibility && !startAccessibilityBuses())
+        return false;
 
     device.setProcessChannelMode(QProcess::SeparateChannels);
     if (!startProgram(device, TestSupport::sampleDeviceProgram(),
@@ -251,6 +375,9 @@ void XSession::stop()
     end(other);
     end(device);
     end(windowManager);
+    // The launcher ends its accessibility bus, whose registry ends with it.
+    end(accessibilityLauncher);
+    end(sessionBusDaemon);
     end(xvfb);
 }
 

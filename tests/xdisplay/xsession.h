@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,15 @@ public:
     // The programs a session needs (Xvfb, openbox, xdotool, xprop, import) that are not
     // installed.
     static QStringList missingTools();
+    // Before start(): the session gets a D-Bus session bus and an accessibility bus of its own,
+    // started before the wizard and announced on the screen, with a screen reader said to be on;
+    // readers (the AT-SPI tools) then see the wizard.
+    void setAccessibility(bool on) { accessibility = on; }
+    // The programs an accessible session needs that are not installed.
+    static QStringList missingAccessibilityTools();
+    // The environment of a program in the session (its display and buses).
+    QProcessEnvironment programEnvironment() const { return environment(); }
+
     // Starts everything; on failure says why in error().
     bool start();
     // Before start(): the screen's density in dots per inch (Xvfb's own default otherwise); a
@@ -95,6 +105,8 @@ private:
     QProcessEnvironment wizardEnvironment() const;
     bool startProgram(QProcess &process, const QString &program, const QStringList &arguments);
     bool startWindowManager();
+    bool startAccessibilityBuses();
+    bool run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr);
 
     QString failure;
     QString display;
@@ -105,6 +117,11 @@ private:
     QString wizardWindow;
     QProcessEnvironment wizardExtra;
     QStringList deviceArguments;
+    bool accessibility = false;
+    QString sessionBus;
+    std::unique_ptr<QTemporaryDir> runtimeFolder;
+    QProcess sessionBusDaemon;
+    QProcess accessibilityLauncher;
     QString otherWindow;
     QProcess xvfb;
     QProcess windowManager;

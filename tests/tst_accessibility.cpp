@@ -171,7 +171,7 @@ private slots:
         Wizard wizard(nullptr);
         WizardModel *model = wizard.model();
         model->setEncoding("UTF-8");
-        LiveTextView view(model, LiveTextView::PlainText, nullptr);
+        LiveTextView view(model->core(), LiveTextView::PlainText, nullptr);
         view.setReadOnly(true);
         view.resize(400, 200);
         view.show();

@@ -52,4 +52,3 @@ HelpWindow::HelpWindow(const QString &title, const QString &folder, const QStrin
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
-

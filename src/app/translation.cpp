@@ -34,10 +34,9 @@ QString translationResource(const QString &helpFolder)
     if (helpFolder != QLatin1String("cht"))
         return QString();
     // The installed file first (a newer one may have been dropped in), then the built-in one.
-    const QString installed =
-            QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                            + QStringLiteral(TARNWICK_TRANSLATIONS_FROM_BINDIR)
-                            + QStringLiteral("/tarnwick_zh_TW.qm"));
+    QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                        + QStringLiteral(TARNWICK_TRANSLATIONS_FROM_BINDIR)
+                                        + QStringLiteral("/tarnwick_zh_TW.qm"));
     if (!QCoreApplication::applicationDirPath().isEmpty() && QFileInfo::exists(installed))
         return installed;
     return QStringLiteral(":/i18n/tarnwick_zh_TW.qm");

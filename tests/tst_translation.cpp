@@ -10,6 +10,7 @@
 #include "app/translation.h"
 #include "model/filterrule.h"
 #include "wizard/wizardmodel.h"
+#include "support/paths.h"
 #include "support/testmain.h"
 #include "support/wizarddriver.h"
 #include "widgets/velmohelpbutton.h"
@@ -23,6 +24,8 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QHostAddress>
 #include <QLabel>
@@ -36,6 +39,7 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTranslator>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -294,6 +298,44 @@ private slots:
         QCOMPARE(qobject_cast<QPushButton *>(w.bar()->button(WizardButtonBar::NoData))->text(),
                  QStringLiteral("No Data"));
         QVERIFY(installTranslationsFor(QStringLiteral("zh_TW")));
+    }
+
+    // The Chinese help names each button, box and panel as the Chinese interface shows it, the
+    // English caption beside it at most: a caption the translation turns into Chinese must not
+    // stand there in English.
+    void chineseHelpNamesChineseCaptions()
+    {
+        QFile ts(TestSupport::sourcePath(QStringLiteral("src/resources/i18n/tarnwick_zh_TW.ts")));
+        QVERIFY(ts.open(QIODevice::ReadOnly));
+        QHash<QString, QString> translated;
+        QXmlStreamReader xml(&ts);
+        QString source;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("source")) {
+                source = xml.readElementText().remove(QLatin1Char('&'));
+            } else if (xml.name() == QLatin1String("translation")) {
+                const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (!text.isEmpty() && text != source)
+                    translated.insert(source, text);
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(translated.contains(QStringLiteral("Next")));
+        QFile help(TestSupport::sourcePath(QStringLiteral("help/cht/tarnwick.html")));
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(help.readAll());
+        static const QRegularExpression caption(
+                QStringLiteral("<span\\s+class=\"caption\">([^<]*)</span>"));
+        QStringList english;
+        for (auto it = caption.globalMatch(page); it.hasNext();) {
+            const QString shown = it.next().captured(1).simplified();
+            if (translated.contains(shown))
+                english << shown;
+        }
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(", "))));
     }
 };
 

@@ -15,21 +15,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/paths.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
 QByteArray capture(const char *sample, int targetSize)
 {
-    QFile file(QStringLiteral(TARNWICK_SOURCE_DIR "/samples/") + QLatin1String(sample));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray one = file.readAll();
-    QByteArray all;
-    all.reserve(targetSize + one.size());
-    while (!one.isEmpty() && all.size() < targetSize)
-        all += one;
-    return all;
+    return TestSupport::repeatedSample(QLatin1String(sample), targetSize);
 }
 
 void proposal(benchmark::State &state, const char *sample)

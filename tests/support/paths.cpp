@@ -39,4 +39,14 @@ QByteArray readAllOf(const QString &path)
     return file.readAll();
 }
 
+QByteArray repeatedSample(const QString &name, int size)
+{
+    const QByteArray one = readAllOf(sourcePath(QStringLiteral("samples/") + name));
+    QByteArray all;
+    all.reserve(size + one.size());
+    while (!one.isEmpty() && all.size() < size)
+        all += one;
+    return all;
+}
+
 } // namespace TestSupport

@@ -22,4 +22,7 @@ QString imageGeneratorProgram();
 // The whole content of a file; empty when it cannot be read.
 QByteArray readAllOf(const QString &path);
 
+// A sample of samples/ repeated to at least `size` bytes, as a long capture of that device.
+QByteArray repeatedSample(const QString &name, int size);
+
 } // namespace TestSupport

@@ -218,14 +218,11 @@ QStringList XSession::missingTools()
 
 bool XSession::runOnDisplay(const QString &program, const QStringList &arguments, QString *output)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.start(program, arguments);
-    if (!process.waitForFinished(Patience) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
+    QByteArray bytes;
+    if (!run(program, arguments, &bytes))
         return false;
     if (output)
-        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        *output = QString::fromLocal8Bit(bytes);
     return true;
 }
 

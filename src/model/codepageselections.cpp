@@ -7,6 +7,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -146,6 +147,119 @@ CodePageSelections::Page pageFor(int n, bool star)
     return page;
 }
 
+// The table an ESC t n (Star: ESC GS t n) selects, or -1 where the command selects none.
+int selectedTable(const QByteArray &bytes, const PrinterCommand &c, bool star)
+{
+    const int b0 = byteAt(bytes, c.offset);
+    const int b1 = byteAt(bytes, c.offset + 1);
+    if (!star && b0 == ESC && b1 == 't' && c.length >= 3)
+        return byteAt(bytes, c.offset + 2);
+    if (star && b0 == ESC && b1 == GS && byteAt(bytes, c.offset + 2) == 't' && c.length >= 4)
+        return byteAt(bytes, c.offset + 3);
+    return -1;
+}
+
+// Counts the selection of a table at `offset`, and a switch where it differs from the one in
+// use, which it becomes.
+void selectTable(CodePageSelections &s, QHash<int, int> &indexOfTable,
+                 CodePageSelections::State &state, int table, qint64 offset, bool star)
+{
+    // Streams select their table with every receipt: each one is looked up once.
+    int index = indexOfTable.value(table, -1);
+    if (index < 0) {
+        CodePageSelections::Page page = pageFor(table, star);
+        page.firstOffset = offset;
+        s.pages.append(page);
+        index = s.pages.size() - 1;
+        indexOfTable.insert(table, index);
+    }
+    ++s.pages[index].count;
+    if (state.page >= 0 && state.page != index
+        && s.pages.at(state.page).name != s.pages.at(index).name) {
+        ++s.switches;
+        if (s.switchOffsets.size() < 8)
+            s.switchOffsets.append(offset);
+    }
+    state.page = index;
+}
+
+// Counts an ESC R n at `offset`, the U.S.A. set (0) left out.
+void countCharacterSet(CodePageSelections &s, int argument, qint64 offset, bool star)
+{
+    const int n = star ? starArgument(argument) : argument;
+    if (n <= 0)
+        return;
+    const QString command = QStringLiteral("ESC R %1").arg(n);
+    auto it = std::find_if(s.characterSets.begin(), s.characterSets.end(),
+                           [&](const CodePageSelections::Page &p) { return p.command == command; });
+    if (it == s.characterSets.end()) {
+        CodePageSelections::Page set;
+        set.command = command;
+        set.name = n < int(std::size(characterSetNames)) ? QLatin1String(characterSetNames[n])
+                                                         : QStringLiteral("set %1").arg(n);
+        set.firstOffset = offset;
+        s.characterSets.append(set);
+        it = s.characterSets.end() - 1;
+    }
+    ++it->count;
+}
+
+// FS & and FS . turn kanji mode on and off: the mode they turn to. FS C n names the kanji
+// system and turns nothing.
+std::optional<bool> readEscPosKanji(CodePageSelections &s, const QByteArray &bytes,
+                                    const PrinterCommand &c)
+{
+    const int b0 = byteAt(bytes, c.offset);
+    const int b1 = byteAt(bytes, c.offset + 1);
+    if (b0 == FS && (b1 == '&' || b1 == '.')) {
+        const bool kanji = b1 == '&';
+        if (kanji && s.kanjiCommand.isEmpty())
+            s.kanjiCommand = QStringLiteral("FS &");
+        return kanji;
+    }
+    if (b0 == FS && b1 == 'C' && c.length >= 3) {
+        const int n = byteAt(bytes, c.offset + 2);
+        if (n == 0 || n == '0') {
+            s.kanjiSystem = QStringLiteral("JIS");
+            s.kanjiEncoding.clear();
+        } else if (n == 1 || n == '1' || n == 2 || n == '2') {
+            s.kanjiSystem = QStringLiteral("Shift_JIS");
+            s.kanjiEncoding = "SHIFT-JIS";
+        }
+    }
+    return std::nullopt;
+}
+
+// Star's kanji mode command: the mode it turns to.
+std::optional<bool> readStarKanji(CodePageSelections &s, const QByteArray &bytes,
+                                  const PrinterCommand &c)
+{
+    if (byteAt(bytes, c.offset) != ESC || byteAt(bytes, c.offset + 1) != '$')
+        return std::nullopt;
+    // ESC $ n: Shift JIS kanji mode on (1) or off (0). The argument follows the
+    // command's first two bytes, inside it or just after it.
+    const int n = starArgument(byteAt(bytes, c.offset + 2));
+    if (n != 0 && n != 1)
+        return std::nullopt;
+    const bool kanji = n == 1;
+    if (kanji) {
+        s.kanjiSystem = QStringLiteral("Shift_JIS");
+        s.kanjiEncoding = "SHIFT-JIS";
+        if (s.kanjiCommand.isEmpty())
+            s.kanjiCommand = QStringLiteral("ESC $ 1");
+    }
+    return kanji;
+}
+
+void countKanjiSwitch(CodePageSelections &s, CodePageSelections::State &state, bool kanji)
+{
+    if (kanji)
+        ++s.kanjiOn;
+    else
+        ++s.kanjiOff;
+    state.kanji = kanji;
+}
+
 } // namespace
 
 CodePageSelections CodePageSelections::read(const QByteArray &bytes,
@@ -176,93 +290,20 @@ CodePageSelections CodePageSelections::read(const QByteArray &bytes,
         }
         if (b0 != ESC && b0 != FS)
             continue;
-        int table = -1;
-        if (!star && b0 == ESC && b1 == 't' && c.length >= 3)
-            table = byteAt(bytes, c.offset + 2);
-        else if (star && b0 == ESC && b1 == GS && byteAt(bytes, c.offset + 2) == 't'
-                 && c.length >= 4)
-            table = byteAt(bytes, c.offset + 3);
+        const int table = selectedTable(bytes, c, star);
         if (table >= 0) {
-            // Streams select their table with every receipt: each one is looked up once.
-            int index = indexOfTable.value(table, -1);
-            if (index < 0) {
-                Page page = pageFor(table, star);
-                page.firstOffset = c.offset;
-                s.pages.append(page);
-                index = s.pages.size() - 1;
-                indexOfTable.insert(table, index);
-            }
-            ++s.pages[index].count;
-            if (state.page >= 0 && state.page != index
-                && s.pages.at(state.page).name != s.pages.at(index).name) {
-                ++s.switches;
-                if (s.switchOffsets.size() < 8)
-                    s.switchOffsets.append(c.offset);
-            }
-            state.page = index;
+            selectTable(s, indexOfTable, state, table, c.offset, star);
             change(after);
             continue;
         }
         if (b0 == ESC && b1 == 'R' && c.length >= 3) {
-            int n = byteAt(bytes, c.offset + 2);
-            if (star)
-                n = starArgument(n);
-            if (n <= 0)
-                continue;
-            const QString command = QStringLiteral("ESC R %1").arg(n);
-            auto it = std::find_if(s.characterSets.begin(), s.characterSets.end(),
-                                   [&](const Page &p) { return p.command == command; });
-            if (it == s.characterSets.end()) {
-                Page set;
-                set.command = command;
-                set.name = n < int(std::size(characterSetNames))
-                        ? QLatin1String(characterSetNames[n])
-                        : QStringLiteral("set %1").arg(n);
-                set.firstOffset = c.offset;
-                s.characterSets.append(set);
-                it = s.characterSets.end() - 1;
-            }
-            ++it->count;
+            countCharacterSet(s, byteAt(bytes, c.offset + 2), c.offset, star);
             continue;
         }
-        bool kanjiChange = false;
-        bool kanji = false;
-        if (!star && b0 == FS && (b1 == '&' || b1 == '.')) {
-            kanjiChange = true;
-            kanji = b1 == '&';
-            if (kanji && s.kanjiCommand.isEmpty())
-                s.kanjiCommand = QStringLiteral("FS &");
-        } else if (!star && b0 == FS && b1 == 'C' && c.length >= 3) {
-            const int n = byteAt(bytes, c.offset + 2);
-            if (n == 0 || n == '0') {
-                s.kanjiSystem = QStringLiteral("JIS");
-                s.kanjiEncoding.clear();
-            } else if (n == 1 || n == '1' || n == 2 || n == '2') {
-                s.kanjiSystem = QStringLiteral("Shift_JIS");
-                s.kanjiEncoding = "SHIFT-JIS";
-            }
-            continue;
-        } else if (star && b0 == ESC && b1 == '$') {
-            // ESC $ n: Shift JIS kanji mode on (1) or off (0). The argument follows the
-            // command's first two bytes, inside it or just after it.
-            const int n = starArgument(byteAt(bytes, c.offset + 2));
-            if (n != 0 && n != 1)
-                continue;
-            kanjiChange = true;
-            kanji = n == 1;
-            if (kanji) {
-                s.kanjiSystem = QStringLiteral("Shift_JIS");
-                s.kanjiEncoding = "SHIFT-JIS";
-                if (s.kanjiCommand.isEmpty())
-                    s.kanjiCommand = QStringLiteral("ESC $ 1");
-            }
-        }
-        if (kanjiChange) {
-            if (kanji)
-                ++s.kanjiOn;
-            else
-                ++s.kanjiOff;
-            state.kanji = kanji;
+        const std::optional<bool> kanji =
+                star ? readStarKanji(s, bytes, c) : readEscPosKanji(s, bytes, c);
+        if (kanji) {
+            countKanjiSwitch(s, state, *kanji);
             change(star && c.length == 2 ? after + 1 : after);
         }
     }

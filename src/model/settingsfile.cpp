@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QTextCodec>
 
+#include <initializer_list>
+
 namespace {
 
 const char *const markerKeys[] = { "start", "end", "canceled" };
@@ -79,6 +81,128 @@ QString wrongKindError(const QString &key, QJsonValue::Type wanted)
                                            "The value of \"%1\" is not a set of keys.")
                 .arg(key);
     }
+}
+
+// The JSON of the file: what follows the last introduction on a line of its own, or the whole
+// file where there is none; `introduction` is where that line begins, or -1.
+QByteArray settingsLine(const QByteArray &bytes, int *introduction)
+{
+    // The last introduction on a line of its own: the summary before it may quote one, and
+    // the JSON after it is one line in which a text's line break is escaped.
+    const QByteArray line = QByteArray(SettingsFile::Introduction) + '\n';
+    int at = bytes.lastIndexOf(line);
+    while (at > 0 && bytes.at(at - 1) != '\n')
+        at = bytes.lastIndexOf(line, at - 1);
+    *introduction = at;
+    return at >= 0 ? bytes.mid(at + line.size()) : bytes;
+}
+
+// The contents refused for a key whose value is of the wrong kind.
+SettingsFile::Contents &refused(SettingsFile::Contents &contents, const QString &key,
+                                QJsonValue::Type wanted)
+{
+    contents.error = wrongKindError(key, wanted);
+    return contents;
+}
+
+// Whether each of the fields of the object, given, is a text; if not, the contents say which.
+bool textFields(const QJsonObject &object, const QString &key,
+                std::initializer_list<const char *> fields, SettingsFile::Contents &contents)
+{
+    for (const char *field : fields) {
+        if (wrongKind(object.value(QLatin1String(field)), QJsonValue::String)) {
+            refused(contents, key + QLatin1Char('.') + QLatin1String(field), QJsonValue::String);
+            return false;
+        }
+    }
+    return true;
+}
+
+// One marker of the markers object: null or missing is no marker.
+bool readMarker(const QJsonValue &value, int usage, TransactionMarker &m,
+                SettingsFile::Contents &contents)
+{
+    if (value.isObject()) {
+        const QJsonObject marker = value.toObject();
+        const QString key = QStringLiteral("markers.") + QLatin1String(markerKeys[usage]);
+        if (!textFields(marker, key, { "text", "type" }, contents))
+            return false;
+        m.text = marker.value(QStringLiteral("text")).toString();
+        const QString type = marker.value(QStringLiteral("type")).toString();
+        if (type != QLatin1String("string") && type != QLatin1String("regex")) {
+            contents.error = tr("The %1 marker has the unknown type \"%2\".")
+                                     .arg(QLatin1String(markerKeys[usage]), type);
+            return false;
+        }
+        m.matchType =
+                type == QLatin1String("regex") ? MatchType::RegularExpression : MatchType::String;
+    } else if (!value.isNull() && !value.isUndefined()) {
+        contents.error = tr("The %1 marker is neither a marker nor null.")
+                                 .arg(QLatin1String(markerKeys[usage]));
+        return false;
+    }
+    return true;
+}
+
+bool readMarkers(const QJsonValue &markersValue, SettingsFile::Contents &contents)
+{
+    if (wrongKind(markersValue, QJsonValue::Object)) {
+        refused(contents, QStringLiteral("markers"), QJsonValue::Object);
+        return false;
+    }
+    const QJsonObject markers = markersValue.toObject();
+    for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
+        TransactionMarker m;
+        m.usage = MarkerUsage(usage);
+        if (!readMarker(markers.value(QLatin1String(markerKeys[usage])), usage, m, contents))
+            return false;
+        contents.rule.markers.append(m);
+    }
+    return true;
+}
+
+// One rule of the rules list, the `number`th.
+bool readRule(const QJsonValue &value, int number, RuleEntry &entry,
+              SettingsFile::Contents &contents)
+{
+    const QString key = QStringLiteral("rules[%1]").arg(number);
+    if (value.type() != QJsonValue::Object) {
+        refused(contents, key, QJsonValue::Object);
+        return false;
+    }
+    const QJsonObject rule = value.toObject();
+    if (!textFields(rule, key, { "text", "action", "replacement" }, contents))
+        return false;
+    entry.text = rule.value(QStringLiteral("text")).toString();
+    const QString action = rule.value(QStringLiteral("action")).toString();
+    if (action == QLatin1String("linebreak")) {
+        entry.action = RuleAction::Linebreak;
+    } else if (action == QLatin1String("ignore")) {
+        entry.action = RuleAction::Ignore;
+    } else if (action == QLatin1String("text")) {
+        entry.action = RuleAction::Text;
+        entry.replacement = rule.value(QStringLiteral("replacement")).toString();
+    } else {
+        contents.error = tr("A rule has the unknown action \"%1\".").arg(action);
+        return false;
+    }
+    return true;
+}
+
+bool readRules(const QJsonValue &rulesValue, SettingsFile::Contents &contents)
+{
+    if (wrongKind(rulesValue, QJsonValue::Array)) {
+        refused(contents, QStringLiteral("rules"), QJsonValue::Array);
+        return false;
+    }
+    const QJsonArray rules = rulesValue.toArray();
+    for (int i = 0; i < rules.size(); ++i) {
+        RuleEntry entry;
+        if (!readRule(rules.at(i), i + 1, entry, contents))
+            return false;
+        contents.rule.rules.append(entry);
+    }
+    return true;
 }
 
 } // namespace
@@ -173,15 +297,8 @@ SettingsFile::Contents SettingsFile::read(const QByteArray &given)
 {
     Contents contents;
     const QByteArray bytes = normalised(given);
-    // The last introduction on a line of its own: the summary before it may quote one, and
-    // the JSON after it is one line in which a text's line break is escaped.
-    QByteArray json = bytes;
-    const QByteArray line = QByteArray(Introduction) + '\n';
-    int introduction = bytes.lastIndexOf(line);
-    while (introduction > 0 && bytes.at(introduction - 1) != '\n')
-        introduction = bytes.lastIndexOf(line, introduction - 1);
-    if (introduction >= 0)
-        json = bytes.mid(introduction + line.size());
+    int introduction = -1;
+    const QByteArray json = settingsLine(bytes, &introduction);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
@@ -193,75 +310,14 @@ SettingsFile::Contents SettingsFile::read(const QByteArray &given)
     const QJsonObject object = document.object();
     // Keys of other kinds are left to other versions and ignored; those read here must be of
     // their kind.
-    const auto refuse = [&contents](const QString &key, QJsonValue::Type wanted) {
-        contents.error = wrongKindError(key, wanted);
-        return contents;
-    };
     const QJsonValue encoding = object.value(QStringLiteral("encoding"));
     if (wrongKind(encoding, QJsonValue::String))
-        return refuse(QStringLiteral("encoding"), QJsonValue::String);
+        return refused(contents, QStringLiteral("encoding"), QJsonValue::String);
     contents.encoding = encoding.toString().toLatin1();
-    const QJsonValue markersValue = object.value(QStringLiteral("markers"));
-    if (wrongKind(markersValue, QJsonValue::Object))
-        return refuse(QStringLiteral("markers"), QJsonValue::Object);
-    const QJsonObject markers = markersValue.toObject();
-    for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
-        TransactionMarker m;
-        m.usage = MarkerUsage(usage);
-        const QJsonValue value = markers.value(QLatin1String(markerKeys[usage]));
-        if (value.isObject()) {
-            const QJsonObject marker = value.toObject();
-            const QString key = QStringLiteral("markers.") + QLatin1String(markerKeys[usage]);
-            for (const char *field : { "text", "type" }) {
-                if (wrongKind(marker.value(QLatin1String(field)), QJsonValue::String))
-                    return refuse(key + QLatin1Char('.') + QLatin1String(field),
-                                  QJsonValue::String);
-            }
-            m.text = marker.value(QStringLiteral("text")).toString();
-            const QString type = marker.value(QStringLiteral("type")).toString();
-            if (type != QLatin1String("string") && type != QLatin1String("regex")) {
-                contents.error = tr("The %1 marker has the unknown type \"%2\".")
-                                         .arg(QLatin1String(markerKeys[usage]), type);
-                return contents;
-            }
-            m.matchType = type == QLatin1String("regex") ? MatchType::RegularExpression
-                                                         : MatchType::String;
-        } else if (!value.isNull() && !value.isUndefined()) {
-            contents.error = tr("The %1 marker is neither a marker nor null.")
-                                     .arg(QLatin1String(markerKeys[usage]));
-            return contents;
-        }
-        contents.rule.markers.append(m);
-    }
-    const QJsonValue rulesValue = object.value(QStringLiteral("rules"));
-    if (wrongKind(rulesValue, QJsonValue::Array))
-        return refuse(QStringLiteral("rules"), QJsonValue::Array);
-    const QJsonArray rules = rulesValue.toArray();
-    for (int i = 0; i < rules.size(); ++i) {
-        const QString key = QStringLiteral("rules[%1]").arg(i + 1);
-        if (rules.at(i).type() != QJsonValue::Object)
-            return refuse(key, QJsonValue::Object);
-        const QJsonObject rule = rules.at(i).toObject();
-        for (const char *field : { "text", "action", "replacement" }) {
-            if (wrongKind(rule.value(QLatin1String(field)), QJsonValue::String))
-                return refuse(key + QLatin1Char('.') + QLatin1String(field), QJsonValue::String);
-        }
-        RuleEntry entry;
-        entry.text = rule.value(QStringLiteral("text")).toString();
-        const QString action = rule.value(QStringLiteral("action")).toString();
-        if (action == QLatin1String("linebreak")) {
-            entry.action = RuleAction::Linebreak;
-        } else if (action == QLatin1String("ignore")) {
-            entry.action = RuleAction::Ignore;
-        } else if (action == QLatin1String("text")) {
-            entry.action = RuleAction::Text;
-            entry.replacement = rule.value(QStringLiteral("replacement")).toString();
-        } else {
-            contents.error = tr("A rule has the unknown action \"%1\".").arg(action);
-            return contents;
-        }
-        contents.rule.rules.append(entry);
-    }
+    if (!readMarkers(object.value(QStringLiteral("markers")), contents))
+        return contents;
+    if (!readRules(object.value(QStringLiteral("rules")), contents))
+        return contents;
     readConnection(object.value(QStringLiteral("connection")), contents);
     contents.ok = true;
     return contents;

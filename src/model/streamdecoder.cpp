@@ -97,6 +97,54 @@ QString decodePiece(QTextCodec *codec, QTextCodec::ConverterState *state, QByteA
     return text;
 }
 
+// Where the block of the bytes [from, end) begins whose decoding, going on from `from`, reaches
+// the `wanted`th character; `end` where none does.
+qint64 blockHolding(QTextCodec *codec, QTextCodec::ConversionFlags flags, const char *bytes,
+                    qint64 from, qint64 end, int wanted)
+{
+    QTextCodec::ConverterState blocks(flags);
+    QByteArray blocksHeld;
+    constexpr qint64 Block = 4096;
+    qint64 position = from;
+    int produced = 0;
+    while (position < end) {
+        const int n = int(qMin(Block, end - position));
+        const int size = decodePiece(codec, &blocks, blocksHeld, bytes + position, n).size();
+        if (produced + size >= wanted)
+            break;
+        produced += size;
+        position += n;
+    }
+    return position;
+}
+
+// For a codec that does not say exactly what it holds: whether the character at `character` of
+// `text` surely begins after byte `last` of `data`, decoded from `from`, a place known to begin
+// a character.
+bool surelyBeginsAfter(QTextCodec *codec, const QByteArray &data, const QString &text, qint64 from,
+                       qint64 last, int character)
+{
+    const char *bytes = data.constData();
+    // Such a codec may hold a byte it has already answered for (the second byte
+    // of an invalid pair starts the next character), and runs of invalid bytes
+    // pair up by where they begin: only after a byte below 0x40, a character of
+    // its own in every offered codec, does a character surely begin; and what
+    // follows must decode from there as it did.
+    // So does one after a run of ASCII bytes from a place known to begin a
+    // character: no lead byte came, so nothing can be held.
+    bool ascii = true;
+    for (qint64 a = from; a <= last && ascii; ++a)
+        ascii = uchar(bytes[a]) < 0x80;
+    if (uchar(bytes[last]) >= 0x40 && !ascii)
+        return false;
+    QTextCodec::ConverterState after(QTextCodec::IgnoreHeader);
+    QByteArray afterHeld;
+    const QString next =
+            replaceUnpairedSurrogates(decodePiece(codec, &after, afterHeld, bytes + last + 1,
+                                                  int(qMin<qint64>(64, data.size() - last - 1))));
+    return text.midRef(character, next.size()) == next;
+}
+
 } // namespace
 
 StreamDecoder::StreamDecoder()
@@ -213,19 +261,7 @@ qint64 StreamDecoder::bytesBefore(int character, const QByteArray &data, const Q
     const char *bytes = data.constData();
 
     // Whole blocks first, then byte by byte through the block that holds the character.
-    QTextCodec::ConverterState blocks(flags);
-    QByteArray blocksHeld;
-    constexpr qint64 Block = 4096;
-    qint64 position = it->byte;
-    int produced = 0;
-    while (position < end) {
-        const int n = int(qMin(Block, end - position));
-        const int size = decodePiece(codec, &blocks, blocksHeld, bytes + position, n).size();
-        if (produced + size >= wanted)
-            break;
-        produced += size;
-        position += n;
-    }
+    const qint64 position = blockHolding(codec, flags, bytes, it->byte, end, wanted);
     QTextCodec::ConverterState single(flags);
     QByteArray singleHeld;
     QString decoded =
@@ -235,27 +271,9 @@ qint64 StreamDecoder::bytesBefore(int character, const QByteArray &data, const Q
         if (decoded.size() == wanted && single.remainingChars == 0 && singleHeld.isEmpty()) {
             if (replaceUnpairedSurrogates(decoded) != text.midRef(it->character, wanted))
                 return -1;
-            if (!holdsExactly(codec)) {
-                // Such a codec may hold a byte it has already answered for (the second byte
-                // of an invalid pair starts the next character), and runs of invalid bytes
-                // pair up by where they begin: only after a byte below 0x40, a character of
-                // its own in every offered codec, does a character surely begin; and what
-                // follows must decode from there as it did.
-                // So does one after a run of ASCII bytes from a place known to begin a
-                // character: no lead byte came, so nothing can be held.
-                bool ascii = true;
-                for (qint64 a = it->byte; a <= b && ascii; ++a)
-                    ascii = uchar(bytes[a]) < 0x80;
-                if (uchar(bytes[b]) >= 0x40 && !ascii)
-                    return -1;
-                QTextCodec::ConverterState after(QTextCodec::IgnoreHeader);
-                QByteArray afterHeld;
-                const QString next = replaceUnpairedSurrogates(
-                        decodePiece(codec, &after, afterHeld, bytes + b + 1,
-                                    int(qMin<qint64>(64, data.size() - b - 1))));
-                if (text.midRef(character, next.size()) != next)
-                    return -1;
-            }
+            if (!holdsExactly(codec)
+                && !surelyBeginsAfter(codec, data, text, it->byte, b, character))
+                return -1;
             return b + 1;
         }
     }

@@ -158,9 +158,9 @@ struct Signs
     }
 };
 
-Signs assess(const QString &text, const QByteArray &encoding, QTextCodec *codec)
+// What the walk through a text carries from one character to the next.
+struct Walk
 {
-    Signs signs;
     int cjk = 0;
     int kana = 0;
     QChar::Script previousScript = QChar::Script_Unknown;
@@ -168,91 +168,137 @@ Signs assess(const QString &text, const QByteArray &encoding, QTextCodec *codec)
     bool previousLower = false;
     int wordLetters = 0;
     int wordAccented = 0;
+};
+
+void endWord(Walk &walk, Signs &signs)
+{
+    // A Latin word made mostly of accented letters: another script read as Latin.
+    if (walk.wordLetters >= 4 && walk.wordAccented * 3 > walk.wordLetters * 2)
+        signs.add(Signs::AccentedOnly, 0.5);
+    walk.wordLetters = 0;
+    walk.wordAccented = 0;
+}
+
+bool isControlOrUnassigned(QChar c)
+{
+    const ushort u = c.unicode();
+    const bool control = (u < 32 && u != '\r' && u != '\n' && u != '\t') || (u >= 0x7f && u < 0xa0);
+    return control || c.category() == QChar::Other_NotAssigned
+            || c.category() == QChar::Other_PrivateUse;
+}
+
+// Symbols that show up where a letter of another table was read.
+bool isSymbolOfAnotherTable(ushort u)
+{
+    return u == 0xa4 || u == 0xa6 || u == 0xa8 || u == 0xaf || u == 0xb4 || u == 0xb8 || u == 0xac
+            || u == 0xad || u == 0xb1 || u == 0xb5 || u == 0xb6;
+}
+
+// A full-width letter or digit right beside an ASCII one: two single bytes read as one
+// double-byte character.
+bool isFullWidthBesideAscii(const QString &text, int i)
+{
+    const auto asciiAlnum = [](QChar n) { return n.unicode() < 0x80 && n.isLetterOrNumber(); };
+    return (i > 0 && asciiAlnum(text.at(i - 1)))
+            || (i + 1 < text.size() && asciiAlnum(text.at(i + 1)));
+}
+
+// The signs one character shows by what it is, letter or not.
+void assessCharacter(const QString &text, int i, Signs &signs)
+{
+    const QChar c = text.at(i);
+    const ushort u = c.unicode();
+    if (isControlOrUnassigned(c)) {
+        signs.add(Signs::Control, 2);
+    } else if (isSymbolOfAnotherTable(u)) {
+        signs.add(Signs::SymbolInText, 0.5);
+    } else if (isBoxDrawing(u)) {
+        signs.add(Signs::BoxAsLetters, 1);
+    } else if (u >= 0x100 && c.category() == QChar::Symbol_Other) {
+        signs.add(Signs::SymbolInText, 0.4);
+    } else if ((u >= 0x1e00 && u <= 0x1eff) || isRareLetter(u)) {
+        // Dotted and Vietnamese letters, Icelandic's thorn and eth, Esperanto's
+        // circumflexed consonants: rare in receipts, common where another table was read.
+        signs.add(Signs::Rare, 0.3);
+    } else if (u >= 0xff01 && u <= 0xff5e) {
+        if (isFullWidthBesideAscii(text, i))
+            signs.add(Signs::FullWidth, 1);
+    }
+}
+
+// The signs a letter shows beside the letter before it: a change of script, a capital inside
+// a word.
+void assessLetterPair(QChar c, QChar::Script script, const Walk &walk, Signs &signs)
+{
+    if (walk.previousWasLetter && script != walk.previousScript && script > QChar::Script_Common
+        && walk.previousScript > QChar::Script_Common
+        && !(isCjkScript(script) && isCjkScript(walk.previousScript)))
+        signs.add(Signs::MixedScripts, 1);
+    if (walk.previousWasLetter && walk.previousLower && c.isUpper() && c.unicode() >= 0x80)
+        signs.add(Signs::CaseInside, 0.5);
+}
+
+void assessLetter(QChar c, const QByteArray &encoding, QTextCodec *codec, bool multiByte,
+                  Walk &walk, Signs &signs)
+{
+    const ushort u = c.unicode();
+    const QChar::Script script = c.script();
+    assessLetterPair(c, script, walk, signs);
+    if (multiByte && u >= 0x100 && isRareIn(codec, encoding, c))
+        signs.add(Signs::Rare, 0.7);
+    if (u >= 0xff61 && u <= 0xff9f)
+        signs.bad += 0.1; // half-width katakana: real, but what wrong decodings are full of
+    if (isCjkScript(script))
+        ++walk.cjk;
+    if (script == QChar::Script_Hiragana || script == QChar::Script_Katakana)
+        ++walk.kana;
+    if (script == QChar::Script_Latin) {
+        ++walk.wordLetters;
+        walk.wordAccented += u >= 0x80;
+    }
+    walk.previousScript = script;
+    walk.previousWasLetter = true;
+    walk.previousLower = c.isLower();
+}
+
+// Chinese and Japanese put no spaces between ideographs; Korean puts them between words,
+// which tells Hangul read as Han apart.
+void assessSpacesBetweenHan(const QString &text, Signs &signs)
+{
+    for (int i = 1; i + 1 < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char(' ') && text.at(i - 1).script() == QChar::Script_Han
+            && text.at(i + 1).script() == QChar::Script_Han)
+            signs.add(Signs::MixedScripts, 1);
+    }
+}
+
+Signs assess(const QString &text, const QByteArray &encoding, QTextCodec *codec)
+{
+    Signs signs;
+    Walk walk;
     const bool multiByte = EncodingRanking::isMultiByte(encoding);
-    auto endWord = [&]() {
-        // A Latin word made mostly of accented letters: another script read as Latin.
-        if (wordLetters >= 4 && wordAccented * 3 > wordLetters * 2)
-            signs.add(Signs::AccentedOnly, 0.5);
-        wordLetters = 0;
-        wordAccented = 0;
-    };
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        const ushort u = c.unicode();
-        if (u == QChar::ReplacementCharacter) {
+        if (c.unicode() == QChar::ReplacementCharacter) {
             signs.add(Signs::Undecodable, 3);
-            previousWasLetter = false;
-            endWord();
+            walk.previousWasLetter = false;
+            endWord(walk, signs);
             continue;
         }
-        const bool control =
-                (u < 32 && u != '\r' && u != '\n' && u != '\t') || (u >= 0x7f && u < 0xa0);
-        if (control || c.category() == QChar::Other_NotAssigned
-            || c.category() == QChar::Other_PrivateUse) {
-            signs.add(Signs::Control, 2);
-        } else if (u == 0xa4 || u == 0xa6 || u == 0xa8 || u == 0xaf || u == 0xb4 || u == 0xb8
-                   || u == 0xac || u == 0xad || u == 0xb1 || u == 0xb5 || u == 0xb6) {
-            // Symbols that show up where a letter of another table was read.
-            signs.add(Signs::SymbolInText, 0.5);
-        } else if (isBoxDrawing(u)) {
-            signs.add(Signs::BoxAsLetters, 1);
-        } else if (u >= 0x100 && c.category() == QChar::Symbol_Other) {
-            signs.add(Signs::SymbolInText, 0.4);
-        } else if ((u >= 0x1e00 && u <= 0x1eff) || isRareLetter(u)) {
-            // Dotted and Vietnamese letters, Icelandic's thorn and eth, Esperanto's
-            // circumflexed consonants: rare in receipts, common where another table was read.
-            signs.add(Signs::Rare, 0.3);
-        } else if (u >= 0xff01 && u <= 0xff5e) {
-            // A full-width letter or digit right beside an ASCII one: two single bytes read
-            // as one double-byte character.
-            const auto asciiAlnum = [](QChar n) {
-                return n.unicode() < 0x80 && n.isLetterOrNumber();
-            };
-            if ((i > 0 && asciiAlnum(text.at(i - 1)))
-                || (i + 1 < text.size() && asciiAlnum(text.at(i + 1))))
-                signs.add(Signs::FullWidth, 1);
-        }
+        assessCharacter(text, i, signs);
         if (c.isLetter()) {
-            const QChar::Script script = c.script();
-            if (previousWasLetter && script != previousScript && script > QChar::Script_Common
-                && previousScript > QChar::Script_Common
-                && !(isCjkScript(script) && isCjkScript(previousScript)))
-                signs.add(Signs::MixedScripts, 1);
-            if (previousWasLetter && previousLower && c.isUpper() && u >= 0x80)
-                signs.add(Signs::CaseInside, 0.5);
-            if (multiByte && u >= 0x100 && isRareIn(codec, encoding, c))
-                signs.add(Signs::Rare, 0.7);
-            if (u >= 0xff61 && u <= 0xff9f)
-                signs.bad += 0.1; // half-width katakana: real, but what wrong decodings are full of
-            if (isCjkScript(script))
-                ++cjk;
-            if (script == QChar::Script_Hiragana || script == QChar::Script_Katakana)
-                ++kana;
-            if (script == QChar::Script_Latin) {
-                ++wordLetters;
-                wordAccented += u >= 0x80;
-            }
-            previousScript = script;
-            previousWasLetter = true;
-            previousLower = c.isLower();
+            assessLetter(c, encoding, codec, multiByte, walk, signs);
         } else {
-            previousWasLetter = false;
-            endWord();
+            walk.previousWasLetter = false;
+            endWord(walk, signs);
         }
     }
-    endWord();
-    // Chinese and Japanese put no spaces between ideographs; Korean puts them between words,
-    // which tells Hangul read as Han apart.
-    if (multiByte && encoding != "EUC-KR") {
-        for (int i = 1; i + 1 < text.size(); ++i) {
-            if (text.at(i) == QLatin1Char(' ') && text.at(i - 1).script() == QChar::Script_Han
-                && text.at(i + 1).script() == QChar::Script_Han)
-                signs.add(Signs::MixedScripts, 1);
-        }
-    }
+    endWord(walk, signs);
+    if (multiByte && encoding != "EUC-KR")
+        assessSpacesBetweenHan(text, signs);
     // Japanese is never written without kana; Han alone read as Japanese is another language.
-    if ((encoding == "SHIFT-JIS" || encoding == "EUC-JP") && cjk >= 6 && kana == 0)
-        signs.add(Signs::NoKana, cjk * 0.2);
+    if ((encoding == "SHIFT-JIS" || encoding == "EUC-JP") && walk.cjk >= 6 && walk.kana == 0)
+        signs.add(Signs::NoKana, walk.cjk * 0.2);
     return signs;
 }
 
@@ -414,15 +460,159 @@ QString printable(const QString &text)
     return out;
 }
 
-struct Candidate
+// The box drawing bytes of each single-byte table, worked out once per table.
+class BoxTables
 {
-    QByteArray name;
-    QTextCodec *codec = nullptr;
-    QString printed;
-    Signs signs;
-    double own = 0;
-    bool framesAsLetters = false;
+public:
+    const std::array<bool, 256> *of(const QByteArray &codecName)
+    {
+        if (codecName.isEmpty())
+            return nullptr;
+        auto it = tables.find(codecName);
+        if (it == tables.end()) {
+            QTextCodec *codec = QTextCodec::codecForName(codecName);
+            if (!codec)
+                return nullptr;
+            it = tables.insert(codecName, boxBytesOf(codec));
+        }
+        return &it.value();
+    }
+
+private:
+    QHash<QByteArray, std::array<bool, 256>> tables;
 };
+
+const CodePageSelections::Page *pageOf(const CodePageSelections &selections, int page)
+{
+    return page >= 0 ? &selections.pages.at(page) : nullptr;
+}
+
+// The box drawing of the table in force, or of the power-on table CP437 where the stream
+// selects none.
+const std::array<bool, 256> *boxTableOf(const CodePageSelections::Page *page, BoxTables &tables)
+{
+    return tables.of(page ? page->codec : QByteArray("IBM437"));
+}
+
+// Calls take(from, to) on each stretch of bytes between the commands until full() says enough
+// was taken, and on the stretch after the last command.
+template<typename Take, typename Full>
+void forEachStretch(const QVector<PrinterCommand> &commands, qint64 size, Take take, Full full)
+{
+    qint64 at = 0;
+    for (const PrinterCommand &c : commands) {
+        take(at, c.offset);
+        at = c.offset + c.length;
+        if (full())
+            break;
+    }
+    take(at, size);
+}
+
+// Which tables draw lines anywhere in the text: there, the sides of boxes are frames too.
+QHash<int, bool> tablesDrawingLines(const QByteArray &bytes,
+                                    const QVector<PrinterCommand> &commands,
+                                    const CodePageSelections &selections, int cap,
+                                    BoxTables &tables)
+{
+    QHash<int, bool> linesIn;
+    qint64 taken = 0;
+    auto scanStretch = [&](qint64 from, qint64 to) {
+        if (to <= from || taken >= cap)
+            return;
+        to = qMin(to, from + (cap - taken));
+        taken += to - from;
+        const CodePageSelections::State state = selections.stateAt(from);
+        if (state.kanji || linesIn.value(state.page))
+            return;
+        const CodePageSelections::Page *page = pageOf(selections, state.page);
+        if (page && page->katakana)
+            return;
+        const char *data = bytes.constData() + from;
+        const int size = int(to - from);
+        const std::array<bool, 256> *box = boxTableOf(page, tables);
+        if (box && !isMultiByteUtf8(data, size) && boxFrames(data, size, *box, false, nullptr))
+            linesIn.insert(state.page, true);
+    };
+    forEachStretch(commands, bytes.size(), scanStretch, [&]() { return taken >= cap; });
+    return linesIn;
+}
+
+// Which bytes of a stretch are frames or graphics rather than text.
+std::vector<bool> framesIn(const char *data, int size, const CodePageSelections::State &state,
+                           const CodePageSelections::Page *page, bool linesInTable,
+                           BoxTables &tables)
+{
+    std::vector<bool> frame(size_t(size), false);
+    if (!state.kanji && page && page->katakana) {
+        // The katakana table holds graphics outside its letters 0xA1 to 0xDF.
+        for (int i = 0; i < size; ++i) {
+            const int b = uchar(data[i]);
+            frame[size_t(i)] = b >= 0x80 && (b < 0xa1 || b > 0xdf);
+        }
+    } else if (!state.kanji && !isMultiByteUtf8(data, size)) {
+        // Box drawing in the table in force, or in the power-on table CP437 where the
+        // stream selects none: a run of it is a frame when it draws a line (a byte
+        // repeated) or stands apart from letters.
+        const std::array<bool, 256> *box = boxTableOf(page, tables);
+        if (box)
+            boxFrames(data, size, *box, linesInTable, &frame);
+    }
+    return frame;
+}
+
+// Adds a stretch to the evidence, its frames blanked out and kept apart.
+void appendEvidence(EncodingRanking::Texts &t, const char *data, int size,
+                    const CodePageSelections::State &state, const std::vector<bool> &frame)
+{
+    QByteArray &highSeen = t.highBytesByPage[state.page];
+    bool framed = false;
+    for (int i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (frame[size_t(i)]) {
+            ++t.framesByPage[state.page];
+            t.frames.append(c);
+            t.evidence.append(' ');
+            framed = true;
+            continue;
+        }
+        t.evidence.append(c);
+        const int b = uchar(c);
+        if (b >= 0x80) {
+            ++t.highBytes;
+            t.c1Bytes |= b < 0xa0;
+            if (!state.kanji && !highSeen.contains(c) && highSeen.size() < 128)
+                highSeen.append(c);
+        }
+    }
+    t.evidence.append('\n');
+    if (framed)
+        t.frames.append('\n');
+}
+
+// The kinds of sign a decoding shows, in a few words, until the list holds three.
+void addSignWords(const Signs &signs, QStringList &why)
+{
+    const std::pair<int, const char *> kinds[] = {
+        { Signs::Undecodable, QT_TRANSLATE_NOOP("EncodingRanking", "bytes it cannot decode") },
+        { Signs::Control, QT_TRANSLATE_NOOP("EncodingRanking", "control characters in the text") },
+        { Signs::BoxAsLetters,
+          QT_TRANSLATE_NOOP("EncodingRanking", "letters read as box drawing") },
+        { Signs::MixedScripts, QT_TRANSLATE_NOOP("EncodingRanking", "words of mixed scripts") },
+        { Signs::FullWidth,
+          QT_TRANSLATE_NOOP("EncodingRanking", "full-width letters beside ASCII") },
+        { Signs::Rare, QT_TRANSLATE_NOOP("EncodingRanking", "rare characters") },
+        { Signs::SymbolInText, QT_TRANSLATE_NOOP("EncodingRanking", "symbols inside the text") },
+        { Signs::AccentedOnly,
+          QT_TRANSLATE_NOOP("EncodingRanking", "words of accented letters only") },
+        { Signs::CaseInside, QT_TRANSLATE_NOOP("EncodingRanking", "capitals inside words") },
+        { Signs::NoKana, QT_TRANSLATE_NOOP("EncodingRanking", "ideographs without kana") },
+    };
+    for (const auto &kind : kinds) {
+        if (signs.count[size_t(kind.first)] > 0 && why.size() < 3)
+            why << tr(kind.second);
+    }
+}
 
 } // namespace
 
@@ -431,50 +621,8 @@ EncodingRanking::Texts EncodingRanking::textsOf(const QByteArray &bytes,
                                                 const CodePageSelections &selections, int cap)
 {
     Texts t;
-    QHash<QByteArray, std::array<bool, 256>> boxTables;
-    auto boxTable = [&](const QByteArray &codecName) -> const std::array<bool, 256> * {
-        if (codecName.isEmpty())
-            return nullptr;
-        auto it = boxTables.find(codecName);
-        if (it == boxTables.end()) {
-            QTextCodec *codec = QTextCodec::codecForName(codecName);
-            if (!codec)
-                return nullptr;
-            it = boxTables.insert(codecName, boxBytesOf(codec));
-        }
-        return &it.value();
-    };
-    // Which tables draw lines anywhere in the text: there, the sides of boxes are frames too.
-    QHash<int, bool> linesIn;
-    {
-        qint64 at = 0;
-        qint64 taken = 0;
-        auto scanStretch = [&](qint64 from, qint64 to) {
-            if (to <= from || taken >= cap)
-                return;
-            to = qMin(to, from + (cap - taken));
-            taken += to - from;
-            const CodePageSelections::State state = selections.stateAt(from);
-            if (state.kanji || linesIn.value(state.page))
-                return;
-            const CodePageSelections::Page *page =
-                    state.page >= 0 ? &selections.pages.at(state.page) : nullptr;
-            if (page && page->katakana)
-                return;
-            const char *data = bytes.constData() + from;
-            const int size = int(to - from);
-            const std::array<bool, 256> *box = boxTable(page ? page->codec : QByteArray("IBM437"));
-            if (box && !isMultiByteUtf8(data, size) && boxFrames(data, size, *box, false, nullptr))
-                linesIn.insert(state.page, true);
-        };
-        for (const PrinterCommand &c : commands) {
-            scanStretch(at, c.offset);
-            at = c.offset + c.length;
-            if (taken >= cap)
-                break;
-        }
-        scanStretch(at, bytes.size());
-    }
+    BoxTables tables;
+    const QHash<int, bool> linesIn = tablesDrawingLines(bytes, commands, selections, cap, tables);
     auto take = [&](qint64 from, qint64 to) {
         if (to <= from || t.printed.size() >= cap)
             return;
@@ -484,55 +632,11 @@ EncodingRanking::Texts EncodingRanking::textsOf(const QByteArray &bytes,
         t.printed.append(data, size);
         t.printed.append('\n');
         const CodePageSelections::State state = selections.stateAt(from);
-        const CodePageSelections::Page *page =
-                state.page >= 0 ? &selections.pages.at(state.page) : nullptr;
-        std::vector<bool> frame(size_t(size), false);
-        if (!state.kanji && page && page->katakana) {
-            // The katakana table holds graphics outside its letters 0xA1 to 0xDF.
-            for (int i = 0; i < size; ++i) {
-                const int b = uchar(data[i]);
-                frame[size_t(i)] = b >= 0x80 && (b < 0xa1 || b > 0xdf);
-            }
-        } else if (!state.kanji && !isMultiByteUtf8(data, size)) {
-            // Box drawing in the table in force, or in the power-on table CP437 where the
-            // stream selects none: a run of it is a frame when it draws a line (a byte
-            // repeated) or stands apart from letters.
-            const std::array<bool, 256> *box = boxTable(page ? page->codec : QByteArray("IBM437"));
-            if (box)
-                boxFrames(data, size, *box, linesIn.value(state.page), &frame);
-        }
-        QByteArray &highSeen = t.highBytesByPage[state.page];
-        bool framed = false;
-        for (int i = 0; i < size; ++i) {
-            const char c = data[i];
-            if (frame[size_t(i)]) {
-                ++t.framesByPage[state.page];
-                t.frames.append(c);
-                t.evidence.append(' ');
-                framed = true;
-                continue;
-            }
-            t.evidence.append(c);
-            const int b = uchar(c);
-            if (b >= 0x80) {
-                ++t.highBytes;
-                t.c1Bytes |= b < 0xa0;
-                if (!state.kanji && !highSeen.contains(c) && highSeen.size() < 128)
-                    highSeen.append(c);
-            }
-        }
-        t.evidence.append('\n');
-        if (framed)
-            t.frames.append('\n');
+        const std::vector<bool> frame = framesIn(data, size, state, pageOf(selections, state.page),
+                                                 linesIn.value(state.page), tables);
+        appendEvidence(t, data, size, state, frame);
     };
-    qint64 at = 0;
-    for (const PrinterCommand &c : commands) {
-        take(at, c.offset);
-        at = c.offset + c.length;
-        if (t.printed.size() >= cap)
-            break;
-    }
-    take(at, bytes.size());
+    forEachStretch(commands, bytes.size(), take, [&]() { return t.printed.size() >= cap; });
     return t;
 }
 
@@ -605,22 +709,58 @@ bool EncodingRanking::isMultiByte(const QByteArray &encoding)
             || encoding == "EUC-KR";
 }
 
-QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
-                                                        const QVector<PrinterCommand> &commands,
-                                                        const CodePageSelections &selections,
-                                                        const QList<QByteArray> &candidates)
+struct EncodingRanking::Candidate
 {
-    // This much text is enough to tell encodings apart and keeps the ranking fast on large
-    // captures.
-    constexpr int SampleBytes = 64 * 1024;
-    const Texts t = textsOf(bytes, commands, selections, SampleBytes);
-    const QByteArray sample = sampleBytes(t.evidence);
+    QByteArray name;
+    QTextCodec *codec = nullptr;
+    QString printed;
+    Signs signs;
+    double own = 0;
+    bool framesAsLetters = false;
+};
 
-    const auto countText = [](int n) {
-        return n == 1 ? tr("once") : tr("%1 times").arg(QLocale().toString(n));
-    };
+struct EncodingRanking::Row
+{
+    QVector<int> members;
+    int chosen = 0;
+    double key = 0;
+    double score = 0;
+    int confidence = 0;
+    bool validUtf8 = false;
+    bool selected = false; // the stream's own selection names it
+    bool contradicts = false; // the stream's own selection names another
+    bool tied = false;
+};
+
+// What every row is weighed against and told by.
+struct EncodingRanking::Ranking
+{
+    const Texts &t;
+    const CodePageSelections &selections;
+    const QVector<Candidate> &decoded;
+    const Detection &detection;
+    // What the stream selects itself: kanji mode, or one table the offered encodings show.
+    const CodePageSelections::Page *mainPage;
+    bool mainPageHasText;
+    QStringList common; // the warnings that hold whatever the row
+
+    bool containsName(const Row &row, const QByteArray &name) const
+    {
+        return std::any_of(row.members.cbegin(), row.members.cend(),
+                           [&](int m) { return decoded.at(m).name == name; });
+    }
+};
+
+QString EncodingRanking::countText(int n)
+{
+    return n == 1 ? tr("once") : tr("%1 times").arg(QLocale().toString(n));
+}
+
+QVector<EncodingRanking::Candidate> EncodingRanking::candidatesOf(const Texts &t,
+                                                                  const QList<QByteArray> &names)
+{
     QVector<Candidate> decoded;
-    for (const QByteArray &name : candidates) {
+    for (const QByteArray &name : names) {
         QTextCodec *codec = QTextCodec::codecForName(name);
         if (!codec)
             continue;
@@ -638,81 +778,74 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
         }
         decoded.append(c);
     }
-    if (decoded.isEmpty())
-        return {};
-    const Detection detection = detect(t.evidence, candidates);
+    return decoded;
+}
 
-    struct Row
-    {
-        QVector<int> members;
-        int chosen = 0;
-        double key = 0;
-        double score = 0;
-        int confidence = 0;
-        bool validUtf8 = false;
-        bool selected = false; // the stream's own selection names it
-        bool contradicts = false; // the stream's own selection names another
-        bool tied = false;
-    };
+QVector<EncodingRanking::Row> EncodingRanking::rowsOf(const QVector<Candidate> &decoded,
+                                                      bool noText)
+{
     QVector<Row> rows;
     QHash<QString, int> rowOfText;
     for (int i = 0; i < decoded.size(); ++i) {
         // Without text every encoding reads alike and nothing tells them apart: one row each.
-        auto it = t.printed.isEmpty() ? rowOfText.end() : rowOfText.find(decoded.at(i).printed);
+        auto it = noText ? rowOfText.end() : rowOfText.find(decoded.at(i).printed);
         if (it == rowOfText.end()) {
             it = rowOfText.insert(decoded.at(i).printed, rows.size());
             rows.append(Row());
         }
         rows[it.value()].members.append(i);
     }
+    return rows;
+}
 
-    // What the stream selects itself: kanji mode, or one table the offered encodings show.
-    const int mainIndex = selections.mainPage();
-    const CodePageSelections::Page *mainPage =
-            mainIndex >= 0 ? &selections.pages.at(mainIndex) : nullptr;
-    const bool mainPageHasText = mainPage && !t.highBytesByPage.value(mainIndex).isEmpty();
-    auto containsName = [&](const Row &row, const QByteArray &name) {
-        return std::any_of(row.members.cbegin(), row.members.cend(),
-                           [&](int m) { return decoded.at(m).name == name; });
-    };
-    for (Row &row : rows) {
-        int bestConfidence = -1;
-        double own = -1e9;
-        bool clean = true;
-        for (int m : qAsConst(row.members)) {
-            const Candidate &c = decoded.at(m);
-            const int confidence = detection.confidence.value(c.name, 0);
-            if (confidence > bestConfidence) {
-                bestConfidence = confidence;
-                row.chosen = m;
-            }
-            own = qMax(own, c.own);
-            clean &= c.signs.bad == 0 && !c.framesAsLetters;
-            row.validUtf8 |=
-                    c.name == "UTF-8" && t.highBytes > 0 && c.signs.count[Signs::Undecodable] == 0;
-        }
-        row.confidence = qMax(0, bestConfidence);
-        bool multiByte = false;
-        for (int m : qAsConst(row.members))
-            multiByte |= isMultiByte(decoded.at(m).name);
-        if (selections.kanjiOn > 0) {
-            row.selected = selections.kanjiEncoding.isEmpty()
-                    ? multiByte
-                    : containsName(row, selections.kanjiEncoding);
-            row.contradicts = !row.selected;
-        } else if (mainPageHasText && !mainPage->offered.isEmpty()) {
-            row.selected = containsName(row, mainPage->offered);
-            row.contradicts = !row.selected;
-        }
-        // The own signs lead; the language model and the stream's own selections decide
-        // between decodings that read about as well.
-        row.key = own - 0.05 * (detection.best - row.confidence) / 100.0
-                - (row.contradicts ? 0.05 : 0.0) + (row.validUtf8 ? 1.0 : 0.0);
-        row.score = qBound(0.0, row.key, 1.0);
-        const bool signOfWrong = !clean || row.confidence < detection.best || row.contradicts;
-        if (signOfWrong)
-            row.score = qMin(row.score, 0.994); // never shown as 100 %
+// Whether the stream's own selections name one of the row's encodings, or another.
+void EncodingRanking::weighSelection(Row &row, const Ranking &r)
+{
+    bool multiByte = false;
+    for (int m : qAsConst(row.members))
+        multiByte |= isMultiByte(r.decoded.at(m).name);
+    if (r.selections.kanjiOn > 0) {
+        row.selected = r.selections.kanjiEncoding.isEmpty()
+                ? multiByte
+                : r.containsName(row, r.selections.kanjiEncoding);
+        row.contradicts = !row.selected;
+    } else if (r.mainPageHasText && !r.mainPage->offered.isEmpty()) {
+        row.selected = r.containsName(row, r.mainPage->offered);
+        row.contradicts = !row.selected;
     }
+}
+
+void EncodingRanking::weigh(Row &row, const Ranking &r)
+{
+    int bestConfidence = -1;
+    double own = -1e9;
+    bool clean = true;
+    for (int m : qAsConst(row.members)) {
+        const Candidate &c = r.decoded.at(m);
+        const int confidence = r.detection.confidence.value(c.name, 0);
+        if (confidence > bestConfidence) {
+            bestConfidence = confidence;
+            row.chosen = m;
+        }
+        own = qMax(own, c.own);
+        clean &= c.signs.bad == 0 && !c.framesAsLetters;
+        row.validUtf8 |=
+                c.name == "UTF-8" && r.t.highBytes > 0 && c.signs.count[Signs::Undecodable] == 0;
+    }
+    row.confidence = qMax(0, bestConfidence);
+    weighSelection(row, r);
+    // The own signs lead; the language model and the stream's own selections decide
+    // between decodings that read about as well.
+    row.key = own - 0.05 * (r.detection.best - row.confidence) / 100.0
+            - (row.contradicts ? 0.05 : 0.0) + (row.validUtf8 ? 1.0 : 0.0);
+    row.score = qBound(0.0, row.key, 1.0);
+    const bool signOfWrong = !clean || row.confidence < r.detection.best || row.contradicts;
+    if (signOfWrong)
+        row.score = qMin(row.score, 0.994); // never shown as 100 %
+}
+
+void EncodingRanking::sortMarkingTies(QVector<Row> &rows)
+{
     std::stable_sort(rows.begin(), rows.end(),
                      [](const Row &a, const Row &b) { return a.key > b.key; });
     for (int i = 0; i + 1 < rows.size(); ++i) {
@@ -721,8 +854,11 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
             rows[i + 1].tied = true;
         }
     }
+}
 
-    // The warnings that hold whatever the row.
+// The warnings that hold whatever the row.
+QStringList EncodingRanking::commonWarnings(const CodePageSelections &selections)
+{
     QStringList common;
     if (selections.switches > 0) {
         common << tr("The stream switches code table %1 (first at byte %2): %3. One encoding "
@@ -736,181 +872,242 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
                      "such as [ \\ ] { | } print as letters there, which no encoding shows.")
                           .arg(set.name, set.command, countText(set.count));
     }
+    return common;
+}
+
+// What speaks for and against a row, at most three signs of a wrong decoding among them.
+QStringList EncodingRanking::reasonsFor(const Row &row, const Candidate &c, const Ranking &r)
+{
+    QStringList why;
+    if (row.validUtf8)
+        why << tr("valid UTF-8");
+    if (row.selected) {
+        why << (r.selections.kanjiOn > 0
+                        ? tr("the stream turns kanji mode on (%1)").arg(r.selections.kanjiCommand)
+                        : tr("the stream selects it (%1, %2)")
+                                  .arg(r.mainPage->command, countText(r.mainPage->count)));
+    }
+    const QByteArray language = r.detection.language.value(c.name);
+    if (!language.isEmpty() && row.confidence >= r.detection.best - 5 && row.confidence > 0)
+        why << tr("letters of %1").arg(languageName(language));
+    if (c.framesAsLetters)
+        why << tr("box drawing read as letters");
+    addSignWords(c.signs, why);
+    const bool detectorAgainst = row.confidence + 10 <= r.detection.best;
+    if (detectorAgainst && why.size() < 3) {
+        why << tr("reads less like a language than %1")
+                        .arg(QString::fromLatin1(r.detection.bestName));
+    }
+    return why;
+}
+
+// The evidence in a few words.
+QString EncodingRanking::evidenceOf(const Row &row, const Candidate &c, const Ranking &r)
+{
+    QStringList why = reasonsFor(row, c, r);
+    if (r.t.printed.isEmpty()) {
+        why = QStringList{ tr("no text received yet") };
+    } else if (why.isEmpty() && !row.contradicts) {
+        why << (r.t.highBytes == 0 ? tr("plain ASCII, alike in every encoding")
+                                   : tr("no sign of a wrong decoding"));
+    }
+    if (row.contradicts) {
+        why << (r.selections.kanjiOn > 0 ? tr("the stream asks for two-byte characters")
+                                         : tr("the stream selects %1").arg(r.mainPage->name));
+    }
+    return why.join(QStringLiteral(", "));
+}
+
+// A table the stream selects that the row's encoding does not show: which offered encoding
+// does, and a few of its characters as the row shows them.
+QString EncodingRanking::misreadPageWarning(const CodePageSelections::Page &page,
+                                            const QByteArray &high, const Candidate &c,
+                                            const QVector<Candidate> &decoded)
+{
+    QTextCodec *pageCodec = page.codec.isEmpty() ? nullptr : QTextCodec::codecForName(page.codec);
+    if (!pageCodec) {
+        return tr("The printer is told to use %1 (%2) %3; no offered encoding has "
+                  "that table, so its characters will show wrongly.")
+                .arg(page.name, page.command, countText(page.count));
+    }
+    const QString right = decode(pageCodec, high);
+    QByteArray showsIt;
+    for (const Candidate &other : qAsConst(decoded)) {
+        if (!isMultiByte(other.name) && decode(other.codec, high) == right) {
+            showsIt = other.name;
+            break;
+        }
+    }
+    QStringList pairs;
+    for (int i = 0; i < high.size() && pairs.size() < 5; ++i) {
+        const QString shown = decode(c.codec, high.mid(i, 1));
+        if (shown != right.mid(i, 1))
+            pairs << tr("%1 as %2").arg(right.mid(i, 1), printable(shown));
+    }
+    const QString lacks = showsIt.isEmpty() ? tr("the offered encodings lack it")
+                                            : tr("%1 shows it").arg(QString::fromLatin1(showsIt));
+    return tr("The printer is told to use %1 (%2) %3; %4: %5 shows %6.")
+            .arg(page.name, page.command, countText(page.count), lacks, QString::fromLatin1(c.name),
+                 pairs.join(QStringLiteral(", ")));
+}
+
+// The warnings for the tables the stream selects that the row does not show right.
+QStringList EncodingRanking::pageWarnings(const Row &row, const Candidate &c, const Ranking &r)
+{
+    QStringList warnings;
+    for (int p = 0; p < r.selections.pages.size(); ++p) {
+        const CodePageSelections::Page &page = r.selections.pages.at(p);
+        const QByteArray high = r.t.highBytesByPage.value(p);
+        if (page.katakana && r.containsName(row, page.offered) && r.t.framesByPage.value(p) > 0) {
+            // Shift_JIS holds the table's letters, not its graphics.
+            warnings << tr("The printer is told to use %1 (%2) %3; %4 shows its letters but "
+                           "not its graphics: frames drawn with them show as other "
+                           "characters.")
+                                .arg(page.name, page.command, countText(page.count),
+                                     QString::fromLatin1(c.name));
+            continue;
+        }
+        if (high.isEmpty() || r.containsName(row, page.offered))
+            continue;
+        warnings << misreadPageWarning(page, high, c, r.decoded);
+    }
+    return warnings;
+}
+
+// Text printed before any selection is in the printer's power-on table: a warning where that
+// reads better as a code page the wizard does not offer (empty where none does).
+QString EncodingRanking::unofferedPageWarning(const Row &row, const Candidate &c, const Ranking &r,
+                                              double bestScore)
+{
+    const QByteArray unselected = r.t.highBytesByPage.value(-1);
+    if (unselected.isEmpty() || row.validUtf8)
+        return QString();
+    for (const auto &page : unofferedCodePages) {
+        QTextCodec *other = QTextCodec::codecForName(page[0]);
+        if (!other)
+            continue;
+        const QString otherText = decode(other, r.t.evidence);
+        const double otherScore = ownScore(assess(otherText, page[0], other), page[0],
+                                           r.t.highBytes, otherText.size());
+        if (otherScore <= bestScore + 0.002 || otherScore <= c.own + 0.002)
+            continue;
+        QStringList wrong;
+        for (int i = 0; i < unselected.size() && wrong.size() < 8; ++i) {
+            const QString mine = decode(c.codec, unselected.mid(i, 1));
+            const QString theirs = decode(other, unselected.mid(i, 1));
+            if (mine != theirs && !theirs.isEmpty() && theirs.at(0).isLetter()
+                && !wrong.contains(theirs))
+                wrong << theirs;
+        }
+        if (wrong.isEmpty())
+            continue;
+        return tr("The text looks like code page %1, which is not offered: "
+                  "letters such as %2 will show wrongly in every offered "
+                  "encoding.")
+                .arg(latin1(page[1]), wrong.join(QStringLiteral(" ")));
+    }
+    return QString();
+}
+
+QString EncodingRanking::kanjiWarning(const Candidate &c, const CodePageSelections &selections)
+{
+    return selections.kanjiEncoding.isEmpty()
+            ? tr("The printer is told to print two-byte characters (%1) "
+                 "%2; %3 reads them byte by byte.")
+                      .arg(selections.kanjiCommand, countText(selections.kanjiOn),
+                           QString::fromLatin1(c.name))
+            : tr("The printer is told to print %1 kanji (%2) %3; %4 "
+                 "reads them otherwise.")
+                      .arg(selections.kanjiSystem, selections.kanjiCommand,
+                           countText(selections.kanjiOn), QString::fromLatin1(c.name));
+}
+
+QString EncodingRanking::tieWarning(const Row &row, const Candidate &c, const QVector<Row> &rows,
+                                    const QVector<Candidate> &decoded)
+{
+    QStringList others;
+    for (const Row &other : qAsConst(rows)) {
+        if (&other != &row && other.tied && qAbs(other.key - row.key) < 1e-9)
+            others << QString::fromLatin1(decoded.at(other.chosen).name);
+    }
+    return tr("%1 reads this text as well as %2, though differently; nothing in "
+              "the bytes tells them apart: compare a receipt line with the paper.")
+            .arg(QString::fromLatin1(c.name), others.join(QStringLiteral(", ")));
+}
+
+// Warnings for this row.
+QStringList EncodingRanking::warningsFor(const Row &row, const Candidate &c, const Ranking &r,
+                                         const QVector<Row> &rows)
+{
+    QStringList warnings = pageWarnings(row, c, r);
+    const QString unoffered = unofferedPageWarning(row, c, r, rows.first().score);
+    if (!unoffered.isEmpty())
+        warnings << unoffered;
+    if (c.framesAsLetters && r.selections.pages.isEmpty()) {
+        warnings << tr("Lines of box drawing in CP437, the printers' power-on table, will "
+                       "show as letters in %1.")
+                            .arg(QString::fromLatin1(c.name));
+    }
+    if (r.selections.kanjiOn > 0 && row.contradicts)
+        warnings << kanjiWarning(c, r.selections);
+    if (row.tied)
+        warnings << tieWarning(row, c, rows, r.decoded);
+    warnings << r.common;
+    return warnings;
+}
+
+SettingsProposal::Encoding EncodingRanking::proposalOf(const Row &row, const Ranking &r,
+                                                       const QVector<Row> &rows,
+                                                       const QByteArray &sample)
+{
+    const Candidate &c = r.decoded.at(row.chosen);
+    SettingsProposal::Encoding e;
+    e.name = c.name;
+    for (int m : row.members) {
+        if (m != row.chosen)
+            e.sameText.append(r.decoded.at(m).name);
+    }
+    e.score = row.score;
+    e.validUtf8 = row.validUtf8;
+    e.sample = decode(c.codec, sample).trimmed();
+    e.tied = row.tied;
+    e.evidence = evidenceOf(row, c, r);
+    if (r.t.printed.isEmpty())
+        e.score = 0;
+    e.warnings = warningsFor(row, c, r, rows);
+    return e;
+}
+
+QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
+                                                        const QVector<PrinterCommand> &commands,
+                                                        const CodePageSelections &selections,
+                                                        const QList<QByteArray> &candidates)
+{
+    // This much text is enough to tell encodings apart and keeps the ranking fast on large
+    // captures.
+    constexpr int SampleBytes = 64 * 1024;
+    const Texts t = textsOf(bytes, commands, selections, SampleBytes);
+    const QByteArray sample = sampleBytes(t.evidence);
+
+    const QVector<Candidate> decoded = candidatesOf(t, candidates);
+    if (decoded.isEmpty())
+        return {};
+    const Detection detection = detect(t.evidence, candidates);
+    QVector<Row> rows = rowsOf(decoded, t.printed.isEmpty());
+
+    const int mainIndex = selections.mainPage();
+    const CodePageSelections::Page *mainPage =
+            mainIndex >= 0 ? &selections.pages.at(mainIndex) : nullptr;
+    const bool mainPageHasText = mainPage && !t.highBytesByPage.value(mainIndex).isEmpty();
+    const Ranking r{
+        t, selections, decoded, detection, mainPage, mainPageHasText, commonWarnings(selections)
+    };
+    for (Row &row : rows)
+        weigh(row, r);
+    sortMarkingTies(rows);
 
     QList<SettingsProposal::Encoding> result;
-    for (const Row &row : qAsConst(rows)) {
-        const Candidate &c = decoded.at(row.chosen);
-        SettingsProposal::Encoding e;
-        e.name = c.name;
-        for (int m : row.members) {
-            if (m != row.chosen)
-                e.sameText.append(decoded.at(m).name);
-        }
-        e.score = row.score;
-        e.validUtf8 = row.validUtf8;
-        e.sample = decode(c.codec, sample).trimmed();
-        e.tied = row.tied;
-
-        // The evidence in a few words.
-        QStringList why;
-        if (row.validUtf8)
-            why << tr("valid UTF-8");
-        if (row.selected) {
-            why << (selections.kanjiOn > 0
-                            ? tr("the stream turns kanji mode on (%1)").arg(selections.kanjiCommand)
-                            : tr("the stream selects it (%1, %2)")
-                                      .arg(mainPage->command, countText(mainPage->count)));
-        }
-        const QByteArray language = detection.language.value(c.name);
-        if (!language.isEmpty() && row.confidence >= detection.best - 5 && row.confidence > 0)
-            why << tr("letters of %1").arg(languageName(language));
-        if (c.framesAsLetters)
-            why << tr("box drawing read as letters");
-        const std::pair<int, const char *> kinds[] = {
-            { Signs::Undecodable, QT_TRANSLATE_NOOP("EncodingRanking", "bytes it cannot decode") },
-            { Signs::Control,
-              QT_TRANSLATE_NOOP("EncodingRanking", "control characters in the text") },
-            { Signs::BoxAsLetters,
-              QT_TRANSLATE_NOOP("EncodingRanking", "letters read as box drawing") },
-            { Signs::MixedScripts, QT_TRANSLATE_NOOP("EncodingRanking", "words of mixed scripts") },
-            { Signs::FullWidth,
-              QT_TRANSLATE_NOOP("EncodingRanking", "full-width letters beside ASCII") },
-            { Signs::Rare, QT_TRANSLATE_NOOP("EncodingRanking", "rare characters") },
-            { Signs::SymbolInText,
-              QT_TRANSLATE_NOOP("EncodingRanking", "symbols inside the text") },
-            { Signs::AccentedOnly,
-              QT_TRANSLATE_NOOP("EncodingRanking", "words of accented letters only") },
-            { Signs::CaseInside, QT_TRANSLATE_NOOP("EncodingRanking", "capitals inside words") },
-            { Signs::NoKana, QT_TRANSLATE_NOOP("EncodingRanking", "ideographs without kana") },
-        };
-        for (const auto &kind : kinds) {
-            if (c.signs.count[size_t(kind.first)] > 0 && why.size() < 3)
-                why << tr(kind.second);
-        }
-        const bool detectorAgainst = row.confidence + 10 <= detection.best;
-        if (detectorAgainst && why.size() < 3) {
-            why << tr("reads less like a language than %1")
-                            .arg(QString::fromLatin1(detection.bestName));
-        }
-        if (t.printed.isEmpty()) {
-            why = QStringList{ tr("no text received yet") };
-            e.score = 0;
-        } else if (why.isEmpty() && !row.contradicts) {
-            why << (t.highBytes == 0 ? tr("plain ASCII, alike in every encoding")
-                                     : tr("no sign of a wrong decoding"));
-        }
-        if (row.contradicts) {
-            why << (selections.kanjiOn > 0 ? tr("the stream asks for two-byte characters")
-                                           : tr("the stream selects %1").arg(mainPage->name));
-        }
-        e.evidence = why.join(QStringLiteral(", "));
-
-        // Warnings for this row.
-        QStringList warnings;
-        for (int p = 0; p < selections.pages.size(); ++p) {
-            const CodePageSelections::Page &page = selections.pages.at(p);
-            const QByteArray high = t.highBytesByPage.value(p);
-            if (page.katakana && containsName(row, page.offered) && t.framesByPage.value(p) > 0) {
-                // Shift_JIS holds the table's letters, not its graphics.
-                warnings << tr("The printer is told to use %1 (%2) %3; %4 shows its letters but "
-                               "not its graphics: frames drawn with them show as other "
-                               "characters.")
-                                    .arg(page.name, page.command, countText(page.count),
-                                         QString::fromLatin1(c.name));
-                continue;
-            }
-            if (high.isEmpty() || containsName(row, page.offered))
-                continue;
-            QTextCodec *pageCodec =
-                    page.codec.isEmpty() ? nullptr : QTextCodec::codecForName(page.codec);
-            if (!pageCodec) {
-                warnings << tr("The printer is told to use %1 (%2) %3; no offered encoding has "
-                               "that table, so its characters will show wrongly.")
-                                    .arg(page.name, page.command, countText(page.count));
-                continue;
-            }
-            const QString right = decode(pageCodec, high);
-            QByteArray showsIt;
-            for (const Candidate &other : qAsConst(decoded)) {
-                if (!isMultiByte(other.name) && decode(other.codec, high) == right) {
-                    showsIt = other.name;
-                    break;
-                }
-            }
-            QStringList pairs;
-            for (int i = 0; i < high.size() && pairs.size() < 5; ++i) {
-                const QString shown = decode(c.codec, high.mid(i, 1));
-                if (shown != right.mid(i, 1))
-                    pairs << tr("%1 as %2").arg(right.mid(i, 1), printable(shown));
-            }
-            const QString lacks = showsIt.isEmpty()
-                    ? tr("the offered encodings lack it")
-                    : tr("%1 shows it").arg(QString::fromLatin1(showsIt));
-            warnings << tr("The printer is told to use %1 (%2) %3; %4: %5 shows %6.")
-                                .arg(page.name, page.command, countText(page.count), lacks,
-                                     QString::fromLatin1(c.name), pairs.join(QStringLiteral(", ")));
-        }
-        // Text printed before any selection is in the printer's power-on table.
-        const QByteArray unselected = t.highBytesByPage.value(-1);
-        if (!unselected.isEmpty() && !row.validUtf8) {
-            for (const auto &page : unofferedCodePages) {
-                QTextCodec *other = QTextCodec::codecForName(page[0]);
-                if (!other)
-                    continue;
-                const QString otherText = decode(other, t.evidence);
-                const double otherScore = ownScore(assess(otherText, page[0], other), page[0],
-                                                   t.highBytes, otherText.size());
-                if (otherScore <= rows.first().score + 0.002 || otherScore <= c.own + 0.002)
-                    continue;
-                QStringList wrong;
-                for (int i = 0; i < unselected.size() && wrong.size() < 8; ++i) {
-                    const QString mine = decode(c.codec, unselected.mid(i, 1));
-                    const QString theirs = decode(other, unselected.mid(i, 1));
-                    if (mine != theirs && !theirs.isEmpty() && theirs.at(0).isLetter()
-                        && !wrong.contains(theirs))
-                        wrong << theirs;
-                }
-                if (wrong.isEmpty())
-                    continue;
-                warnings << tr("The text looks like code page %1, which is not offered: "
-                               "letters such as %2 will show wrongly in every offered "
-                               "encoding.")
-                                    .arg(latin1(page[1]), wrong.join(QStringLiteral(" ")));
-                break;
-            }
-        }
-        if (c.framesAsLetters && selections.pages.isEmpty()) {
-            warnings << tr("Lines of box drawing in CP437, the printers' power-on table, will "
-                           "show as letters in %1.")
-                                .arg(QString::fromLatin1(c.name));
-        }
-        if (selections.kanjiOn > 0 && row.contradicts) {
-            warnings << (selections.kanjiEncoding.isEmpty()
-                                 ? tr("The printer is told to print two-byte characters (%1) "
-                                      "%2; %3 reads them byte by byte.")
-                                           .arg(selections.kanjiCommand,
-                                                countText(selections.kanjiOn),
-                                                QString::fromLatin1(c.name))
-                                 : tr("The printer is told to print %1 kanji (%2) %3; %4 "
-                                      "reads them otherwise.")
-                                           .arg(selections.kanjiSystem, selections.kanjiCommand,
-                                                countText(selections.kanjiOn),
-                                                QString::fromLatin1(c.name)));
-        }
-        if (row.tied) {
-            QStringList others;
-            for (const Row &r : qAsConst(rows)) {
-                if (&r != &row && r.tied && qAbs(r.key - row.key) < 1e-9)
-                    others << QString::fromLatin1(decoded.at(r.chosen).name);
-            }
-            warnings << tr("%1 reads this text as well as %2, though differently; nothing in "
-                           "the bytes tells them apart: compare a receipt line with the paper.")
-                                .arg(QString::fromLatin1(c.name),
-                                     others.join(QStringLiteral(", ")));
-        }
-        warnings << common;
-        e.warnings = warnings;
-        result.append(e);
-    }
+    for (const Row &row : qAsConst(rows))
+        result.append(proposalOf(row, r, rows, sample));
     return result;
 }

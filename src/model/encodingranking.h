@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 // Ranks encodings by the text the printer prints between its commands, leaving out what is no
 // language: graphics, box drawing and frame lines in the code table the stream selects. Two
@@ -55,4 +57,34 @@ public:
     // How well a decoding reads, from 0 to 1, by the project's own signs alone.
     static double score(const QString &text, const QByteArray &encoding);
     static bool isMultiByte(const QByteArray &encoding);
+
+private:
+    // The steps of rank(): the candidates decoded, grouped into rows by the text they show,
+    // weighed, and each row told with its evidence and warnings. Members rather than file-local
+    // functions so that their texts are translated in this class's context.
+    struct Candidate;
+    struct Row;
+    struct Ranking;
+    static QString countText(int n);
+    static QVector<Candidate> candidatesOf(const Texts &t, const QList<QByteArray> &names);
+    static QVector<Row> rowsOf(const QVector<Candidate> &decoded, bool noText);
+    static void weighSelection(Row &row, const Ranking &r);
+    static void weigh(Row &row, const Ranking &r);
+    static void sortMarkingTies(QVector<Row> &rows);
+    static QStringList commonWarnings(const CodePageSelections &selections);
+    static QStringList reasonsFor(const Row &row, const Candidate &c, const Ranking &r);
+    static QString evidenceOf(const Row &row, const Candidate &c, const Ranking &r);
+    static QString misreadPageWarning(const CodePageSelections::Page &page, const QByteArray &high,
+                                      const Candidate &c, const QVector<Candidate> &decoded);
+    static QStringList pageWarnings(const Row &row, const Candidate &c, const Ranking &r);
+    static QString unofferedPageWarning(const Row &row, const Candidate &c, const Ranking &r,
+                                        double bestScore);
+    static QString kanjiWarning(const Candidate &c, const CodePageSelections &selections);
+    static QString tieWarning(const Row &row, const Candidate &c, const QVector<Row> &rows,
+                              const QVector<Candidate> &decoded);
+    static QStringList warningsFor(const Row &row, const Candidate &c, const Ranking &r,
+                                   const QVector<Row> &rows);
+    static SettingsProposal::Encoding proposalOf(const Row &row, const Ranking &r,
+                                                 const QVector<Row> &rows,
+                                                 const QByteArray &sample);
 };

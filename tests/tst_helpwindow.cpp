@@ -287,7 +287,7 @@ private slots:
         HelpWindow window(QStringLiteral("Help"), folder, QStringLiteral("tarnwick.html"));
         const QString text = shownText(&window);
         QVERIFY2(text.contains(heading), qPrintable(text.left(200)));
-        // The wizard's own captions, which the pages quote as they stand.
+        // The wizard's own captions, which the English page quotes as they stand.
         const QStringList captions{ "TCP Connection",
                                     "COM Port",
                                     "IP address:",
@@ -317,8 +317,11 @@ private slots:
                                     "Is this the format you would like to on-screen display?",
                                     "Your Transaction Device is compatible with Velmo Kestrix.",
                                     "Finish" };
-        for (const QString &caption : captions)
-            QVERIFY2(text.contains(caption), qPrintable(caption));
+        // The Chinese page names them as the Chinese interface shows them (tst_translation).
+        if (language == QLatin1String("enu")) {
+            for (const QString &caption : captions)
+                QVERIFY2(text.contains(caption), qPrintable(caption));
+        }
     }
 
     void helpButtonOpensOneWindowAndDoesNotReload()

@@ -42,7 +42,8 @@ void readConnection(const QJsonValue &value, SettingsFile::Contents &contents)
         contents.connection =
                 ConnectionSettings::fromJson(value.toObject(), &contents.connectionProblem);
     else if (!value.isNull() && !value.isUndefined())
-        contents.connectionProblem = tr("the connection is neither a connection nor null");
+        contents.connectionProblem = QCoreApplication::translate(
+                "SettingsFile", "the connection is neither a connection nor null");
 }
 
 // Editors on Windows save with a byte order mark, in UTF-16 or with CR LF line ends: read as the
@@ -130,14 +131,16 @@ bool readMarker(const QJsonValue &value, int usage, TransactionMarker &m,
         m.text = marker.value(QStringLiteral("text")).toString();
         const QString type = marker.value(QStringLiteral("type")).toString();
         if (type != QLatin1String("string") && type != QLatin1String("regex")) {
-            contents.error = tr("The %1 marker has the unknown type \"%2\".")
+            contents.error = QCoreApplication::translate(
+                                     "SettingsFile", "The %1 marker has the unknown type \"%2\".")
                                      .arg(QLatin1String(markerKeys[usage]), type);
             return false;
         }
         m.matchType =
                 type == QLatin1String("regex") ? MatchType::RegularExpression : MatchType::String;
     } else if (!value.isNull() && !value.isUndefined()) {
-        contents.error = tr("The %1 marker is neither a marker nor null.")
+        contents.error = QCoreApplication::translate("SettingsFile",
+                                                     "The %1 marker is neither a marker nor null.")
                                  .arg(QLatin1String(markerKeys[usage]));
         return false;
     }
@@ -183,7 +186,9 @@ bool readRule(const QJsonValue &value, int number, RuleEntry &entry,
         entry.action = RuleAction::Text;
         entry.replacement = rule.value(QStringLiteral("replacement")).toString();
     } else {
-        contents.error = tr("A rule has the unknown action \"%1\".").arg(action);
+        contents.error =
+                QCoreApplication::translate("SettingsFile", "A rule has the unknown action \"%1\".")
+                        .arg(action);
         return false;
     }
     return true;

@@ -17,6 +17,37 @@
     </message>
 </context>
 <context>
+    <name>CloseQuestion</name>
+    <message>
+        <source>Close Tarnwick</source>
+        <translation>關閉 Tarnwick</translation>
+    </message>
+    <message>
+        <source>The markers and rules are not saved, and a capture file is being written. Closing loses the settings and ends the capture.</source>
+        <translation>標記與規則尚未儲存，且擷取檔正在寫入。關閉將失去這些設定並結束擷取。</translation>
+    </message>
+    <message>
+        <source>The markers and rules are not saved. Closing loses them.</source>
+        <translation>標記與規則尚未儲存。關閉將失去它們。</translation>
+    </message>
+    <message>
+        <source>A capture file is being written. Closing ends the capture.</source>
+        <translation>擷取檔正在寫入。關閉將結束擷取。</translation>
+    </message>
+    <message>
+        <source>&amp;Save settings</source>
+        <translation>儲存設定(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Close &amp;without saving</source>
+        <translation>不儲存就關閉(&amp;W)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>CodePageSelections</name>
     <message>
         <source>%1 (%2) once</source>
@@ -56,37 +87,6 @@
     </message>
 </context>
 <context>
-    <name>CloseQuestion</name>
-    <message>
-        <source>Close Tarnwick</source>
-        <translation>關閉 Tarnwick</translation>
-    </message>
-    <message>
-        <source>The markers and rules are not saved, and a capture file is being written. Closing loses the settings and ends the capture.</source>
-        <translation>標記與規則尚未儲存，且擷取檔正在寫入。關閉將失去這些設定並結束擷取。</translation>
-    </message>
-    <message>
-        <source>The markers and rules are not saved. Closing loses them.</source>
-        <translation>標記與規則尚未儲存。關閉將失去它們。</translation>
-    </message>
-    <message>
-        <source>A capture file is being written. Closing ends the capture.</source>
-        <translation>擷取檔正在寫入。關閉將結束擷取。</translation>
-    </message>
-    <message>
-        <source>&amp;Save settings</source>
-        <translation>儲存設定(&amp;S)</translation>
-    </message>
-    <message>
-        <source>Close &amp;without saving</source>
-        <translation>不儲存就關閉(&amp;W)</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-</context>
-<context>
     <name>CommandLine</name>
     <message>
         <source>unexpected argument &apos;%1&apos;</source>
@@ -105,12 +105,23 @@
         <translation>請執行「%1 --help」以取得更多資訊。</translation>
     </message>
     <message>
+        <source>the settings could not be loaded from %1: %2</source>
+        <translation>無法從 %1 載入設定：%2</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s standard options:</source>
+        <translation>Qt 的標準選項：</translation>
+    </message>
+    <message>
         <source>Usage: %1 [OPTION]...
 Checks that a Transaction Device sends its transactions in a form the Velmo
 Kestrix server can show: connect it by serial port or TCP and follow the
 wizard.
 
   -h, --help       show this help and exit
+      --help-all   show this help with Qt&apos;s standard options and exit
+      --log FILE   also write a trace (connections, retries, read sizes,
+                   memory-cap drops, marker problems) to FILE
   -v, --version    show the version and exit
   --settings FILE  start with the settings saved in FILE; with a
                    connection in it, connect and show the received data
@@ -132,6 +143,9 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
 以序列埠或 TCP 連接裝置，然後依照精靈的步驟進行。
 
   -h, --help       顯示這份說明後結束
+      --help-all   顯示這份說明與 Qt 的標準選項後結束
+      --log 檔案   另將追蹤記錄（連線、重試、讀取大小、記憶體上限捨棄的資料、
+                   標記的問題）寫入「檔案」
   -v, --version    顯示版本後結束
   --settings 檔案  以「檔案」中儲存的設定啟動；檔案中有連線時，
                    直接連線並顯示收到的資料
@@ -147,10 +161,6 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
 結束狀態：精靈正常結束時為 0，無法啟動時為 1，命令列錯誤或設定檔
 無法讀取時為 2。
 </translation>
-    </message>
-    <message>
-        <source>the settings could not be loaded from %1: %2</source>
-        <translation>無法從 %1 載入設定：%2</translation>
     </message>
 </context>
 <context>
@@ -803,10 +813,6 @@ Last byte: %2</source>
         <source>(matching limit hit on %1 lines; the count may be short)</source>
         <translation>（有 %1 行達到比對上限；數目可能偏少）</translation>
     </message>
-    <message>
-        <source>settings at its start, such as (*LIMIT_MATCH=…), are not taken</source>
-        <translation>不接受開頭的設定，例如 (*LIMIT_MATCH=…)</translation>
-    </message>
 </context>
 <context>
     <name>InputFile</name>
@@ -1233,18 +1239,6 @@ The file was not written.</source>
     <message>
         <source>&quot;%1&quot; (regular expression)</source>
         <translation>「%1」（正規表示式）</translation>
-    </message>
-    <message>
-        <source>line break</source>
-        <translation>換行</translation>
-    </message>
-    <message>
-        <source>ignore</source>
-        <translation>忽略</translation>
-    </message>
-    <message>
-        <source>as &quot;%1&quot;</source>
-        <translation>替換為「%1」</translation>
     </message>
     <message>
         <source>Suggest Settings</source>

@@ -18,7 +18,7 @@ namespace {
 // Linked in, the window offers itself to the wizard's help button.
 const bool offered = [] {
     offerHelpWindow([](const QString &title, const QString &folder, const QString &fileName) {
-        return new HelpWindow(title, folder, fileName);
+        return static_cast<QWidget *>(new HelpWindow(title, folder, fileName));
     });
     return true;
 }();

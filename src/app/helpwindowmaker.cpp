@@ -22,7 +22,7 @@ void offerHelpWindow(HelpWindowMaker maker)
     offered() = maker;
 }
 
-HelpWindow *makeHelpWindow(const QString &title, const QString &folder, const QString &fileName)
+QWidget *makeHelpWindow(const QString &title, const QString &folder, const QString &fileName)
 {
     if (!offered()) {
         qWarning("No help window is linked into this program");

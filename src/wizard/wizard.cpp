@@ -3,7 +3,6 @@
 
 #include "app/aboutbox.h"
 #include "app/helplanguage.h"
-#include "app/helpwindow.h"
 #include "app/helpwindowmaker.h"
 #include "app/version.h"
 #include "model/logcategories.h"

@@ -10,7 +10,6 @@
 #include <QWidget>
 
 class ConnectionStatus;
-class HelpWindow;
 class QIODevice;
 class QKeyEvent;
 class QStackedWidget;
@@ -75,5 +74,5 @@ private:
     QStackedWidget *stack;
     QMap<WizardFlow::Page, WizardPage *> pages;
     WizardFlow::Page current = WizardFlow::Welcome;
-    QPointer<HelpWindow> helpWindow;
+    QPointer<QWidget> helpWindow; // a HelpWindow, made by makeHelpWindow
 };

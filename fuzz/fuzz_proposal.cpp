@@ -54,10 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const SettingsProposal::Encoding &e = p.encodings.at(i);
         check(offered.contains(e.name), "an encoding not offered", QString::fromLatin1(e.name));
         check(e.score >= 0 && e.score <= 1, "a score out of range");
-        if (i > 0) {
-            const SettingsProposal::Encoding &before = p.encodings.at(i - 1);
-            check(before.score + before.validUtf8 >= e.score + e.validUtf8, "not best first");
-        }
+        // The order is the ranking's own: the stream's code-table selections and the language
+        // model weigh beside the score (the ranking's harness holds its invariants).
     }
     for (const SettingsProposal::Rule &r : p.rules) {
         check(!r.entry.text.isEmpty(), "a rule without text");
@@ -77,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const SettingsProposal forced = SettingsProposal::propose(bytes, offered, "ISO-8859-5");
     check(forced.encodings.size() == 1 && forced.encoding() == "ISO-8859-5",
           "the forced encoding not kept alone");
-    check(forced.codePageWarning.isEmpty() && forced.doubleEncodingHint.isEmpty(),
-          "a warning with a forced encoding");
+    // The chosen encoding's own warnings are said (the dialog shows them for the row chosen);
+    // a stream encoded twice is judged only among all the encodings.
+    check(forced.doubleEncodingHint.isEmpty(), "a double-encoding hint with a forced encoding");
     return 0;
 }

@@ -10,7 +10,9 @@ CaptureCheck CaptureCheck::of(const QByteArray &capture, const QByteArray &encod
     CaptureCheck check;
     check.text = StreamDecoder::decodeWhole(encoding, capture);
     check.extraction = extractTransactions(check.text, rule.markers);
-    check.counts = TransactionCounts::of(check.text, rule.markers, check.extraction);
+    // As the proposal promises them: a slip the rules leave blank is empty.
+    check.counts =
+            TransactionCounts::withRules(check.text, rule.markers, check.extraction, rule.rules);
     for (const TransactionText &t : qAsConst(check.extraction.transactions))
         check.filtered.append(filteredText(t, rule.rules));
     return check;

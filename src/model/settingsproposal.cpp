@@ -355,33 +355,6 @@ bool readsAsVoiding(const QString &line)
     return line.contains(words);
 }
 
-// Whether nothing but white space is left of the text once the rules are applied: it is made
-// of white space and the texts of rules that remove it or leave white space. Read from the
-// front, so that a receipt's first printed character ends the look at once.
-bool blankAfterRules(const QString &text, const QList<RuleEntry> &rules)
-{
-    int at = 0;
-    while (at < text.size()) {
-        if (text.at(at).isSpace()) {
-            ++at;
-            continue;
-        }
-        int skip = 0;
-        for (const RuleEntry &rule : rules) {
-            const bool leavesBlank =
-                    rule.action != RuleAction::Text || rule.replacement.trimmed().isEmpty();
-            if (leavesBlank && !rule.text.isEmpty() && text.midRef(at).startsWith(rule.text)) {
-                skip = rule.text.size();
-                break;
-            }
-        }
-        if (skip == 0)
-            return false;
-        at += skip;
-    }
-    return true;
-}
-
 // An End marker for the given occurrences: the one as it is, several as alternatives.
 TransactionMarker endOf(const QSet<QString> &occurrences)
 {
@@ -449,23 +422,6 @@ void proposeCanceled(SettingsProposal::Markers &choice, const QString &whole,
             return;
         }
     }
-}
-
-int *countOf(TransactionCounts &counts, TransactionCounts::Kind kind)
-{
-    switch (kind) {
-    case TransactionCounts::Complete:
-        return &counts.complete;
-    case TransactionCounts::CanceledKind:
-        return &counts.canceled;
-    case TransactionCounts::WithoutStart:
-        return &counts.withoutStart;
-    case TransactionCounts::Open:
-        return &counts.open;
-    case TransactionCounts::Empty:
-        return &counts.empty;
-    }
-    return &counts.empty;
 }
 
 } // namespace
@@ -617,20 +573,7 @@ TransactionCounts SettingsProposal::countsWithRules(const QString &text,
                                                     const QList<TransactionMarker> &markers,
                                                     const QList<RuleEntry> &rules)
 {
-    const ExtractionResult extraction = extractTransactions(text, markers);
-    TransactionCounts counts = TransactionCounts::of(text, markers, extraction);
-    const bool startSet = TransactionCounts::hasStartMarker(markers);
-    for (int i = 0; i < extraction.places.size(); ++i) {
-        const TransactionCounts::Kind kind =
-                TransactionCounts::kindOf(extraction.places.at(i), startSet);
-        if (kind == TransactionCounts::Empty || kind == TransactionCounts::Open)
-            continue;
-        if (blankAfterRules(extraction.transactions.at(i).body, rules)) {
-            --*countOf(counts, kind);
-            ++counts.empty;
-        }
-    }
-    return counts;
+    return TransactionCounts::withRules(text, markers, extractTransactions(text, markers), rules);
 }
 
 QPair<QString, int> SettingsProposal::voidingLine(const QStringList &transactionTexts)

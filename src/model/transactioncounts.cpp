@@ -10,6 +10,50 @@
 
 namespace {
 
+// Whether nothing but white space is left of the text once the rules are applied: it is made
+// of white space and the texts of rules that remove it or leave white space. Read from the
+// front, so that a receipt's first printed character ends the look at once.
+bool blankAfterRules(const QString &text, const QList<RuleEntry> &rules)
+{
+    int at = 0;
+    while (at < text.size()) {
+        if (text.at(at).isSpace()) {
+            ++at;
+            continue;
+        }
+        int skip = 0;
+        for (const RuleEntry &rule : rules) {
+            const bool leavesBlank =
+                    rule.action != RuleAction::Text || rule.replacement.trimmed().isEmpty();
+            if (leavesBlank && !rule.text.isEmpty() && text.midRef(at).startsWith(rule.text)) {
+                skip = rule.text.size();
+                break;
+            }
+        }
+        if (skip == 0)
+            return false;
+        at += skip;
+    }
+    return true;
+}
+
+int *countOf(TransactionCounts &counts, TransactionCounts::Kind kind)
+{
+    switch (kind) {
+    case TransactionCounts::Complete:
+        return &counts.complete;
+    case TransactionCounts::CanceledKind:
+        return &counts.canceled;
+    case TransactionCounts::WithoutStart:
+        return &counts.withoutStart;
+    case TransactionCounts::Open:
+        return &counts.open;
+    case TransactionCounts::Empty:
+        return &counts.empty;
+    }
+    return &counts.empty;
+}
+
 const TransactionMarker *markerOf(const QList<TransactionMarker> &markers, int usage)
 {
     for (const TransactionMarker &m : markers) {
@@ -141,5 +185,24 @@ TransactionCounts TransactionCounts::of(const QString & /*text*/,
     // A Start the walk left open at the end of the text.
     if (extraction.endsOpen)
         ++counts.open;
+    return counts;
+}
+
+TransactionCounts TransactionCounts::withRules(const QString &text,
+                                               const QList<TransactionMarker> &markers,
+                                               const ExtractionResult &extraction,
+                                               const QList<RuleEntry> &rules)
+{
+    TransactionCounts counts = of(text, markers, extraction);
+    const bool startSet = hasStartMarker(markers);
+    for (int i = 0; i < extraction.places.size(); ++i) {
+        const Kind kind = kindOf(extraction.places.at(i), startSet);
+        if (kind == Empty || kind == Open)
+            continue;
+        if (blankAfterRules(extraction.transactions.at(i).body, rules)) {
+            --*countOf(counts, kind);
+            ++counts.empty;
+        }
+    }
     return counts;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "model/ruleentry.h"
 #include "model/transactionextraction.h"
 #include "model/transactionmarker.h"
 
@@ -25,6 +26,11 @@ struct TransactionCounts
     static TransactionCounts of(const QString &text, const QList<TransactionMarker> &markers,
                                 const ExtractionResult &extraction);
     static TransactionCounts of(const QString &text, const QList<TransactionMarker> &markers);
+    // The counts as the display will show them, as the proposal promises and the checker
+    // reports: a transaction whose body the rules leave blank counts as empty.
+    static TransactionCounts withRules(const QString &text, const QList<TransactionMarker> &markers,
+                                       const ExtractionResult &extraction,
+                                       const QList<RuleEntry> &rules);
 
     enum Kind { Complete, CanceledKind, WithoutStart, Open, Empty };
     static Kind kindOf(const TransactionText &transaction, const QList<TransactionMarker> &markers);

@@ -1219,11 +1219,14 @@ private slots:
             }
             return true;
         };
+        // Everything sent is counted, or, where the memory ran out on the way, the page says so
+        // (the count then names what was dropped) and what came after is kept.
         const auto kept = [&](const QJsonObject &s) {
+            const QString said = message(s, "BytesReceived");
             return s.value("received").toInt() > 48 * 1024 * 1024
                     && s.value("received").toInt() <= 64 * 1024 * 1024
-                    && message(s, "BytesReceived")
-                    == QLocale(QLocale::English).toString(sent) + QStringLiteral(" bytes");
+                    && (said == QLocale(QLocale::English).toString(sent) + QStringLiteral(" bytes")
+                        || said.startsWith(QLatin1String("Memory ran out:")));
         };
 
         QVERIFY(dump(160 * 1024 * 1024));

@@ -172,11 +172,7 @@ void LiveTextView::setText(const QString &text)
     wrapsWords = notation == DisplayText && text.size() <= WordWrapLimit
             && longestLine(text) <= WrappedLineLimit;
     index = TextLineIndex(notation != DisplayText, notation != DisplayText || !wrapsWords);
-    index.reset(ownText);
-    layouts.clear();
-    indexStale = false;
-    droppedLines = 0;
-    anchor = cursor = absolute(0);
+    resetIndex(ownText);
     typed.clear();
     revealPending = -1;
     // Another text: shown from its start, as a document would be.
@@ -236,11 +232,7 @@ void LiveTextView::applyChange(const ModelChange &change)
         // Indexed now, also while hidden: the page change that shows the view then costs only
         // the lines on show.
         const QString text = currentText();
-        index.reset(text);
-        layouts.clear();
-        indexStale = false;
-        droppedLines = 0;
-        anchor = cursor = absolute(0);
+        resetIndex(text);
         revealPending = -1;
         // Cleared (a new connection, the device chosen again): there is no place to keep, and
         // the new device's data is followed from its start.
@@ -252,6 +244,8 @@ void LiveTextView::applyChange(const ModelChange &change)
         // copy the whole text.
         const QString text = currentText();
         index.update(text, change.removedFront, change.appendedFrom);
+        selection.apply(change);
+        Q_ASSERT(selection.shift() == index.characterShift());
         droppedLines += int(index.lineShift() - linesBefore);
         dropChangedLayouts(change, text);
         if (change.removedFront > 0) {
@@ -268,6 +262,15 @@ void LiveTextView::applyChange(const ModelChange &change)
         }
     }
     scheduleRender();
+}
+
+void LiveTextView::resetIndex(const QString &text)
+{
+    index.reset(text);
+    selection.reset();
+    layouts.clear();
+    indexStale = false;
+    droppedLines = 0;
 }
 
 void LiveTextView::scheduleRender()
@@ -332,7 +335,7 @@ void LiveTextView::setReadOnly(bool value)
 void LiveTextView::insertPlainText(const QString &text)
 {
     if (typed.isEmpty())
-        typedAt = cursor == NotePosition ? absolute(0) : cursor;
+        typedAt = selection.cursor() == NotePosition ? absolute(0) : selection.cursor();
     typed += text;
     layouts.clear();
     viewport()->update();
@@ -370,13 +373,8 @@ void LiveTextView::render()
     hiddenPending = false;
     byteRows.invalidate();
     const QString text = currentText();
-    if (indexStale) {
-        index.reset(text);
-        layouts.clear();
-        indexStale = false;
-        droppedLines = 0;
-        anchor = cursor = absolute(0);
-    }
+    if (indexStale)
+        resetIndex(text);
     if (!typed.isEmpty())
         layouts.clear();
     typed.clear();
@@ -646,7 +644,7 @@ void LiveTextView::setShowBytes(bool show)
     layouts.clear();
     if (show)
         markBytes();
-    anchor = cursor = absolute(0);
+    selection.moveCursor(absolute(0), false);
     typed.clear();
     shownFirstRow = firstRow();
     following = true;
@@ -839,11 +837,6 @@ int LiveTextView::lineAt(const QPoint &point) const
     return line;
 }
 
-int LiveTextView::relative(qint64 position, int size) const
-{
-    return int(qBound<qint64>(0, position - index.characterShift(), size));
-}
-
 qint64 LiveTextView::positionAt(const QPoint &point) const
 {
     const QString text = currentText();
@@ -918,7 +911,7 @@ int LiveTextView::textOffsetAt(const ShownPlace &place) const
 
 bool LiveTextView::hasSelection() const
 {
-    return anchor != cursor;
+    return selection.hasSelection();
 }
 
 bool LiveTextView::isEmpty() const
@@ -928,15 +921,13 @@ bool LiveTextView::isEmpty() const
 
 void LiveTextView::setSelection(int from, int to)
 {
-    anchor = absolute(from);
-    cursor = absolute(to);
+    selection.select(from, to);
     viewport()->update();
 }
 
 void LiveTextView::selectAll()
 {
-    anchor = NotePosition;
-    cursor = absolute(currentText().size());
+    selection.selectAll(currentText().size());
     viewport()->update();
 }
 
@@ -978,7 +969,7 @@ QString LiveTextView::selectedText() const
         return QString();
     if (bytesMode)
         return toPlainText(); // only Select All selects in the bytes
-    return shownText(currentText(), qMin(anchor, cursor), qMax(anchor, cursor));
+    return shownText(currentText(), selection.selectionStart(), selection.selectionEnd());
 }
 
 void LiveTextView::copy()
@@ -989,19 +980,17 @@ void LiveTextView::copy()
 
 void LiveTextView::moveCursor(qint64 position, bool select)
 {
-    cursor = position;
-    if (!select)
-        anchor = position;
+    selection.moveCursor(position, select);
     viewport()->update();
 }
 
 void LiveTextView::ensureCursorVisible()
 {
     const QString text = currentText();
-    if (cursor == NotePosition)
+    if (selection.cursor() == NotePosition)
         scrollToLine(0);
     else
-        scrollToOffset(text, relative(cursor, text.size()));
+        scrollToOffset(text, relative(selection.cursor(), text.size()));
 }
 
 void LiveTextView::scrollToOffset(const QString &text, int offset)
@@ -1131,7 +1120,7 @@ void LiveTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString text = currentText();
-    const int here = cursor == NotePosition ? 0 : relative(cursor, text.size());
+    const int here = relative(selection.cursor(), text.size());
     const int line = index.lineAt(text, here);
     const bool control = event->modifiers() & Qt::ControlModifier;
     const CursorPlace place{
@@ -1214,8 +1203,7 @@ void LiveTextView::mouseDoubleClickEvent(QMouseEvent *event)
         --from;
     while (to < text.size() && text.at(to).isLetterOrNumber())
         ++to;
-    anchor = absolute(from);
-    cursor = absolute(to);
+    selection.select(from, to);
     viewport()->update();
 }
 
@@ -1234,23 +1222,17 @@ void LiveTextView::focusOutEvent(QFocusEvent *event)
 QVector<QTextLayout::FormatRange> LiveTextView::selectionIn(const Shaped &shaped,
                                                             const QTextCharFormat &format) const
 {
-    const qint64 selFrom = qMin(anchor, cursor);
-    const qint64 selTo = qMax(anchor, cursor);
-    if (selFrom == selTo)
+    if (!selection.hasSelection())
         return {};
     // The note and the rows of bytes are selected whole, by Select All only.
     if (bytesMode || shaped.start < 0) {
-        if (selFrom == NotePosition)
+        if (selection.selectionStart() == NotePosition)
             return { { 0, int(shaped.shown.size()), format } };
         return {};
     }
-    const qint64 lineFrom = absolute(shaped.start);
-    const qint64 lineTo = absolute(shaped.end);
-    if (selFrom >= lineTo || selTo <= lineFrom)
-        return {};
-    const int count = shaped.end - shaped.start;
-    const int a = shaped.columns.at(int(qBound<qint64>(0, selFrom - lineFrom, count)));
-    const int b = shaped.columns.at(int(qBound<qint64>(0, selTo - lineFrom, count)));
+    const QPair<int, int> selected = selection.selectedIn(shaped.start, shaped.end);
+    const int a = shaped.columns.at(selected.first - shaped.start);
+    const int b = shaped.columns.at(selected.second - shaped.start);
     if (b <= a)
         return {};
     return { { a, b - a, format } };
@@ -1271,11 +1253,8 @@ bool LiveTextView::paintPlaceholder(QPainter &painter, const QString &text)
 void LiveTextView::paintEvent(QPaintEvent *)
 {
     const QString text = currentText();
-    if (indexStale) {
-        index.reset(text);
-        layouts.clear();
-        indexStale = false;
-    }
+    if (indexStale)
+        resetIndex(text);
     QPainter painter(viewport());
     if (paintPlaceholder(painter, text))
         return;
@@ -1292,13 +1271,12 @@ void LiveTextView::paintEvent(QPaintEvent *)
         const LineLayoutCache::Entry &entry = laidOut(text, line);
         const Shaped &shaped = entry.shaped;
         entry.layout->draw(&painter, QPointF(Margin, y), selectionIn(shaped, selectedFormat));
-        const qint64 lineFrom = absolute(shaped.start);
-        const bool cursorHere = shaped.start >= 0 && cursor >= lineFrom
-                && (cursor < absolute(shaped.end)
-                    || (line == lineCount() - 1 && cursor == absolute(shaped.end)));
+        const bool cursorHere = shaped.start >= 0
+                && selection.cursorIn(shaped.start, shaped.end, line == lineCount() - 1);
         if (hasFocus() && cursorHere)
-            entry.layout->drawCursor(&painter, QPointF(Margin, y),
-                                     shaped.columns.at(int(cursor - lineFrom)));
+            entry.layout->drawCursor(
+                    &painter, QPointF(Margin, y),
+                    shaped.columns.at(relative(selection.cursor(), text.size()) - shaped.start));
         y += entry.height;
     }
 }

@@ -4,6 +4,7 @@
 #include "panels/byterows.h"
 #include "panels/shapedline.h"
 #include "panels/textlineindex.h"
+#include "panels/textselection.h"
 
 #include <QAbstractScrollArea>
 #include <QTextLayout>
@@ -111,8 +112,8 @@ public:
         int column;
     };
     // Where the cursor and the other end of the selection are shown.
-    ShownPlace cursorPlace() const { return shownPlace(cursor); }
-    ShownPlace anchorPlace() const { return shownPlace(anchor); }
+    ShownPlace cursorPlace() const { return shownPlace(selection.cursor()); }
+    ShownPlace anchorPlace() const { return shownPlace(selection.anchor()); }
     // The offset of the decoded text shown at a place (a name taken whole; the note: 0).
     int textOffsetAt(const ShownPlace &place) const;
 
@@ -187,9 +188,11 @@ private:
     mutable QFont fixedFor;
     mutable QFont fixedFont;
     mutable bool fixedKnown = false;
-    // Positions counted since the index was made, so that they stay put when the front goes.
-    qint64 absolute(int offset) const { return offset + index.characterShift(); }
-    int relative(qint64 position, int size) const;
+    // Positions counted since the text began, so that they stay put when the front goes.
+    qint64 absolute(int offset) const { return selection.absolute(offset); }
+    int relative(qint64 position, int size) const { return selection.relative(position, size); }
+    // The text is indexed anew; nothing of the old one is kept.
+    void resetIndex(const QString &text);
     qint64 positionAt(const QPoint &point) const;
     // Key handling: the commands, the rows' scrolling, and the cursor's moves as a table.
     bool commandKey(QKeyEvent *event);
@@ -240,11 +243,9 @@ private:
     qint64 firstRow() const { return byteRows.firstRow(); }
     void markBytes();
 
-    // The selection, as positions counted since the index was made; the note line is before
-    // every character (NotePosition).
-    static constexpr qint64 NotePosition = -1;
-    qint64 anchor = 0;
-    qint64 cursor = 0;
+    // The cursor and the selection; it drops the front of the text as the index does.
+    static constexpr qint64 NotePosition = TextSelection::NotePosition;
+    TextSelection selection;
     bool selecting = false;
     QPoint dragPoint;
 

@@ -46,6 +46,9 @@ LiveTextView::LiveTextView(const ModelCore *model, Notation notation, QWidget *p
       model(model),
       notation(notation),
       index(notation != DisplayText, notation != DisplayText),
+      shaper(notation == ControlNames          ? TextLineShaper::Ends::Named
+                     : notation == DisplayText ? TextLineShaper::Ends::FeedOnly
+                                               : TextLineShaper::Ends::Hidden),
       byteRows(model)
 {
     grayFormat.setForeground(QColor(QStringLiteral("gray")));
@@ -54,6 +57,7 @@ LiveTextView::LiveTextView(const ModelCore *model, Notation notation, QWidget *p
     noteFormat.setForeground(QColor(QStringLiteral("gray")));
     noteFormat.setFontItalic(true);
     byteRows.setFormats(grayFormat, blueFormat);
+    shaper.setFormats(grayFormat, blueFormat);
 
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -684,105 +688,9 @@ LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
     if (bytesMode)
         return byteRows.row(line - noteLines());
     const int start = qMin(index.lineStart(text, line - noteLines()), int(text.size()));
-    Shaped shaped = shapeText(text, start, index.lineEndAt(text, start), line == lineCount() - 1);
-    highlight(shaped);
-    keepWholeSorted(shaped);
-    return shaped;
-}
-
-int LiveTextView::shownEnd(const QString &text, int start, int end) const
-{
-    // Where the line's own end is not shown as a character. In plain text it ends the line;
-    // on the display only a line feed does, with a carriage return before it.
-    const QChar *data = text.constData();
-    const bool feed = end > start && data[end - 1] == QLatin1Char('\n');
-    if (notation == ControlNames || (notation == DisplayText && !feed))
-        return end;
-    if (feed)
-        --end;
-    if (end > start && data[end - 1] == QLatin1Char('\r'))
-        --end;
-    return end;
-}
-
-LiveTextView::Shaped LiveTextView::shapeText(const QString &text, int start, int end,
-                                             bool last) const
-{
-    Shaped shaped;
-    shaped.start = start;
-    shaped.end = end;
-    const int visibleEnd = shownEnd(text, start, end);
-    const qint64 typedHere = typed.isEmpty() ? -1 : typedAt - index.characterShift();
-    shaped.shown.reserve(end - start + 8);
-    shaped.columns.reserve(end - start + 1);
-    int grayStart = -1;
-    const auto closeGray = [&] {
-        if (grayStart >= 0 && shaped.shown.size() > grayStart)
-            shaped.formats.append({ grayStart, int(shaped.shown.size()) - grayStart, grayFormat });
-        grayStart = -1;
-    };
-    for (int i = start; i < end; ++i) {
-        if (i == typedHere) {
-            closeGray();
-            shaped.shown += typed;
-        }
-        shaped.columns.append(shaped.shown.size());
-        if (i >= visibleEnd)
-            continue;
-        const QChar c = text.at(i);
-        // A tab in plain text spaces the text as it does on paper; every other character that
-        // would show as nothing or as an empty box shows by its gray name.
-        const QString name =
-                notation != ControlNames && c == QLatin1Char('\t') ? QString() : visibleName(c);
-        if (name.isEmpty()) {
-            closeGray();
-            shaped.shown += displayCharacter(c);
-            continue;
-        }
-        if (grayStart < 0)
-            grayStart = shaped.shown.size();
-        shaped.whole.append({ int(shaped.shown.size()), int(shaped.shown.size() + name.size()) });
-        shaped.shown += name;
-    }
-    closeGray();
-    if (last && typedHere == end)
-        shaped.shown += typed;
-    shaped.columns.append(shaped.shown.size());
-    return shaped;
-}
-
-void LiveTextView::highlight(Shaped &shaped) const
-{
-    // Bold blue over gray: the names inside a range take its look.
-    for (const Range &range : qAsConst(highlighted)) {
-        const int from = qMax(range.start, shaped.start);
-        const int to = qMin(range.start + range.length, shaped.end);
-        if (to <= from)
-            continue;
-        const int a = shaped.columns.at(from - shaped.start);
-        const int b = shaped.columns.at(to - shaped.start);
-        QVector<QTextLayout::FormatRange> kept;
-        for (const QTextLayout::FormatRange &gray : qAsConst(shaped.formats)) {
-            const int grayEnd = gray.start + gray.length;
-            if (grayEnd <= a || gray.start >= b) {
-                kept.append(gray);
-                continue;
-            }
-            if (gray.start < a)
-                kept.append({ gray.start, a - gray.start, gray.format });
-            if (grayEnd > b)
-                kept.append({ b, grayEnd - b, gray.format });
-        }
-        shaped.formats = kept;
-        if (b > a) {
-            shaped.formats.append({ a, b - a, blueFormat });
-            shaped.whole.append({ a, b });
-        }
-    }
-    std::sort(shaped.formats.begin(), shaped.formats.end(),
-              [](const QTextLayout::FormatRange &x, const QTextLayout::FormatRange &y) {
-                  return x.start < y.start;
-              });
+    const int typedHere = typed.isEmpty() ? -1 : relative(typedAt, text.size());
+    return shaper.shape(text, start, index.lineEndAt(text, start), line == lineCount() - 1,
+                        highlighted, typed, typedHere);
 }
 
 QString LiveTextView::lineText(int line) const

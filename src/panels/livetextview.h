@@ -4,6 +4,7 @@
 #include "panels/byterows.h"
 #include "panels/shapedline.h"
 #include "panels/textlineindex.h"
+#include "panels/textlineshaper.h"
 #include "panels/textselection.h"
 
 #include <QAbstractScrollArea>
@@ -35,15 +36,7 @@ public:
     enum Notation { PlainText, ControlNames, DisplayText };
 
     // A stretch of the decoded text, by offset and length.
-    struct Range
-    {
-        int start;
-        int length;
-        bool operator==(const Range &other) const
-        {
-            return start == other.start && length == other.length;
-        }
-    };
+    using Range = TextRange;
 
     LiveTextView(const ModelCore *model, Notation notation, QWidget *parent);
     LiveTextView(Notation notation, QWidget *parent);
@@ -164,9 +157,6 @@ private:
     QString noteText() const;
     Shaped shape(const QString &text, int line) const;
     Shaped shapeNote() const;
-    Shaped shapeText(const QString &text, int start, int end, bool last) const;
-    int shownEnd(const QString &text, int start, int end) const;
-    void highlight(Shaped &shaped) const;
     // The line shaped and laid out at the view's width, from the cache when it is there; good
     // until the next call.
     const LineLayoutCache::Entry &laidOut(const QString &text, int line) const;
@@ -213,6 +203,7 @@ private:
     const ModelCore *model;
     Notation notation;
     TextLineIndex index;
+    TextLineShaper shaper;
     // Own text wrapped between words (see setText), up to this many characters, none of its
     // lines longer than WrappedLineLimit.
     static constexpr int WordWrapLimit = 64 * 1024;
@@ -257,6 +248,3 @@ private:
     QTextCharFormat blueFormat;
     QTextCharFormat noteFormat;
 };
-
-// A plain value: QVector may move it with memcpy.
-Q_DECLARE_TYPEINFO(LiveTextView::Range, Q_PRIMITIVE_TYPE);

@@ -27,6 +27,7 @@
 //   dump_follow/<view>     8 MB to 60 MB at full speed while a view follows the end: on the
 //                          retrieve page, on the data definition page after Show Bytes and back,
 //                          and in the bytes: the longest block (target 50 ms) and MB/s (150)
+//   dump_follow/core_alone the same dump into the model core alone, no window: MB/s
 //   find_typed_64m         "*** VOID ***" typed one key at a time in the raw panel's find bar:
 //                          the longest a key blocks (30 ms) and the first match after the last
 //                          key (100 ms)
@@ -54,6 +55,7 @@
 #endif
 
 #if __has_include("panels/livetextview.h")
+#  include "model/modelcore.h"
 #  include "panels/findbar.h"
 #  include "panels/livetextview.h"
 #  include "panels/rawdatapanel.h"
@@ -669,6 +671,28 @@ void dumpFollowing(benchmark::State &state)
     }
 }
 
+// The same dump into the model core alone, with no window: the most any view could reach.
+void dumpCoreAlone(benchmark::State &state)
+{
+    for (auto _ : state) {
+        ModelCore core;
+        core.setEncoding("UTF-8");
+        core.setFilterRule(readmeRule());
+        ReceiptStream stream;
+        qint64 received = 0;
+        for (; received < 8 * MB; received += 64 * KB)
+            core.appendData(stream.next(64 * KB));
+        const qint64 before = received;
+        QElapsedTimer clock;
+        clock.start();
+        for (; received < 60 * MB; received += MB)
+            core.appendData(stream.next(MB));
+        const qint64 spent = clock.nsecsElapsed();
+        state.SetIterationTime(double(spent) / 1e9);
+        state.counters["MB_per_s"] = double(received - before) / double(MB) / (double(spent) / 1e9);
+    }
+}
+
 // Sends a key to a widget as the keyboard does, through the application.
 void press(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
            const QString &text = QString())
@@ -970,6 +994,10 @@ void registerAll()
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("dump_follow/core_alone", dumpCoreAlone)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("find_typed_64m", findTyped64m)
             ->Iterations(1)
             ->UseManualTime()

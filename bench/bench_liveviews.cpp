@@ -28,6 +28,9 @@
 //                          retrieve page, on the data definition page after Show Bytes and back,
 //                          and in the bytes: the longest block (target 50 ms) and MB/s (150)
 //   dump_follow/core_alone the same dump into the model core alone, no window: MB/s
+//                          (a dump that follows other cases reuses the memory they freed and
+//                          runs faster than in a program just started: run one case alone,
+//                          --benchmark_filter=^dump_follow/retrieve, for that figure)
 //   arrival_floor/<page>/<size>  1 KB arrivals taken in turns by the program on the page and by
 //                          the floor, a one-view QPlainTextEdit program at the same size: the
 //                          median CPU per arrival of each and their ratio (target 1.0)

@@ -20,6 +20,8 @@ private slots:
     void oneWordInAnotherTable();
     void sameTextIsOneRow();
     void tiesAreSaid();
+    void bestFirstAsTheScoresShow_data();
+    void bestFirstAsTheScoresShow();
     void selectionsAreCounted();
     void starKanjiAndSwitches();
     void framesAreLeftOutOfTheEvidence();
@@ -265,6 +267,52 @@ void TestEncodingRanking::tiesAreSaid()
         QVERIFY(rows.at(0).warnings.join(QLatin1Char(' ')).contains(QStringLiteral("as well as")));
     } else {
         QVERIFY(!rows.at(0).tied);
+    }
+}
+
+void TestEncodingRanking::bestFirstAsTheScoresShow_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Box drawing before any selection, a frame byte in the katakana table, another table:
+    // a reading shown at 100 % stood below one shown at 99.4 % (found by fuzzing).
+    QTest::newRow("box drawing, katakana frame, a switch")
+            << QByteArray::fromHex("c31b7401fd1b740a");
+    QByteArray boxes;
+    for (int i = 0; i < 3; ++i) {
+        boxes += "\x1b@" + QByteArray(40, '\xc4') + "\r\n\xb3 Total 12.00 \xb3\r\n"
+                + QByteArray(40, '\xcd') + "\r\n\x1dVA\x03";
+    }
+    QTest::newRow("CP437 box lines around ASCII") << boxes;
+    QTest::newRow("UTF-8 with a CP437 line")
+            << QByteArray("\x1b@Caf\xc3\xa9 cr\xc3\xa8me\r\n\xc4\xc4\xc4\xc4\r\n\x1dVA\x03");
+}
+
+void TestEncodingRanking::bestFirstAsTheScoresShow()
+{
+    QFETCH(QByteArray, bytes);
+    const QList<QByteArray> fewOfEachKind{ "UTF-8", "ISO-8859-1", "ISO-8859-5", "SHIFT-JIS",
+                                           "BIG5",  "GBK",        "EUC-KR" };
+    for (const QList<QByteArray> &offered : { fewOfEachKind, availableEncodings() }) {
+        const SettingsProposal p = SettingsProposal::propose(bytes, offered);
+        QStringList list;
+        for (const SettingsProposal::Encoding &e : p.encodings)
+            list << QString::fromLatin1(e.name) + QLatin1Char(' ') + QString::number(e.score);
+        for (int i = 1; i < p.encodings.size(); ++i) {
+            const SettingsProposal::Encoding &before = p.encodings.at(i - 1);
+            const SettingsProposal::Encoding &e = p.encodings.at(i);
+            QVERIFY2(before.validUtf8 || !e.validUtf8, qPrintable(list.join(QStringLiteral(", "))));
+            if (before.validUtf8 == e.validUtf8)
+                QVERIFY2(before.score >= e.score, qPrintable(list.join(QStringLiteral(", "))));
+        }
+        // A tie is said only beside a row shown with the same score.
+        for (int i = 0; i < p.encodings.size(); ++i) {
+            const double score = p.encodings.at(i).score;
+            const bool sameBefore = i > 0 && p.encodings.at(i - 1).score == score;
+            const bool sameAfter =
+                    i + 1 < p.encodings.size() && p.encodings.at(i + 1).score == score;
+            QVERIFY2(!p.encodings.at(i).tied || sameBefore || sameAfter,
+                     qPrintable(list.join(QStringLiteral(", "))));
+        }
     }
 }
 

@@ -839,17 +839,31 @@ void EncodingRanking::weigh(Row &row, const Ranking &r)
     row.key = own - 0.05 * (r.detection.best - row.confidence) / 100.0
             - (row.contradicts ? 0.05 : 0.0) + (row.validUtf8 ? 1.0 : 0.0);
     row.score = qBound(0.0, row.key, 1.0);
-    const bool signOfWrong = !clean || row.confidence < r.detection.best || row.contradicts;
+    // Valid multi-byte UTF-8 is itself the strongest sign of being right: that the language
+    // model prefers another reading of the same bytes is no sign against it.
+    const bool detectorAgainst = row.confidence < r.detection.best && !row.validUtf8;
+    const bool signOfWrong = !clean || detectorAgainst || row.contradicts;
     if (signOfWrong)
         row.score = qMin(row.score, 0.994); // never shown as 100 %
 }
 
+// Best first as the scores show: valid UTF-8 leads, then the score a person sees, then the
+// finer weighing behind it. A row with a sign of being wrong never stands above a clean one.
+bool EncodingRanking::ranksBefore(const Row &a, const Row &b)
+{
+    if (a.validUtf8 != b.validUtf8)
+        return a.validUtf8;
+    if (a.score != b.score)
+        return a.score > b.score;
+    return a.key > b.key;
+}
+
 void EncodingRanking::sortMarkingTies(QVector<Row> &rows)
 {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row &a, const Row &b) { return a.key > b.key; });
+    std::stable_sort(rows.begin(), rows.end(), ranksBefore);
     for (int i = 0; i + 1 < rows.size(); ++i) {
-        if (qAbs(rows.at(i).key - rows.at(i + 1).key) < 1e-9) {
+        if (!ranksBefore(rows.at(i), rows.at(i + 1))
+            && qAbs(rows.at(i).key - rows.at(i + 1).key) < 1e-9) {
             rows[i].tied = true;
             rows[i + 1].tied = true;
         }
@@ -1027,7 +1041,8 @@ QString EncodingRanking::tieWarning(const Row &row, const Candidate &c, const QV
 {
     QStringList others;
     for (const Row &other : qAsConst(rows)) {
-        if (&other != &row && other.tied && qAbs(other.key - row.key) < 1e-9)
+        if (&other != &row && other.tied && !ranksBefore(other, row) && !ranksBefore(row, other)
+            && qAbs(other.key - row.key) < 1e-9)
             others << QString::fromLatin1(decoded.at(other.chosen).name);
     }
     return tr("%1 reads this text as well as %2, though differently; nothing in "

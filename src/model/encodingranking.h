@@ -70,6 +70,7 @@ private:
     static QVector<Row> rowsOf(const QVector<Candidate> &decoded, bool noText);
     static void weighSelection(Row &row, const Ranking &r);
     static void weigh(Row &row, const Ranking &r);
+    static bool ranksBefore(const Row &a, const Row &b);
     static void sortMarkingTies(QVector<Row> &rows);
     static QStringList commonWarnings(const CodePageSelections &selections);
     static QStringList reasonsFor(const Row &row, const Candidate &c, const Ranking &r);

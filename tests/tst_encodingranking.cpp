@@ -122,7 +122,8 @@ void TestEncodingRanking::firstIsRight_data()
                            "面包         8.50元\r\n苹果 1公斤    9.80元\r\n"
                            "合计        30.30元\r\n谢谢惠顾，欢迎再来！"))
                                  << QByteArray("GBK");
-    // Kanji mode for the names, the katakana table for the frame and the half-width katakana.
+    // Kanji mode for the names; frames and half-width katakana sent in the katakana table
+    // after FS ., as an application written for a printer without kanji would send them.
     QByteArray japanese;
     for (int i = 0; i < 2; ++i) {
         japanese += "\x1b@\x1c"
@@ -140,6 +141,15 @@ void TestEncodingRanking::firstIsRight_data()
                     "VA\x03";
     }
     QTest::newRow("Japanese Shift_JIS with katakana frames") << japanese << QByteArray("SHIFT-JIS");
+    // Frames in the kanji set's own box drawing are frames, not letters read wrongly.
+    QTest::newRow("Japanese Shift_JIS with kanji frames")
+            << receipts("SHIFT-JIS",
+                        QStringLiteral("┌──────────────┐\r\n居酒屋 ほたる\r\n┌──────────────┐\r\n"
+                                       "枝豆              ￥380\r\nだし巻き玉子      ￥520\r\n"
+                                       "└──────────────┘\r\nご来店ありがとうございます"),
+                        QByteArrayLiteral("\x1c"
+                                          "C\x01\x1c&"))
+            << QByteArray("SHIFT-JIS");
 }
 
 void TestEncodingRanking::firstIsRight()
@@ -160,11 +170,19 @@ void TestEncodingRanking::firstIsRight()
              qPrintable(list.join(QStringLiteral(" | "))));
     QVERIFY2(!first.tied, qPrintable(list.join(QStringLiteral(" | "))));
     QVERIFY(!first.evidence.isEmpty());
-    // The frames in the katakana table are no kanji: said, and no 100 % for it.
+    // Frames sent in the katakana table after FS . while Shift JIS is selected print as kanji:
+    // the printer reads two-byte codes there whatever FS . says. Said, with the bytes: two
+    // frames of 32 and two sides a slip, not the half-width katakana.
     if (QByteArray(QTest::currentDataTag()).contains("katakana")) {
-        QVERIFY(first.warnings.join(QLatin1Char(' ')).contains(QStringLiteral("not its graphics")));
-        QVERIFY(first.score < 0.995);
+        const QString said = first.warnings.join(QLatin1Char(' '));
+        QVERIFY2(said.contains(QStringLiteral("print as kanji on the paper too")),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("Katakana (ESC t 1)")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("the 132 bytes")), qPrintable(said));
     }
+    if (QByteArray(QTest::currentDataTag()).contains("kanji frames"))
+        QVERIFY2(!first.evidence.contains(QStringLiteral("box drawing")),
+                 qPrintable(first.evidence));
     // Every other row reads differently and below it.
     for (int i = 1; i < p.encodings.size(); ++i) {
         QVERIFY(p.encodings.at(i).name != encoding
@@ -344,7 +362,18 @@ void TestEncodingRanking::selectionsAreCounted()
     QCOMPARE(s.stateAt(bytes.indexOf('a')).page, 0);
     QCOMPARE(s.stateAt(bytes.indexOf('c')).page, 1);
     QVERIFY(s.stateAt(bytes.indexOf('\x88')).kanji);
-    QVERIFY(!s.stateAt(bytes.indexOf('e')).kanji);
+    // With the Shift JIS code system a Japanese printer reads two-byte codes whatever FS .
+    // says; in the JIS code system FS . ends kanji mode.
+    QVERIFY(s.stateAt(bytes.indexOf('e')).kanji);
+    QVERIFY(s.stateAt(bytes.indexOf('e')).offIgnored);
+    QCOMPARE(s.kanjiOffIgnored, 1);
+    QByteArray jis = bytes;
+    jis.replace("C\x01", QByteArrayLiteral("C\x00"));
+    const CodePageSelections j = CodePageSelections::read(
+            jis, PrinterCommands::scan(jis, PrinterCommands::EscPos), PrinterCommands::EscPos);
+    QVERIFY(j.stateAt(jis.indexOf('\x88')).kanji);
+    QVERIFY(!j.stateAt(jis.indexOf('e')).kanji);
+    QCOMPARE(j.kanjiOffIgnored, 0);
     // Initialising returns to the power-on state.
     const QByteArray again = bytes + "\x1b@f";
     const CodePageSelections t = CodePageSelections::read(

@@ -205,7 +205,8 @@ void countCharacterSet(CodePageSelections &s, int argument, qint64 offset, bool 
 }
 
 // FS & and FS . turn kanji mode on and off: the mode they turn to. FS C n names the kanji
-// system and turns nothing.
+// system; with Shift JIS (n = 1, 2) a Japanese printer reads two-byte codes from then on, FS &
+// and FS . acting only in the JIS code system (see read()).
 std::optional<bool> readEscPosKanji(CodePageSelections &s, const QByteArray &bytes,
                                     const PrinterCommand &c)
 {
@@ -270,6 +271,7 @@ CodePageSelections CodePageSelections::read(const QByteArray &bytes,
     const bool star = dialect == PrinterCommands::StarLine;
     QHash<int, int> indexOfTable;
     State state;
+    bool kanjiByCommands = false; // the mode FS & and FS . last chose
     auto change = [&](qint64 at) {
         if (!s.changes.isEmpty() && s.changes.last().offset == at)
             s.changes.last().state = state;
@@ -285,6 +287,7 @@ CodePageSelections CodePageSelections::read(const QByteArray &bytes,
         if (c.kind == PrinterCommand::Init) {
             // Initialising restores the power-on table and leaves kanji mode.
             state = State();
+            kanjiByCommands = false;
             change(after);
             continue;
         }
@@ -304,7 +307,22 @@ CodePageSelections CodePageSelections::read(const QByteArray &bytes,
                 star ? readStarKanji(s, bytes, c) : readEscPosKanji(s, bytes, c);
         if (kanji) {
             countKanjiSwitch(s, state, *kanji);
+            kanjiByCommands = *kanji;
+            if (state.shiftJisSystem) {
+                // The Shift JIS code system reads two-byte codes after FS . too.
+                s.kanjiOffIgnored += *kanji ? 0 : 1;
+                state.offIgnored = !*kanji;
+                state.kanji = true;
+            }
             change(star && c.length == 2 ? after + 1 : after);
+        } else if (!star && b0 == FS && b1 == 'C' && c.length >= 3) {
+            const int n = byteAt(bytes, c.offset + 2);
+            if (n == 0 || n == '0' || n == 1 || n == '1' || n == 2 || n == '2') {
+                state.shiftJisSystem = n != 0 && n != '0';
+                state.kanji = state.shiftJisSystem || kanjiByCommands;
+                state.offIgnored = false;
+                change(after);
+            }
         }
     }
     return s;

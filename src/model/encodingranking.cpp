@@ -203,8 +203,24 @@ bool isFullWidthBesideAscii(const QString &text, int i)
             || (i + 1 < text.size() && asciiAlnum(text.at(i + 1)));
 }
 
+// The two-byte sets hold box drawing of their own (JIS X 0208 row 8, GB 2312 row 9, KS X 1001
+// row 6), which kanji-mode receipts draw their frames with: a run of it that draws a line is a
+// frame, no letter read wrongly. A single-byte table's box drawing is another table's letters.
+bool inLineOfBoxDrawing(const QString &text, int i, bool multiByte)
+{
+    if (!multiByte)
+        return false;
+    int from = i;
+    int to = i + 1;
+    while (from > 0 && isBoxDrawing(text.at(from - 1).unicode()))
+        --from;
+    while (to < text.size() && isBoxDrawing(text.at(to).unicode()))
+        ++to;
+    return to - from >= 3;
+}
+
 // The signs one character shows by what it is, letter or not.
-void assessCharacter(const QString &text, int i, Signs &signs)
+void assessCharacter(const QString &text, int i, bool multiByte, Signs &signs)
 {
     const QChar c = text.at(i);
     const ushort u = c.unicode();
@@ -213,7 +229,8 @@ void assessCharacter(const QString &text, int i, Signs &signs)
     } else if (isSymbolOfAnotherTable(u)) {
         signs.add(Signs::SymbolInText, 0.5);
     } else if (isBoxDrawing(u)) {
-        signs.add(Signs::BoxAsLetters, 1);
+        if (!inLineOfBoxDrawing(text, i, multiByte))
+            signs.add(Signs::BoxAsLetters, 1);
     } else if (u >= 0x100 && c.category() == QChar::Symbol_Other) {
         signs.add(Signs::SymbolInText, 0.4);
     } else if ((u >= 0x1e00 && u <= 0x1eff) || isRareLetter(u)) {
@@ -285,7 +302,7 @@ Signs assess(const QString &text, const QByteArray &encoding, QTextCodec *codec)
             endWord(walk, signs);
             continue;
         }
-        assessCharacter(text, i, signs);
+        assessCharacter(text, i, multiByte, signs);
         if (c.isLetter()) {
             assessLetter(c, encoding, codec, multiByte, walk, signs);
         } else {
@@ -580,6 +597,12 @@ void appendEvidence(EncodingRanking::Texts &t, const char *data, int size,
         const int b = uchar(c);
         if (b >= 0x80) {
             ++t.highBytes;
+            // Half-width katakana are single bytes in Shift JIS too.
+            if (state.offIgnored && (b < 0xa0 || b > 0xdf)) {
+                ++t.twoByteAfterOff;
+                if (!t.pagesAfterOff.contains(state.page))
+                    t.pagesAfterOff.append(state.page);
+            }
             t.c1Bytes |= b < 0xa0;
             if (!state.kanji && !highSeen.contains(c) && highSeen.size() < 128)
                 highSeen.append(c);
@@ -1036,6 +1059,27 @@ QString EncodingRanking::kanjiWarning(const Candidate &c, const CodePageSelectio
                            countText(selections.kanjiOn), QString::fromLatin1(c.name));
 }
 
+// FS . while the Shift JIS code system is selected: the stream means single bytes (a
+// table's frames, most often), the printer prints two-byte characters.
+QString EncodingRanking::ignoredOffWarning(const Ranking &r)
+{
+    QStringList meant;
+    for (int p : r.t.pagesAfterOff) {
+        if (p >= 0)
+            meant << tr("%1 (%2)").arg(r.selections.pages.at(p).name,
+                                       r.selections.pages.at(p).command);
+    }
+    const QString tables =
+            meant.isEmpty() ? tr("the power-on table") : meant.join(QStringLiteral(", "));
+    return tr("The stream turns kanji mode off (FS .) %1 while the Shift JIS code system is "
+              "selected (FS C 1), where a Japanese printer still reads two-byte characters: the "
+              "%2 bytes meant as characters of %3 there print as kanji on the paper too, as "
+              "SHIFT-JIS shows them. Frames drawn that way need the kanji set's own box "
+              "drawing.")
+            .arg(countText(r.selections.kanjiOffIgnored), QLocale().toString(r.t.twoByteAfterOff),
+                 tables);
+}
+
 QString EncodingRanking::tieWarning(const Row &row, const Candidate &c, const QVector<Row> &rows,
                                     const QVector<Candidate> &decoded)
 {
@@ -1065,6 +1109,8 @@ QStringList EncodingRanking::warningsFor(const Row &row, const Candidate &c, con
     }
     if (r.selections.kanjiOn > 0 && row.contradicts)
         warnings << kanjiWarning(c, r.selections);
+    if (r.t.twoByteAfterOff > 0)
+        warnings << ignoredOffWarning(r);
     if (row.tied)
         warnings << tieWarning(row, c, rows, r.decoded);
     warnings << r.common;

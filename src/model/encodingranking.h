@@ -31,6 +31,11 @@ public:
         QHash<int, QByteArray> highBytesByPage;
         // How many bytes were left out as frames or graphics in each table (-1: before any).
         QHash<int, int> framesByPage;
+        // Bytes sent after an FS . that the Shift JIS code system ignores which the printer
+        // takes as two-byte characters (0x80 and above, less the half-width katakana); in which
+        // tables they were meant.
+        int twoByteAfterOff = 0;
+        QList<int> pagesAfterOff;
     };
     // At most cap bytes of text are taken, enough to tell encodings apart on large captures.
     static Texts textsOf(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
@@ -81,6 +86,7 @@ private:
     static QString unofferedPageWarning(const Row &row, const Candidate &c, const Ranking &r,
                                         double bestScore);
     static QString kanjiWarning(const Candidate &c, const CodePageSelections &selections);
+    static QString ignoredOffWarning(const Ranking &r);
     static QString tieWarning(const Row &row, const Candidate &c, const QVector<Row> &rows,
                               const QVector<Candidate> &decoded);
     static QStringList warningsFor(const Row &row, const Candidate &c, const Ranking &r,

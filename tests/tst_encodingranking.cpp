@@ -5,6 +5,7 @@
 #include "model/settingsproposal.h"
 #include "support/testmain.h"
 
+#include <QSet>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -221,6 +222,29 @@ void TestEncodingRanking::cp437ReceiptIsNamedByItsSelection()
     // The warning shows what the chosen encoding makes of the table's characters.
     QVERIFY2(p.codePageWarning.contains(QStringLiteral("\u00e9 as")),
              qPrintable(p.codePageWarning));
+    // First is a row that keeps each of the table's letters (é ï ü â) a visible sign of its
+    // own, so that a replace rule can turn it back, and it says so; a row that shows any of
+    // them as a control character, U+FFFD or a sign shared with another comes after it.
+    auto ownSigns = [](const QByteArray &name) {
+        QTextCodec *codec = QTextCodec::codecForName(name);
+        QSet<QChar> seen;
+        for (const char b : QByteArray("\x82\x8b\x81\x83")) {
+            const QString s = codec->toUnicode(QByteArray(1, b));
+            if (s.size() != 1 || !s.at(0).isPrint() || s.at(0).isSpace() || seen.contains(s.at(0)))
+                return false;
+            seen.insert(s.at(0));
+        }
+        return true;
+    };
+    const SettingsProposal::Encoding &first = p.encodings.first();
+    QVERIFY2(ownSigns(first.name), first.name.constData());
+    QVERIFY2(first.evidence.contains(QStringLiteral("no offered encoding has CP437")),
+             qPrintable(first.evidence));
+    bool othersSince = false;
+    for (const SettingsProposal::Encoding &e : p.encodings) {
+        othersSince |= !ownSigns(e.name);
+        QVERIFY2(!othersSince || !ownSigns(e.name) || e.score < first.score, e.name.constData());
+    }
 }
 
 void TestEncodingRanking::oneWordInAnotherTable()

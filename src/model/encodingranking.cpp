@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QSet>
 #include <QTextCodec>
 
 #include <unicode/ucsdet.h>
@@ -637,6 +638,46 @@ void addSignWords(const Signs &signs, QStringList &why)
     }
 }
 
+// The bytes of a table no offered encoding shows that the table prints as letters.
+QByteArray unofferedLettersOf(const CodePageSelections::Page &page, const QByteArray &high)
+{
+    if (!page.offered.isEmpty() || page.codec.isEmpty())
+        return QByteArray();
+    QTextCodec *codec = QTextCodec::codecForName(page.codec);
+    if (!codec)
+        return QByteArray();
+    QByteArray letters;
+    for (const char b : high) {
+        const QString s = decode(codec, QByteArray(1, b));
+        if (s.size() == 1 && s.at(0).isLetter())
+            letters.append(b);
+    }
+    return letters;
+}
+
+// Whether each of the bytes reads as one visible character, and no two alike.
+bool showsEachAsOwnSign(QTextCodec *codec, const QByteArray &bytes)
+{
+    QSet<QChar> seen;
+    for (const char b : bytes) {
+        const QString s = decode(codec, QByteArray(1, b));
+        if (s.size() != 1 || s.at(0) == QChar::ReplacementCharacter
+            || isControlOrUnassigned(s.at(0)) || s.at(0).isSpace() || seen.contains(s.at(0)))
+            return false;
+        seen.insert(s.at(0));
+    }
+    return !bytes.isEmpty();
+}
+
+// "é as ┌": the table's first letter and what the encoding shows for it.
+QString ownSignExample(const CodePageSelections::Page &page, QTextCodec *codec,
+                       const QByteArray &letters)
+{
+    QTextCodec *pageCodec = QTextCodec::codecForName(page.codec);
+    const QByteArray first = letters.left(1);
+    return tr("%1 as %2").arg(decode(pageCodec, first), decode(codec, first));
+}
+
 } // namespace
 
 EncodingRanking::Texts EncodingRanking::textsOf(const QByteArray &bytes,
@@ -753,6 +794,9 @@ struct EncodingRanking::Row
     bool selected = false; // the stream's own selection names it
     bool contradicts = false; // the stream's own selection names another
     bool tied = false;
+    // Each letter of the unoffered table shows as a visible sign of its own, one per byte.
+    bool ownSignEach = false;
+    QString ownSignExample; // "é as ┌"
 };
 
 // What every row is weighed against and told by.
@@ -766,6 +810,9 @@ struct EncodingRanking::Ranking
     const CodePageSelections::Page *mainPage;
     bool mainPageHasText;
     QStringList common; // the warnings that hold whatever the row
+    // The letters the stream prints in its main table where no offered encoding shows that
+    // table (CP437 accents, say): the row that keeps each a sign of its own reads best.
+    QByteArray unofferedLetters;
 
     bool containsName(const Row &row, const QByteArray &name) const
     {
@@ -857,6 +904,12 @@ void EncodingRanking::weigh(Row &row, const Ranking &r)
     }
     row.confidence = qMax(0, bestConfidence);
     weighSelection(row, r);
+    if (!r.unofferedLetters.isEmpty()) {
+        const Candidate &c = r.decoded.at(row.chosen);
+        row.ownSignEach = showsEachAsOwnSign(c.codec, r.unofferedLetters);
+        if (row.ownSignEach)
+            row.ownSignExample = ownSignExample(*r.mainPage, c.codec, r.unofferedLetters);
+    }
     // The own signs lead; the language model and the stream's own selections decide
     // between decodings that read about as well.
     row.key = own - 0.05 * (r.detection.best - row.confidence) / 100.0
@@ -870,14 +923,18 @@ void EncodingRanking::weigh(Row &row, const Ranking &r)
         row.score = qMin(row.score, 0.994); // never shown as 100 %
 }
 
-// Best first as the scores show: valid UTF-8 leads, then the score a person sees, then the
-// finer weighing behind it. A row with a sign of being wrong never stands above a clean one.
+// Best first as the scores show: valid UTF-8 leads, then the score a person sees, then (where
+// the stream's table is not offered) a row that keeps each of its letters a sign of its own,
+// then the finer weighing behind it. A row with a sign of being wrong never stands above a clean
+// one.
 bool EncodingRanking::ranksBefore(const Row &a, const Row &b)
 {
     if (a.validUtf8 != b.validUtf8)
         return a.validUtf8;
     if (a.score != b.score)
         return a.score > b.score;
+    if (a.ownSignEach != b.ownSignEach)
+        return a.ownSignEach;
     return a.key > b.key;
 }
 
@@ -927,6 +984,11 @@ QStringList EncodingRanking::reasonsFor(const Row &row, const Candidate &c, cons
     const QByteArray language = r.detection.language.value(c.name);
     if (!language.isEmpty() && row.confidence >= r.detection.best - 5 && row.confidence > 0)
         why << tr("letters of %1").arg(languageName(language));
+    if (row.ownSignEach) {
+        why << tr("no offered encoding has %1: each of its letters shows as a sign of its own "
+                  "(%2)")
+                        .arg(r.mainPage->name, row.ownSignExample);
+    }
     if (c.framesAsLetters)
         why << tr("box drawing read as letters");
     addSignWords(c.signs, why);
@@ -1160,9 +1222,16 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
     const CodePageSelections::Page *mainPage =
             mainIndex >= 0 ? &selections.pages.at(mainIndex) : nullptr;
     const bool mainPageHasText = mainPage && !t.highBytesByPage.value(mainIndex).isEmpty();
-    const Ranking r{
-        t, selections, decoded, detection, mainPage, mainPageHasText, commonWarnings(selections)
-    };
+    const Ranking r{ t,
+                     selections,
+                     decoded,
+                     detection,
+                     mainPage,
+                     mainPageHasText,
+                     commonWarnings(selections),
+                     mainPageHasText
+                             ? unofferedLettersOf(*mainPage, t.highBytesByPage.value(mainIndex))
+                             : QByteArray() };
     for (Row &row : rows)
         weigh(row, r);
     sortMarkingTies(rows);

@@ -25,6 +25,8 @@ private slots:
     void bestFirstAsTheScoresShow();
     void selectionsAreCounted();
     void starKanjiAndSwitches();
+    void starTablesAreNamed_data();
+    void starTablesAreNamed();
     void framesAreLeftOutOfTheEvidence();
 };
 
@@ -433,6 +435,42 @@ void TestEncodingRanking::starKanjiAndSwitches()
     QVERIFY(!rows.isEmpty());
     QVERIFY2(rows.first().warnings.join(QLatin1Char(' ')).contains(QStringLiteral("5 times")),
              qPrintable(rows.first().warnings.join(QLatin1Char('\n'))));
+}
+
+void TestEncodingRanking::starTablesAreNamed_data()
+{
+    // ESC GS t n as Star's Line mode numbers its tables; no table holds 22 to 31.
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("offered");
+    QTest::newRow("1") << 1 << QStringLiteral("CP437") << QByteArray();
+    QTest::newRow("2") << 2 << QStringLiteral("Katakana") << QByteArray("SHIFT-JIS");
+    QTest::newRow("21") << 21 << QStringLiteral("CP874") << QByteArray();
+    QTest::newRow("22") << 22 << QStringLiteral("table 22") << QByteArray();
+    QTest::newRow("32") << 32 << QStringLiteral("CP1252") << QByteArray("ISO-8859-1");
+    QTest::newRow("34") << 34 << QStringLiteral("CP1251") << QByteArray();
+    QTest::newRow("64") << 64 << QStringLiteral("CP3840") << QByteArray();
+    QTest::newRow("72") << 72 << QStringLiteral("CP1001") << QByteArray();
+    QTest::newRow("79") << 79 << QStringLiteral("CP3041") << QByteArray();
+    QTest::newRow("80") << 80 << QStringLiteral("table 80") << QByteArray();
+    QTest::newRow("96") << 96 << QStringLiteral("Thai 42") << QByteArray();
+    QTest::newRow("102") << 102 << QStringLiteral("Thai 18") << QByteArray();
+    QTest::newRow("255") << 255 << QStringLiteral("user-defined page") << QByteArray();
+}
+
+void TestEncodingRanking::starTablesAreNamed()
+{
+    QFETCH(int, n);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, offered);
+    const QByteArray bytes = QByteArrayLiteral("\x1b\x1dt") + char(n) + "ab\r\n";
+    const CodePageSelections s =
+            CodePageSelections::read(bytes, PrinterCommands::scan(bytes, PrinterCommands::StarLine),
+                                     PrinterCommands::StarLine);
+    QCOMPARE(s.pages.size(), 1);
+    QCOMPARE(s.pages.at(0).name, name);
+    QCOMPARE(s.pages.at(0).command, QStringLiteral("ESC GS t %1").arg(n));
+    QCOMPARE(s.pages.at(0).offered, offered);
 }
 
 void TestEncodingRanking::framesAreLeftOutOfTheEvidence()

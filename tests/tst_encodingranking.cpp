@@ -144,6 +144,24 @@ void TestEncodingRanking::firstIsRight_data()
                     "VA\x03";
     }
     QTest::newRow("Japanese Shift_JIS with katakana frames") << japanese << QByteArray("SHIFT-JIS");
+    // Star: ESC $ 0 leaves kanji mode for block graphics, where 0x80 to 0x9F print as
+    // one-byte graphics: a frame of them between kanji lines.
+    QByteArray star;
+    for (int i = 0; i < 2; ++i) {
+        star += "\x1b@\x1b\x1d"
+                "a\x01\x1b$1"
+                + encoded("SHIFT-JIS", QStringLiteral("居酒屋 ほたる\r\n"))
+                + QByteArrayLiteral("\x1b\x1d"
+                                    "a\x00\x1b$0\x98")
+                + QByteArray(30, '\x95') + "\x99\r\n\x1b$1"
+                + encoded("SHIFT-JIS",
+                          QStringLiteral("枝豆              ￥380\r\nだし巻き玉子      ￥520\r\n"
+                                         "ご来店ありがとうございます\r\n"))
+                + "\x1b"
+                  "d\x02";
+    }
+    QTest::newRow("Japanese Shift_JIS, Star block graphics frames")
+            << star << QByteArray("SHIFT-JIS");
     // Frames in the kanji set's own box drawing are frames, not letters read wrongly.
     QTest::newRow("Japanese Shift_JIS with kanji frames")
             << receipts("SHIFT-JIS",
@@ -182,6 +200,12 @@ void TestEncodingRanking::firstIsRight()
                  qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("Katakana (ESC t 1)")), qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("the 132 bytes")), qPrintable(said));
+    }
+    if (QByteArray(QTest::currentDataTag()).contains("block graphics")) {
+        const QString said = first.warnings.join(QLatin1Char(' '));
+        QVERIFY2(said.contains(QStringLiteral("block graphics (ESC $ 0) 2 times: its 64 bytes")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("CP437")), qPrintable(said));
     }
     if (QByteArray(QTest::currentDataTag()).contains("kanji frames"))
         QVERIFY2(!first.evidence.contains(QStringLiteral("box drawing")),

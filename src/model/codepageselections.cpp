@@ -332,6 +332,7 @@ CodePageSelections CodePageSelections::read(const QByteArray &bytes,
         if (kanji) {
             countKanjiSwitch(s, state, *kanji);
             kanjiByCommands = *kanji;
+            state.blockGraphics = star && !*kanji;
             if (state.shiftJisSystem) {
                 // The Shift JIS code system reads two-byte codes after FS . too.
                 s.kanjiOffIgnored += *kanji ? 0 : 1;

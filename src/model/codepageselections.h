@@ -35,6 +35,9 @@ public:
         // reads two-byte characters whatever FS & and FS . say.
         bool shiftJisSystem = false;
         bool offIgnored = false; // after an FS . that the Shift JIS code system ignores
+        // Star: kanji mode left with ESC $ 0, which selects block graphics: bytes 0x80 to 0x9F
+        // and 0xE0 to 0xFF print as one-byte graphics, 0xA0 to 0xDF as half-width katakana.
+        bool blockGraphics = false;
     };
 
     static CodePageSelections read(const QByteArray &bytes, const QVector<PrinterCommand> &commands,

@@ -541,7 +541,7 @@ QHash<int, bool> tablesDrawingLines(const QByteArray &bytes,
         to = qMin(to, from + (cap - taken));
         taken += to - from;
         const CodePageSelections::State state = selections.stateAt(from);
-        if (state.kanji || linesIn.value(state.page))
+        if (state.kanji || state.blockGraphics || linesIn.value(state.page))
             return;
         const CodePageSelections::Page *page = pageOf(selections, state.page);
         if (page && page->katakana)
@@ -562,7 +562,13 @@ std::vector<bool> framesIn(const char *data, int size, const CodePageSelections:
                            BoxTables &tables)
 {
     std::vector<bool> frame(size_t(size), false);
-    if (!state.kanji && page && page->katakana) {
+    if (!state.kanji && state.blockGraphics) {
+        // Star's block graphics: one-byte graphics around the half-width katakana.
+        for (int i = 0; i < size; ++i) {
+            const int b = uchar(data[i]);
+            frame[size_t(i)] = (b >= 0x80 && b <= 0x9f) || b >= 0xe0;
+        }
+    } else if (!state.kanji && page && page->katakana) {
         // The katakana table holds graphics outside its letters 0xA1 to 0xDF.
         for (int i = 0; i < size; ++i) {
             const int b = uchar(data[i]);
@@ -589,6 +595,7 @@ void appendEvidence(EncodingRanking::Texts &t, const char *data, int size,
         const char c = data[i];
         if (frame[size_t(i)]) {
             ++t.framesByPage[state.page];
+            t.blockGraphics += state.blockGraphics && !state.kanji ? 1 : 0;
             t.frames.append(c);
             t.evidence.append(' ');
             framed = true;
@@ -1121,6 +1128,16 @@ QString EncodingRanking::kanjiWarning(const Candidate &c, const CodePageSelectio
                            countText(selections.kanjiOn), QString::fromLatin1(c.name));
 }
 
+// Star's block graphics (after ESC $ 0): no offered encoding has them.
+QString EncodingRanking::blockGraphicsWarning(const Candidate &c, const Ranking &r)
+{
+    return tr("The printer is told to leave kanji mode for block graphics (ESC $ 0) %1: its %2 "
+              "bytes of block graphics (frames, most often) are in no offered encoding, and %3 "
+              "shows them as other characters.")
+            .arg(countText(r.selections.kanjiOff), QLocale().toString(r.t.blockGraphics),
+                 QString::fromLatin1(c.name));
+}
+
 // FS . while the Shift JIS code system is selected: the stream means single bytes (a
 // table's frames, most often), the printer prints two-byte characters.
 QString EncodingRanking::ignoredOffWarning(const Ranking &r)
@@ -1164,7 +1181,7 @@ QStringList EncodingRanking::warningsFor(const Row &row, const Candidate &c, con
     const QString unoffered = unofferedPageWarning(row, c, r, rows.first().score);
     if (!unoffered.isEmpty())
         warnings << unoffered;
-    if (c.framesAsLetters && r.selections.pages.isEmpty()) {
+    if (c.framesAsLetters && r.selections.pages.isEmpty() && r.t.blockGraphics == 0) {
         warnings << tr("Lines of box drawing in CP437, the printers' power-on table, will "
                        "show as letters in %1.")
                             .arg(QString::fromLatin1(c.name));
@@ -1173,6 +1190,8 @@ QStringList EncodingRanking::warningsFor(const Row &row, const Candidate &c, con
         warnings << kanjiWarning(c, r.selections);
     if (r.t.twoByteAfterOff > 0)
         warnings << ignoredOffWarning(r);
+    if (r.t.blockGraphics > 0)
+        warnings << blockGraphicsWarning(c, r);
     if (row.tied)
         warnings << tieWarning(row, c, rows, r.decoded);
     warnings << r.common;

@@ -36,6 +36,7 @@ public:
         // tables they were meant.
         int twoByteAfterOff = 0;
         QList<int> pagesAfterOff;
+        int blockGraphics = 0; // Star's block graphics bytes, left out as frames
     };
     // At most cap bytes of text are taken, enough to tell encodings apart on large captures.
     static Texts textsOf(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
@@ -87,6 +88,7 @@ private:
                                         double bestScore);
     static QString kanjiWarning(const Candidate &c, const CodePageSelections &selections);
     static QString ignoredOffWarning(const Ranking &r);
+    static QString blockGraphicsWarning(const Candidate &c, const Ranking &r);
     static QString tieWarning(const Row &row, const Candidate &c, const QVector<Row> &rows,
                               const QVector<Candidate> &decoded);
     static QStringList warningsFor(const Row &row, const Candidate &c, const Ranking &r,

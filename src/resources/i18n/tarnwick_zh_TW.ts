@@ -583,6 +583,10 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
         <source>no offered encoding has %1: each of its letters shows as a sign of its own (%2)</source>
         <translation>沒有任何提供的編碼具備 %1：其中每個字母各顯示為一個獨有的符號（%2）</translation>
     </message>
+    <message>
+        <source>The printer is told to leave kanji mode for block graphics (ESC $ 0) %1: its %2 bytes of block graphics (frames, most often) are in no offered encoding, and %3 shows them as other characters.</source>
+        <translation>印表機被指示離開漢字模式改用區塊圖形（ESC $ 0）%1：其中 %2 個位元組的區塊圖形（多半是框線）不在任何提供的編碼中，%3 會把它們顯示成其他字元。</translation>
+    </message>
 </context>
 <context>
     <name>FilterRule</name>

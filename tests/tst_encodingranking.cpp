@@ -19,6 +19,7 @@ private slots:
     void firstIsRight();
     void cp437ReceiptIsNamedByItsSelection();
     void oneWordInAnotherTable();
+    void siblingDifferencesAreSaid();
     void sameTextIsOneRow();
     void tiesAreSaid();
     void bestFirstAsTheScoresShow_data();
@@ -271,6 +272,26 @@ void TestEncodingRanking::cp437ReceiptIsNamedByItsSelection()
         othersSince |= !ownSigns(e.name);
         QVERIFY2(!othersSince || !ownSigns(e.name) || e.score < first.score, e.name.constData());
     }
+}
+
+void TestEncodingRanking::siblingDifferencesAreSaid()
+{
+    // WPC1252 (ESC t 16) is shown by ISO-8859-1 but for 0x80 to 0x9F: a receipt that prints
+    // its € (0x80) there is told so; one that keeps to the shared letters is not.
+    const QByteArray euro = QByteArrayLiteral("\x1b@\x1bt\x10"
+                                              "K\xe4sekuchen  3,20 \x80\r\n\x1dVA\x03");
+    const QByteArray plain = QByteArrayLiteral("\x1b@\x1bt\x10"
+                                               "K\xe4sekuchen  3,20 EUR\r\n\x1dVA\x03");
+    const SettingsProposal withEuro = SettingsProposal::propose(euro + euro, availableEncodings());
+    QVERIFY(withEuro.encodings.first().name == "ISO-8859-1"
+            || withEuro.encodings.first().sameText.contains("ISO-8859-1"));
+    QVERIFY2(withEuro.codePageWarning.contains(QStringLiteral("WPC1252 (ESC t 16) 2 times")),
+             qPrintable(withEuro.codePageWarning));
+    QVERIFY2(withEuro.codePageWarning.contains(QStringLiteral("\u20ac as U+0080")),
+             qPrintable(withEuro.codePageWarning));
+    const SettingsProposal withoutEuro =
+            SettingsProposal::propose(plain + plain, availableEncodings());
+    QVERIFY2(withoutEuro.codePageWarning.isEmpty(), qPrintable(withoutEuro.codePageWarning));
 }
 
 void TestEncodingRanking::oneWordInAnotherTable()

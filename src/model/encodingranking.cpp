@@ -1073,7 +1073,14 @@ QStringList EncodingRanking::pageWarnings(const Row &row, const Candidate &c, co
                                      QString::fromLatin1(c.name));
             continue;
         }
-        if (high.isEmpty() || r.containsName(row, page.offered))
+        if (high.isEmpty())
+            continue;
+        // The offered sibling of a table shows it alike except where they differ (WPC1252's €
+        // at 0x80 is a control character in ISO-8859-1): said where the stream prints those.
+        QTextCodec *pageCodec =
+                page.codec.isEmpty() ? nullptr : QTextCodec::codecForName(page.codec);
+        if (r.containsName(row, page.offered)
+            && (!pageCodec || decode(pageCodec, high) == decode(c.codec, high)))
             continue;
         warnings << misreadPageWarning(page, high, c, r.decoded);
     }

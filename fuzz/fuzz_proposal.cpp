@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The proposal on arbitrary bytes, in both command sets: it ends, ranks best first among the
-// encodings offered, proposes only markers and rules the wizard can take (valid patterns, no
-// empty rule text, a Canceled marker only where it closes something), names what remains with
-// no more bytes than the stream holds, and with a forced encoding keeps that encoding alone.
+// encodings offered (as the scores show), proposes only markers and rules the wizard can take
+// (valid patterns, no empty rule text, a Canceled marker only where it closes something), names
+// what remains with no more bytes than the stream holds, and with a forced encoding keeps that
+// encoding alone.
 
 #include "fuzzsupport.h"
 
@@ -54,8 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const SettingsProposal::Encoding &e = p.encodings.at(i);
         check(offered.contains(e.name), "an encoding not offered", QString::fromLatin1(e.name));
         check(e.score >= 0 && e.score <= 1, "a score out of range");
-        // The order is the ranking's own: the stream's code-table selections and the language
-        // model weigh beside the score (the ranking's harness holds its invariants).
+        // Best first as the scores show; valid UTF-8 leads whatever its score.
+        if (i > 0) {
+            const SettingsProposal::Encoding &before = p.encodings.at(i - 1);
+            check(before.score + before.validUtf8 >= e.score + e.validUtf8, "not best first");
+        }
     }
     for (const SettingsProposal::Rule &r : p.rules) {
         check(!r.entry.text.isEmpty(), "a rule without text");

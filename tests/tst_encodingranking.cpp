@@ -5,6 +5,7 @@
 #include "model/settingsproposal.h"
 #include "support/testmain.h"
 
+#include <QSet>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -18,10 +19,15 @@ private slots:
     void firstIsRight();
     void cp437ReceiptIsNamedByItsSelection();
     void oneWordInAnotherTable();
+    void siblingDifferencesAreSaid();
     void sameTextIsOneRow();
     void tiesAreSaid();
+    void bestFirstAsTheScoresShow_data();
+    void bestFirstAsTheScoresShow();
     void selectionsAreCounted();
     void starKanjiAndSwitches();
+    void starTablesAreNamed_data();
+    void starTablesAreNamed();
     void framesAreLeftOutOfTheEvidence();
 };
 
@@ -120,7 +126,8 @@ void TestEncodingRanking::firstIsRight_data()
                            "面包         8.50元\r\n苹果 1公斤    9.80元\r\n"
                            "合计        30.30元\r\n谢谢惠顾，欢迎再来！"))
                                  << QByteArray("GBK");
-    // Kanji mode for the names, the katakana table for the frame and the half-width katakana.
+    // Kanji mode for the names; frames and half-width katakana sent in the katakana table
+    // after FS ., as an application written for a printer without kanji would send them.
     QByteArray japanese;
     for (int i = 0; i < 2; ++i) {
         japanese += "\x1b@\x1c"
@@ -138,6 +145,33 @@ void TestEncodingRanking::firstIsRight_data()
                     "VA\x03";
     }
     QTest::newRow("Japanese Shift_JIS with katakana frames") << japanese << QByteArray("SHIFT-JIS");
+    // Star: ESC $ 0 leaves kanji mode for block graphics, where 0x80 to 0x9F print as
+    // one-byte graphics: a frame of them between kanji lines.
+    QByteArray star;
+    for (int i = 0; i < 2; ++i) {
+        star += "\x1b@\x1b\x1d"
+                "a\x01\x1b$1"
+                + encoded("SHIFT-JIS", QStringLiteral("居酒屋 ほたる\r\n"))
+                + QByteArrayLiteral("\x1b\x1d"
+                                    "a\x00\x1b$0\x98")
+                + QByteArray(30, '\x95') + "\x99\r\n\x1b$1"
+                + encoded("SHIFT-JIS",
+                          QStringLiteral("枝豆              ￥380\r\nだし巻き玉子      ￥520\r\n"
+                                         "ご来店ありがとうございます\r\n"))
+                + "\x1b"
+                  "d\x02";
+    }
+    QTest::newRow("Japanese Shift_JIS, Star block graphics frames")
+            << star << QByteArray("SHIFT-JIS");
+    // Frames in the kanji set's own box drawing are frames, not letters read wrongly.
+    QTest::newRow("Japanese Shift_JIS with kanji frames")
+            << receipts("SHIFT-JIS",
+                        QStringLiteral("┌──────────────┐\r\n居酒屋 ほたる\r\n┌──────────────┐\r\n"
+                                       "枝豆              ￥380\r\nだし巻き玉子      ￥520\r\n"
+                                       "└──────────────┘\r\nご来店ありがとうございます"),
+                        QByteArrayLiteral("\x1c"
+                                          "C\x01\x1c&"))
+            << QByteArray("SHIFT-JIS");
 }
 
 void TestEncodingRanking::firstIsRight()
@@ -158,11 +192,25 @@ void TestEncodingRanking::firstIsRight()
              qPrintable(list.join(QStringLiteral(" | "))));
     QVERIFY2(!first.tied, qPrintable(list.join(QStringLiteral(" | "))));
     QVERIFY(!first.evidence.isEmpty());
-    // The frames in the katakana table are no kanji: said, and no 100 % for it.
+    // Frames sent in the katakana table after FS . while Shift JIS is selected print as kanji:
+    // the printer reads two-byte codes there whatever FS . says. Said, with the bytes: two
+    // frames of 32 and two sides a slip, not the half-width katakana.
     if (QByteArray(QTest::currentDataTag()).contains("katakana")) {
-        QVERIFY(first.warnings.join(QLatin1Char(' ')).contains(QStringLiteral("not its graphics")));
-        QVERIFY(first.score < 0.995);
+        const QString said = first.warnings.join(QLatin1Char(' '));
+        QVERIFY2(said.contains(QStringLiteral("print as kanji on the paper too")),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("Katakana (ESC t 1)")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("the 132 bytes")), qPrintable(said));
     }
+    if (QByteArray(QTest::currentDataTag()).contains("block graphics")) {
+        const QString said = first.warnings.join(QLatin1Char(' '));
+        QVERIFY2(said.contains(QStringLiteral("block graphics (ESC $ 0) 2 times: its 64 bytes")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("CP437")), qPrintable(said));
+    }
+    if (QByteArray(QTest::currentDataTag()).contains("kanji frames"))
+        QVERIFY2(!first.evidence.contains(QStringLiteral("box drawing")),
+                 qPrintable(first.evidence));
     // Every other row reads differently and below it.
     for (int i = 1; i < p.encodings.size(); ++i) {
         QVERIFY(p.encodings.at(i).name != encoding
@@ -201,6 +249,49 @@ void TestEncodingRanking::cp437ReceiptIsNamedByItsSelection()
     // The warning shows what the chosen encoding makes of the table's characters.
     QVERIFY2(p.codePageWarning.contains(QStringLiteral("\u00e9 as")),
              qPrintable(p.codePageWarning));
+    // First is a row that keeps each of the table's letters (é ï ü â) a visible sign of its
+    // own, so that a replace rule can turn it back, and it says so; a row that shows any of
+    // them as a control character, U+FFFD or a sign shared with another comes after it.
+    auto ownSigns = [](const QByteArray &name) {
+        QTextCodec *codec = QTextCodec::codecForName(name);
+        QSet<QChar> seen;
+        for (const char b : QByteArray("\x82\x8b\x81\x83")) {
+            const QString s = codec->toUnicode(QByteArray(1, b));
+            if (s.size() != 1 || !s.at(0).isPrint() || s.at(0).isSpace() || seen.contains(s.at(0)))
+                return false;
+            seen.insert(s.at(0));
+        }
+        return true;
+    };
+    const SettingsProposal::Encoding &first = p.encodings.first();
+    QVERIFY2(ownSigns(first.name), first.name.constData());
+    QVERIFY2(first.evidence.contains(QStringLiteral("no offered encoding has CP437")),
+             qPrintable(first.evidence));
+    bool othersSince = false;
+    for (const SettingsProposal::Encoding &e : p.encodings) {
+        othersSince |= !ownSigns(e.name);
+        QVERIFY2(!othersSince || !ownSigns(e.name) || e.score < first.score, e.name.constData());
+    }
+}
+
+void TestEncodingRanking::siblingDifferencesAreSaid()
+{
+    // WPC1252 (ESC t 16) is shown by ISO-8859-1 but for 0x80 to 0x9F: a receipt that prints
+    // its € (0x80) there is told so; one that keeps to the shared letters is not.
+    const QByteArray euro = QByteArrayLiteral("\x1b@\x1bt\x10"
+                                              "K\xe4sekuchen  3,20 \x80\r\n\x1dVA\x03");
+    const QByteArray plain = QByteArrayLiteral("\x1b@\x1bt\x10"
+                                               "K\xe4sekuchen  3,20 EUR\r\n\x1dVA\x03");
+    const SettingsProposal withEuro = SettingsProposal::propose(euro + euro, availableEncodings());
+    QVERIFY(withEuro.encodings.first().name == "ISO-8859-1"
+            || withEuro.encodings.first().sameText.contains("ISO-8859-1"));
+    QVERIFY2(withEuro.codePageWarning.contains(QStringLiteral("WPC1252 (ESC t 16) 2 times")),
+             qPrintable(withEuro.codePageWarning));
+    QVERIFY2(withEuro.codePageWarning.contains(QStringLiteral("\u20ac as U+0080")),
+             qPrintable(withEuro.codePageWarning));
+    const SettingsProposal withoutEuro =
+            SettingsProposal::propose(plain + plain, availableEncodings());
+    QVERIFY2(withoutEuro.codePageWarning.isEmpty(), qPrintable(withoutEuro.codePageWarning));
 }
 
 void TestEncodingRanking::oneWordInAnotherTable()
@@ -268,6 +359,52 @@ void TestEncodingRanking::tiesAreSaid()
     }
 }
 
+void TestEncodingRanking::bestFirstAsTheScoresShow_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Box drawing before any selection, a frame byte in the katakana table, another table:
+    // a reading shown at 100 % stood below one shown at 99.4 % (found by fuzzing).
+    QTest::newRow("box drawing, katakana frame, a switch")
+            << QByteArray::fromHex("c31b7401fd1b740a");
+    QByteArray boxes;
+    for (int i = 0; i < 3; ++i) {
+        boxes += "\x1b@" + QByteArray(40, '\xc4') + "\r\n\xb3 Total 12.00 \xb3\r\n"
+                + QByteArray(40, '\xcd') + "\r\n\x1dVA\x03";
+    }
+    QTest::newRow("CP437 box lines around ASCII") << boxes;
+    QTest::newRow("UTF-8 with a CP437 line")
+            << QByteArray("\x1b@Caf\xc3\xa9 cr\xc3\xa8me\r\n\xc4\xc4\xc4\xc4\r\n\x1dVA\x03");
+}
+
+void TestEncodingRanking::bestFirstAsTheScoresShow()
+{
+    QFETCH(QByteArray, bytes);
+    const QList<QByteArray> fewOfEachKind{ "UTF-8", "ISO-8859-1", "ISO-8859-5", "SHIFT-JIS",
+                                           "BIG5",  "GBK",        "EUC-KR" };
+    for (const QList<QByteArray> &offered : { fewOfEachKind, availableEncodings() }) {
+        const SettingsProposal p = SettingsProposal::propose(bytes, offered);
+        QStringList list;
+        for (const SettingsProposal::Encoding &e : p.encodings)
+            list << QString::fromLatin1(e.name) + QLatin1Char(' ') + QString::number(e.score);
+        for (int i = 1; i < p.encodings.size(); ++i) {
+            const SettingsProposal::Encoding &before = p.encodings.at(i - 1);
+            const SettingsProposal::Encoding &e = p.encodings.at(i);
+            QVERIFY2(before.validUtf8 || !e.validUtf8, qPrintable(list.join(QStringLiteral(", "))));
+            if (before.validUtf8 == e.validUtf8)
+                QVERIFY2(before.score >= e.score, qPrintable(list.join(QStringLiteral(", "))));
+        }
+        // A tie is said only beside a row shown with the same score.
+        for (int i = 0; i < p.encodings.size(); ++i) {
+            const double score = p.encodings.at(i).score;
+            const bool sameBefore = i > 0 && p.encodings.at(i - 1).score == score;
+            const bool sameAfter =
+                    i + 1 < p.encodings.size() && p.encodings.at(i + 1).score == score;
+            QVERIFY2(!p.encodings.at(i).tied || sameBefore || sameAfter,
+                     qPrintable(list.join(QStringLiteral(", "))));
+        }
+    }
+}
+
 void TestEncodingRanking::selectionsAreCounted()
 {
     // ESC/POS: CP437 twice, then WPC1252, a German character set and kanji mode.
@@ -296,7 +433,18 @@ void TestEncodingRanking::selectionsAreCounted()
     QCOMPARE(s.stateAt(bytes.indexOf('a')).page, 0);
     QCOMPARE(s.stateAt(bytes.indexOf('c')).page, 1);
     QVERIFY(s.stateAt(bytes.indexOf('\x88')).kanji);
-    QVERIFY(!s.stateAt(bytes.indexOf('e')).kanji);
+    // With the Shift JIS code system a Japanese printer reads two-byte codes whatever FS .
+    // says; in the JIS code system FS . ends kanji mode.
+    QVERIFY(s.stateAt(bytes.indexOf('e')).kanji);
+    QVERIFY(s.stateAt(bytes.indexOf('e')).offIgnored);
+    QCOMPARE(s.kanjiOffIgnored, 1);
+    QByteArray jis = bytes;
+    jis.replace("C\x01", QByteArrayLiteral("C\x00"));
+    const CodePageSelections j = CodePageSelections::read(
+            jis, PrinterCommands::scan(jis, PrinterCommands::EscPos), PrinterCommands::EscPos);
+    QVERIFY(j.stateAt(jis.indexOf('\x88')).kanji);
+    QVERIFY(!j.stateAt(jis.indexOf('e')).kanji);
+    QCOMPARE(j.kanjiOffIgnored, 0);
     // Initialising returns to the power-on state.
     const QByteArray again = bytes + "\x1b@f";
     const CodePageSelections t = CodePageSelections::read(
@@ -332,6 +480,42 @@ void TestEncodingRanking::starKanjiAndSwitches()
     QVERIFY(!rows.isEmpty());
     QVERIFY2(rows.first().warnings.join(QLatin1Char(' ')).contains(QStringLiteral("5 times")),
              qPrintable(rows.first().warnings.join(QLatin1Char('\n'))));
+}
+
+void TestEncodingRanking::starTablesAreNamed_data()
+{
+    // ESC GS t n as Star's Line mode numbers its tables; no table holds 22 to 31.
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("offered");
+    QTest::newRow("1") << 1 << QStringLiteral("CP437") << QByteArray();
+    QTest::newRow("2") << 2 << QStringLiteral("Katakana") << QByteArray("SHIFT-JIS");
+    QTest::newRow("21") << 21 << QStringLiteral("CP874") << QByteArray();
+    QTest::newRow("22") << 22 << QStringLiteral("table 22") << QByteArray();
+    QTest::newRow("32") << 32 << QStringLiteral("CP1252") << QByteArray("ISO-8859-1");
+    QTest::newRow("34") << 34 << QStringLiteral("CP1251") << QByteArray();
+    QTest::newRow("64") << 64 << QStringLiteral("CP3840") << QByteArray();
+    QTest::newRow("72") << 72 << QStringLiteral("CP1001") << QByteArray();
+    QTest::newRow("79") << 79 << QStringLiteral("CP3041") << QByteArray();
+    QTest::newRow("80") << 80 << QStringLiteral("table 80") << QByteArray();
+    QTest::newRow("96") << 96 << QStringLiteral("Thai 42") << QByteArray();
+    QTest::newRow("102") << 102 << QStringLiteral("Thai 18") << QByteArray();
+    QTest::newRow("255") << 255 << QStringLiteral("user-defined page") << QByteArray();
+}
+
+void TestEncodingRanking::starTablesAreNamed()
+{
+    QFETCH(int, n);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, offered);
+    const QByteArray bytes = QByteArrayLiteral("\x1b\x1dt") + char(n) + "ab\r\n";
+    const CodePageSelections s =
+            CodePageSelections::read(bytes, PrinterCommands::scan(bytes, PrinterCommands::StarLine),
+                                     PrinterCommands::StarLine);
+    QCOMPARE(s.pages.size(), 1);
+    QCOMPARE(s.pages.at(0).name, name);
+    QCOMPARE(s.pages.at(0).command, QStringLiteral("ESC GS t %1").arg(n));
+    QCOMPARE(s.pages.at(0).offered, offered);
 }
 
 void TestEncodingRanking::framesAreLeftOutOfTheEvidence()

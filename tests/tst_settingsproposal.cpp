@@ -124,9 +124,6 @@ void TestSettingsProposal::samples()
         QCOMPARE(chosen->toUnicode(between), right->toUnicode(between));
     }
     if (!encoding.isEmpty()) {
-        if (file == QLatin1String("printer-izakaya-kanji-shift_jis.bin"))
-            QEXPECT_FAIL("", "frames of the katakana page outside kanji mode read as a code page",
-                         Continue);
         QVERIFY2(first.codePageWarning.isEmpty(), qPrintable(first.codePageWarning));
     }
 
@@ -175,9 +172,6 @@ void TestSettingsProposal::samples()
         QString where;
         QVERIFY2(!hasControlOtherThanLineFeed(shown, &where), qPrintable(where));
         // No byte of a picture is left to show as a stray character.
-        if (file == QLatin1String("printer-izakaya-kanji-shift_jis.bin"))
-            QEXPECT_FAIL("", "frames of the katakana page outside kanji mode decode as kanji",
-                         Continue);
         QVERIFY2(!shown.contains(QChar::ReplacementCharacter), qPrintable(shown.left(80)));
         // Printed lines stay lines: a slip has at least its header, items and total apart.
         QVERIFY2(shown.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() >= 5, qPrintable(shown));

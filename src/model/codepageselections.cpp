@@ -100,6 +100,30 @@ const TableEntry starTables[] = {
     { 32, "CP1252", "windows-1252", "ISO-8859-1" },
     { 33, "CP1250", "windows-1250", nullptr },
     { 34, "CP1251", "windows-1251", nullptr },
+    // Star's own tables, which no codec here holds.
+    { 64, "CP3840", nullptr, nullptr },
+    { 65, "CP3841", nullptr, nullptr },
+    { 66, "CP3843", nullptr, nullptr },
+    { 67, "CP3844", nullptr, nullptr },
+    { 68, "CP3845", nullptr, nullptr },
+    { 69, "CP3846", nullptr, nullptr },
+    { 70, "CP3847", nullptr, nullptr },
+    { 71, "CP3848", nullptr, nullptr },
+    { 72, "CP1001", nullptr, nullptr },
+    { 73, "CP2001", nullptr, nullptr },
+    { 74, "CP3001", nullptr, nullptr },
+    { 75, "CP3002", nullptr, nullptr },
+    { 76, "CP3011", nullptr, nullptr },
+    { 77, "CP3012", nullptr, nullptr },
+    { 78, "CP3021", nullptr, nullptr },
+    { 79, "CP3041", nullptr, nullptr },
+    { 96, "Thai 42", nullptr, nullptr },
+    { 97, "Thai 11", nullptr, nullptr },
+    { 98, "Thai 13", nullptr, nullptr },
+    { 99, "Thai 14", nullptr, nullptr },
+    { 100, "Thai 16", nullptr, nullptr },
+    { 101, "Thai 17", nullptr, nullptr },
+    { 102, "Thai 18", nullptr, nullptr },
     { 255, "user-defined page", nullptr, nullptr },
 };
 
@@ -205,7 +229,8 @@ void countCharacterSet(CodePageSelections &s, int argument, qint64 offset, bool 
 }
 
 // FS & and FS . turn kanji mode on and off: the mode they turn to. FS C n names the kanji
-// system and turns nothing.
+// system; with Shift JIS (n = 1, 2) a Japanese printer reads two-byte codes from then on, FS &
+// and FS . acting only in the JIS code system (see read()).
 std::optional<bool> readEscPosKanji(CodePageSelections &s, const QByteArray &bytes,
                                     const PrinterCommand &c)
 {
@@ -270,6 +295,7 @@ CodePageSelections CodePageSelections::read(const QByteArray &bytes,
     const bool star = dialect == PrinterCommands::StarLine;
     QHash<int, int> indexOfTable;
     State state;
+    bool kanjiByCommands = false; // the mode FS & and FS . last chose
     auto change = [&](qint64 at) {
         if (!s.changes.isEmpty() && s.changes.last().offset == at)
             s.changes.last().state = state;
@@ -285,6 +311,7 @@ CodePageSelections CodePageSelections::read(const QByteArray &bytes,
         if (c.kind == PrinterCommand::Init) {
             // Initialising restores the power-on table and leaves kanji mode.
             state = State();
+            kanjiByCommands = false;
             change(after);
             continue;
         }
@@ -304,7 +331,23 @@ CodePageSelections CodePageSelections::read(const QByteArray &bytes,
                 star ? readStarKanji(s, bytes, c) : readEscPosKanji(s, bytes, c);
         if (kanji) {
             countKanjiSwitch(s, state, *kanji);
+            kanjiByCommands = *kanji;
+            state.blockGraphics = star && !*kanji;
+            if (state.shiftJisSystem) {
+                // The Shift JIS code system reads two-byte codes after FS . too.
+                s.kanjiOffIgnored += *kanji ? 0 : 1;
+                state.offIgnored = !*kanji;
+                state.kanji = true;
+            }
             change(star && c.length == 2 ? after + 1 : after);
+        } else if (!star && b0 == FS && b1 == 'C' && c.length >= 3) {
+            const int n = byteAt(bytes, c.offset + 2);
+            if (n == 0 || n == '0' || n == 1 || n == '1' || n == 2 || n == '2') {
+                state.shiftJisSystem = n != 0 && n != '0';
+                state.kanji = state.shiftJisSystem || kanjiByCommands;
+                state.offIgnored = false;
+                change(after);
+            }
         }
     }
     return s;

@@ -31,6 +31,13 @@ public:
     {
         int page = -1; // index into pages, -1 while none has been selected
         bool kanji = false; // two-byte characters
+        // ESC/POS: the Shift JIS code system is selected (FS C 1), where a Japanese printer
+        // reads two-byte characters whatever FS & and FS . say.
+        bool shiftJisSystem = false;
+        bool offIgnored = false; // after an FS . that the Shift JIS code system ignores
+        // Star: kanji mode left with ESC $ 0, which selects block graphics: bytes 0x80 to 0x9F
+        // and 0xE0 to 0xFF print as one-byte graphics, 0xA0 to 0xDF as half-width katakana.
+        bool blockGraphics = false;
     };
 
     static CodePageSelections read(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
@@ -40,6 +47,7 @@ public:
     QList<Page> characterSets; // ESC R n other than the U.S.A. set
     int kanjiOn = 0; // FS &, Star's ESC $ 1
     int kanjiOff = 0; // FS ., Star's ESC $ 0
+    int kanjiOffIgnored = 0; // FS . while the Shift JIS code system is selected
     QString kanjiCommand; // "FS &", "ESC $ 1"
     QString kanjiSystem; // "Shift_JIS" or "JIS" (FS C n); empty when the stream does not say
     QByteArray kanjiEncoding; // the offered encoding of the kanji system, or empty

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QSet>
 #include <QTextCodec>
 
 #include <unicode/ucsdet.h>
@@ -203,8 +204,24 @@ bool isFullWidthBesideAscii(const QString &text, int i)
             || (i + 1 < text.size() && asciiAlnum(text.at(i + 1)));
 }
 
+// The two-byte sets hold box drawing of their own (JIS X 0208 row 8, GB 2312 row 9, KS X 1001
+// row 6), which kanji-mode receipts draw their frames with: a run of it that draws a line is a
+// frame, no letter read wrongly. A single-byte table's box drawing is another table's letters.
+bool inLineOfBoxDrawing(const QString &text, int i, bool multiByte)
+{
+    if (!multiByte)
+        return false;
+    int from = i;
+    int to = i + 1;
+    while (from > 0 && isBoxDrawing(text.at(from - 1).unicode()))
+        --from;
+    while (to < text.size() && isBoxDrawing(text.at(to).unicode()))
+        ++to;
+    return to - from >= 3;
+}
+
 // The signs one character shows by what it is, letter or not.
-void assessCharacter(const QString &text, int i, Signs &signs)
+void assessCharacter(const QString &text, int i, bool multiByte, Signs &signs)
 {
     const QChar c = text.at(i);
     const ushort u = c.unicode();
@@ -213,7 +230,8 @@ void assessCharacter(const QString &text, int i, Signs &signs)
     } else if (isSymbolOfAnotherTable(u)) {
         signs.add(Signs::SymbolInText, 0.5);
     } else if (isBoxDrawing(u)) {
-        signs.add(Signs::BoxAsLetters, 1);
+        if (!inLineOfBoxDrawing(text, i, multiByte))
+            signs.add(Signs::BoxAsLetters, 1);
     } else if (u >= 0x100 && c.category() == QChar::Symbol_Other) {
         signs.add(Signs::SymbolInText, 0.4);
     } else if ((u >= 0x1e00 && u <= 0x1eff) || isRareLetter(u)) {
@@ -285,7 +303,7 @@ Signs assess(const QString &text, const QByteArray &encoding, QTextCodec *codec)
             endWord(walk, signs);
             continue;
         }
-        assessCharacter(text, i, signs);
+        assessCharacter(text, i, multiByte, signs);
         if (c.isLetter()) {
             assessLetter(c, encoding, codec, multiByte, walk, signs);
         } else {
@@ -523,7 +541,7 @@ QHash<int, bool> tablesDrawingLines(const QByteArray &bytes,
         to = qMin(to, from + (cap - taken));
         taken += to - from;
         const CodePageSelections::State state = selections.stateAt(from);
-        if (state.kanji || linesIn.value(state.page))
+        if (state.kanji || state.blockGraphics || linesIn.value(state.page))
             return;
         const CodePageSelections::Page *page = pageOf(selections, state.page);
         if (page && page->katakana)
@@ -544,7 +562,13 @@ std::vector<bool> framesIn(const char *data, int size, const CodePageSelections:
                            BoxTables &tables)
 {
     std::vector<bool> frame(size_t(size), false);
-    if (!state.kanji && page && page->katakana) {
+    if (!state.kanji && state.blockGraphics) {
+        // Star's block graphics: one-byte graphics around the half-width katakana.
+        for (int i = 0; i < size; ++i) {
+            const int b = uchar(data[i]);
+            frame[size_t(i)] = (b >= 0x80 && b <= 0x9f) || b >= 0xe0;
+        }
+    } else if (!state.kanji && page && page->katakana) {
         // The katakana table holds graphics outside its letters 0xA1 to 0xDF.
         for (int i = 0; i < size; ++i) {
             const int b = uchar(data[i]);
@@ -571,6 +595,7 @@ void appendEvidence(EncodingRanking::Texts &t, const char *data, int size,
         const char c = data[i];
         if (frame[size_t(i)]) {
             ++t.framesByPage[state.page];
+            t.blockGraphics += state.blockGraphics && !state.kanji ? 1 : 0;
             t.frames.append(c);
             t.evidence.append(' ');
             framed = true;
@@ -580,6 +605,12 @@ void appendEvidence(EncodingRanking::Texts &t, const char *data, int size,
         const int b = uchar(c);
         if (b >= 0x80) {
             ++t.highBytes;
+            // Half-width katakana are single bytes in Shift JIS too.
+            if (state.offIgnored && (b < 0xa0 || b > 0xdf)) {
+                ++t.twoByteAfterOff;
+                if (!t.pagesAfterOff.contains(state.page))
+                    t.pagesAfterOff.append(state.page);
+            }
             t.c1Bytes |= b < 0xa0;
             if (!state.kanji && !highSeen.contains(c) && highSeen.size() < 128)
                 highSeen.append(c);
@@ -612,6 +643,46 @@ void addSignWords(const Signs &signs, QStringList &why)
         if (signs.count[size_t(kind.first)] > 0 && why.size() < 3)
             why << tr(kind.second);
     }
+}
+
+// The bytes of a table no offered encoding shows that the table prints as letters.
+QByteArray unofferedLettersOf(const CodePageSelections::Page &page, const QByteArray &high)
+{
+    if (!page.offered.isEmpty() || page.codec.isEmpty())
+        return QByteArray();
+    QTextCodec *codec = QTextCodec::codecForName(page.codec);
+    if (!codec)
+        return QByteArray();
+    QByteArray letters;
+    for (const char b : high) {
+        const QString s = decode(codec, QByteArray(1, b));
+        if (s.size() == 1 && s.at(0).isLetter())
+            letters.append(b);
+    }
+    return letters;
+}
+
+// Whether each of the bytes reads as one visible character, and no two alike.
+bool showsEachAsOwnSign(QTextCodec *codec, const QByteArray &bytes)
+{
+    QSet<QChar> seen;
+    for (const char b : bytes) {
+        const QString s = decode(codec, QByteArray(1, b));
+        if (s.size() != 1 || s.at(0) == QChar::ReplacementCharacter
+            || isControlOrUnassigned(s.at(0)) || s.at(0).isSpace() || seen.contains(s.at(0)))
+            return false;
+        seen.insert(s.at(0));
+    }
+    return !bytes.isEmpty();
+}
+
+// "é as ┌": the table's first letter and what the encoding shows for it.
+QString ownSignExample(const CodePageSelections::Page &page, QTextCodec *codec,
+                       const QByteArray &letters)
+{
+    QTextCodec *pageCodec = QTextCodec::codecForName(page.codec);
+    const QByteArray first = letters.left(1);
+    return tr("%1 as %2").arg(decode(pageCodec, first), decode(codec, first));
 }
 
 } // namespace
@@ -730,6 +801,9 @@ struct EncodingRanking::Row
     bool selected = false; // the stream's own selection names it
     bool contradicts = false; // the stream's own selection names another
     bool tied = false;
+    // Each letter of the unoffered table shows as a visible sign of its own, one per byte.
+    bool ownSignEach = false;
+    QString ownSignExample; // "é as ┌"
 };
 
 // What every row is weighed against and told by.
@@ -743,6 +817,9 @@ struct EncodingRanking::Ranking
     const CodePageSelections::Page *mainPage;
     bool mainPageHasText;
     QStringList common; // the warnings that hold whatever the row
+    // The letters the stream prints in its main table where no offered encoding shows that
+    // table (CP437 accents, say): the row that keeps each a sign of its own reads best.
+    QByteArray unofferedLetters;
 
     bool containsName(const Row &row, const QByteArray &name) const
     {
@@ -834,22 +911,46 @@ void EncodingRanking::weigh(Row &row, const Ranking &r)
     }
     row.confidence = qMax(0, bestConfidence);
     weighSelection(row, r);
+    if (!r.unofferedLetters.isEmpty()) {
+        const Candidate &c = r.decoded.at(row.chosen);
+        row.ownSignEach = showsEachAsOwnSign(c.codec, r.unofferedLetters);
+        if (row.ownSignEach)
+            row.ownSignExample = ownSignExample(*r.mainPage, c.codec, r.unofferedLetters);
+    }
     // The own signs lead; the language model and the stream's own selections decide
     // between decodings that read about as well.
     row.key = own - 0.05 * (r.detection.best - row.confidence) / 100.0
             - (row.contradicts ? 0.05 : 0.0) + (row.validUtf8 ? 1.0 : 0.0);
     row.score = qBound(0.0, row.key, 1.0);
-    const bool signOfWrong = !clean || row.confidence < r.detection.best || row.contradicts;
+    // Valid multi-byte UTF-8 is itself the strongest sign of being right: that the language
+    // model prefers another reading of the same bytes is no sign against it.
+    const bool detectorAgainst = row.confidence < r.detection.best && !row.validUtf8;
+    const bool signOfWrong = !clean || detectorAgainst || row.contradicts;
     if (signOfWrong)
         row.score = qMin(row.score, 0.994); // never shown as 100 %
 }
 
+// Best first as the scores show: valid UTF-8 leads, then the score a person sees, then (where
+// the stream's table is not offered) a row that keeps each of its letters a sign of its own,
+// then the finer weighing behind it. A row with a sign of being wrong never stands above a clean
+// one.
+bool EncodingRanking::ranksBefore(const Row &a, const Row &b)
+{
+    if (a.validUtf8 != b.validUtf8)
+        return a.validUtf8;
+    if (a.score != b.score)
+        return a.score > b.score;
+    if (a.ownSignEach != b.ownSignEach)
+        return a.ownSignEach;
+    return a.key > b.key;
+}
+
 void EncodingRanking::sortMarkingTies(QVector<Row> &rows)
 {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row &a, const Row &b) { return a.key > b.key; });
+    std::stable_sort(rows.begin(), rows.end(), ranksBefore);
     for (int i = 0; i + 1 < rows.size(); ++i) {
-        if (qAbs(rows.at(i).key - rows.at(i + 1).key) < 1e-9) {
+        if (!ranksBefore(rows.at(i), rows.at(i + 1))
+            && qAbs(rows.at(i).key - rows.at(i + 1).key) < 1e-9) {
             rows[i].tied = true;
             rows[i + 1].tied = true;
         }
@@ -890,6 +991,11 @@ QStringList EncodingRanking::reasonsFor(const Row &row, const Candidate &c, cons
     const QByteArray language = r.detection.language.value(c.name);
     if (!language.isEmpty() && row.confidence >= r.detection.best - 5 && row.confidence > 0)
         why << tr("letters of %1").arg(languageName(language));
+    if (row.ownSignEach) {
+        why << tr("no offered encoding has %1: each of its letters shows as a sign of its own "
+                  "(%2)")
+                        .arg(r.mainPage->name, row.ownSignExample);
+    }
     if (c.framesAsLetters)
         why << tr("box drawing read as letters");
     addSignWords(c.signs, why);
@@ -967,7 +1073,14 @@ QStringList EncodingRanking::pageWarnings(const Row &row, const Candidate &c, co
                                      QString::fromLatin1(c.name));
             continue;
         }
-        if (high.isEmpty() || r.containsName(row, page.offered))
+        if (high.isEmpty())
+            continue;
+        // The offered sibling of a table shows it alike except where they differ (WPC1252's €
+        // at 0x80 is a control character in ISO-8859-1): said where the stream prints those.
+        QTextCodec *pageCodec =
+                page.codec.isEmpty() ? nullptr : QTextCodec::codecForName(page.codec);
+        if (r.containsName(row, page.offered)
+            && (!pageCodec || decode(pageCodec, high) == decode(c.codec, high)))
             continue;
         warnings << misreadPageWarning(page, high, c, r.decoded);
     }
@@ -1022,12 +1135,44 @@ QString EncodingRanking::kanjiWarning(const Candidate &c, const CodePageSelectio
                            countText(selections.kanjiOn), QString::fromLatin1(c.name));
 }
 
+// Star's block graphics (after ESC $ 0): no offered encoding has them.
+QString EncodingRanking::blockGraphicsWarning(const Candidate &c, const Ranking &r)
+{
+    return tr("The printer is told to leave kanji mode for block graphics (ESC $ 0) %1: its %2 "
+              "bytes of block graphics (frames, most often) are in no offered encoding, and %3 "
+              "shows them as other characters.")
+            .arg(countText(r.selections.kanjiOff), QLocale().toString(r.t.blockGraphics),
+                 QString::fromLatin1(c.name));
+}
+
+// FS . while the Shift JIS code system is selected: the stream means single bytes (a
+// table's frames, most often), the printer prints two-byte characters.
+QString EncodingRanking::ignoredOffWarning(const Ranking &r)
+{
+    QStringList meant;
+    for (int p : r.t.pagesAfterOff) {
+        if (p >= 0)
+            meant << tr("%1 (%2)").arg(r.selections.pages.at(p).name,
+                                       r.selections.pages.at(p).command);
+    }
+    const QString tables =
+            meant.isEmpty() ? tr("the power-on table") : meant.join(QStringLiteral(", "));
+    return tr("The stream turns kanji mode off (FS .) %1 while the Shift JIS code system is "
+              "selected (FS C 1), where a Japanese printer still reads two-byte characters: the "
+              "%2 bytes meant as characters of %3 there print as kanji on the paper too, as "
+              "SHIFT-JIS shows them. Frames drawn that way need the kanji set's own box "
+              "drawing.")
+            .arg(countText(r.selections.kanjiOffIgnored), QLocale().toString(r.t.twoByteAfterOff),
+                 tables);
+}
+
 QString EncodingRanking::tieWarning(const Row &row, const Candidate &c, const QVector<Row> &rows,
                                     const QVector<Candidate> &decoded)
 {
     QStringList others;
     for (const Row &other : qAsConst(rows)) {
-        if (&other != &row && other.tied && qAbs(other.key - row.key) < 1e-9)
+        if (&other != &row && other.tied && !ranksBefore(other, row) && !ranksBefore(row, other)
+            && qAbs(other.key - row.key) < 1e-9)
             others << QString::fromLatin1(decoded.at(other.chosen).name);
     }
     return tr("%1 reads this text as well as %2, though differently; nothing in "
@@ -1043,13 +1188,17 @@ QStringList EncodingRanking::warningsFor(const Row &row, const Candidate &c, con
     const QString unoffered = unofferedPageWarning(row, c, r, rows.first().score);
     if (!unoffered.isEmpty())
         warnings << unoffered;
-    if (c.framesAsLetters && r.selections.pages.isEmpty()) {
+    if (c.framesAsLetters && r.selections.pages.isEmpty() && r.t.blockGraphics == 0) {
         warnings << tr("Lines of box drawing in CP437, the printers' power-on table, will "
                        "show as letters in %1.")
                             .arg(QString::fromLatin1(c.name));
     }
     if (r.selections.kanjiOn > 0 && row.contradicts)
         warnings << kanjiWarning(c, r.selections);
+    if (r.t.twoByteAfterOff > 0)
+        warnings << ignoredOffWarning(r);
+    if (r.t.blockGraphics > 0)
+        warnings << blockGraphicsWarning(c, r);
     if (row.tied)
         warnings << tieWarning(row, c, rows, r.decoded);
     warnings << r.common;
@@ -1099,9 +1248,16 @@ QList<SettingsProposal::Encoding> EncodingRanking::rank(const QByteArray &bytes,
     const CodePageSelections::Page *mainPage =
             mainIndex >= 0 ? &selections.pages.at(mainIndex) : nullptr;
     const bool mainPageHasText = mainPage && !t.highBytesByPage.value(mainIndex).isEmpty();
-    const Ranking r{
-        t, selections, decoded, detection, mainPage, mainPageHasText, commonWarnings(selections)
-    };
+    const Ranking r{ t,
+                     selections,
+                     decoded,
+                     detection,
+                     mainPage,
+                     mainPageHasText,
+                     commonWarnings(selections),
+                     mainPageHasText
+                             ? unofferedLettersOf(*mainPage, t.highBytesByPage.value(mainIndex))
+                             : QByteArray() };
     for (Row &row : rows)
         weigh(row, r);
     sortMarkingTies(rows);

@@ -31,6 +31,12 @@ public:
         QHash<int, QByteArray> highBytesByPage;
         // How many bytes were left out as frames or graphics in each table (-1: before any).
         QHash<int, int> framesByPage;
+        // Bytes sent after an FS . that the Shift JIS code system ignores which the printer
+        // takes as two-byte characters (0x80 and above, less the half-width katakana); in which
+        // tables they were meant.
+        int twoByteAfterOff = 0;
+        QList<int> pagesAfterOff;
+        int blockGraphics = 0; // Star's block graphics bytes, left out as frames
     };
     // At most cap bytes of text are taken, enough to tell encodings apart on large captures.
     static Texts textsOf(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
@@ -70,6 +76,7 @@ private:
     static QVector<Row> rowsOf(const QVector<Candidate> &decoded, bool noText);
     static void weighSelection(Row &row, const Ranking &r);
     static void weigh(Row &row, const Ranking &r);
+    static bool ranksBefore(const Row &a, const Row &b);
     static void sortMarkingTies(QVector<Row> &rows);
     static QStringList commonWarnings(const CodePageSelections &selections);
     static QStringList reasonsFor(const Row &row, const Candidate &c, const Ranking &r);
@@ -80,6 +87,8 @@ private:
     static QString unofferedPageWarning(const Row &row, const Candidate &c, const Ranking &r,
                                         double bestScore);
     static QString kanjiWarning(const Candidate &c, const CodePageSelections &selections);
+    static QString ignoredOffWarning(const Ranking &r);
+    static QString blockGraphicsWarning(const Candidate &c, const Ranking &r);
     static QString tieWarning(const Row &row, const Candidate &c, const QVector<Row> &rows,
                               const QVector<Candidate> &decoded);
     static QStringList warningsFor(const Row &row, const Candidate &c, const Ranking &r,

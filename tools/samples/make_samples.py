@@ -446,26 +446,31 @@ IZAKAYA_ITEMS = [("焼き鳥 盛り合わせ", 980), ("枝豆", 380), ("だし�
                  ("ﾊｲﾎﾞｰﾙ", 450), ("冷奴", 350), ("お茶漬け", 600)]
 
 
-def katakana_frame(width=WIDTH):
-    """A rule in the frame characters of the katakana page (ESC t 1), printed outside kanji
-    mode: bytes of 0x80 to 0x9F, which that page gives line graphics."""
-    return bytes([0x98]) + bytes([0x95]) * (width - 2) + bytes([0x99])
+def kanji_frame(width=WIDTH):
+    """A rule of the kanji set's box drawing (JIS X 0208 row 8, full width, two columns each),
+    printed in kanji mode. With the Shift JIS code system selected (FS C 1) a Japanese printer
+    reads every byte of 0x81 to 0x9F and 0xE0 to 0xEF as the first of a two-byte code, whatever
+    FS . says (FS & and FS . act only in the JIS code system), so the katakana page's own
+    graphics at 0x80 to 0x9F cannot be printed there: frames are drawn in kanji."""
+    return "┌" + "─" * (width // 2 - 2) + "┐"
 
 
 def izakaya_slip(number, items):
-    """ESC/POS Japanese: kanji mode on (FS &) for the text, off (FS .) for frames drawn in the
-    katakana page (ESC t 1), Shift_JIS selected with FS C 1."""
+    """ESC/POS Japanese: Shift_JIS selected with FS C 1, kanji mode on (FS &), frames in the kanji
+    set's box drawing, the katakana page (ESC t 1) for a line of half-width katakana, which
+    Shift_JIS prints as single bytes too; kanji mode off (FS .) before the feed and the cut."""
     money = lambda v: "￥{:,}".format(v)
-    out = [INIT, FS + "C\x01", ESC + "t\x01", FS + ".", katakana_frame(), CRLF, FS + "&",
+    out = [INIT, FS + "C\x01", ESC + "t\x01", FS + "&", kanji_frame(), CRLF,
            ALIGN_CENTER, FS + "!\x0c", "居酒屋 ほたる", CRLF, FS + "!\x00",
-           "大阪市中央区難波2-3-4", CRLF, ALIGN_LEFT, FS + ".", katakana_frame(), CRLF, FS + "&",
+           "大阪市中央区難波2-3-4", CRLF, ALIGN_LEFT, kanji_frame(), CRLF,
            "伝票 No.%04d" % number, CRLF]
     total = 0
     for name, price in items:
         out += [columns(name, money(price)), CRLF]
         total += price
-    out += [FS + ".", katakana_frame(), CRLF, FS + "&", columns("合計", money(total)), CRLF,
-            "ご来店ありがとうございます", CRLF, FS + ".", FEED_3, GS + "VB\x02"]
+    out += [kanji_frame(), CRLF, columns("合計", money(total)), CRLF,
+            "ｵｱｲｿｳ ｱﾘｶﾞﾄｳｺﾞｻﾞｲﾏｼﾀ", CRLF, "ご来店ありがとうございます", CRLF, FS + ".", FEED_3,
+            GS + "VB\x02"]
     return out
 
 

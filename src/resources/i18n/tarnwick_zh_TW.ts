@@ -567,6 +567,26 @@ Exit status: 0 when the wizard ends normally, 1 when it cannot start,
         <source>The printer is told to use %1 (%2) %3; %4 shows its letters but not its graphics: frames drawn with them show as other characters.</source>
         <translation>印表機被指示使用 %1（%2）%3；%4 能顯示其中的字母，卻不能顯示其中的圖形：用它們畫的框線會顯示成其他字元。</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>the power-on table</source>
+        <translation>開機時的字碼表</translation>
+    </message>
+    <message>
+        <source>The stream turns kanji mode off (FS .) %1 while the Shift JIS code system is selected (FS C 1), where a Japanese printer still reads two-byte characters: the %2 bytes meant as characters of %3 there print as kanji on the paper too, as SHIFT-JIS shows them. Frames drawn that way need the kanji set&apos;s own box drawing.</source>
+        <translation>資料流在選用 Shift JIS 編碼系統（FS C 1）時關閉漢字模式（FS .）%1，而日文印表機在此仍讀取雙位元組字元：其中原本要作為 %3 字元的 %2 個位元組，在紙上也會印成漢字，正如 SHIFT-JIS 所顯示的。用這種方式畫的框線需要使用漢字字集本身的框線字元。</translation>
+    </message>
+    <message>
+        <source>no offered encoding has %1: each of its letters shows as a sign of its own (%2)</source>
+        <translation>沒有任何提供的編碼具備 %1：其中每個字母各顯示為一個獨有的符號（%2）</translation>
+    </message>
+    <message>
+        <source>The printer is told to leave kanji mode for block graphics (ESC $ 0) %1: its %2 bytes of block graphics (frames, most often) are in no offered encoding, and %3 shows them as other characters.</source>
+        <translation>印表機被指示離開漢字模式改用區塊圖形（ESC $ 0）%1：其中 %2 個位元組的區塊圖形（多半是框線）不在任何提供的編碼中，%3 會把它們顯示成其他字元。</translation>
+    </message>
 </context>
 <context>
     <name>FilterRule</name>

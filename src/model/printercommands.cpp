@@ -693,6 +693,13 @@ PrinterCommand commandFrom(const Reader &reader, qint64 at, PrinterCommands::Dia
 QVector<PrinterCommand> PrinterCommands::scan(const QByteArray &bytes, Dialect dialect)
 {
     QVector<PrinterCommand> found;
+    scan(bytes, dialect, [&found](const PrinterCommand &c) { found.append(c); });
+    return found;
+}
+
+void PrinterCommands::scan(const QByteArray &bytes, Dialect dialect,
+                           const std::function<void(const PrinterCommand &)> &visit)
+{
     const qint64 size = bytes.size();
     const char *data = bytes.constData();
     // Star raster mode (ESC * r A to ESC * r B) sends its lines as "b n1 n2" or "k n1 n2" and
@@ -713,26 +720,32 @@ QVector<PrinterCommand> PrinterCommands::scan(const QByteArray &bytes, Dialect d
                                            byte == 'b' ? StarRasterLine : StarRasterTransfer, 3))
                 : commandFrom(reader, at, dialect);
         raster = (raster || command.id == StarRasterA) && command.id != StarRasterB;
-        found.append(command);
+        visit(command);
         at += command.length;
     }
-    return found;
 }
 
 PrinterCommands::Dialect PrinterCommands::detectDialect(const QByteArray &bytes)
 {
+    // Star's ESC GS and ESC RS pairs against ESC/POS's GS and FS commands, a GS that is the
+    // second byte of a Star pair not counted as ESC/POS. Counted without branches: this runs
+    // over whole captures.
     qint64 star = 0;
     qint64 escPos = 0;
+    qint64 starGs = 0;
+    const uchar *data = reinterpret_cast<const uchar *>(bytes.constData());
     const qint64 size = bytes.size();
-    for (qint64 i = 0; i < size; ++i) {
-        const char c = bytes.at(i);
-        if (c == ESC && i + 1 < size && (bytes.at(i + 1) == GS || bytes.at(i + 1) == RS)) {
-            ++star;
-            ++i;
-        } else if (c == GS || c == FS) {
-            ++escPos;
-        }
+    for (qint64 i = 0; i + 1 < size; ++i) {
+        const uchar c = data[i];
+        const uchar next = data[i + 1];
+        const int esc = c == ESC;
+        star += esc & (next == GS || next == RS);
+        starGs += esc & (next == GS);
+        escPos += c == GS || c == FS;
     }
+    if (size > 0)
+        escPos += data[size - 1] == GS || data[size - 1] == FS;
+    escPos -= starGs;
     return star > escPos ? StarLine : EscPos;
 }
 

@@ -17,6 +17,10 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -132,36 +136,171 @@ void addRemaining(QMap<QString, SettingsProposal::Remaining> &remaining, const Q
     r.occurrences += occurrences;
 }
 
+// What the commands say about where receipts begin and end.
+struct MarkerEvidence
+{
+    int initRuns = 0;
+    bool doubledInit = false;
+    QSet<QByteArray> cutForms;
+    bool escPosCut = false, escCut = false, starCut = false;
+};
+
 struct Sequence
 {
     PrinterCommand first;
     int occurrences = 0;
 };
 
-// Every distinct complete command sequence with its count, in the order first seen; unknown and
-// cut-short ones go to what remains.
-QHash<QByteArray, Sequence> distinctSequences(const QByteArray &bytes,
-                                              const QVector<PrinterCommand> &commands,
-                                              QList<QByteArray> &order,
-                                              QMap<QString, SettingsProposal::Remaining> &remaining)
+// What the command stages need of every command of the stream, gathered as the scan meets the
+// commands, so that no vector of them all is kept: the distinct sequences with their counts,
+// the line ends, what speaks for the markers, and the few commands the code tables and the
+// ranking read. `bytes` must outlive it: the sequences are looked up by their bytes in place.
+class CommandSummary
 {
-    QHash<QByteArray, Sequence> sequences;
-    for (const PrinterCommand &c : commands) {
-        if (isLineEnd(bytes, c))
-            continue;
-        if (c.kind == PrinterCommand::Unknown || !c.complete) {
-            addRemaining(remaining, PrinterCommands::describe(c, bytes), c.length, 1);
-            continue;
-        }
-        const QByteArray key = bytes.mid(c.offset, c.length);
-        auto it = sequences.find(key);
-        if (it == sequences.end()) {
-            it = sequences.insert(key, Sequence{ c, 0 });
-            order.append(key);
-        }
-        ++it->occurrences;
+public:
+    CommandSummary(const QByteArray &bytes, PrinterCommands::Dialect dialect)
+        : bytes(bytes), dialect(dialect)
+    {
     }
-    return sequences;
+
+    void add(const PrinterCommand &c);
+    // Call once after the last command.
+    void finish();
+
+    // Every distinct complete command sequence with its count, in the order first seen.
+    std::vector<Sequence> sequences;
+    // Unknown and cut-short ones, as what remains.
+    QMap<QString, SettingsProposal::Remaining> remaining;
+    int crlf = 0, lf = 0, cr = 0;
+    MarkerEvidence evidence;
+    // The commands CodePageSelections::read() acts on (initialisations, table, character set
+    // and kanji selections), in order: it passes over every other one.
+    QVector<PrinterCommand> codePageCommands;
+    // The commands up to where the text between them has passed RankingReach bytes, those
+    // that follow each other without text between them joined into one: the same stretches
+    // of text, the ranking's sample, in a few entries.
+    QVector<PrinterCommand> textBounds;
+
+private:
+    void addLineEnd(const PrinterCommand &c);
+    void addEvidence(const PrinterCommand &c);
+    void addBound(const PrinterCommand &c);
+
+    const QByteArray &bytes;
+    PrinterCommands::Dialect dialect;
+    std::unordered_map<std::string_view, int> indexOf;
+    qint64 pendingCr = -1; // a CR whose LF may be the next command
+    PrinterCommand previous;
+    bool hasPrevious = false;
+    qint64 textSeen = 0;
+};
+
+// The ranking reads at most RankingSampleBytes of text; the bounds reach well beyond it.
+constexpr qint64 RankingReach = 16 * RankingSampleBytes;
+
+void CommandSummary::add(const PrinterCommand &c)
+{
+    addLineEnd(c);
+    addEvidence(c);
+    addBound(c);
+    const bool lineEnd = isLineEnd(bytes, c);
+    if (!lineEnd && c.kind != PrinterCommand::Control && c.kind != PrinterCommand::Payload) {
+        const int b0 = uchar(bytes.at(int(c.offset)));
+        const int b1 = c.length > 1 ? uchar(bytes.at(int(c.offset) + 1)) : -1;
+        if (c.kind == PrinterCommand::Init || c.kind == PrinterCommand::CodePage || b0 == 0x1c
+            || (b0 == 0x1b && (b1 == 't' || b1 == 0x1d || b1 == 'R' || b1 == '$')))
+            codePageCommands.append(c);
+    }
+    if (lineEnd)
+        return;
+    if (c.kind == PrinterCommand::Unknown || !c.complete) {
+        addRemaining(remaining, PrinterCommands::describe(c, bytes), c.length, 1);
+        return;
+    }
+    const std::string_view key(bytes.constData() + c.offset, size_t(c.length));
+    const auto it = indexOf.find(key);
+    if (it != indexOf.end()) {
+        ++sequences[it->second].occurrences;
+        return;
+    }
+    indexOf.emplace(key, int(sequences.size()));
+    sequences.push_back(Sequence{ c, 1 });
+}
+
+// CR LF, CR and LF, a CR and the LF right after it counting as one.
+void CommandSummary::addLineEnd(const PrinterCommand &c)
+{
+    if (pendingCr >= 0) {
+        const bool joins = c.offset == pendingCr + 1 && bytes.at(int(c.offset)) == '\n';
+        pendingCr = -1;
+        if (joins) {
+            ++crlf;
+            return;
+        }
+        ++cr;
+    }
+    if (!isLineEnd(bytes, c))
+        return;
+    if (bytes.at(int(c.offset)) == '\n')
+        ++lf;
+    else
+        pendingCr = c.offset;
+}
+
+void CommandSummary::addEvidence(const PrinterCommand &c)
+{
+    MarkerEvidence &e = evidence;
+    if (c.kind == PrinterCommand::Init) {
+        const bool follows = hasPrevious && previous.kind == PrinterCommand::Init
+                && previous.offset + previous.length == c.offset;
+        e.doubledInit |= follows;
+        e.initRuns += !follows;
+    } else if (c.kind == PrinterCommand::Cut) {
+        e.cutForms.insert(bytes.mid(c.offset, c.length));
+        if (dialect == PrinterCommands::StarLine)
+            e.starCut = true;
+        else if (bytes.at(int(c.offset)) == '\x1d')
+            e.escPosCut = true;
+        else
+            e.escCut = true;
+    }
+    previous = c;
+    hasPrevious = true;
+}
+
+void CommandSummary::addBound(const PrinterCommand &c)
+{
+    if (textSeen >= RankingReach)
+        return;
+    if (textBounds.isEmpty()) {
+        textSeen = c.offset;
+    } else {
+        PrinterCommand &last = textBounds.last();
+        const qint64 end = last.offset + last.length;
+        if (end == c.offset) {
+            last.length += c.length;
+            return;
+        }
+        textSeen += c.offset - end;
+    }
+    textBounds.append(c);
+}
+
+void CommandSummary::finish()
+{
+    if (pendingCr >= 0)
+        ++cr;
+    pendingCr = -1;
+}
+
+CommandSummary summarize(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
+                         PrinterCommands::Dialect dialect)
+{
+    CommandSummary summary(bytes, dialect);
+    for (const PrinterCommand &c : commands)
+        summary.add(c);
+    summary.finish();
+    return summary;
 }
 
 // The rule for a command sequence: a line break or a space where the printer moves to a new
@@ -186,40 +325,6 @@ SettingsProposal::Rule ruleFor(const PrinterCommand &command, const QString &tex
         break;
     }
     return rule;
-}
-
-// What the commands say about where receipts begin and end.
-struct MarkerEvidence
-{
-    int initRuns = 0;
-    bool doubledInit = false;
-    QSet<QByteArray> cutForms;
-    bool escPosCut = false, escCut = false, starCut = false;
-};
-
-MarkerEvidence markerEvidence(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
-                              PrinterCommands::Dialect dialect)
-{
-    MarkerEvidence e;
-    for (int i = 0; i < commands.size(); ++i) {
-        const PrinterCommand &c = commands.at(i);
-        if (c.kind == PrinterCommand::Init) {
-            const PrinterCommand *before = i > 0 ? &commands.at(i - 1) : nullptr;
-            const bool follows = before && before->kind == PrinterCommand::Init
-                    && before->offset + before->length == c.offset;
-            e.doubledInit |= follows;
-            e.initRuns += !follows;
-        } else if (c.kind == PrinterCommand::Cut) {
-            e.cutForms.insert(bytes.mid(c.offset, c.length));
-            if (dialect == PrinterCommands::StarLine)
-                e.starCut = true;
-            else if (bytes.at(int(c.offset)) == '\x1d')
-                e.escPosCut = true;
-            else
-                e.escCut = true;
-        }
-    }
-    return e;
 }
 
 // The End marker the cuts give: the one cut sequence, or a pattern for all of them.
@@ -495,78 +600,96 @@ QString SettingsProposal::hintDoubleEncoding(const QString &bestText,
             .arg(QString::fromLatin1(inner));
 }
 
-SettingsProposal::CommandRules
-SettingsProposal::commandRules(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
-                               const QString &whole, const QByteArray &encoding)
+namespace {
+
+SettingsProposal::CommandRules commandRulesOf(const CommandSummary &summary,
+                                              const QByteArray &bytes, const QString &whole,
+                                              const QByteArray &encoding)
 {
     QTextCodec *codec = QTextCodec::codecForName(encoding);
-    QList<QByteArray> order;
-    QMap<QString, Remaining> remaining;
-    const QHash<QByteArray, Sequence> sequences =
-            distinctSequences(bytes, commands, order, remaining);
+    const std::vector<Sequence> &sequences = summary.sequences;
+    QMap<QString, SettingsProposal::Remaining> remaining = summary.remaining;
+    QVector<int> order(int(sequences.size()));
+    std::iota(order.begin(), order.end(), 0);
     // Longest first, so that a short one never breaks a longer one apart.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const QByteArray &a, const QByteArray &b) { return a.size() > b.size(); });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return sequences.at(size_t(a)).first.length > sequences.at(size_t(b)).first.length;
+    });
     // A kind of payload seen with one content only is fixed (a logo); seen with several, its
     // data differ per receipt (QR codes, bar codes), even where a receipt was sent twice.
     QHash<int, int> contentsPerCommand;
-    for (const QByteArray &key : qAsConst(order)) {
-        const Sequence &s = sequences[key];
+    for (const Sequence &s : sequences)
         contentsPerCommand[s.first.id] += s.first.kind == PrinterCommand::Payload;
-    }
-    CommandRules out;
-    for (const QByteArray &key : qAsConst(order)) {
-        const Sequence &s = sequences[key];
-        const QString name = PrinterCommands::describe(s.first, bytes);
+    QStringList texts;
+    QVector<bool> counted;
+    for (const int i : qAsConst(order)) {
+        const Sequence &s = sequences.at(size_t(i));
         const bool perReceipt = s.first.kind == PrinterCommand::Payload
                 && (s.occurrences < 2 || contentsPerCommand.value(s.first.id) > 1);
-        const QString ruleText = codec ? commandText(codec, key) : QString();
+        texts << (codec ? commandText(codec, bytes.mid(s.first.offset, s.first.length))
+                        : QString());
+        counted.append(!perReceipt && !texts.last().isEmpty());
+    }
+    // Counted in the whole text at once, only those that may become rules.
+    QStringList wanted;
+    for (int k = 0; k < texts.size(); ++k) {
+        if (counted.at(k))
+            wanted << texts.at(k);
+    }
+    const QVector<int> found = SettingsProposal::occurrences(whole, wanted);
+    SettingsProposal::CommandRules out;
+    int next = 0;
+    for (int k = 0; k < order.size(); ++k) {
+        const Sequence &s = sequences.at(size_t(order.at(k)));
+        const QString name = PrinterCommands::describe(s.first, bytes);
         // A rule works only where the decoded stream holds the command's own decoding; where a
         // multi-byte encoding joined its last byte with the text after it, it does not.
-        if (perReceipt || ruleText.isEmpty() || whole.count(ruleText) < s.occurrences)
-            addRemaining(remaining, name, qint64(key.size()) * s.occurrences, s.occurrences);
+        if (!counted.at(k) || found.at(next++) < s.occurrences)
+            addRemaining(remaining, name, qint64(s.first.length) * s.occurrences, s.occurrences);
         else
-            out.rules.append(ruleFor(s.first, ruleText, name, s.occurrences));
+            out.rules.append(ruleFor(s.first, texts.at(k), name, s.occurrences));
     }
     out.remaining = remaining.values();
     std::stable_sort(out.remaining.begin(), out.remaining.end(),
-                     [](const Remaining &a, const Remaining &b) { return a.bytes > b.bytes; });
+                     [](const SettingsProposal::Remaining &a,
+                        const SettingsProposal::Remaining &b) { return a.bytes > b.bytes; });
     return out;
 }
 
-QList<SettingsProposal::Rule> SettingsProposal::lineBreaks(const QByteArray &bytes,
-                                                           const QVector<PrinterCommand> &commands)
+QList<SettingsProposal::Rule> lineBreaksOf(const CommandSummary &summary)
 {
-    int crlf = 0, lf = 0, cr = 0;
-    for (int i = 0; i < commands.size(); ++i) {
-        if (!isLineEnd(bytes, commands.at(i)))
-            continue;
-        const qint64 at = commands.at(i).offset;
-        if (bytes.at(int(at)) == '\n') {
-            ++lf;
-        } else if (i + 1 < commands.size() && commands.at(i + 1).offset == at + 1
-                   && bytes.at(int(at + 1)) == '\n') {
-            ++crlf;
-            ++i;
-        } else {
-            ++cr;
-        }
-    }
-    QList<Rule> rules;
+    QList<SettingsProposal::Rule> rules;
     auto add = [&](const char *text, const QString &name, int count) {
         if (count == 0)
             return;
-        Rule rule;
+        SettingsProposal::Rule rule;
         rule.entry.text = latin1(text);
         rule.entry.action = RuleAction::Linebreak;
         rule.name = name;
         rule.occurrences = count;
         rules.append(rule);
     };
-    add("\r\n", tr("CR LF \u2014 line end"), crlf);
-    add("\r", tr("CR \u2014 line end"), cr);
-    add("\n", tr("LF \u2014 line end"), lf);
+    add("\r\n", tr("CR LF \u2014 line end"), summary.crlf);
+    add("\r", tr("CR \u2014 line end"), summary.cr);
+    add("\n", tr("LF \u2014 line end"), summary.lf);
     return rules;
+}
+
+} // namespace
+
+SettingsProposal::CommandRules
+SettingsProposal::commandRules(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
+                               const QString &whole, const QByteArray &encoding)
+{
+    // The dialect matters to the markers only.
+    return commandRulesOf(summarize(bytes, commands, PrinterCommands::EscPos), bytes, whole,
+                          encoding);
+}
+
+QList<SettingsProposal::Rule> SettingsProposal::lineBreaks(const QByteArray &bytes,
+                                                           const QVector<PrinterCommand> &commands)
+{
+    return lineBreaksOf(summarize(bytes, commands, PrinterCommands::EscPos));
 }
 
 TransactionCounts SettingsProposal::countsWithRules(const QString &text,
@@ -606,13 +729,14 @@ QPair<QString, int> SettingsProposal::voidingLine(const QStringList &transaction
     return best;
 }
 
-QList<SettingsProposal::Markers>
-SettingsProposal::chooseMarkers(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
-                                PrinterCommands::Dialect dialect, const QString &whole,
-                                const QByteArray &encoding, const QList<Rule> &rules)
+namespace {
+
+QList<SettingsProposal::Markers> chooseMarkersOf(const MarkerEvidence &evidence,
+                                                 const QString &whole, const QByteArray &encoding,
+                                                 const QList<SettingsProposal::Rule> &rules)
 {
+    using Markers = SettingsProposal::Markers;
     QTextCodec *codec = QTextCodec::codecForName(encoding);
-    const MarkerEvidence evidence = markerEvidence(bytes, commands, dialect);
     QList<QList<TransactionMarker>> sets =
             codec ? commandMarkerSets(evidence, codec, whole) : QList<QList<TransactionMarker>>();
     const int fromCommands = sets.size();
@@ -628,7 +752,7 @@ SettingsProposal::chooseMarkers(const QByteArray &bytes, const QVector<PrinterCo
     for (int i = 0; i < sets.size(); ++i) {
         Markers choice;
         choice.markers = sets.at(i);
-        choice.counts = countsWithRules(whole, choice.markers, entries);
+        choice.counts = SettingsProposal::countsWithRules(whole, choice.markers, entries);
         choice.description =
                 choiceDescription(choice.markers, i < fromCommands, !evidence.cutForms.isEmpty());
         choices.append(choice);
@@ -639,6 +763,59 @@ SettingsProposal::chooseMarkers(const QByteArray &bytes, const QVector<PrinterCo
     if (!choices.isEmpty())
         proposeCanceled(choices.first(), whole, entries);
     return choices;
+}
+
+} // namespace
+
+QList<SettingsProposal::Markers>
+SettingsProposal::chooseMarkers(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
+                                PrinterCommands::Dialect dialect, const QString &whole,
+                                const QByteArray &encoding, const QList<Rule> &rules)
+{
+    return chooseMarkersOf(summarize(bytes, commands, dialect).evidence, whole, encoding, rules);
+}
+
+QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringList &texts)
+{
+    QVector<int> counts(texts.size(), 0);
+    // Texts that begin with a control character, by their first two characters: one walk over
+    // the whole text stops only where such a character stands. The others are counted apart.
+    constexpr int Firsts = 32, Seconds = 128;
+    std::vector<std::vector<int>> byPair(size_t(Firsts * (Seconds + 1)));
+    bool anyPaired = false;
+    for (int k = 0; k < texts.size(); ++k) {
+        const QString &t = texts.at(k);
+        if (t.isEmpty() || t.at(0).unicode() >= Firsts) {
+            counts[k] = whole.count(t);
+            continue;
+        }
+        const int second =
+                t.size() > 1 && t.at(1).unicode() < Seconds ? t.at(1).unicode() : Seconds;
+        byPair[size_t(t.at(0).unicode() * (Seconds + 1) + second)].push_back(k);
+        anyPaired = true;
+    }
+    if (!anyPaired)
+        return counts;
+    const ushort *text = whole.utf16();
+    const qsizetype size = whole.size();
+    auto countAt = [&](qsizetype at, const std::vector<int> &candidates) {
+        for (const int k : candidates) {
+            const QString &t = texts.at(k);
+            if (size - at >= t.size() && std::equal(t.utf16(), t.utf16() + t.size(), text + at))
+                ++counts[k];
+        }
+    };
+    for (qsizetype at = 0; at < size; ++at) {
+        const ushort first = text[at];
+        if (first >= Firsts)
+            continue;
+        const size_t row = size_t(first * (Seconds + 1));
+        if (at + 1 < size && text[at + 1] < Seconds)
+            countAt(at, byPair[row + text[at + 1]]);
+        // Texts of one character, or whose second one is not ASCII, wherever the first stands.
+        countAt(at, byPair[row + Seconds]);
+    }
+    return counts;
 }
 
 SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
@@ -656,13 +833,16 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
     if (!goOn(0))
         return p;
     p.dialect = PrinterCommands::detectDialect(bytes);
-    const QVector<PrinterCommand> commands = PrinterCommands::scan(bytes, p.dialect);
+    CommandSummary summary(bytes, p.dialect);
+    PrinterCommands::scan(bytes, p.dialect,
+                          [&summary](const PrinterCommand &c) { summary.add(c); });
+    summary.finish();
     if (!goOn(20))
         return p;
     // Encodings, judged by the text between the commands and the stream's own selections.
-    p.codePages = CodePageSelections::read(bytes, commands, p.dialect);
+    p.codePages = CodePageSelections::read(bytes, summary.codePageCommands, p.dialect);
     p.encodings = EncodingRanking::rank(
-            bytes, commands, p.codePages,
+            bytes, summary.textBounds, p.codePages,
             forcedEncoding.isEmpty() ? offered : QList<QByteArray>{ forcedEncoding });
     if (!goOn(40) || p.encodings.isEmpty()) {
         if (!p.canceled)
@@ -673,19 +853,20 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
     p.codePageWarning = best.warnings.join(QLatin1Char('\n'));
     if (forcedEncoding.isEmpty() && best.name == "UTF-8") {
         const QByteArray printed =
-                EncodingRanking::textsOf(bytes, commands, p.codePages, RankingSampleBytes).printed;
+                EncodingRanking::textsOf(bytes, summary.textBounds, p.codePages, RankingSampleBytes)
+                        .printed;
         p.doubleEncodingHint = hintDoubleEncoding(decodeAs(best.name, printed), offered);
     }
     const QString whole = decodeAs(best.name, bytes);
     p.text = whole;
     if (!goOn(55))
         return p;
-    const CommandRules commandRuleSet = commandRules(bytes, commands, whole, best.name);
-    p.rules = commandRuleSet.rules + lineBreaks(bytes, commands);
+    const CommandRules commandRuleSet = commandRulesOf(summary, bytes, whole, best.name);
+    p.rules = commandRuleSet.rules + lineBreaksOf(summary);
     p.remaining = commandRuleSet.remaining;
     if (!goOn(70))
         return p;
-    p.markerChoices = chooseMarkers(bytes, commands, p.dialect, whole, best.name, p.rules);
+    p.markerChoices = chooseMarkersOf(summary.evidence, whole, best.name, p.rules);
     if (!goOn(100))
         return p;
     qCInfo(lcProposal, "over %lld bytes: encoding %s, %d marker choices, %d rules, %d leftovers",

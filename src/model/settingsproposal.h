@@ -112,6 +112,9 @@ struct SettingsProposal
     static CommandRules commandRules(const QByteArray &bytes,
                                      const QVector<PrinterCommand> &commands, const QString &whole,
                                      const QByteArray &encoding);
+    // How often each of `texts` occurs in `whole`, overlapping occurrences counted, as
+    // QString::count counts them: one walk over the text for all of them.
+    static QVector<int> occurrences(const QString &whole, const QStringList &texts);
     // A line break rule for each line end in use (CR LF, CR, LF), with its count.
     static QList<Rule> lineBreaks(const QByteArray &bytes, const QVector<PrinterCommand> &commands);
     // The marker choices, best first, counted with `rules` applied: a transaction with nothing

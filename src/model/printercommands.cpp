@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <initializer_list>
 
+#ifdef __SSE2__
+#  include <emmintrin.h>
+#endif
+
 namespace {
 
 using K = PrinterCommand;
@@ -728,24 +732,49 @@ void PrinterCommands::scan(const QByteArray &bytes, Dialect dialect,
 PrinterCommands::Dialect PrinterCommands::detectDialect(const QByteArray &bytes)
 {
     // Star's ESC GS and ESC RS pairs against ESC/POS's GS and FS commands, a GS that is the
-    // second byte of a Star pair not counted as ESC/POS. Counted without branches: this runs
-    // over whole captures.
+    // second byte of a Star pair not counted as ESC/POS (pairs never overlap: their second
+    // byte is no ESC). This runs over whole captures.
     qint64 star = 0;
     qint64 escPos = 0;
-    qint64 starGs = 0;
     const uchar *data = reinterpret_cast<const uchar *>(bytes.constData());
     const qint64 size = bytes.size();
-    for (qint64 i = 0; i + 1 < size; ++i) {
+    qint64 i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes and the sixteen after each of them at a time, counted in byte lanes that
+    // are summed before they can overflow.
+    const __m128i esc = _mm_set1_epi8(ESC), gs = _mm_set1_epi8(GS), fs = _mm_set1_epi8(FS),
+                  rs = _mm_set1_epi8(RS), zero = _mm_setzero_si128();
+    auto sum = [&](__m128i lanes) {
+        const __m128i halves = _mm_sad_epu8(lanes, zero);
+        return qint64(_mm_cvtsi128_si32(halves)) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8));
+    };
+    while (i + 17 <= size) {
+        __m128i pairs = zero, gsPairs = zero, singles = zero;
+        for (int step = 0; step < 255 && i + 17 <= size; ++step, i += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + 1));
+            const __m128i escs = _mm_cmpeq_epi8(here, esc);
+            const __m128i gsNext = _mm_cmpeq_epi8(next, gs);
+            pairs = _mm_sub_epi8(
+                    pairs, _mm_and_si128(escs, _mm_or_si128(gsNext, _mm_cmpeq_epi8(next, rs))));
+            gsPairs = _mm_sub_epi8(gsPairs, _mm_and_si128(escs, gsNext));
+            singles = _mm_sub_epi8(
+                    singles, _mm_or_si128(_mm_cmpeq_epi8(here, gs), _mm_cmpeq_epi8(here, fs)));
+        }
+        star += sum(pairs);
+        escPos += sum(singles) - sum(gsPairs);
+    }
+#endif
+    for (; i + 1 < size; ++i) {
         const uchar c = data[i];
+        if (c < ESC || c > GS)
+            continue;
         const uchar next = data[i + 1];
-        const int esc = c == ESC;
-        star += esc & (next == GS || next == RS);
-        starGs += esc & (next == GS);
-        escPos += c == GS || c == FS;
+        star += c == ESC && (next == GS || next == RS);
+        escPos += (c == GS || c == FS) - (c == ESC && next == GS);
     }
     if (size > 0)
         escPos += data[size - 1] == GS || data[size - 1] == FS;
-    escPos -= starGs;
     return star > escPos ? StarLine : EscPos;
 }
 

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/encodings.h"
 #include "model/settingsproposal.h"
+#include "model/streamdecoder.h"
 #include "support/paths.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -24,6 +27,9 @@ private slots:
     void stopsWhenTold_data();
     void stopsWhenTold();
     void workersGiveTheSameProposal();
+    void occurrencesAsCounted_data();
+    void occurrencesAsCounted();
+    void dialectAsCountedByteByByte();
 };
 
 namespace {
@@ -158,6 +164,99 @@ void TestProposalPass::workersGiveTheSameProposal()
         QVERIFY(t->wait());
     for (int i = 0; i < names.size(); ++i)
         QVERIFY2(got.at(size_t(i)) == expected.at(i), qPrintable(names.at(i)));
+}
+
+void TestProposalPass::occurrencesAsCounted_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("texts");
+    const QString esc = QStringLiteral("\x1b");
+    QTest::newRow("overlapping") << QString(esc + esc + esc + QStringLiteral("a") + esc + esc)
+                                 << QStringList{ esc + esc, esc, esc + esc + esc, esc + esc };
+    QTest::newRow("at the ends") << QString(esc + QStringLiteral("@x") + esc + QStringLiteral("@"))
+                                 << QStringList{ esc + QStringLiteral("@"),
+                                                 esc + QStringLiteral("@x") + esc,
+                                                 esc + QStringLiteral("@x") + esc
+                                                         + QStringLiteral("@!") };
+    QTest::newRow("second character not ASCII")
+            << QString(esc + QString::fromUtf8("\xc3\xa9") + esc + QStringLiteral("e"))
+            << QStringList{ esc + QString::fromUtf8("\xc3\xa9"), esc + QStringLiteral("e"), esc };
+    QTest::newRow("not beginning with a control")
+            << QStringLiteral("Total Total\x1d!\x11Total")
+            << QStringList{ QStringLiteral("Total"), QStringLiteral("\x1d!\x11"),
+                            QStringLiteral("!") };
+    QTest::newRow("empty and longer than the text")
+            << QStringLiteral("\x1d") << QStringList{ QString(), QStringLiteral("\x1dV") };
+    QTest::newRow("no text") << QString() << QStringList{ esc, QString() };
+    // The rule texts of every sample in its own encoding, with their beginnings and with what
+    // follows them, where a multi-byte character may have swallowed the next byte.
+    for (const QString &name : sampleNames()) {
+        const QByteArray bytes = readSample(name);
+        const SettingsProposal p = SettingsProposal::propose(bytes, availableEncodings());
+        QStringList texts;
+        for (const SettingsProposal::Rule &r : p.rules) {
+            texts << r.entry.text << r.entry.text.left(1) << r.entry.text.left(2)
+                  << r.entry.text + QLatin1Char('\n');
+        }
+        QVERIFY2(texts.size() > 8, qPrintable(name));
+        for (const QByteArray &encoding :
+             { p.encoding(), QByteArray("SHIFT-JIS"), QByteArray("UTF-8"), QByteArray("UTF-16") }) {
+            QTest::newRow(qPrintable(name + QLatin1Char(' ') + QString::fromLatin1(encoding)))
+                    << StreamDecoder::decodeWhole(encoding, bytes) << texts;
+        }
+    }
+}
+
+void TestProposalPass::occurrencesAsCounted()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, texts);
+    const QVector<int> counts = SettingsProposal::occurrences(text, texts);
+    QCOMPARE(counts.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        QVERIFY2(counts.at(i) == text.count(texts.at(i)),
+                 qPrintable(QStringLiteral("%1: %2 against %3")
+                                    .arg(QString::fromLatin1(texts.at(i).toUtf8().toHex()))
+                                    .arg(counts.at(i))
+                                    .arg(text.count(texts.at(i)))));
+}
+
+void TestProposalPass::dialectAsCountedByteByByte()
+{
+    // The command set as a walk byte by byte tells it, on streams of every length up to a few
+    // blocks, full of the bytes that count, pairs across every boundary.
+    auto byteByByte = [](const QByteArray &b) {
+        qint64 star = 0, escPos = 0;
+        for (int i = 0; i < b.size(); ++i) {
+            if (b.at(i) == '\x1b' && i + 1 < b.size()
+                && (b.at(i + 1) == '\x1d' || b.at(i + 1) == '\x1e')) {
+                ++star;
+                ++i;
+            } else if (b.at(i) == '\x1d' || b.at(i) == '\x1c') {
+                ++escPos;
+            }
+        }
+        return star > escPos ? PrinterCommands::StarLine : PrinterCommands::EscPos;
+    };
+    QRandomGenerator random(31);
+    const char *const pieces[] = { "\x1b\x1d", "\x1b\x1e", "\x1b\x1d", "\x1d", "\x1c", "\x1b" };
+    int stars = 0, escPos = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int size = round < 2000 ? round % 70 : int(random.bounded(9000));
+        QByteArray b(size, 'x');
+        const int marked = int(random.bounded(size / 2 + 1));
+        for (int i = 0; i < marked; ++i) {
+            const QByteArray piece(pieces[random.bounded(int(std::size(pieces)))]);
+            const int at = int(random.bounded(size));
+            b.replace(at, qMin(piece.size(), size - at), piece.left(size - at));
+        }
+        const PrinterCommands::Dialect expected = byteByByte(b);
+        QVERIFY2(PrinterCommands::detectDialect(b) == expected, b.toHex().constData());
+        (expected == PrinterCommands::StarLine ? stars : escPos)++;
+    }
+    // Both answers were asked for often.
+    QVERIFY2(stars > 300 && escPos > 300,
+             qPrintable(QStringLiteral("%1 %2").arg(stars).arg(escPos)));
 }
 
 TARNWICK_TEST_MAIN(TestProposalPass)

@@ -15,6 +15,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <memory>
 #include <numeric>
@@ -780,40 +781,56 @@ QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringLi
     QVector<int> counts(texts.size(), 0);
     // Texts that begin with a control character, by their first two characters: one walk over
     // the whole text stops only where such a character stands. The others are counted apart.
-    constexpr int Firsts = 32, Seconds = 128;
-    std::vector<std::vector<int>> byPair(size_t(Firsts * (Seconds + 1)));
-    bool anyPaired = false;
+    constexpr int Firsts = 32, Seconds = 128, Row = Seconds + 1;
+    struct Needle
+    {
+        const ushort *text;
+        qsizetype size;
+        int index;
+        int bucket;
+    };
+    std::vector<Needle> needles;
     for (int k = 0; k < texts.size(); ++k) {
         const QString &t = texts.at(k);
         if (t.isEmpty() || t.at(0).unicode() >= Firsts) {
             counts[k] = whole.count(t);
             continue;
         }
+        // Texts of one character, or whose second one is not ASCII, at the end of their row.
         const int second =
                 t.size() > 1 && t.at(1).unicode() < Seconds ? t.at(1).unicode() : Seconds;
-        byPair[size_t(t.at(0).unicode() * (Seconds + 1) + second)].push_back(k);
-        anyPaired = true;
+        needles.push_back({ t.utf16(), t.size(), k, t.at(0).unicode() * Row + second });
     }
-    if (!anyPaired)
+    if (needles.empty())
         return counts;
+    std::stable_sort(needles.begin(), needles.end(),
+                     [](const Needle &a, const Needle &b) { return a.bucket < b.bucket; });
+    std::vector<int> bucketBegin(size_t(Firsts * Row + 1), 0);
+    for (const Needle &n : needles)
+        ++bucketBegin[size_t(n.bucket + 1)];
+    for (size_t b = 1; b < bucketBegin.size(); ++b)
+        bucketBegin[b] += bucketBegin[b - 1];
+    std::array<bool, Firsts> starts{};
+    for (const Needle &n : needles)
+        starts[size_t(n.bucket / Row)] = true;
+
     const ushort *text = whole.utf16();
     const qsizetype size = whole.size();
-    auto countAt = [&](qsizetype at, const std::vector<int> &candidates) {
-        for (const int k : candidates) {
-            const QString &t = texts.at(k);
-            if (size - at >= t.size() && std::equal(t.utf16(), t.utf16() + t.size(), text + at))
-                ++counts[k];
+    auto countIn = [&](qsizetype at, int bucket) {
+        for (int i = bucketBegin[size_t(bucket)]; i < bucketBegin[size_t(bucket + 1)]; ++i) {
+            const Needle &n = needles[size_t(i)];
+            if (size - at >= n.size && std::equal(n.text, n.text + n.size, text + at))
+                ++counts[n.index];
         }
     };
     for (qsizetype at = 0; at < size; ++at) {
         const ushort first = text[at];
-        if (first >= Firsts)
+        if (first >= Firsts || !starts[first])
             continue;
-        const size_t row = size_t(first * (Seconds + 1));
+        const int row = first * Row;
         if (at + 1 < size && text[at + 1] < Seconds)
-            countAt(at, byPair[row + text[at + 1]]);
-        // Texts of one character, or whose second one is not ASCII, wherever the first stands.
-        countAt(at, byPair[row + Seconds]);
+            countIn(at, row + text[at + 1]);
+        countIn(at, row + Seconds);
     }
     return counts;
 }

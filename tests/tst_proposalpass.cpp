@@ -111,16 +111,23 @@ void TestProposalPass::progressRisesToTheEnd()
 
 void TestProposalPass::stopsWhenTold_data()
 {
+    QTest::addColumn<int>("copies"); // of the sample, one after the other
     QTest::addColumn<int>("answers"); // how many calls are answered with true
-    QTest::newRow("at once") << 0;
-    QTest::newRow("after the first") << 1;
-    QTest::newRow("after three") << 3;
+    QTest::addColumn<int>("below"); // the last percent told is lower
+    QTest::newRow("at once") << 1 << 0 << 1;
+    QTest::newRow("after the first") << 1 << 1 << 100;
+    QTest::newRow("after three") << 1 << 3 << 100;
+    // A large capture is told along its scan, and stops there.
+    QTest::newRow("in the scan") << 3000 << 1 << 30;
 }
 
 void TestProposalPass::stopsWhenTold()
 {
+    QFETCH(int, copies);
     QFETCH(int, answers);
-    const QByteArray bytes = readSample(QStringLiteral("printer-bakery-latin1.bin"));
+    QFETCH(int, below);
+    const QByteArray bytes =
+            readSample(QStringLiteral("printer-bakery-latin1.bin")).repeated(copies);
     QVERIFY(!bytes.isEmpty());
     int calls = 0;
     int lastPercent = -1;
@@ -132,7 +139,7 @@ void TestProposalPass::stopsWhenTold()
     QVERIFY(p.canceled);
     // Not asked again once told to stop, and not finished.
     QCOMPARE(calls, answers + 1);
-    QVERIFY(lastPercent < 100);
+    QVERIFY2(lastPercent < below, qPrintable(QString::number(lastPercent)));
     if (answers == 0)
         QVERIFY(p.encodings.isEmpty());
 }

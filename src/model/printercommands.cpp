@@ -697,12 +697,15 @@ PrinterCommand commandFrom(const Reader &reader, qint64 at, PrinterCommands::Dia
 QVector<PrinterCommand> PrinterCommands::scan(const QByteArray &bytes, Dialect dialect)
 {
     QVector<PrinterCommand> found;
-    scan(bytes, dialect, [&found](const PrinterCommand &c) { found.append(c); });
+    scan(bytes, dialect, [&found](const PrinterCommand &c) {
+        found.append(c);
+        return true;
+    });
     return found;
 }
 
 void PrinterCommands::scan(const QByteArray &bytes, Dialect dialect,
-                           const std::function<void(const PrinterCommand &)> &visit)
+                           const std::function<bool(const PrinterCommand &)> &visit)
 {
     const qint64 size = bytes.size();
     const char *data = bytes.constData();
@@ -724,7 +727,8 @@ void PrinterCommands::scan(const QByteArray &bytes, Dialect dialect,
                                            byte == 'b' ? StarRasterLine : StarRasterTransfer, 3))
                 : commandFrom(reader, at, dialect);
         raster = (raster || command.id == StarRasterA) && command.id != StarRasterB;
-        visit(command);
+        if (!visit(command))
+            return;
         at += command.length;
     }
 }

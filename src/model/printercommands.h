@@ -51,9 +51,9 @@ public:
     // included), in order, without overlaps. Text bytes are what lies between them.
     static QVector<PrinterCommand> scan(const QByteArray &bytes, Dialect dialect);
     // The same commands handed to `visit` one at a time, in order, without a vector of them
-    // all: what a summary of a large capture needs.
+    // all: what a summary of a large capture needs. The scan stops where `visit` returns false.
     static void scan(const QByteArray &bytes, Dialect dialect,
-                     const std::function<void(const PrinterCommand &)> &visit);
+                     const std::function<bool(const PrinterCommand &)> &visit);
 
     // The command set the stream is written in: Star Line mode when its ESC GS and ESC RS
     // sequences outnumber the ESC/POS GS and FS commands.

@@ -732,9 +732,13 @@ QPair<QString, int> SettingsProposal::voidingLine(const QStringList &transaction
 
 namespace {
 
+// Told before each count over the whole text how many of `steps` are done; false stops.
+using Steps = std::function<bool(int done, int steps)>;
+
 QList<SettingsProposal::Markers> chooseMarkersOf(const MarkerEvidence &evidence,
                                                  const QString &whole, const QByteArray &encoding,
-                                                 const QList<SettingsProposal::Rule> &rules)
+                                                 const QList<SettingsProposal::Rule> &rules,
+                                                 const Steps &step = Steps())
 {
     using Markers = SettingsProposal::Markers;
     QTextCodec *codec = QTextCodec::codecForName(encoding);
@@ -750,7 +754,11 @@ QList<SettingsProposal::Markers> chooseMarkersOf(const MarkerEvidence &evidence,
                       marker(MarkerUsage::Canceled, MatchType::String, QString()) });
     const QList<RuleEntry> entries = entriesOf(rules);
     QList<Markers> choices;
+    // Each set counted, and the Canceled marker tried on the best one, at most twice.
+    const int steps = int(sets.size()) + 2;
     for (int i = 0; i < sets.size(); ++i) {
+        if (step && !step(i, steps))
+            return choices;
         Markers choice;
         choice.markers = sets.at(i);
         choice.counts = SettingsProposal::countsWithRules(whole, choice.markers, entries);
@@ -761,7 +769,7 @@ QList<SettingsProposal::Markers> chooseMarkersOf(const MarkerEvidence &evidence,
     std::stable_sort(choices.begin(), choices.end(), [](const Markers &a, const Markers &b) {
         return merit(a.counts) > merit(b.counts);
     });
-    if (!choices.isEmpty())
+    if (!choices.isEmpty() && (!step || step(steps - 2, steps)))
         proposeCanceled(choices.first(), whole, entries);
     return choices;
 }
@@ -851,17 +859,25 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
         return p;
     p.dialect = PrinterCommands::detectDialect(bytes);
     CommandSummary summary(bytes, p.dialect);
-    PrinterCommands::scan(bytes, p.dialect,
-                          [&summary](const PrinterCommand &c) { summary.add(c); });
+    // The scan is the longest stage on a large capture: told every few megabytes.
+    constexpr qint64 ReportEvery = 4 << 20;
+    qint64 nextReport = ReportEvery;
+    PrinterCommands::scan(bytes, p.dialect, [&](const PrinterCommand &c) {
+        summary.add(c);
+        if (c.offset < nextReport)
+            return true;
+        nextReport = c.offset + ReportEvery;
+        return goOn(int(c.offset * 30 / bytes.size()));
+    });
     summary.finish();
-    if (!goOn(20))
+    if (!goOn(30))
         return p;
     // Encodings, judged by the text between the commands and the stream's own selections.
     p.codePages = CodePageSelections::read(bytes, summary.codePageCommands, p.dialect);
     p.encodings = EncodingRanking::rank(
             bytes, summary.textBounds, p.codePages,
             forcedEncoding.isEmpty() ? offered : QList<QByteArray>{ forcedEncoding });
-    if (!goOn(40) || p.encodings.isEmpty()) {
+    if (!goOn(35) || p.encodings.isEmpty()) {
         if (!p.canceled)
             goOn(100);
         return p;
@@ -876,14 +892,18 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
     }
     const QString whole = decodeAs(best.name, bytes);
     p.text = whole;
-    if (!goOn(55))
+    if (!goOn(45))
         return p;
     const CommandRules commandRuleSet = commandRulesOf(summary, bytes, whole, best.name);
     p.rules = commandRuleSet.rules + lineBreaksOf(summary);
     p.remaining = commandRuleSet.remaining;
-    if (!goOn(70))
+    if (!goOn(55))
         return p;
-    p.markerChoices = chooseMarkersOf(summary.evidence, whole, best.name, p.rules);
+    p.markerChoices =
+            chooseMarkersOf(summary.evidence, whole, best.name, p.rules,
+                            [&](int done, int steps) { return goOn(55 + 45 * done / steps); });
+    if (p.canceled)
+        return p;
     if (!goOn(100))
         return p;
     qCInfo(lcProposal, "over %lld bytes: encoding %s, %d marker choices, %d rules, %d leftovers",

@@ -197,7 +197,7 @@ private:
 };
 
 // The ranking reads at most RankingSampleBytes of text; the bounds reach well beyond it.
-constexpr qint64 RankingReach = 16 * RankingSampleBytes;
+constexpr qint64 RankingReach = qint64(16) * RankingSampleBytes;
 
 void CommandSummary::add(const PrinterCommand &c)
 {
@@ -815,7 +815,7 @@ QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringLi
                      [](const Needle &a, const Needle &b) { return a.bucket < b.bucket; });
     std::vector<int> bucketBegin(size_t(Firsts * Row + 1), 0);
     for (const Needle &n : needles)
-        ++bucketBegin[size_t(n.bucket + 1)];
+        ++bucketBegin[size_t(n.bucket) + 1];
     for (size_t b = 1; b < bucketBegin.size(); ++b)
         bucketBegin[b] += bucketBegin[b - 1];
     std::array<bool, Firsts> starts{};
@@ -825,7 +825,7 @@ QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringLi
     const ushort *text = whole.utf16();
     const qsizetype size = whole.size();
     auto countIn = [&](qsizetype at, int bucket) {
-        for (int i = bucketBegin[size_t(bucket)]; i < bucketBegin[size_t(bucket + 1)]; ++i) {
+        for (int i = bucketBegin[size_t(bucket)]; i < bucketBegin[size_t(bucket) + 1]; ++i) {
             const Needle &n = needles[size_t(i)];
             if (size - at >= n.size && std::equal(n.text, n.text + n.size, text + at))
                 ++counts[n.index];

@@ -30,6 +30,7 @@ private slots:
     void occurrencesAsCounted_data();
     void occurrencesAsCounted();
     void dialectAsCountedByteByByte();
+    void commandsAfterTextOfEveryLength();
 };
 
 namespace {
@@ -264,6 +265,27 @@ void TestProposalPass::dialectAsCountedByteByByte()
     // Both answers were asked for often.
     QVERIFY2(stars > 300 && escPos > 300,
              qPrintable(QStringLiteral("%1 %2").arg(stars).arg(escPos)));
+}
+
+void TestProposalPass::commandsAfterTextOfEveryLength()
+{
+    // Text of every length up to a few blocks between the commands, bytes above ASCII and DEL
+    // among them: every command is found where it stands, and the text is passed over.
+    QByteArray bytes;
+    QVector<qint64> expected;
+    for (int length = 0; length < 70; ++length) {
+        for (int i = 0; i < length; ++i)
+            bytes += i % 7 == 3 ? '\xe9' : char('a' + i % 26);
+        const char *const commands[] = { "\x1b@", "\x7f", "\n", "\x1d!\x11", "\x80" };
+        const QByteArray command(commands[length % 5]);
+        if (command != "\x80")
+            expected.append(bytes.size());
+        bytes += command;
+    }
+    QVector<qint64> found;
+    for (const PrinterCommand &c : PrinterCommands::scan(bytes, PrinterCommands::EscPos))
+        found.append(c.offset);
+    QCOMPARE(found, expected);
 }
 
 TARNWICK_TEST_MAIN(TestProposalPass)

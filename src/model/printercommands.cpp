@@ -2,6 +2,7 @@
 #include "model/printercommands.h"
 
 #include <QCoreApplication>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <initializer_list>
@@ -692,6 +693,30 @@ PrinterCommand commandFrom(const Reader &reader, qint64 at, PrinterCommands::Dia
     return command;
 }
 
+// The first control byte (below 32, or DEL) at or after `at`, or `size`: text is most of a
+// stream, passed sixteen bytes at a time where the processor can.
+qint64 nextControl(const char *data, qint64 at, qint64 size)
+{
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi8(char(0xe0)), del = _mm_set1_epi8(char(127)),
+                  zero = _mm_setzero_si128();
+    for (; at + 16 <= size; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        const __m128i control =
+                _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, high), zero), _mm_cmpeq_epi8(v, del));
+        const int mask = _mm_movemask_epi8(control);
+        if (mask != 0)
+            return at + qCountTrailingZeroBits(uint(mask));
+    }
+#endif
+    for (; at < size; ++at) {
+        const uchar byte = uchar(data[at]);
+        if (byte < 32 || byte == 127)
+            return at;
+    }
+    return size;
+}
+
 } // namespace
 
 QVector<PrinterCommand> PrinterCommands::scan(const QByteArray &bytes, Dialect dialect)
@@ -714,6 +739,11 @@ void PrinterCommands::scan(const QByteArray &bytes, Dialect dialect,
     bool raster = false;
     qint64 at = 0;
     while (at < size) {
+        if (!raster) {
+            at = nextControl(data, at, size);
+            if (at >= size)
+                break;
+        }
         const int byte = static_cast<unsigned char>(data[at]);
         const bool rasterLine = raster && (byte == 'b' || byte == 'k');
         if (byte >= 32 && byte != 127 && !rasterLine) {

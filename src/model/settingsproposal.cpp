@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,10 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#ifdef __SSE2__
+#  include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -627,10 +632,22 @@ SettingsProposal::CommandRules commandRulesOf(const CommandSummary &summary,
         const Sequence &s = sequences.at(size_t(i));
         const bool perReceipt = s.first.kind == PrinterCommand::Payload
                 && (s.occurrences < 2 || contentsPerCommand.value(s.first.id) > 1);
-        texts << (codec ? commandText(codec, bytes.mid(s.first.offset, s.first.length))
-                        : QString());
+        // Data that differ per receipt (a QR code each) are many; their text is not wanted.
+        texts << (codec && !perReceipt
+                          ? commandText(codec, bytes.mid(s.first.offset, s.first.length))
+                          : QString());
         counted.append(!perReceipt && !texts.last().isEmpty());
     }
+    // The name of a command of the table is its row's, whatever its bytes: told once per row.
+    QHash<int, QString> names;
+    auto nameOf = [&](const PrinterCommand &c) {
+        if (c.id < 0 || c.kind == PrinterCommand::Control || c.kind == PrinterCommand::Unknown)
+            return PrinterCommands::describe(c, bytes);
+        auto it = names.find(c.id);
+        if (it == names.end())
+            it = names.insert(c.id, PrinterCommands::describe(c, bytes));
+        return *it;
+    };
     // Counted in the whole text at once, only those that may become rules.
     QStringList wanted;
     for (int k = 0; k < texts.size(); ++k) {
@@ -642,7 +659,7 @@ SettingsProposal::CommandRules commandRulesOf(const CommandSummary &summary,
     int next = 0;
     for (int k = 0; k < order.size(); ++k) {
         const Sequence &s = sequences.at(size_t(order.at(k)));
-        const QString name = PrinterCommands::describe(s.first, bytes);
+        const QString name = nameOf(s.first);
         // A rule works only where the decoded stream holds the command's own decoding; where a
         // multi-byte encoding joined its last byte with the text after it, it does not.
         if (!counted.at(k) || found.at(next++) < s.occurrences)
@@ -831,14 +848,32 @@ QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringLi
                 ++counts[n.index];
         }
     };
-    for (qsizetype at = 0; at < size; ++at) {
+    auto visit = [&](qsizetype at) {
         const ushort first = text[at];
-        if (first >= Firsts || !starts[first])
-            continue;
+        if (!starts[first])
+            return;
         const int row = first * Row;
         if (at + 1 < size && text[at + 1] < Seconds)
             countIn(at, row + text[at + 1]);
         countIn(at, row + Seconds);
+    };
+    qsizetype at = 0;
+#ifdef __SSE2__
+    // Eight characters at a time, stopping only at those below 32.
+    const __m128i high = _mm_set1_epi16(short(0xffe0)), zero = _mm_setzero_si128();
+    for (; at + 8 <= size; at += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+        uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)));
+        while (mask != 0) {
+            const uint bit = qCountTrailingZeroBits(mask);
+            visit(at + bit / 2);
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        if (text[at] < Firsts)
+            visit(at);
     }
     return counts;
 }

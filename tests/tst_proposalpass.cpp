@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <memory>
@@ -31,6 +32,7 @@ private slots:
     void occurrencesAsCounted();
     void dialectAsCountedByteByByte();
     void commandsAfterTextOfEveryLength();
+    void unknownCommandsTalliedByName();
 };
 
 namespace {
@@ -286,6 +288,35 @@ void TestProposalPass::commandsAfterTextOfEveryLength()
     for (const PrinterCommand &c : PrinterCommands::scan(bytes, PrinterCommands::EscPos))
         found.append(c.offset);
     QCOMPARE(found, expected);
+}
+
+void TestProposalPass::unknownCommandsTalliedByName()
+{
+    // A Star stream after an ESC/POS one, read as ESC/POS: its commands are unknown there, and
+    // the stream ends inside a command. Each name is tallied as every occurrence tells it.
+    const QByteArray bytes = readSample(QStringLiteral("printer-bakery-latin1.bin")).repeated(3)
+            + readSample(QStringLiteral("printer-deli-star-latin1.bin")) + "\x1b\x1d\x1b(k\x05";
+    const SettingsProposal p = SettingsProposal::propose(bytes, availableEncodings());
+    QCOMPARE(p.dialect, PrinterCommands::EscPos);
+    QHash<QString, QPair<qint64, int>> expected;
+    for (const PrinterCommand &c : PrinterCommands::scan(bytes, p.dialect)) {
+        const bool lineEnd = c.kind == PrinterCommand::Control
+                && (bytes.at(int(c.offset)) == '\r' || bytes.at(int(c.offset)) == '\n');
+        if (lineEnd || (c.kind != PrinterCommand::Unknown && c.complete))
+            continue;
+        QPair<qint64, int> &tally = expected[PrinterCommands::describe(c, bytes)];
+        tally.first += c.length;
+        ++tally.second;
+    }
+    QVERIFY2(expected.size() >= 3, qPrintable(QStringList(expected.keys()).join(QLatin1Char('|'))));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const auto found = std::find_if(
+                p.remaining.cbegin(), p.remaining.cend(),
+                [&](const SettingsProposal::Remaining &r) { return r.name == it.key(); });
+        QVERIFY2(found != p.remaining.cend(), qPrintable(it.key()));
+        QCOMPARE(found->bytes, it.value().first);
+        QCOMPARE(found->occurrences, it.value().second);
+    }
 }
 
 TARNWICK_TEST_MAIN(TestProposalPass)

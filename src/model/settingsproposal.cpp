@@ -195,6 +195,15 @@ private:
     const QByteArray &bytes;
     PrinterCommands::Dialect dialect;
     std::unordered_map<std::string_view, int> indexOf;
+    // Unknown and cut-short commands by what their name is made of (describe() reads the
+    // command's row and at most its first two bytes), named in finish().
+    struct Unnamed
+    {
+        PrinterCommand first;
+        qint64 bytes;
+        int occurrences;
+    };
+    QHash<quint64, Unnamed> unnamed;
     qint64 pendingCr = -1; // a CR whose LF may be the next command
     PrinterCommand previous;
     bool hasPrevious = false;
@@ -220,7 +229,17 @@ void CommandSummary::add(const PrinterCommand &c)
     if (lineEnd)
         return;
     if (c.kind == PrinterCommand::Unknown || !c.complete) {
-        addRemaining(remaining, PrinterCommands::describe(c, bytes), c.length, 1);
+        // Named once per kind at the end: a stream of another command set holds many.
+        const int head = qMin(c.length, 2);
+        const uchar b0 = uchar(bytes.at(int(c.offset)));
+        const uchar b1 = head > 1 ? uchar(bytes.at(int(c.offset) + 1)) : 0;
+        const quint64 kind = (quint64(quint32(c.id + 1)) << 32) | (quint64(head) << 16)
+                | (quint64(b0) << 8) | b1;
+        auto it = unnamed.find(kind);
+        if (it == unnamed.end())
+            it = unnamed.insert(kind, Unnamed{ c, 0, 0 });
+        it->bytes += c.length;
+        ++it->occurrences;
         return;
     }
     const std::string_view key(bytes.constData() + c.offset, size_t(c.length));
@@ -297,6 +316,9 @@ void CommandSummary::finish()
     if (pendingCr >= 0)
         ++cr;
     pendingCr = -1;
+    for (const Unnamed &u : qAsConst(unnamed))
+        addRemaining(remaining, PrinterCommands::describe(u.first, bytes), u.bytes, u.occurrences);
+    unnamed.clear();
 }
 
 CommandSummary summarize(const QByteArray &bytes, const QVector<PrinterCommand> &commands,

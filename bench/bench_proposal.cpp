@@ -2,8 +2,9 @@
 // Cost of the proposals over a large capture: the project's printer samples repeated to 1 MB
 // and 8 MB, each ranked over the offered encodings, scanned for commands and cut by the
 // proposed markers, as tarnwick-check --suggest and the Suggest settings dialog do; the
-// encoding ranking alone; and tarnwick-check --suggest run on an 8 MB capture file (the target:
-// under a second). The dialog's opening is measured by bench_suggestdialog.
+// encoding ranking alone; and tarnwick-check --suggest run on capture files of 8 MB (the target:
+// under a second), 64 MB and 256 MB (the target: 1.5 s), with the peak memory of the run
+// ("peak_MB"). The dialog's opening is measured by bench_suggestdialog.
 
 #include "model/codepageselections.h"
 #include "model/encodingranking.h"
@@ -18,6 +19,8 @@
 #include "support/paths.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -72,6 +75,11 @@ void checkSuggest(benchmark::State &state, const char *sample)
         }
         benchmark::DoNotOptimize(check.readAllStandardOutput().size());
     }
+    // The largest of the programs this benchmark has waited for: run the sizes from small to
+    // large, or one size at a time, for the figure of each.
+    rusage children{};
+    if (getrusage(RUSAGE_CHILDREN, &children) == 0)
+        state.counters["peak_MB"] = double(children.ru_maxrss) / 1024.0;
 }
 
 } // namespace
@@ -86,6 +94,11 @@ BENCHMARK_CAPTURE(checkSuggest, latin1, "printer-bakery-latin1.bin")
         ->Arg(8)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+BENCHMARK_CAPTURE(checkSuggest, latin1Large, "printer-bakery-latin1.bin")
+        ->Arg(64)
+        ->Arg(256)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
 BENCHMARK_CAPTURE(checkSuggest, shiftJis, "printer-ramen-shift_jis.bin")
         ->Arg(8)
         ->Unit(benchmark::kMillisecond)

@@ -2,9 +2,14 @@
 #include "model/printercommands.h"
 
 #include <QCoreApplication>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <initializer_list>
+
+#ifdef __SSE2__
+#  include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -688,11 +693,45 @@ PrinterCommand commandFrom(const Reader &reader, qint64 at, PrinterCommands::Dia
     return command;
 }
 
+// The first control byte (below 32, or DEL) at or after `at`, or `size`: text is most of a
+// stream, passed sixteen bytes at a time where the processor can.
+qint64 nextControl(const char *data, qint64 at, qint64 size)
+{
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi8(char(0xe0)), del = _mm_set1_epi8(char(127)),
+                  zero = _mm_setzero_si128();
+    for (; at + 16 <= size; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        const __m128i control =
+                _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, high), zero), _mm_cmpeq_epi8(v, del));
+        const int mask = _mm_movemask_epi8(control);
+        if (mask != 0)
+            return at + qCountTrailingZeroBits(uint(mask));
+    }
+#endif
+    for (; at < size; ++at) {
+        const uchar byte = uchar(data[at]);
+        if (byte < 32 || byte == 127)
+            return at;
+    }
+    return size;
+}
+
 } // namespace
 
 QVector<PrinterCommand> PrinterCommands::scan(const QByteArray &bytes, Dialect dialect)
 {
     QVector<PrinterCommand> found;
+    scan(bytes, dialect, [&found](const PrinterCommand &c) {
+        found.append(c);
+        return true;
+    });
+    return found;
+}
+
+void PrinterCommands::scan(const QByteArray &bytes, Dialect dialect,
+                           const std::function<bool(const PrinterCommand &)> &visit)
+{
     const qint64 size = bytes.size();
     const char *data = bytes.constData();
     // Star raster mode (ESC * r A to ESC * r B) sends its lines as "b n1 n2" or "k n1 n2" and
@@ -700,6 +739,11 @@ QVector<PrinterCommand> PrinterCommands::scan(const QByteArray &bytes, Dialect d
     bool raster = false;
     qint64 at = 0;
     while (at < size) {
+        if (!raster) {
+            at = nextControl(data, at, size);
+            if (at >= size)
+                break;
+        }
         const int byte = static_cast<unsigned char>(data[at]);
         const bool rasterLine = raster && (byte == 'b' || byte == 'k');
         if (byte >= 32 && byte != 127 && !rasterLine) {
@@ -713,26 +757,58 @@ QVector<PrinterCommand> PrinterCommands::scan(const QByteArray &bytes, Dialect d
                                            byte == 'b' ? StarRasterLine : StarRasterTransfer, 3))
                 : commandFrom(reader, at, dialect);
         raster = (raster || command.id == StarRasterA) && command.id != StarRasterB;
-        found.append(command);
+        if (!visit(command))
+            return;
         at += command.length;
     }
-    return found;
 }
 
 PrinterCommands::Dialect PrinterCommands::detectDialect(const QByteArray &bytes)
 {
+    // Star's ESC GS and ESC RS pairs against ESC/POS's GS and FS commands, a GS that is the
+    // second byte of a Star pair not counted as ESC/POS (pairs never overlap: their second
+    // byte is no ESC). This runs over whole captures.
     qint64 star = 0;
     qint64 escPos = 0;
+    const uchar *data = reinterpret_cast<const uchar *>(bytes.constData());
     const qint64 size = bytes.size();
-    for (qint64 i = 0; i < size; ++i) {
-        const char c = bytes.at(i);
-        if (c == ESC && i + 1 < size && (bytes.at(i + 1) == GS || bytes.at(i + 1) == RS)) {
-            ++star;
-            ++i;
-        } else if (c == GS || c == FS) {
-            ++escPos;
+    qint64 i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes and the sixteen after each of them at a time, counted in byte lanes that
+    // are summed before they can overflow.
+    const __m128i esc = _mm_set1_epi8(ESC), gs = _mm_set1_epi8(GS), fs = _mm_set1_epi8(FS),
+                  rs = _mm_set1_epi8(RS), zero = _mm_setzero_si128();
+    auto sum = [&](__m128i lanes) {
+        const __m128i halves = _mm_sad_epu8(lanes, zero);
+        return qint64(_mm_cvtsi128_si32(halves)) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8));
+    };
+    while (i + 17 <= size) {
+        __m128i pairs = zero, gsPairs = zero, singles = zero;
+        for (int step = 0; step < 255 && i + 17 <= size; ++step, i += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i + 1));
+            const __m128i escs = _mm_cmpeq_epi8(here, esc);
+            const __m128i gsNext = _mm_cmpeq_epi8(next, gs);
+            pairs = _mm_sub_epi8(
+                    pairs, _mm_and_si128(escs, _mm_or_si128(gsNext, _mm_cmpeq_epi8(next, rs))));
+            gsPairs = _mm_sub_epi8(gsPairs, _mm_and_si128(escs, gsNext));
+            singles = _mm_sub_epi8(
+                    singles, _mm_or_si128(_mm_cmpeq_epi8(here, gs), _mm_cmpeq_epi8(here, fs)));
         }
+        star += sum(pairs);
+        escPos += sum(singles) - sum(gsPairs);
     }
+#endif
+    for (; i + 1 < size; ++i) {
+        const uchar c = data[i];
+        if (c < ESC || c > GS)
+            continue;
+        const uchar next = data[i + 1];
+        star += c == ESC && (next == GS || next == RS);
+        escPos += (c == GS || c == FS) - (c == ESC && next == GS);
+    }
+    if (size > 0)
+        escPos += data[size - 1] == GS || data[size - 1] == FS;
     return star > escPos ? StarLine : EscPos;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 // One printer command found in the received bytes, or a single control byte that is not part
 // of one. Offsets count bytes of the stream.
 struct PrinterCommand
@@ -48,6 +50,10 @@ public:
     // Every command and lone control byte of the stream (line feeds and carriage returns
     // included), in order, without overlaps. Text bytes are what lies between them.
     static QVector<PrinterCommand> scan(const QByteArray &bytes, Dialect dialect);
+    // The same commands handed to `visit` one at a time, in order, without a vector of them
+    // all: what a summary of a large capture needs. The scan stops where `visit` returns false.
+    static void scan(const QByteArray &bytes, Dialect dialect,
+                     const std::function<bool(const PrinterCommand &)> &visit);
 
     // The command set the stream is written in: Star Line mode when its ESC GS and ESC RS
     // sequences outnumber the ESC/POS GS and FS commands.

@@ -13,10 +13,20 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
+#include <QtAlgorithms>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <memory>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#ifdef __SSE2__
+#  include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -132,36 +142,193 @@ void addRemaining(QMap<QString, SettingsProposal::Remaining> &remaining, const Q
     r.occurrences += occurrences;
 }
 
+// What the commands say about where receipts begin and end.
+struct MarkerEvidence
+{
+    int initRuns = 0;
+    bool doubledInit = false;
+    QSet<QByteArray> cutForms;
+    bool escPosCut = false, escCut = false, starCut = false;
+};
+
 struct Sequence
 {
     PrinterCommand first;
     int occurrences = 0;
 };
 
-// Every distinct complete command sequence with its count, in the order first seen; unknown and
-// cut-short ones go to what remains.
-QHash<QByteArray, Sequence> distinctSequences(const QByteArray &bytes,
-                                              const QVector<PrinterCommand> &commands,
-                                              QList<QByteArray> &order,
-                                              QMap<QString, SettingsProposal::Remaining> &remaining)
+// What the command stages need of every command of the stream, gathered as the scan meets the
+// commands, so that no vector of them all is kept: the distinct sequences with their counts,
+// the line ends, what speaks for the markers, and the few commands the code tables and the
+// ranking read. `bytes` must outlive it: the sequences are looked up by their bytes in place.
+class CommandSummary
 {
-    QHash<QByteArray, Sequence> sequences;
-    for (const PrinterCommand &c : commands) {
-        if (isLineEnd(bytes, c))
-            continue;
-        if (c.kind == PrinterCommand::Unknown || !c.complete) {
-            addRemaining(remaining, PrinterCommands::describe(c, bytes), c.length, 1);
-            continue;
-        }
-        const QByteArray key = bytes.mid(c.offset, c.length);
-        auto it = sequences.find(key);
-        if (it == sequences.end()) {
-            it = sequences.insert(key, Sequence{ c, 0 });
-            order.append(key);
-        }
-        ++it->occurrences;
+public:
+    CommandSummary(const QByteArray &bytes, PrinterCommands::Dialect dialect)
+        : bytes(bytes), dialect(dialect)
+    {
     }
-    return sequences;
+
+    void add(const PrinterCommand &c);
+    // Call once after the last command.
+    void finish();
+
+    // Every distinct complete command sequence with its count, in the order first seen.
+    std::vector<Sequence> sequences;
+    // Unknown and cut-short ones, as what remains.
+    QMap<QString, SettingsProposal::Remaining> remaining;
+    int crlf = 0, lf = 0, cr = 0;
+    MarkerEvidence evidence;
+    // The commands CodePageSelections::read() acts on (initialisations, table, character set
+    // and kanji selections), in order: it passes over every other one.
+    QVector<PrinterCommand> codePageCommands;
+    // The commands up to where the text between them has passed RankingReach bytes, those
+    // that follow each other without text between them joined into one: the same stretches
+    // of text, the ranking's sample, in a few entries.
+    QVector<PrinterCommand> textBounds;
+
+private:
+    void addLineEnd(const PrinterCommand &c);
+    void addEvidence(const PrinterCommand &c);
+    void addBound(const PrinterCommand &c);
+
+    const QByteArray &bytes;
+    PrinterCommands::Dialect dialect;
+    std::unordered_map<std::string_view, int> indexOf;
+    // Unknown and cut-short commands by what their name is made of (describe() reads the
+    // command's row and at most its first two bytes), named in finish().
+    struct Unnamed
+    {
+        PrinterCommand first;
+        qint64 bytes;
+        int occurrences;
+    };
+    QHash<quint64, Unnamed> unnamed;
+    qint64 pendingCr = -1; // a CR whose LF may be the next command
+    PrinterCommand previous;
+    bool hasPrevious = false;
+    qint64 textSeen = 0;
+};
+
+// The ranking reads at most RankingSampleBytes of text; the bounds reach well beyond it.
+constexpr qint64 RankingReach = qint64(16) * RankingSampleBytes;
+
+void CommandSummary::add(const PrinterCommand &c)
+{
+    addLineEnd(c);
+    addEvidence(c);
+    addBound(c);
+    const bool lineEnd = isLineEnd(bytes, c);
+    if (!lineEnd && c.kind != PrinterCommand::Control && c.kind != PrinterCommand::Payload) {
+        const int b0 = uchar(bytes.at(int(c.offset)));
+        const int b1 = c.length > 1 ? uchar(bytes.at(int(c.offset) + 1)) : -1;
+        if (c.kind == PrinterCommand::Init || c.kind == PrinterCommand::CodePage || b0 == 0x1c
+            || (b0 == 0x1b && (b1 == 't' || b1 == 0x1d || b1 == 'R' || b1 == '$')))
+            codePageCommands.append(c);
+    }
+    if (lineEnd)
+        return;
+    if (c.kind == PrinterCommand::Unknown || !c.complete) {
+        // Named once per kind at the end: a stream of another command set holds many.
+        const int head = qMin(c.length, 2);
+        const uchar b0 = uchar(bytes.at(int(c.offset)));
+        const uchar b1 = head > 1 ? uchar(bytes.at(int(c.offset) + 1)) : 0;
+        const quint64 kind = (quint64(quint32(c.id + 1)) << 32) | (quint64(head) << 16)
+                | (quint64(b0) << 8) | b1;
+        auto it = unnamed.find(kind);
+        if (it == unnamed.end())
+            it = unnamed.insert(kind, Unnamed{ c, 0, 0 });
+        it->bytes += c.length;
+        ++it->occurrences;
+        return;
+    }
+    const std::string_view key(bytes.constData() + c.offset, size_t(c.length));
+    const auto it = indexOf.find(key);
+    if (it != indexOf.end()) {
+        ++sequences[it->second].occurrences;
+        return;
+    }
+    indexOf.emplace(key, int(sequences.size()));
+    sequences.push_back(Sequence{ c, 1 });
+}
+
+// CR LF, CR and LF, a CR and the LF right after it counting as one.
+void CommandSummary::addLineEnd(const PrinterCommand &c)
+{
+    if (pendingCr >= 0) {
+        const bool joins = c.offset == pendingCr + 1 && bytes.at(int(c.offset)) == '\n';
+        pendingCr = -1;
+        if (joins) {
+            ++crlf;
+            return;
+        }
+        ++cr;
+    }
+    if (!isLineEnd(bytes, c))
+        return;
+    if (bytes.at(int(c.offset)) == '\n')
+        ++lf;
+    else
+        pendingCr = c.offset;
+}
+
+void CommandSummary::addEvidence(const PrinterCommand &c)
+{
+    MarkerEvidence &e = evidence;
+    if (c.kind == PrinterCommand::Init) {
+        const bool follows = hasPrevious && previous.kind == PrinterCommand::Init
+                && previous.offset + previous.length == c.offset;
+        e.doubledInit |= follows;
+        e.initRuns += !follows;
+    } else if (c.kind == PrinterCommand::Cut) {
+        e.cutForms.insert(bytes.mid(c.offset, c.length));
+        if (dialect == PrinterCommands::StarLine)
+            e.starCut = true;
+        else if (bytes.at(int(c.offset)) == '\x1d')
+            e.escPosCut = true;
+        else
+            e.escCut = true;
+    }
+    previous = c;
+    hasPrevious = true;
+}
+
+void CommandSummary::addBound(const PrinterCommand &c)
+{
+    if (textSeen >= RankingReach)
+        return;
+    if (textBounds.isEmpty()) {
+        textSeen = c.offset;
+    } else {
+        PrinterCommand &last = textBounds.last();
+        const qint64 end = last.offset + last.length;
+        if (end == c.offset) {
+            last.length += c.length;
+            return;
+        }
+        textSeen += c.offset - end;
+    }
+    textBounds.append(c);
+}
+
+void CommandSummary::finish()
+{
+    if (pendingCr >= 0)
+        ++cr;
+    pendingCr = -1;
+    for (const Unnamed &u : qAsConst(unnamed))
+        addRemaining(remaining, PrinterCommands::describe(u.first, bytes), u.bytes, u.occurrences);
+    unnamed.clear();
+}
+
+CommandSummary summarize(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
+                         PrinterCommands::Dialect dialect)
+{
+    CommandSummary summary(bytes, dialect);
+    for (const PrinterCommand &c : commands)
+        summary.add(c);
+    summary.finish();
+    return summary;
 }
 
 // The rule for a command sequence: a line break or a space where the printer moves to a new
@@ -186,40 +353,6 @@ SettingsProposal::Rule ruleFor(const PrinterCommand &command, const QString &tex
         break;
     }
     return rule;
-}
-
-// What the commands say about where receipts begin and end.
-struct MarkerEvidence
-{
-    int initRuns = 0;
-    bool doubledInit = false;
-    QSet<QByteArray> cutForms;
-    bool escPosCut = false, escCut = false, starCut = false;
-};
-
-MarkerEvidence markerEvidence(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
-                              PrinterCommands::Dialect dialect)
-{
-    MarkerEvidence e;
-    for (int i = 0; i < commands.size(); ++i) {
-        const PrinterCommand &c = commands.at(i);
-        if (c.kind == PrinterCommand::Init) {
-            const PrinterCommand *before = i > 0 ? &commands.at(i - 1) : nullptr;
-            const bool follows = before && before->kind == PrinterCommand::Init
-                    && before->offset + before->length == c.offset;
-            e.doubledInit |= follows;
-            e.initRuns += !follows;
-        } else if (c.kind == PrinterCommand::Cut) {
-            e.cutForms.insert(bytes.mid(c.offset, c.length));
-            if (dialect == PrinterCommands::StarLine)
-                e.starCut = true;
-            else if (bytes.at(int(c.offset)) == '\x1d')
-                e.escPosCut = true;
-            else
-                e.escCut = true;
-        }
-    }
-    return e;
 }
 
 // The End marker the cuts give: the one cut sequence, or a pattern for all of them.
@@ -495,78 +628,108 @@ QString SettingsProposal::hintDoubleEncoding(const QString &bestText,
             .arg(QString::fromLatin1(inner));
 }
 
-SettingsProposal::CommandRules
-SettingsProposal::commandRules(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
-                               const QString &whole, const QByteArray &encoding)
+namespace {
+
+SettingsProposal::CommandRules commandRulesOf(const CommandSummary &summary,
+                                              const QByteArray &bytes, const QString &whole,
+                                              const QByteArray &encoding)
 {
     QTextCodec *codec = QTextCodec::codecForName(encoding);
-    QList<QByteArray> order;
-    QMap<QString, Remaining> remaining;
-    const QHash<QByteArray, Sequence> sequences =
-            distinctSequences(bytes, commands, order, remaining);
+    const std::vector<Sequence> &sequences = summary.sequences;
+    QMap<QString, SettingsProposal::Remaining> remaining = summary.remaining;
+    QVector<int> order(int(sequences.size()));
+    std::iota(order.begin(), order.end(), 0);
     // Longest first, so that a short one never breaks a longer one apart.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const QByteArray &a, const QByteArray &b) { return a.size() > b.size(); });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return sequences.at(size_t(a)).first.length > sequences.at(size_t(b)).first.length;
+    });
     // A kind of payload seen with one content only is fixed (a logo); seen with several, its
     // data differ per receipt (QR codes, bar codes), even where a receipt was sent twice.
     QHash<int, int> contentsPerCommand;
-    for (const QByteArray &key : qAsConst(order)) {
-        const Sequence &s = sequences[key];
+    for (const Sequence &s : sequences)
         contentsPerCommand[s.first.id] += s.first.kind == PrinterCommand::Payload;
-    }
-    CommandRules out;
-    for (const QByteArray &key : qAsConst(order)) {
-        const Sequence &s = sequences[key];
-        const QString name = PrinterCommands::describe(s.first, bytes);
+    QStringList texts;
+    QVector<bool> counted;
+    for (const int i : qAsConst(order)) {
+        const Sequence &s = sequences.at(size_t(i));
         const bool perReceipt = s.first.kind == PrinterCommand::Payload
                 && (s.occurrences < 2 || contentsPerCommand.value(s.first.id) > 1);
-        const QString ruleText = codec ? commandText(codec, key) : QString();
+        // Data that differ per receipt (a QR code each) are many; their text is not wanted.
+        texts << (codec && !perReceipt
+                          ? commandText(codec, bytes.mid(s.first.offset, s.first.length))
+                          : QString());
+        counted.append(!perReceipt && !texts.last().isEmpty());
+    }
+    // The name of a command of the table is its row's, whatever its bytes: told once per row.
+    QHash<int, QString> names;
+    auto nameOf = [&](const PrinterCommand &c) {
+        if (c.id < 0 || c.kind == PrinterCommand::Control || c.kind == PrinterCommand::Unknown)
+            return PrinterCommands::describe(c, bytes);
+        auto it = names.find(c.id);
+        if (it == names.end())
+            it = names.insert(c.id, PrinterCommands::describe(c, bytes));
+        return *it;
+    };
+    // Counted in the whole text at once, only those that may become rules.
+    QStringList wanted;
+    for (int k = 0; k < texts.size(); ++k) {
+        if (counted.at(k))
+            wanted << texts.at(k);
+    }
+    const QVector<int> found = SettingsProposal::occurrences(whole, wanted);
+    SettingsProposal::CommandRules out;
+    int next = 0;
+    for (int k = 0; k < order.size(); ++k) {
+        const Sequence &s = sequences.at(size_t(order.at(k)));
+        const QString name = nameOf(s.first);
         // A rule works only where the decoded stream holds the command's own decoding; where a
         // multi-byte encoding joined its last byte with the text after it, it does not.
-        if (perReceipt || ruleText.isEmpty() || whole.count(ruleText) < s.occurrences)
-            addRemaining(remaining, name, qint64(key.size()) * s.occurrences, s.occurrences);
+        if (!counted.at(k) || found.at(next++) < s.occurrences)
+            addRemaining(remaining, name, qint64(s.first.length) * s.occurrences, s.occurrences);
         else
-            out.rules.append(ruleFor(s.first, ruleText, name, s.occurrences));
+            out.rules.append(ruleFor(s.first, texts.at(k), name, s.occurrences));
     }
     out.remaining = remaining.values();
     std::stable_sort(out.remaining.begin(), out.remaining.end(),
-                     [](const Remaining &a, const Remaining &b) { return a.bytes > b.bytes; });
+                     [](const SettingsProposal::Remaining &a,
+                        const SettingsProposal::Remaining &b) { return a.bytes > b.bytes; });
     return out;
 }
 
-QList<SettingsProposal::Rule> SettingsProposal::lineBreaks(const QByteArray &bytes,
-                                                           const QVector<PrinterCommand> &commands)
+QList<SettingsProposal::Rule> lineBreaksOf(const CommandSummary &summary)
 {
-    int crlf = 0, lf = 0, cr = 0;
-    for (int i = 0; i < commands.size(); ++i) {
-        if (!isLineEnd(bytes, commands.at(i)))
-            continue;
-        const qint64 at = commands.at(i).offset;
-        if (bytes.at(int(at)) == '\n') {
-            ++lf;
-        } else if (i + 1 < commands.size() && commands.at(i + 1).offset == at + 1
-                   && bytes.at(int(at + 1)) == '\n') {
-            ++crlf;
-            ++i;
-        } else {
-            ++cr;
-        }
-    }
-    QList<Rule> rules;
+    QList<SettingsProposal::Rule> rules;
     auto add = [&](const char *text, const QString &name, int count) {
         if (count == 0)
             return;
-        Rule rule;
+        SettingsProposal::Rule rule;
         rule.entry.text = latin1(text);
         rule.entry.action = RuleAction::Linebreak;
         rule.name = name;
         rule.occurrences = count;
         rules.append(rule);
     };
-    add("\r\n", tr("CR LF \u2014 line end"), crlf);
-    add("\r", tr("CR \u2014 line end"), cr);
-    add("\n", tr("LF \u2014 line end"), lf);
+    add("\r\n", tr("CR LF \u2014 line end"), summary.crlf);
+    add("\r", tr("CR \u2014 line end"), summary.cr);
+    add("\n", tr("LF \u2014 line end"), summary.lf);
     return rules;
+}
+
+} // namespace
+
+SettingsProposal::CommandRules
+SettingsProposal::commandRules(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
+                               const QString &whole, const QByteArray &encoding)
+{
+    // The dialect matters to the markers only.
+    return commandRulesOf(summarize(bytes, commands, PrinterCommands::EscPos), bytes, whole,
+                          encoding);
+}
+
+QList<SettingsProposal::Rule> SettingsProposal::lineBreaks(const QByteArray &bytes,
+                                                           const QVector<PrinterCommand> &commands)
+{
+    return lineBreaksOf(summarize(bytes, commands, PrinterCommands::EscPos));
 }
 
 TransactionCounts SettingsProposal::countsWithRules(const QString &text,
@@ -606,13 +769,18 @@ QPair<QString, int> SettingsProposal::voidingLine(const QStringList &transaction
     return best;
 }
 
-QList<SettingsProposal::Markers>
-SettingsProposal::chooseMarkers(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
-                                PrinterCommands::Dialect dialect, const QString &whole,
-                                const QByteArray &encoding, const QList<Rule> &rules)
+namespace {
+
+// Told before each count over the whole text how many of `steps` are done; false stops.
+using Steps = std::function<bool(int done, int steps)>;
+
+QList<SettingsProposal::Markers> chooseMarkersOf(const MarkerEvidence &evidence,
+                                                 const QString &whole, const QByteArray &encoding,
+                                                 const QList<SettingsProposal::Rule> &rules,
+                                                 const Steps &step = Steps())
 {
+    using Markers = SettingsProposal::Markers;
     QTextCodec *codec = QTextCodec::codecForName(encoding);
-    const MarkerEvidence evidence = markerEvidence(bytes, commands, dialect);
     QList<QList<TransactionMarker>> sets =
             codec ? commandMarkerSets(evidence, codec, whole) : QList<QList<TransactionMarker>>();
     const int fromCommands = sets.size();
@@ -625,10 +793,14 @@ SettingsProposal::chooseMarkers(const QByteArray &bytes, const QVector<PrinterCo
                       marker(MarkerUsage::Canceled, MatchType::String, QString()) });
     const QList<RuleEntry> entries = entriesOf(rules);
     QList<Markers> choices;
+    // Each set counted, and the Canceled marker tried on the best one, at most twice.
+    const int steps = int(sets.size()) + 2;
     for (int i = 0; i < sets.size(); ++i) {
+        if (step && !step(i, steps))
+            return choices;
         Markers choice;
         choice.markers = sets.at(i);
-        choice.counts = countsWithRules(whole, choice.markers, entries);
+        choice.counts = SettingsProposal::countsWithRules(whole, choice.markers, entries);
         choice.description =
                 choiceDescription(choice.markers, i < fromCommands, !evidence.cutForms.isEmpty());
         choices.append(choice);
@@ -636,38 +808,161 @@ SettingsProposal::chooseMarkers(const QByteArray &bytes, const QVector<PrinterCo
     std::stable_sort(choices.begin(), choices.end(), [](const Markers &a, const Markers &b) {
         return merit(a.counts) > merit(b.counts);
     });
-    if (!choices.isEmpty())
+    if (!choices.isEmpty() && (!step || step(steps - 2, steps)))
         proposeCanceled(choices.first(), whole, entries);
     return choices;
 }
 
+} // namespace
+
+QList<SettingsProposal::Markers>
+SettingsProposal::chooseMarkers(const QByteArray &bytes, const QVector<PrinterCommand> &commands,
+                                PrinterCommands::Dialect dialect, const QString &whole,
+                                const QByteArray &encoding, const QList<Rule> &rules)
+{
+    return chooseMarkersOf(summarize(bytes, commands, dialect).evidence, whole, encoding, rules);
+}
+
+QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringList &texts)
+{
+    QVector<int> counts(texts.size(), 0);
+    // Texts that begin with a control character, by their first two characters: one walk over
+    // the whole text stops only where such a character stands. The others are counted apart.
+    constexpr int Firsts = 32, Seconds = 128, Row = Seconds + 1;
+    struct Needle
+    {
+        const ushort *text;
+        qsizetype size;
+        int index;
+        int bucket;
+    };
+    std::vector<Needle> needles;
+    for (int k = 0; k < texts.size(); ++k) {
+        const QString &t = texts.at(k);
+        if (t.isEmpty() || t.at(0).unicode() >= Firsts) {
+            counts[k] = whole.count(t);
+            continue;
+        }
+        // Texts of one character, or whose second one is not ASCII, at the end of their row.
+        const int second =
+                t.size() > 1 && t.at(1).unicode() < Seconds ? t.at(1).unicode() : Seconds;
+        needles.push_back({ t.utf16(), t.size(), k, t.at(0).unicode() * Row + second });
+    }
+    if (needles.empty())
+        return counts;
+    std::stable_sort(needles.begin(), needles.end(),
+                     [](const Needle &a, const Needle &b) { return a.bucket < b.bucket; });
+    std::vector<int> bucketBegin(size_t(Firsts * Row + 1), 0);
+    for (const Needle &n : needles)
+        ++bucketBegin[size_t(n.bucket) + 1];
+    for (size_t b = 1; b < bucketBegin.size(); ++b)
+        bucketBegin[b] += bucketBegin[b - 1];
+    std::array<bool, Firsts> starts{};
+    for (const Needle &n : needles)
+        starts[size_t(n.bucket / Row)] = true;
+
+    const ushort *text = whole.utf16();
+    const qsizetype size = whole.size();
+    auto countIn = [&](qsizetype at, int bucket) {
+        for (int i = bucketBegin[size_t(bucket)]; i < bucketBegin[size_t(bucket) + 1]; ++i) {
+            const Needle &n = needles[size_t(i)];
+            if (size - at >= n.size && std::equal(n.text, n.text + n.size, text + at))
+                ++counts[n.index];
+        }
+    };
+    auto visit = [&](qsizetype at) {
+        const ushort first = text[at];
+        if (!starts[first])
+            return;
+        const int row = first * Row;
+        if (at + 1 < size && text[at + 1] < Seconds)
+            countIn(at, row + text[at + 1]);
+        countIn(at, row + Seconds);
+    };
+    qsizetype at = 0;
+#ifdef __SSE2__
+    // Eight characters at a time, stopping only at those below 32.
+    const __m128i high = _mm_set1_epi16(short(0xffe0)), zero = _mm_setzero_si128();
+    for (; at + 8 <= size; at += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+        uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)));
+        while (mask != 0) {
+            const uint bit = qCountTrailingZeroBits(mask);
+            visit(at + bit / 2);
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        if (text[at] < Firsts)
+            visit(at);
+    }
+    return counts;
+}
+
 SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
                                            const QList<QByteArray> &offered,
-                                           const QByteArray &forcedEncoding)
+                                           const QByteArray &forcedEncoding,
+                                           const Progress &progress)
 {
     SettingsProposal p;
-    p.dialect = PrinterCommands::detectDialect(bytes);
-    const QVector<PrinterCommand> commands = PrinterCommands::scan(bytes, p.dialect);
-    // Encodings, judged by the text between the commands and the stream's own selections.
-    p.codePages = CodePageSelections::read(bytes, commands, p.dialect);
-    p.encodings = EncodingRanking::rank(
-            bytes, commands, p.codePages,
-            forcedEncoding.isEmpty() ? offered : QList<QByteArray>{ forcedEncoding });
-    if (p.encodings.isEmpty())
+    // True while the work is to go on; once false, it stays false.
+    auto goOn = [&](int percent) {
+        if (!p.canceled && progress && !progress(percent))
+            p.canceled = true;
+        return !p.canceled;
+    };
+    if (!goOn(0))
         return p;
+    p.dialect = PrinterCommands::detectDialect(bytes);
+    CommandSummary summary(bytes, p.dialect);
+    // The scan is the longest stage on a large capture: told every few megabytes.
+    constexpr qint64 ReportEvery = 4 << 20;
+    qint64 nextReport = ReportEvery;
+    PrinterCommands::scan(bytes, p.dialect, [&](const PrinterCommand &c) {
+        summary.add(c);
+        if (c.offset < nextReport)
+            return true;
+        nextReport = c.offset + ReportEvery;
+        return goOn(int(c.offset * 30 / bytes.size()));
+    });
+    summary.finish();
+    if (!goOn(30))
+        return p;
+    // Encodings, judged by the text between the commands and the stream's own selections.
+    p.codePages = CodePageSelections::read(bytes, summary.codePageCommands, p.dialect);
+    p.encodings = EncodingRanking::rank(
+            bytes, summary.textBounds, p.codePages,
+            forcedEncoding.isEmpty() ? offered : QList<QByteArray>{ forcedEncoding });
+    if (!goOn(35) || p.encodings.isEmpty()) {
+        if (!p.canceled)
+            goOn(100);
+        return p;
+    }
     const Encoding &best = p.encodings.first();
     p.codePageWarning = best.warnings.join(QLatin1Char('\n'));
     if (forcedEncoding.isEmpty() && best.name == "UTF-8") {
         const QByteArray printed =
-                EncodingRanking::textsOf(bytes, commands, p.codePages, RankingSampleBytes).printed;
+                EncodingRanking::textsOf(bytes, summary.textBounds, p.codePages, RankingSampleBytes)
+                        .printed;
         p.doubleEncodingHint = hintDoubleEncoding(decodeAs(best.name, printed), offered);
     }
     const QString whole = decodeAs(best.name, bytes);
     p.text = whole;
-    const CommandRules commandRuleSet = commandRules(bytes, commands, whole, best.name);
-    p.rules = commandRuleSet.rules + lineBreaks(bytes, commands);
+    if (!goOn(45))
+        return p;
+    const CommandRules commandRuleSet = commandRulesOf(summary, bytes, whole, best.name);
+    p.rules = commandRuleSet.rules + lineBreaksOf(summary);
     p.remaining = commandRuleSet.remaining;
-    p.markerChoices = chooseMarkers(bytes, commands, p.dialect, whole, best.name, p.rules);
+    if (!goOn(55))
+        return p;
+    p.markerChoices =
+            chooseMarkersOf(summary.evidence, whole, best.name, p.rules,
+                            [&](int done, int steps) { return goOn(55 + 45 * done / steps); });
+    if (p.canceled)
+        return p;
+    if (!goOn(100))
+        return p;
     qCInfo(lcProposal, "over %lld bytes: encoding %s, %d marker choices, %d rules, %d leftovers",
            qint64(bytes.size()), p.encoding().constData(), int(p.markerChoices.size()),
            int(p.rules.size()), int(p.remaining.size()));

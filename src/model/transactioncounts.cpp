@@ -7,26 +7,45 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QStringView>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
-// Whether nothing but white space is left of the text once the rules are applied: it is made
-// of white space and the texts of rules that remove it or leave white space. Read from the
-// front, so that a receipt's first printed character ends the look at once.
-bool blankAfterRules(const QString &text, const QList<RuleEntry> &rules)
+// The texts of the rules that remove what they match or leave white space, in rule order.
+QVector<QStringView> blankingTexts(const QList<RuleEntry> &rules)
 {
+    QVector<QStringView> texts;
+    for (const RuleEntry &rule : rules) {
+        const bool leavesBlank =
+                rule.action != RuleAction::Text || rule.replacement.trimmed().isEmpty();
+        if (leavesBlank && !rule.text.isEmpty())
+            texts.append(QStringView(rule.text));
+    }
+    return texts;
+}
+
+// Whether nothing but white space is left of the text once the rules are applied: it is made
+// of white space and the texts of rules that remove it or leave white space (`blanking`, the
+// first one that fits taken). Read from the front, so that a receipt's first printed character
+// ends the look at once.
+bool blankAfterRules(const QString &text, const QVector<QStringView> &blanking)
+{
+    const QChar *data = text.constData();
+    const int size = text.size();
     int at = 0;
-    while (at < text.size()) {
-        if (text.at(at).isSpace()) {
+    while (at < size) {
+        if (data[at].isSpace()) {
             ++at;
             continue;
         }
         int skip = 0;
-        for (const RuleEntry &rule : rules) {
-            const bool leavesBlank =
-                    rule.action != RuleAction::Text || rule.replacement.trimmed().isEmpty();
-            if (leavesBlank && !rule.text.isEmpty() && text.midRef(at).startsWith(rule.text)) {
-                skip = rule.text.size();
+        for (const QStringView rule : blanking) {
+            if (rule.size() <= size - at && rule.front() == data[at]
+                && std::equal(rule.begin(), rule.end(), data + at)) {
+                skip = int(rule.size());
                 break;
             }
         }
@@ -195,11 +214,12 @@ TransactionCounts TransactionCounts::withRules(const QString &text,
 {
     TransactionCounts counts = of(text, markers, extraction);
     const bool startSet = hasStartMarker(markers);
+    const QVector<QStringView> blanking = blankingTexts(rules);
     for (int i = 0; i < extraction.places.size(); ++i) {
         const Kind kind = kindOf(extraction.places.at(i), startSet);
         if (kind == Empty || kind == Open)
             continue;
-        if (blankAfterRules(extraction.transactions.at(i).body, rules)) {
+        if (blankAfterRules(extraction.transactions.at(i).body, blanking)) {
             --*countOf(counts, kind);
             ++counts.empty;
         }

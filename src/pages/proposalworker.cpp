@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "pages/proposalworker.h"
+
+#include <QMutex>
+#include <QThreadPool>
+
+// What the worker and its running job share: the job hands its result over only while the
+// worker still exists, and the worker's going tells the job to stop.
+struct ProposalWorker::Channel
+{
+    QMutex mutex;
+    ProposalWorker *receiver = nullptr;
+    bool stopped = false;
+
+    bool isStopped()
+    {
+        QMutexLocker lock(&mutex);
+        return stopped;
+    }
+};
+
+ProposalWorker::ProposalWorker(QObject *parent)
+    : QObject(parent), channel(std::make_shared<Channel>())
+{
+    channel->receiver = this;
+}
+
+ProposalWorker::~ProposalWorker()
+{
+    QMutexLocker lock(&channel->mutex);
+    channel->receiver = nullptr;
+    channel->stopped = true;
+}
+
+ProposalWorker::Result ProposalWorker::compute(const Job &job, const std::function<bool()> &stop)
+{
+    Result result;
+    result.bytes = job.bytes;
+    result.reused = job.reuseProposal;
+    result.proposal =
+            job.reuseProposal ? job.proposal : SettingsProposal::propose(job.bytes, job.offered);
+    result.choices = result.proposal;
+    if (job.encoding.isEmpty() || job.encoding == result.proposal.encoding())
+        return result;
+    // Only an encoding the dialog shows as a row can be chosen.
+    bool shown = false;
+    for (int i = 0; i < result.proposal.encodings.size() && i < 3; ++i)
+        shown = shown || result.proposal.encodings.at(i).name == job.encoding;
+    if (shown && !(stop && stop()))
+        result.choices = SettingsProposal::propose(job.bytes, job.offered, job.encoding);
+    return result;
+}
+
+bool ProposalWorker::start(const Job &job)
+{
+    if (busy)
+        return false;
+    busy = true;
+    ++started;
+    const std::shared_ptr<Channel> shared = channel;
+    QThreadPool::globalInstance()->start([shared, job] {
+        const Result result = compute(job, [&shared] { return shared->isStopped(); });
+        QMutexLocker lock(&shared->mutex);
+        ProposalWorker *worker = shared->receiver;
+        if (!worker)
+            return;
+        // Queued to the worker's thread; dropped unread if the worker goes first.
+        QMetaObject::invokeMethod(
+                worker, [worker, result] { worker->deliver(result); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void ProposalWorker::deliver(const Result &result)
+{
+    busy = false;
+    emit finished(result);
+}

@@ -377,7 +377,9 @@ void TestSuggestSettings::useAppliesWhatIsShown()
     const FilterRule shown = dialog->chosenRule();
     const int shownComplete = dialog->proposal().counts().complete;
     emit w.dataRead(bytes.mid(bytes.size() / 2));
-    QTRY_VERIFY(dialog->isProposing());
+    dialog->refresh();
+    // Its result comes through the event loop, which has not turned since.
+    QVERIFY(dialog->isProposing());
     QCOMPARE(dialog->proposal().counts().complete, shownComplete);
     dialog->use();
     QCOMPARE(w.model()->encoding(), first);

@@ -1574,6 +1574,18 @@ private slots:
             return !encoding.isEmpty() && encoding != QLatin1String("ISO-8859-1")
                     && !s.value("rules").toArray().isEmpty();
         }));
+
+        // Opened again, the encodings take the focus once the proposal is in, and Return uses
+        // the best one.
+        QVERIFY(x->key(QStringLiteral("alt+s")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("focus").toString().contains(QLatin1String("SuggestedEncodings"));
+        }));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("encoding").toString() == QLatin1String("ISO-8859-1");
+        }));
+        QVERIFY(x->geometry(QStringLiteral("object=SuggestedEncodings")).isEmpty());
     }
 
     void markerCommits_data()

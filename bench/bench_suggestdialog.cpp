@@ -6,6 +6,7 @@
 // figure in the same run.
 // Targets: opens in 100 ms or less; no stretch over 50 ms while it is open.
 
+#include "pages/proposalworker.h"
 #include "pages/suggestsettingsdialog.h"
 #include "support/paths.h"
 #include "support/wizarddriver.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -99,7 +99,7 @@ bool proposed(const SuggestSettingsDialog *dialog)
 void settle()
 {
     QApplication::processEvents();
-    QThreadPool::globalInstance()->waitForDone();
+    ProposalWorker::waitForAll();
     QApplication::processEvents();
 }
 

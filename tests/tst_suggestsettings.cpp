@@ -32,7 +32,6 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTextCodec>
 #include <QTimer>
 #include <QStyledItemDelegate>
@@ -415,7 +414,7 @@ void TestSuggestSettings::closingWhileProposing()
     dialog->close();
     QTRY_VERIFY(!dialog);
     // The abandoned proposal ends; its result has nowhere to go.
-    QThreadPool::globalInstance()->waitForDone();
+    ProposalWorker::waitForAll();
     QApplication::processEvents();
     QCOMPARE(w.model()->filterRule().rules, before.rules);
     QCOMPARE(w.model()->encoding(), encoding);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "pages/proposalworker.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QThreadPool>
 
@@ -18,6 +19,24 @@ struct ProposalWorker::Channel
         return stopped;
     }
 };
+
+namespace {
+
+// One thread for every proposal: a dialog closed and opened again while its proposal runs
+// does not set a second one going beside it, and proposals left behind are skipped.
+QThreadPool *proposalPool()
+{
+    static QThreadPool *pool = nullptr;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+        // Gone with the application, which waits for the proposal running then.
+        QObject::connect(pool, &QObject::destroyed, [] { pool = nullptr; });
+    }
+    return pool;
+}
+
+} // namespace
 
 ProposalWorker::ProposalWorker(QObject *parent)
     : QObject(parent), channel(std::make_shared<Channel>())
@@ -58,7 +77,9 @@ bool ProposalWorker::start(const Job &job)
     busy = true;
     ++started;
     const std::shared_ptr<Channel> shared = channel;
-    QThreadPool::globalInstance()->start([shared, job] {
+    proposalPool()->start([shared, job] {
+        if (shared->isStopped())
+            return;
         const Result result = compute(job, [&shared] { return shared->isStopped(); });
         QMutexLocker lock(&shared->mutex);
         ProposalWorker *worker = shared->receiver;
@@ -75,4 +96,9 @@ void ProposalWorker::deliver(const Result &result)
 {
     busy = false;
     emit finished(result);
+}
+
+bool ProposalWorker::waitForAll(int msecs)
+{
+    return proposalPool()->waitForDone(msecs);
 }

@@ -45,6 +45,9 @@ public:
     // Jobs started so far.
     int jobsStarted() const { return started; }
 
+    // Waits until no proposal runs, also none of a worker that is gone.
+    static bool waitForAll(int msecs = -1);
+
     // The job's result on the calling thread; `stop` asked between the steps.
     static Result compute(const Job &job, const std::function<bool()> &stop = {});
 

@@ -145,10 +145,10 @@ void suggestRefreshes(benchmark::State &state)
                 SuggestSettingsDialog::open(&received.wizard, received.wizard.currentPage());
         longestStretchMs(30000, [dialog] { return proposed(dialog); });
         int refreshes = 0;
-        const QChar *shown = dialog->proposal().text.constData();
+        const char *shown = dialog->proposedBytes().constData();
         const double longest = received.arrive([&] {
-            if (dialog->proposal().text.constData() != shown) {
-                shown = dialog->proposal().text.constData();
+            if (dialog->proposedBytes().constData() != shown) {
+                shown = dialog->proposedBytes().constData();
                 ++refreshes;
             }
         });

@@ -80,7 +80,10 @@ bool ProposalWorker::start(const Job &job)
     proposalPool()->start([shared, job] {
         if (shared->isStopped())
             return;
-        const Result result = compute(job, [&shared] { return shared->isStopped(); });
+        Result result = compute(job, [&shared] { return shared->isStopped(); });
+        // The dialog shows none of the whole text, which is twice the bytes: it goes here.
+        result.proposal.text.clear();
+        result.choices.text.clear();
         QMutexLocker lock(&shared->mutex);
         ProposalWorker *worker = shared->receiver;
         if (!worker)
@@ -101,4 +104,10 @@ void ProposalWorker::deliver(const Result &result)
 bool ProposalWorker::waitForAll(int msecs)
 {
     return proposalPool()->waitForDone(msecs);
+}
+
+void ProposalWorker::release(QByteArray bytes)
+{
+    // At 64 MB giving the memory back takes the window's thread some milliseconds.
+    proposalPool()->start([bytes]() mutable { bytes.clear(); });
 }

@@ -26,6 +26,7 @@ public:
         bool reuseProposal = false;
         SettingsProposal proposal;
     };
+    // The proposals come without their whole text.
     struct Result
     {
         QByteArray bytes; // what it was made from
@@ -45,6 +46,8 @@ public:
     // Jobs started so far.
     int jobsStarted() const { return started; }
 
+    // Lets go of bytes a proposal was made from on the proposals' thread.
+    static void release(QByteArray bytes);
     // Waits until no proposal runs, also none of a worker that is gone.
     static bool waitForAll(int msecs = -1);
 

@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // Proposals are made again at most this often while data arrive: at 64 MB one takes over a
@@ -231,7 +233,7 @@ void SuggestSettingsDialog::take(const ProposalWorker::Result &result)
 {
     const bool first = !proposed;
     if (!result.reused) {
-        data = result.bytes;
+        ProposalWorker::release(std::exchange(data, result.bytes));
         current = result.proposal;
         proposed = true;
         ++proposals;

@@ -253,15 +253,12 @@ void SuggestSettingsDialog::take(const ProposalWorker::Result &result)
 void SuggestSettingsDialog::showState()
 {
     QString status;
-    if (!proposed && readingBytes == 0) {
+    if ((proposed ? qint64(data.size()) : readingBytes) == 0) {
         status = tr("Nothing has been received yet. Make a transaction on the device; the "
                     "proposals follow the data as they arrive.");
     } else if (!proposed) {
         status = tr("Reading the %1 bytes received so far%2")
                          .arg(QLocale().toString(readingBytes), QChar(0x2026));
-    } else if (data.isEmpty()) {
-        status = tr("Nothing has been received yet. Make a transaction on the device; the "
-                    "proposals follow the data as they arrive.");
     } else {
         status = tr("Proposed from the %1 bytes received so far, in the %2 command "
                     "set. Choose, then press Use; everything can still be edited.")

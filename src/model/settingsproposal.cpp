@@ -643,18 +643,32 @@ SettingsProposal::chooseMarkers(const QByteArray &bytes, const QVector<PrinterCo
 
 SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
                                            const QList<QByteArray> &offered,
-                                           const QByteArray &forcedEncoding)
+                                           const QByteArray &forcedEncoding,
+                                           const Progress &progress)
 {
     SettingsProposal p;
+    // True while the work is to go on; once false, it stays false.
+    auto goOn = [&](int percent) {
+        if (!p.canceled && progress && !progress(percent))
+            p.canceled = true;
+        return !p.canceled;
+    };
+    if (!goOn(0))
+        return p;
     p.dialect = PrinterCommands::detectDialect(bytes);
     const QVector<PrinterCommand> commands = PrinterCommands::scan(bytes, p.dialect);
+    if (!goOn(20))
+        return p;
     // Encodings, judged by the text between the commands and the stream's own selections.
     p.codePages = CodePageSelections::read(bytes, commands, p.dialect);
     p.encodings = EncodingRanking::rank(
             bytes, commands, p.codePages,
             forcedEncoding.isEmpty() ? offered : QList<QByteArray>{ forcedEncoding });
-    if (p.encodings.isEmpty())
+    if (!goOn(40) || p.encodings.isEmpty()) {
+        if (!p.canceled)
+            goOn(100);
         return p;
+    }
     const Encoding &best = p.encodings.first();
     p.codePageWarning = best.warnings.join(QLatin1Char('\n'));
     if (forcedEncoding.isEmpty() && best.name == "UTF-8") {
@@ -664,10 +678,16 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
     }
     const QString whole = decodeAs(best.name, bytes);
     p.text = whole;
+    if (!goOn(55))
+        return p;
     const CommandRules commandRuleSet = commandRules(bytes, commands, whole, best.name);
     p.rules = commandRuleSet.rules + lineBreaks(bytes, commands);
     p.remaining = commandRuleSet.remaining;
+    if (!goOn(70))
+        return p;
     p.markerChoices = chooseMarkers(bytes, commands, p.dialect, whole, best.name, p.rules);
+    if (!goOn(100))
+        return p;
     qCInfo(lcProposal, "over %lld bytes: encoding %s, %d marker choices, %d rules, %d leftovers",
            qint64(bytes.size()), p.encoding().constData(), int(p.markerChoices.size()),
            int(p.rules.size()), int(p.remaining.size()));

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // What the received bytes suggest: the encodings ranked by how well they decode the text
 // between the printer commands, markers made of the commands found, an ignore rule for every
 // fixed command sequence, line breaks for the line ends in use, and, apart, what plain rules
@@ -60,6 +62,9 @@ struct SettingsProposal
     // The whole stream in the proposed encoding, as the wizard decodes it: what the markers and
     // rules were made for and the counts come from.
     QString text;
+    // The work was stopped by the progress callback: the other fields are incomplete and are
+    // not to be shown or applied.
+    bool canceled = false;
 
     QByteArray encoding() const
     {
@@ -69,11 +74,23 @@ struct SettingsProposal
     // The counts the proposed encoding, markers and rules give.
     TransactionCounts counts() const;
 
+    // Told how far propose() has come, from 0 to 100, never falling; returns false to stop it.
+    using Progress = std::function<bool(int percent)>;
+
     // The proposal for the bytes, choosing among the given encoding names (those without a
     // codec are left out). With a forced encoding only the markers and rules are proposed,
     // for the text in that encoding.
+    //
+    // A function of its arguments alone: it touches no QObject, no GUI and no shared state it
+    // changes, so it may run on any thread, several at once, each on its own copy of the bytes
+    // (a QByteArray copy is enough: it is never written). `progress`, when given, is called on
+    // the calling thread between the stages and along the long ones, with 100 once the
+    // proposal is complete; when it returns false, propose() stops at the next such point and
+    // returns at once with `canceled` set. Without it the result is the same as with a
+    // callback that always returns true.
     static SettingsProposal propose(const QByteArray &bytes, const QList<QByteArray> &offered,
-                                    const QByteArray &forcedEncoding = QByteArray());
+                                    const QByteArray &forcedEncoding = QByteArray(),
+                                    const Progress &progress = Progress());
 
     // The stages of propose(), in order; each a function of values.
 

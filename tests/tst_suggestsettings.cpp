@@ -249,7 +249,15 @@ void TestSuggestSettings::opensBeforeTheProposal()
     QTest::keyClick(dialog, Qt::Key_U, Qt::AltModifier);
     QCOMPARE(w.model()->encoding(), before);
 
+    auto *worker = dialog->findChild<ProposalWorker *>();
+    QVERIFY(worker);
+    QSignalSpy progress(worker, &ProposalWorker::progressed);
     QVERIFY(settled(dialog));
+    // How far it came, told on the way, never falling, to the end.
+    QVERIFY(progress.count() >= 2);
+    for (int i = 1; i < progress.count(); ++i)
+        QVERIFY(progress.at(i).at(0).toInt() >= progress.at(i - 1).at(0).toInt());
+    QCOMPARE(progress.last().at(0).toInt(), 100);
     QVERIFY(use->isEnabled() && encodings->isEnabled() && rules->isEnabled());
     QVERIFY(use->accessibleDescription().isEmpty());
     QVERIFY(dialog->findChild<QLabel *>()->text().startsWith(QStringLiteral("Proposed from")));

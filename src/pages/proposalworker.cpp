@@ -11,12 +11,10 @@ struct ProposalWorker::Channel
 {
     QMutex mutex;
     ProposalWorker *receiver = nullptr;
-    bool stopped = false;
-
     bool isStopped()
     {
         QMutexLocker lock(&mutex);
-        return stopped;
+        return receiver == nullptr;
     }
 };
 
@@ -48,16 +46,17 @@ ProposalWorker::~ProposalWorker()
 {
     QMutexLocker lock(&channel->mutex);
     channel->receiver = nullptr;
-    channel->stopped = true;
 }
 
-ProposalWorker::Result ProposalWorker::compute(const Job &job, const std::function<bool()> &stop)
+ProposalWorker::Result ProposalWorker::compute(const Job &job,
+                                               const SettingsProposal::Progress &progress)
 {
     Result result;
     result.bytes = job.bytes;
     result.reused = job.reuseProposal;
-    result.proposal =
-            job.reuseProposal ? job.proposal : SettingsProposal::propose(job.bytes, job.offered);
+    result.proposal = job.reuseProposal
+            ? job.proposal
+            : SettingsProposal::propose(job.bytes, job.offered, {}, progress);
     result.choices = result.proposal;
     if (job.encoding.isEmpty() || job.encoding == result.proposal.encoding())
         return result;
@@ -65,8 +64,8 @@ ProposalWorker::Result ProposalWorker::compute(const Job &job, const std::functi
     bool shown = false;
     for (int i = 0; i < result.proposal.encodings.size() && i < 3; ++i)
         shown = shown || result.proposal.encodings.at(i).name == job.encoding;
-    if (shown && !(stop && stop()))
-        result.choices = SettingsProposal::propose(job.bytes, job.offered, job.encoding);
+    if (shown && !result.proposal.canceled)
+        result.choices = SettingsProposal::propose(job.bytes, job.offered, job.encoding, progress);
     return result;
 }
 
@@ -80,7 +79,23 @@ bool ProposalWorker::start(const Job &job)
     proposalPool()->start([shared, job] {
         if (shared->isStopped())
             return;
-        Result result = compute(job, [&shared] { return shared->isStopped(); });
+        int told = -1;
+        Result result = compute(job, [&shared, &told](int percent) {
+            QMutexLocker lock(&shared->mutex);
+            ProposalWorker *worker = shared->receiver;
+            if (!worker)
+                return false;
+            if (percent != told) {
+                told = percent;
+                QMetaObject::invokeMethod(
+                        worker, [worker, percent] { emit worker->progressed(percent); },
+                        Qt::QueuedConnection);
+            }
+            return true;
+        });
+        // Stopped because the worker went: nobody to tell.
+        if (result.proposal.canceled || result.choices.canceled)
+            return;
         // The dialog shows none of the whole text, which is twice the bytes: it goes here.
         result.proposal.text.clear();
         result.choices.text.clear();

@@ -10,7 +10,7 @@
 
 // Makes settings proposals off the window's thread, one at a time: at 64 MB a proposal takes
 // over a second, which the window must not wait for. A proposal still running when the worker
-// goes is dropped; nothing waits for it.
+// goes is stopped at its next step and dropped; nothing waits for it.
 class ProposalWorker : public QObject
 {
     Q_OBJECT
@@ -51,10 +51,13 @@ public:
     // Waits until no proposal runs, also none of a worker that is gone.
     static bool waitForAll(int msecs = -1);
 
-    // The job's result on the calling thread; `stop` asked between the steps.
-    static Result compute(const Job &job, const std::function<bool()> &stop = {});
+    // The job's result on the calling thread; `progress` as SettingsProposal::propose takes
+    // it, for each proposal the job makes.
+    static Result compute(const Job &job, const SettingsProposal::Progress &progress = {});
 
 signals:
+    // How far the running proposal has come, 0 to 100.
+    void progressed(int percent);
     void finished(const ProposalWorker::Result &result);
 
 private:

@@ -149,6 +149,11 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
     throttle.setInterval(RefreshIntervalMs);
     connect(&throttle, &QTimer::timeout, this, &SuggestSettingsDialog::startNext);
     connect(worker, &ProposalWorker::finished, this, &SuggestSettingsDialog::take);
+    connect(worker, &ProposalWorker::progressed, this, [this](int percent) {
+        readingPercent = percent;
+        if (!proposed)
+            showState();
+    });
     connect(wizard->model(), &WizardModel::dataChanged, this,
             &SuggestSettingsDialog::scheduleRefresh);
     connect(encodingList, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -259,6 +264,8 @@ void SuggestSettingsDialog::showState()
     } else if (!proposed) {
         status = tr("Reading the %1 bytes received so far%2")
                          .arg(QLocale().toString(readingBytes), QChar(0x2026));
+        if (readingPercent > 0)
+            status += QLatin1Char(' ') + tr("(%1%)").arg(readingPercent);
     } else {
         status = tr("Proposed from the %1 bytes received so far, in the %2 command "
                     "set. Choose, then press Use; everything can still be edited.")

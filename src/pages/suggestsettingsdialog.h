@@ -64,6 +64,7 @@ private:
     int choicesOf = 0; // the proposal whose bytes the shown choices are made from
     bool dataPending = true; // bytes arrived since the last snapshot was taken
     qint64 readingBytes = 0; // the snapshot being read for the first proposal
+    int readingPercent = 0; // how far its reading has come
     // The encoding chosen by row: kept across refreshes while it is among the rows.
     QByteArray wanted;
 

@@ -1360,6 +1360,10 @@ The file was not written.</source>
         <source>Making the markers and rules for %1%2</source>
         <translation>正在產生 %1 的標記與規則%2</translation>
     </message>
+    <message>
+        <source>(%1%)</source>
+        <translation>（%1%）</translation>
+    </message>
 </context>
 <context>
     <name>TcpInfoPage</name>

@@ -31,6 +31,8 @@ constexpr const char *Sample = "printer-bakery-latin1.bin";
 constexpr int ChunkBytes = 4096;
 constexpr int ChunkIntervalMs = 50;
 constexpr int ArrivalSpanMs = 6000;
+constexpr double OpenTargetMs = 100;
+constexpr double BlockTargetMs = 50;
 
 // Runs the event loop until `done` holds or the time is up; hands back the longest stretch in
 // which the loop did not come round (a 1 ms timer that fires late by that much).
@@ -131,6 +133,7 @@ void suggestOpens(benchmark::State &state)
     }
     state.counters["until_proposed_ms"] = untilProposed / double(state.iterations());
     state.counters["longest_block_ms"] = longest;
+    state.counters["target_open_ms"] = OpenTargetMs;
 }
 
 void suggestRefreshes(benchmark::State &state)
@@ -154,6 +157,7 @@ void suggestRefreshes(benchmark::State &state)
         });
         state.SetIterationTime(longest / 1e3);
         state.counters["longest_block_ms"] = longest;
+        state.counters["target_block_ms"] = BlockTargetMs;
         state.counters["refreshes"] = refreshes;
         delete dialog;
         settle();

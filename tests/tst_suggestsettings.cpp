@@ -11,6 +11,7 @@
 #include "pages/datadefinitionpage.h"
 #include "model/encodings.h"
 #include "pages/retrievedatapage.h"
+#include "pages/proposalworker.h"
 #include "pages/suggestsettingsdialog.h"
 #include "pages/wizardsettings.h"
 #include "panels/filtereddatapanel.h"
@@ -28,6 +29,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTableView>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTimer>
@@ -40,7 +43,12 @@ class TestSuggestSettings : public QObject
     Q_OBJECT
 private slots:
     void useFromTheRetrievePage();
+    void opensBeforeTheProposal();
     void followsArrivingData();
+    void arrivalsDoNotQueueProposals();
+    void useAppliesWhatIsShown();
+    void closingWhileProposing_data();
+    void closingWhileProposing();
     void choicesShapeWhatIsUsed();
     void anotherEncodingShowsItsOwnWarnings();
     void canceledMarkerShownAndUsed();
@@ -62,6 +70,23 @@ QByteArray sample(const char *name)
             TestSupport::sourcePath(QStringLiteral("samples/") + QLatin1String(name)));
 }
 
+// Whether the dialog's proposal came in and none is being made.
+bool settled(SuggestSettingsDialog *dialog)
+{
+    return QTest::qWaitFor([dialog] { return dialog->isReady() && !dialog->isProposing(); }, 20000);
+}
+
+// Whether the dialog came to show the proposal of everything received.
+bool caughtUp(SuggestSettingsDialog *dialog, Wizard &w)
+{
+    return QTest::qWaitFor(
+            [dialog, &w] {
+                return dialog->isReady() && !dialog->isProposing()
+                        && dialog->proposedBytes() == w.model()->data();
+            },
+            20000);
+}
+
 SuggestSettingsDialog *openDialog(Wizard &w)
 {
     QElapsedTimer clock;
@@ -69,7 +94,32 @@ SuggestSettingsDialog *openDialog(Wizard &w)
     SuggestSettingsDialog *dialog = nullptr;
     while (!(dialog = w.window()->findChild<SuggestSettingsDialog *>()) && clock.elapsed() < 5000)
         QTest::qWait(10);
-    return dialog;
+    return dialog && settled(dialog) ? dialog : nullptr;
+}
+
+SuggestSettingsDialog *openSettled(Wizard &w)
+{
+    SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
+    return settled(dialog) ? dialog : nullptr;
+}
+
+// The rows as the dialog shows them: encodings, markers, rules (command, text, times) and what
+// the rules leave.
+QStringList rowTexts(SuggestSettingsDialog *dialog)
+{
+    QStringList rows;
+    for (const char *name : { "SuggestedEncodings", "SuggestedMarkers", "RemainingPayloads" }) {
+        auto *list = dialog->findChild<QListWidget *>(QLatin1String(name));
+        for (int i = 0; list && i < list->count(); ++i)
+            rows << QLatin1String(name) + QLatin1Char(':') + list->item(i)->text();
+    }
+    auto *rules = dialog->findChild<QTreeWidget *>(QStringLiteral("SuggestedRules"));
+    for (int i = 0; rules && i < rules->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = rules->topLevelItem(i);
+        rows << QStringLiteral("rule:") + item->text(0) + QLatin1Char('|') + item->text(1)
+                        + QLatin1Char('|') + item->text(3);
+    }
+    return rows;
 }
 
 VelmoButton *button(QWidget *page, const char *name)
@@ -163,6 +213,71 @@ void TestSuggestSettings::useFromTheRetrievePage()
     QCOMPARE(countsOn(w.page(WizardFlow::Confirm)), QStringLiteral("6 complete"));
 }
 
+// The dialog is up before the proposal: it says what it reads, and what needs the proposal
+// waits and says so. The result is the one a direct proposal of the same bytes gives.
+void TestSuggestSettings::opensBeforeTheProposal()
+{
+    Wizard w(nullptr);
+    QVERIFY(TestSupport::openWizard(w));
+    w.pageFlow()->goTo(WizardFlow::RetrieveData);
+    const QByteArray bytes =
+            TestSupport::repeatedSample(QStringLiteral("printer-kiosk-utf8.bin"), 1024 * 1024);
+    emit w.dataRead(bytes);
+
+    // The result comes through the event loop, which has not run yet.
+    SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isReady());
+    QVERIFY(dialog->isProposing());
+    const QString status = dialog->findChild<QLabel *>()->text();
+    QVERIFY2(status.startsWith(QStringLiteral("Reading the %1 bytes received so far")
+                                       .arg(QLocale().toString(qlonglong(bytes.size())))),
+             qPrintable(status));
+    auto *use = dialog->findChild<QPushButton *>(QStringLiteral("UseSuggestion"));
+    auto *encodings = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedEncodings"));
+    auto *rules = dialog->findChild<QTreeWidget *>(QStringLiteral("SuggestedRules"));
+    QVERIFY(use && encodings && rules);
+    for (QWidget *waiting : { static_cast<QWidget *>(use), static_cast<QWidget *>(encodings),
+                              static_cast<QWidget *>(rules) }) {
+        QVERIFY(!waiting->isEnabled());
+        QVERIFY2(waiting->accessibleDescription().contains(QStringLiteral("proposal")),
+                 qPrintable(waiting->accessibleDescription()));
+    }
+    // Use by its mnemonic does nothing yet.
+    const QByteArray before = w.model()->encoding();
+    QApplication::setActiveWindow(dialog);
+    QTest::keyClick(dialog, Qt::Key_U, Qt::AltModifier);
+    QCOMPARE(w.model()->encoding(), before);
+
+    auto *worker = dialog->findChild<ProposalWorker *>();
+    QVERIFY(worker);
+    QSignalSpy progress(worker, &ProposalWorker::progressed);
+    QVERIFY(settled(dialog));
+    // How far it came, told on the way, never falling, to the end.
+    QVERIFY(progress.count() >= 2);
+    for (int i = 1; i < progress.count(); ++i)
+        QVERIFY(progress.at(i).at(0).toInt() >= progress.at(i - 1).at(0).toInt());
+    QCOMPARE(progress.last().at(0).toInt(), 100);
+    QVERIFY(use->isEnabled() && encodings->isEnabled() && rules->isEnabled());
+    QVERIFY(use->accessibleDescription().isEmpty());
+    QVERIFY(dialog->findChild<QLabel *>()->text().startsWith(QStringLiteral("Proposed from")));
+    // Enter is Use once the proposal is in: the lists have the focus, not Close.
+    QCOMPARE(dialog->focusWidget(), encodings);
+
+    const SettingsProposal direct = SettingsProposal::propose(bytes, availableEncodings());
+    QCOMPARE(dialog->proposal().encoding(), direct.encoding());
+    QCOMPARE(dialog->proposal().filterRule().rules, direct.filterRule().rules);
+    QCOMPARE(dialog->chosenRule().rules, direct.filterRule().rules);
+    QCOMPARE(dialog->chosenRule().markers, direct.filterRule().markers);
+    QCOMPARE(rules->topLevelItemCount(), direct.rules.size());
+    for (int i = 0; i < direct.rules.size(); ++i)
+        QCOMPARE(rules->topLevelItem(i)->text(3),
+                 QLocale().toString(direct.rules.at(i).occurrences));
+    QCOMPARE(encodings->count(), qMin(3, direct.encodings.size()));
+    for (int i = 0; i < encodings->count(); ++i)
+        QCOMPARE(encodings->item(i)->data(Qt::UserRole).toByteArray(), direct.encodings.at(i).name);
+}
+
 void TestSuggestSettings::followsArrivingData()
 {
     Wizard w(nullptr);
@@ -188,13 +303,145 @@ void TestSuggestSettings::followsArrivingData()
     dialog->close();
 }
 
+// Arrivals ask for a proposal; while one is being made they wait for it instead of queueing,
+// and a new one starts at most once a second. The last one takes in every byte.
+void TestSuggestSettings::arrivalsDoNotQueueProposals()
+{
+    Wizard w(nullptr);
+    QVERIFY(TestSupport::openWizard(w));
+    w.pageFlow()->goTo(WizardFlow::RetrieveData);
+    const QByteArray bytes = sample("printer-bakery-latin1.bin");
+    emit w.dataRead(bytes);
+    SuggestSettingsDialog *dialog = openSettled(w);
+    QVERIFY(dialog);
+    auto *worker = dialog->findChild<ProposalWorker *>();
+    QVERIFY(worker);
+    QSignalSpy finished(worker, &ProposalWorker::finished);
+    const int atStart = dialog->proposalsStarted();
+
+    // Forty arrivals at once: one proposal takes them all in.
+    for (int i = 0; i < 40; ++i)
+        emit w.dataRead(bytes);
+    QVERIFY(dialog->proposalsStarted() <= atStart + 1);
+    QVERIFY(caughtUp(dialog, w));
+    QCOMPARE(dialog->proposalsStarted(), atStart + 1);
+    QCOMPARE(dialog->proposal().counts().complete,
+             SettingsProposal::propose(w.model()->data(), availableEncodings()).counts().complete);
+
+    // Arrivals as they come, the loop turning between them: never two proposals at a time, and
+    // no more started than one a second.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 60; ++i) {
+        emit w.dataRead(bytes.left(bytes.size() / 3));
+        QTest::qWait(20);
+        QVERIFY(dialog->proposalsStarted() - atStart <= finished.count() + 1);
+    }
+    QVERIFY(caughtUp(dialog, w));
+    const int started = dialog->proposalsStarted() - atStart;
+    QVERIFY2(started >= 2, "arrivals while open refresh it");
+    QVERIFY2(started <= 3 + int(clock.elapsed() / 1000), qPrintable(QString::number(started)));
+    QCOMPARE(finished.count(), started);
+    // The shown proposal is of every byte received.
+    QCOMPARE(dialog->proposal().counts().complete,
+             SettingsProposal::propose(w.model()->data(), availableEncodings()).counts().complete);
+    QVERIFY(dialog->findChild<QLabel *>()->text().contains(
+            QLocale().toString(qlonglong(w.model()->data().size()))));
+}
+
+// Use takes the lists as shown: while another encoding's choices are made it does nothing, and
+// while a refresh runs it applies the proposal on show, not the coming one.
+void TestSuggestSettings::useAppliesWhatIsShown()
+{
+    Wizard w(nullptr);
+    QVERIFY(TestSupport::openWizard(w));
+    w.pageFlow()->goTo(WizardFlow::RetrieveData);
+    const QByteArray bytes = sample("printer-deli-star-latin1.bin");
+    emit w.dataRead(bytes.left(bytes.size() / 2));
+    SuggestSettingsDialog *dialog = openSettled(w);
+    QVERIFY(dialog);
+    auto *encodings = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedEncodings"));
+    auto *use = dialog->findChild<QPushButton *>(QStringLiteral("UseSuggestion"));
+    const QByteArray first = dialog->chosenEncoding();
+    const QByteArray modelEncoding = w.model()->encoding();
+
+    encodings->setCurrentRow(1);
+    QVERIFY(!dialog->isReady());
+    QVERIFY(!use->isEnabled());
+    QVERIFY(dialog->findChild<QLabel *>()->text().contains(
+            QStringLiteral("Making the markers and rules for ")
+            + QString::fromLatin1(dialog->chosenEncoding())));
+    dialog->use();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(w.model()->encoding(), modelEncoding);
+    // Back to the first before the second's are in: it is made already.
+    encodings->setCurrentRow(0);
+    QVERIFY(dialog->isReady());
+    QVERIFY(use->isEnabled());
+    QVERIFY(settled(dialog));
+    QCOMPARE(dialog->chosenEncoding(), first);
+
+    const FilterRule shown = dialog->chosenRule();
+    const int shownComplete = dialog->proposal().counts().complete;
+    emit w.dataRead(bytes.mid(bytes.size() / 2));
+    dialog->refresh();
+    // Its result comes through the event loop, which has not turned since.
+    QVERIFY(dialog->isProposing());
+    QCOMPARE(dialog->proposal().counts().complete, shownComplete);
+    dialog->use();
+    QCOMPARE(w.model()->encoding(), first);
+    QCOMPARE(w.model()->filterRule().rules, shown.rules);
+    QCOMPARE(w.model()->filterRule().markers, shown.markers);
+}
+
+void TestSuggestSettings::closingWhileProposing_data()
+{
+    QTest::addColumn<bool>("anotherEncoding");
+    QTest::newRow("the proposal") << false;
+    QTest::newRow("another encoding's choices") << true;
+}
+
+// Closing while a proposal is made neither waits for it nor lets it reach the closed dialog;
+// a dialog opened afterwards proposes as ever.
+void TestSuggestSettings::closingWhileProposing()
+{
+    QFETCH(bool, anotherEncoding);
+    Wizard w(nullptr);
+    QVERIFY(TestSupport::openWizard(w));
+    w.pageFlow()->goTo(WizardFlow::RetrieveData);
+    emit w.dataRead(TestSupport::repeatedSample(QStringLiteral("printer-bakery-latin1.bin"),
+                                                2 * 1024 * 1024));
+    QPointer<SuggestSettingsDialog> dialog = SuggestSettingsDialog::open(&w, w.currentPage());
+    if (anotherEncoding) {
+        QVERIFY(settled(dialog));
+        dialog->findChild<QListWidget *>(QStringLiteral("SuggestedEncodings"))->setCurrentRow(1);
+    }
+    QVERIFY(dialog->isProposing());
+    const FilterRule before = w.model()->filterRule();
+    const QByteArray encoding = w.model()->encoding();
+    dialog->close();
+    QTRY_VERIFY(!dialog);
+    // The abandoned proposal ends; its result has nowhere to go.
+    ProposalWorker::waitForAll();
+    QApplication::processEvents();
+    QCOMPARE(w.model()->filterRule().rules, before.rules);
+    QCOMPARE(w.model()->encoding(), encoding);
+
+    SuggestSettingsDialog *again = openSettled(w);
+    QVERIFY(again);
+    QVERIFY(again->isReady());
+    QVERIFY(again->proposal().counts().complete > 0);
+    again->close();
+}
+
 void TestSuggestSettings::choicesShapeWhatIsUsed()
 {
     Wizard w(nullptr);
     QVERIFY(TestSupport::openWizard(w));
     w.pageFlow()->goTo(WizardFlow::RetrieveData);
     emit w.dataRead(sample("printer-bakery-latin1.bin"));
-    SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
+    SuggestSettingsDialog *dialog = openSettled(w);
+    QVERIFY(dialog);
     auto *rules = dialog->findChild<QTreeWidget *>(QStringLiteral("SuggestedRules"));
     auto *encodings = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedEncodings"));
     auto *markers = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedMarkers"));
@@ -206,10 +453,13 @@ void TestSuggestSettings::choicesShapeWhatIsUsed()
     QVERIFY(dialog->chosenRule().markers.at(MarkerUsage::Start).text.isEmpty());
     QVERIFY(!dialog->chosenRule().rules.contains(logo));
     encodings->setCurrentRow(1);
+    QVERIFY(settled(dialog));
     const QByteArray second = dialog->chosenEncoding();
     QVERIFY(second != "ISO-8859-1");
     // A refresh keeps the choices.
     dialog->refresh();
+    QVERIFY(dialog->isProposing());
+    QVERIFY(settled(dialog));
     QCOMPARE(rules->topLevelItem(0)->checkState(0), Qt::Unchecked);
     QCOMPARE(markers->currentRow(), 1);
     QCOMPARE(dialog->chosenEncoding(), second);
@@ -237,7 +487,8 @@ void TestSuggestSettings::anotherEncodingShowsItsOwnWarnings()
     QVERIFY(TestSupport::openWizard(w));
     w.pageFlow()->goTo(WizardFlow::RetrieveData);
     emit w.dataRead(bytes);
-    SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
+    SuggestSettingsDialog *dialog = openSettled(w);
+    QVERIFY(dialog);
     auto *encodings = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedEncodings"));
     auto *rules = dialog->findChild<QTreeWidget *>(QStringLiteral("SuggestedRules"));
     auto *warning = dialog->findChild<QLabel *>(QStringLiteral("EncodingWarning"));
@@ -255,6 +506,7 @@ void TestSuggestSettings::anotherEncodingShowsItsOwnWarnings()
     const QString leftOut = rules->topLevelItem(1)->text(0);
     rules->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
     encodings->setCurrentRow(1);
+    QVERIFY(settled(dialog));
     QVERIFY(dialog->chosenEncoding() != "ISO-8859-7");
     QVERIFY(!warning->isHidden());
     QVERIFY2(warning->text().contains(QStringLiteral("ESC t 15")), qPrintable(warning->text()));
@@ -267,9 +519,11 @@ void TestSuggestSettings::anotherEncodingShowsItsOwnWarnings()
     QCOMPARE(dialog->chosenRule().rules.size(), ruleCount - 1);
     // Back to the first: its warnings again, the rule still out.
     encodings->setCurrentRow(0);
+    QVERIFY(settled(dialog));
     QVERIFY(warning->isHidden());
     QCOMPARE(dialog->chosenRule().rules.size(), ruleCount - 1);
     encodings->setCurrentRow(1);
+    QVERIFY(settled(dialog));
     const QByteArray second = dialog->chosenEncoding();
     const FilterRule shown = dialog->chosenRule();
     dialog->use();
@@ -283,7 +537,8 @@ void TestSuggestSettings::canceledMarkerShownAndUsed()
     QVERIFY(TestSupport::openWizard(w));
     w.pageFlow()->goTo(WizardFlow::RetrieveData);
     emit w.dataRead(sample("printer-brasserie-voids-latin1.bin"));
-    SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
+    SuggestSettingsDialog *dialog = openSettled(w);
+    QVERIFY(dialog);
     auto *markers = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedMarkers"));
     // Two of the six tickets are canceled whole; the row says by which line, and Use sets it.
     const QString voiding = QString::fromUtf8("*** TICKET ANNUL\u00c9 ***");
@@ -421,10 +676,12 @@ void TestSuggestSettings::readsAsTheTableTheViewAndTheChecker()
     w.pageFlow()->goTo(WizardFlow::RetrieveData);
     const QByteArray bytes = sample(file.toLatin1().constData());
     emit w.dataRead(bytes);
-    SuggestSettingsDialog *dialog = SuggestSettingsDialog::open(&w, w.currentPage());
+    SuggestSettingsDialog *dialog = openSettled(w);
+    QVERIFY(dialog);
     auto *rules = dialog->findChild<QTreeWidget *>(QStringLiteral("SuggestedRules"));
     auto *encodings = dialog->findChild<QListWidget *>(QStringLiteral("SuggestedEncodings"));
     encodings->setCurrentRow(encodingRow);
+    QVERIFY(settled(dialog));
     const QByteArray chosen = dialog->chosenEncoding();
     QVERIFY(rules->topLevelItemCount() > 0);
     QStringList promised;

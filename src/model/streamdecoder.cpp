@@ -4,6 +4,7 @@
 #include "model/textrepair.h"
 
 #include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 
@@ -25,7 +26,11 @@ struct ControlRepair
 
 const ControlRepair &controlRepair(QTextCodec *codec)
 {
+    // Settings proposals decode on a worker thread while the window decodes what arrives.
+    // The hash's nodes stay where they are when it grows, so a reference stays good.
+    static QMutex mutex;
     static QHash<QTextCodec *, ControlRepair> known;
+    const QMutexLocker lock(&mutex);
     auto it = known.find(codec);
     if (it != known.end())
         return *it;

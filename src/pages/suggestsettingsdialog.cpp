@@ -20,10 +20,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
-// Proposals are made again at most this often while data arrive.
-constexpr int RefreshDelayMs = 500;
+// Proposals are made again at most this often while data arrive: at 64 MB one takes over a
+// second of a core.
+constexpr int RefreshIntervalMs = 1000;
 
 QString markerText(const TransactionMarker &m)
 {
@@ -68,7 +71,7 @@ QLabel *heading(const QString &text, QWidget *parent)
 } // namespace
 
 SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
-    : QDialog(parent), wizard(wizard)
+    : QDialog(parent), worker(new ProposalWorker(this)), wizard(wizard)
 {
     setObjectName(QStringLiteral("SuggestSettingsDialog"));
     setWindowTitle(tr("Suggest Settings"));
@@ -116,7 +119,7 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
     useButton = buttons->addButton(tr("&Use"), QDialogButtonBox::AcceptRole);
     useButton->setObjectName(QStringLiteral("UseSuggestion"));
     useButton->setDefault(true);
-    buttons->addButton(QDialogButtonBox::Close);
+    closeButton = buttons->addButton(QDialogButtonBox::Close);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(statusLabel);
@@ -142,16 +145,26 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
 
     connect(buttons, &QDialogButtonBox::accepted, this, &SuggestSettingsDialog::use);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    refreshTimer.setSingleShot(true);
-    refreshTimer.setInterval(RefreshDelayMs);
-    connect(&refreshTimer, &QTimer::timeout, this, &SuggestSettingsDialog::refresh);
+    throttle.setSingleShot(true);
+    throttle.setInterval(RefreshIntervalMs);
+    connect(&throttle, &QTimer::timeout, this, &SuggestSettingsDialog::startNext);
+    connect(worker, &ProposalWorker::finished, this, &SuggestSettingsDialog::take);
+    connect(worker, &ProposalWorker::progressed, this, [this](int percent) {
+        readingPercent = percent;
+        if (!proposed)
+            showState();
+    });
     connect(wizard->model(), &WizardModel::dataChanged, this,
             &SuggestSettingsDialog::scheduleRefresh);
     connect(encodingList, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && chosenEncoding() != choices.encoding())
-            showChoices();
+        if (row < 0)
+            return;
+        wanted = chosenEncoding();
+        // The lists wait, and Use with them, while the chosen encoding's choices are made.
+        showState();
+        startNext();
     });
-    refresh();
+    startNext();
 }
 
 SuggestSettingsDialog *SuggestSettingsDialog::open(Wizard *wizard, QWidget *parent)
@@ -174,31 +187,120 @@ SuggestSettingsDialog *SuggestSettingsDialog::open(Wizard *wizard, QWidget *pare
 
 void SuggestSettingsDialog::scheduleRefresh()
 {
-    if (!refreshTimer.isActive())
-        refreshTimer.start();
+    dataPending = true;
+    startNext();
 }
 
 void SuggestSettingsDialog::refresh()
 {
-    const WizardModel *model = wizard->model();
-    data = model->data();
-    // The choices survive a refresh where they still exist.
-    const QByteArray encoding = chosenEncoding();
+    dataPending = true;
+    throttle.stop();
+    startNext();
+}
 
-    current = SettingsProposal::propose(data, RetrieveDataPage::availableEncodings());
-    statusLabel->setText(
-            data.isEmpty() ? tr("Nothing has been received yet. Make a transaction on the "
-                                "device; the proposals follow the data as they arrive.")
-                           : tr("Proposed from the %1 bytes received so far, in the %2 command "
-                                "set. Choose, then press Use; everything can still be edited.")
-                                     .arg(QLocale().toString(qlonglong(data.size())),
-                                          current.dialect == PrinterCommands::StarLine
-                                                  ? tr("Star Line mode")
-                                                  : tr("ESC/POS"))
-                            + (current.codePages.isEmpty()
-                                       ? QString()
-                                       : QLatin1Char(' ') + current.codePages.summary()));
+bool SuggestSettingsDialog::isReady() const
+{
+    return proposed && !choicesPending();
+}
 
+bool SuggestSettingsDialog::choicesPending() const
+{
+    return proposed && (chosenEncoding() != choices.encoding() || choicesOf != proposals);
+}
+
+void SuggestSettingsDialog::startNext()
+{
+    if (worker->isBusy())
+        return;
+    ProposalWorker::Job job;
+    job.offered = RetrieveDataPage::availableEncodings();
+    job.encoding = wanted;
+    if (choicesPending()) {
+        // The same bytes, so that the lists stay of one proposal.
+        job.bytes = data;
+        job.reuseProposal = true;
+        job.proposal = current;
+        worker->start(job);
+        return;
+    }
+    if (!dataPending || throttle.isActive())
+        return;
+    dataPending = false;
+    // A copy that shares the model's bytes: the model goes on receiving into its own.
+    job.bytes = wizard->model()->data();
+    readingBytes = job.bytes.size();
+    worker->start(job);
+    throttle.start();
+    showState();
+}
+
+void SuggestSettingsDialog::take(const ProposalWorker::Result &result)
+{
+    const bool first = !proposed;
+    if (!result.reused) {
+        ProposalWorker::release(std::exchange(data, result.bytes));
+        current = result.proposal;
+        proposed = true;
+        ++proposals;
+        showEncodings();
+    }
+    if (chosenEncoding() == result.choices.encoding())
+        showChoices(result.choices);
+    else if (chosenEncoding() == current.encoding())
+        showChoices(current);
+    showState();
+    // Enter uses the proposal once it is in, as in any list of the dialog.
+    if (first && (!focusWidget() || focusWidget() == closeButton))
+        encodingList->setFocus();
+    startNext();
+}
+
+void SuggestSettingsDialog::showState()
+{
+    QString status;
+    if ((proposed ? qint64(data.size()) : readingBytes) == 0) {
+        status = tr("Nothing has been received yet. Make a transaction on the device; the "
+                    "proposals follow the data as they arrive.");
+    } else if (!proposed) {
+        status = tr("Reading the %1 bytes received so far%2")
+                         .arg(QLocale().toString(readingBytes), QChar(0x2026));
+        if (readingPercent > 0)
+            status += QLatin1Char(' ') + tr("(%1%)").arg(readingPercent);
+    } else {
+        status = tr("Proposed from the %1 bytes received so far, in the %2 command "
+                    "set. Choose, then press Use; everything can still be edited.")
+                         .arg(QLocale().toString(qlonglong(data.size())),
+                              current.dialect == PrinterCommands::StarLine ? tr("Star Line mode")
+                                                                           : tr("ESC/POS"))
+                + (current.codePages.isEmpty() ? QString()
+                                               : QLatin1Char(' ') + current.codePages.summary());
+    }
+    QString waiting;
+    if (!proposed)
+        waiting = tr("Waits for the proposal from the bytes received.");
+    else if (choicesPending())
+        waiting = tr("Waits for the markers and rules for %1.")
+                          .arg(QString::fromLatin1(chosenEncoding()));
+    if (choicesPending())
+        status += QLatin1Char('\n')
+                + tr("Making the markers and rules for %1%2")
+                          .arg(QString::fromLatin1(chosenEncoding()), QChar(0x2026));
+    statusLabel->setText(status);
+
+    encodingList->setEnabled(proposed);
+    encodingList->setAccessibleDescription(proposed ? QString() : waiting);
+    for (QWidget *widget :
+         { static_cast<QWidget *>(markerList), static_cast<QWidget *>(ruleTree),
+           static_cast<QWidget *>(remainingList), static_cast<QWidget *>(useButton) }) {
+        widget->setEnabled(waiting.isEmpty()
+                           && (widget != useButton || !current.encodings.isEmpty()));
+        widget->setAccessibleDescription(waiting);
+    }
+    useButton->setToolTip(waiting);
+}
+
+void SuggestSettingsDialog::showEncodings()
+{
     const QSignalBlocker blocker(encodingList);
     encodingList->clear();
     for (int i = 0; i < current.encodings.size() && i < 3; ++i) {
@@ -219,17 +321,17 @@ void SuggestSettingsDialog::refresh()
         item->setData(Qt::UserRole, e.name);
         item->setData(Qt::UserRole + 1, i);
     }
+    // The choice survives a refresh while it is still among the rows.
     int encodingRow = 0;
     for (int i = 0; i < encodingList->count(); ++i) {
-        if (encodingList->item(i)->data(Qt::UserRole).toByteArray() == encoding)
+        if (encodingList->item(i)->data(Qt::UserRole).toByteArray() == wanted)
             encodingRow = i;
     }
     encodingList->setCurrentRow(encodingRow);
-    showChoices();
-    useButton->setEnabled(!current.encodings.isEmpty());
+    wanted = chosenEncoding();
 }
 
-void SuggestSettingsDialog::showChoices()
+void SuggestSettingsDialog::showChoices(const SettingsProposal &next)
 {
     // What the user changed stays: the marker row, the rules left out.
     const int markerRow = qMax(0, markerList->currentRow());
@@ -241,10 +343,8 @@ void SuggestSettingsDialog::showChoices()
 
     // Rules and markers are made for one encoding's decoding; another choice is proposed
     // afresh for it, so that the lists show what Use applies.
-    const QByteArray encoding = chosenEncoding();
-    choices = encoding.isEmpty() || encoding == current.encoding()
-            ? current
-            : SettingsProposal::propose(data, RetrieveDataPage::availableEncodings(), encoding);
+    choices = next;
+    choicesOf = proposals;
 
     // The warnings of the chosen encoding.
     QStringList warnings;
@@ -310,6 +410,8 @@ FilterRule SuggestSettingsDialog::chosenRule() const
 
 void SuggestSettingsDialog::use()
 {
+    if (!isReady())
+        return;
     // The lists show what is made for the chosen encoding: they are what is applied.
     WizardSettings::apply(wizard, chosenEncoding(), chosenRule());
     accept();

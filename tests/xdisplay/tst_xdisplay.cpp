@@ -433,6 +433,12 @@ private:
                     { QStringLiteral("--sample"), QStringLiteral("printer-bakery-latin1"),
                       QStringLiteral("--hold"), QStringLiteral("--chunk"), QStringLiteral("4096"),
                       QStringLiteral("--interval"), QStringLiteral("0") });
+        } else if (function == QLatin1String("suggestWhileDataArrive")) {
+            // The bakery's stream over and over as fast as it goes: megabytes to propose from.
+            session.setDeviceArguments(
+                    { QStringLiteral("--sample"), QStringLiteral("printer-bakery-latin1"),
+                      QStringLiteral("--loop"), QStringLiteral("--chunk"), QStringLiteral("65536"),
+                      QStringLiteral("--interval"), QStringLiteral("1") });
         } else if (function == QLatin1String("viewsKeepPlace")) {
             // The sample receipts over and over, 1 KB every 10 ms.
             session.setDeviceArguments({ QStringLiteral("--loop"), QStringLiteral("--chunk"),
@@ -1574,6 +1580,40 @@ private slots:
             return !encoding.isEmpty() && encoding != QLatin1String("ISO-8859-1")
                     && !s.value("rules").toArray().isEmpty();
         }));
+
+        // Opened again, the encodings take the focus once the proposal is in, and Return uses
+        // the best one.
+        QVERIFY(x->key(QStringLiteral("alt+s")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("focus").toString().contains(QLatin1String("SuggestedEncodings"));
+        }));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("encoding").toString() == QLatin1String("ISO-8859-1");
+        }));
+        QVERIFY(x->geometry(QStringLiteral("object=SuggestedEncodings")).isEmpty());
+    }
+
+    // With megabytes received and more arriving, the dialog opens before its proposal; the
+    // encodings take the focus when it is in, and Return uses it.
+    void suggestWhileDataArrive()
+    {
+        QVERIFY(reachRetrieveData());
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) { return s.value("received").toInt() > 16 * 1024 * 1024; },
+                30000));
+        QVERIFY(x->key(QStringLiteral("alt+s")));
+        QVERIFY(x->waitFor(
+                [](const QJsonObject &s) {
+                    return s.value("focus").toString().contains(
+                            QLatin1String("SuggestedEncodings"));
+                },
+                60000));
+        QVERIFY(x->key(QStringLiteral("Return")));
+        QVERIFY(x->waitFor([](const QJsonObject &s) {
+            return s.value("encoding").toString() == QLatin1String("ISO-8859-1");
+        }));
+        QVERIFY(x->geometry(QStringLiteral("object=SuggestedEncodings")).isEmpty());
     }
 
     void markerCommits_data()

@@ -1364,6 +1364,26 @@ The file was not written.</source>
         <source>Start %1, End %2, Canceled %3: %4</source>
         <translation>開始 %1，結束 %2，取消 %3：%4</translation>
     </message>
+    <message>
+        <source>Reading the %1 bytes received so far%2</source>
+        <translation>正在讀取目前收到的 %1 位元組%2</translation>
+    </message>
+    <message>
+        <source>Waits for the proposal from the bytes received.</source>
+        <translation>等待依收到的位元組提出的建議。</translation>
+    </message>
+    <message>
+        <source>Waits for the markers and rules for %1.</source>
+        <translation>等待 %1 的標記與規則。</translation>
+    </message>
+    <message>
+        <source>Making the markers and rules for %1%2</source>
+        <translation>正在產生 %1 的標記與規則%2</translation>
+    </message>
+    <message>
+        <source>(%1%)</source>
+        <translation>（%1%）</translation>
+    </message>
 </context>
 <context>
     <name>TcpInfoPage</name>

@@ -103,25 +103,6 @@ SuggestSettingsDialog *openSettled(Wizard &w)
     return settled(dialog) ? dialog : nullptr;
 }
 
-// The rows as the dialog shows them: encodings, markers, rules (command, text, times) and what
-// the rules leave.
-QStringList rowTexts(SuggestSettingsDialog *dialog)
-{
-    QStringList rows;
-    for (const char *name : { "SuggestedEncodings", "SuggestedMarkers", "RemainingPayloads" }) {
-        auto *list = dialog->findChild<QListWidget *>(QLatin1String(name));
-        for (int i = 0; list && i < list->count(); ++i)
-            rows << QLatin1String(name) + QLatin1Char(':') + list->item(i)->text();
-    }
-    auto *rules = dialog->findChild<QTreeWidget *>(QStringLiteral("SuggestedRules"));
-    for (int i = 0; rules && i < rules->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = rules->topLevelItem(i);
-        rows << QStringLiteral("rule:") + item->text(0) + QLatin1Char('|') + item->text(1)
-                        + QLatin1Char('|') + item->text(3);
-    }
-    return rows;
-}
-
 VelmoButton *button(QWidget *page, const char *name)
 {
     return page->findChild<VelmoButton *>(QLatin1String(name));

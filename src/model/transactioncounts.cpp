@@ -37,23 +37,6 @@ bool blankAfterRules(const QString &text, const QList<RuleEntry> &rules)
     return true;
 }
 
-int *countOf(TransactionCounts &counts, TransactionCounts::Kind kind)
-{
-    switch (kind) {
-    case TransactionCounts::Complete:
-        return &counts.complete;
-    case TransactionCounts::CanceledKind:
-        return &counts.canceled;
-    case TransactionCounts::WithoutStart:
-        return &counts.withoutStart;
-    case TransactionCounts::Open:
-        return &counts.open;
-    case TransactionCounts::Empty:
-        return &counts.empty;
-    }
-    return &counts.empty;
-}
-
 const TransactionMarker *markerOf(const QList<TransactionMarker> &markers, int usage)
 {
     for (const TransactionMarker &m : markers) {
@@ -188,21 +171,29 @@ TransactionCounts TransactionCounts::of(const QString & /*text*/,
     return counts;
 }
 
-TransactionCounts TransactionCounts::withRules(const QString &text,
+TransactionCounts::Kind TransactionCounts::kindWithRules(const TransactionPlace &place,
+                                                         const TransactionText &transaction,
+                                                         bool startMarkerSet,
+                                                         const QList<RuleEntry> &rules)
+{
+    const Kind kind = kindOf(place, startMarkerSet);
+    if (kind == Empty || kind == Open)
+        return kind;
+    return blankAfterRules(transaction.body, rules) ? Empty : kind;
+}
+
+TransactionCounts TransactionCounts::withRules(const QString & /*text*/,
                                                const QList<TransactionMarker> &markers,
                                                const ExtractionResult &extraction,
                                                const QList<RuleEntry> &rules)
 {
-    TransactionCounts counts = of(text, markers, extraction);
+    TransactionCounts counts;
     const bool startSet = hasStartMarker(markers);
-    for (int i = 0; i < extraction.places.size(); ++i) {
-        const Kind kind = kindOf(extraction.places.at(i), startSet);
-        if (kind == Empty || kind == Open)
-            continue;
-        if (blankAfterRules(extraction.transactions.at(i).body, rules)) {
-            --*countOf(counts, kind);
-            ++counts.empty;
-        }
-    }
+    for (int i = 0; i < extraction.places.size(); ++i)
+        counts.add(kindWithRules(extraction.places.at(i), extraction.transactions.at(i), startSet,
+                                 rules));
+    // A Start the walk left open at the end of the text.
+    if (extraction.endsOpen)
+        ++counts.open;
     return counts;
 }

@@ -80,7 +80,9 @@ void CaptureStream::follow(const ModelChange &change)
     }
     // A settled transaction is final but for its trailing text, which nothing shows.
     handOn(core->settledTransactionCount());
-    underWay = core->endsOpen() || (!startMarkerSet && closingMarkerSet && textSize > 0);
+    // A transaction that has lost its front stays under way until it is closed.
+    underWay = core->endsOpen() || pendingLoss > 0
+            || (!startMarkerSet && closingMarkerSet && textSize > 0);
 }
 
 void CaptureStream::handOn(int upTo)

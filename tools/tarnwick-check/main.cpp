@@ -433,15 +433,22 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tarnwick-check"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNWICK_DISPLAY_VERSION));
     QCommandLineParser parser;
+    const Reading defaults;
     parser.setApplicationDescription(
             tr("Checks a capture of a Transaction Device's bytes without a display.\n"
                "Exit code 0 when at least one complete transaction is cut, 2 when none, 1 on a "
-               "usage or file error."));
+               "usage or file error.")
+            + QLatin1Char('\n')
+            + tr("A capture of any size is read in pieces and cut in a window of %1 MB; each "
+                 "transaction is printed once it is complete, the counts at the end.")
+                      .arg(defaults.window / (1024 * 1024)));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("CAPTURE"), tr("The saved bytes."));
     parser.addOption({ QStringLiteral("suggest"),
-                       tr("Print the proposed encoding, markers and rules and what they give.") });
+                       tr("Print the proposed encoding, markers and rules and what they give "
+                          "(proposed from the first %1 MB, counted over the whole capture).")
+                               .arg(defaults.proposalPart / (1024 * 1024)) });
     parser.addOption({ QStringLiteral("settings"),
                        tr("Cut the capture with this settings file (saved by the wizard)."),
                        QStringLiteral("FILE") });

@@ -520,6 +520,19 @@ void TestTarnwickCheck::transactionLongerThanTheWindow()
                     .value(QStringLiteral("charactersLost"))
                     .toInt()
             > 8000);
+    // A Start that nothing closes, longer than the window: open, and said to have lost text.
+    QByteArray open = "<S>first<E>\n<S>";
+    for (int i = 0; i < 400; ++i)
+        open += "a long line of a slip never closed\n";
+    const Run unclosed = check({ writeFile(dir, QStringLiteral("open.bin"), open),
+                                 QStringLiteral("--settings"), settings },
+                               Sizes{ 64, 2048, 0 });
+    QCOMPARE(unclosed.code, 0);
+    QVERIFY2(unclosed.out.contains("Transactions: complete 1, canceled 0, without Start 0, open 1, "
+                                   "empty 0"),
+             unclosed.out.right(400).constData());
+    QVERIFY2(unclosed.out.contains("left the window"), unclosed.out.right(400).constData());
+
     // Read whole in a window of its own size, nothing is lost.
     const Run whole = check({ capture, QStringLiteral("--settings"), settings });
     QVERIFY2(whole.out.contains("Transactions: complete 3, canceled 0, without Start 0"),

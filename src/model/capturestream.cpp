@@ -46,8 +46,16 @@ void CaptureStream::finish()
         return;
     finished = true;
     handOn(core->transactionCount());
-    if (core->endsOpen())
+    if (core->endsOpen()) {
         ++totals.open;
+    } else if (pendingLoss > 0 && startMarkerSet) {
+        // A Start that nothing closed, whose text, the Start too, left the window: still open.
+        ++totals.open;
+    }
+    // Without a Start marker, what follows the last End is no transaction: nothing shown lost.
+    if (startMarkerSet)
+        lost += pendingLoss;
+    pendingLoss = 0;
 }
 
 qint64 CaptureStream::bytesLeftWindow() const
@@ -112,11 +120,13 @@ void CaptureStream::handOn(int upTo)
                                  + t.endMarker.size());
         lost += pendingLoss;
         pendingLoss = 0;
+        ++handedOn;
+        if (!sink)
+            continue; // counted only
         Transaction handed;
-        handed.number = ++handedOn;
+        handed.number = handedOn;
         handed.filtered = filteredText(t, rules);
         handed.canceled = core->isCanceled(i);
-        if (sink)
-            sink(handed);
+        sink(handed);
     }
 }

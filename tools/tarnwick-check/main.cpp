@@ -71,8 +71,9 @@ struct Reading
 {
     qint64 piece = InputFile::CapturePiece;
     qint64 window = CaptureStream::defaultWindow();
-    // "Suggest settings…" reads what arrived; here it reads this much of the capture.
-    qint64 proposalPart = qint64(256) * 1024 * 1024;
+    // "Suggest settings…" proposes from what the wizard keeps, at most its cap; so does the
+    // checker, from the capture's first bytes (the proposal takes several times its input).
+    qint64 proposalPart = CaptureStream::defaultWindow();
 
     static Reading fromEnvironment()
     {

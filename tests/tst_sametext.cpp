@@ -204,7 +204,10 @@ void TestSameText::sameTextEverywhere()
     // At most four bytes a character in every encoding offered.
     const qint64 window = qMax(2048, 8 * longest);
     const Streamed streamed = streamedCut(capture, encoding, rule, window, qHash(encoding));
-    QCOMPARE(streamed.lost, qint64(0));
+    // Where the capture has transactions, each fits the window and no text is lost; one without
+    // any may be a single stretch that no End closes, longer than the window.
+    if (!repeated.filtered.isEmpty())
+        QCOMPARE(streamed.lost, qint64(0));
     QCOMPARE(streamed.filtered, repeated.filtered);
     for (int i = 0; i < streamed.canceled.size(); ++i)
         QCOMPARE(streamed.canceled.at(i), repeated.extraction.places.at(i).canceled);

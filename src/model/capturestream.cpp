@@ -52,9 +52,9 @@ void CaptureStream::finish()
         // A Start that nothing closed, whose text, the Start too, left the window: still open.
         ++totals.open;
     }
-    // Without a Start marker, what follows the last End is no transaction: nothing shown lost.
-    if (startMarkerSet)
-        lost += pendingLoss;
+    // Text that left the window in a transaction never closed is lost too: whether its End
+    // went with it is not known any more.
+    lost += pendingLoss;
     pendingLoss = 0;
 }
 
@@ -78,46 +78,61 @@ void CaptureStream::follow(const ModelChange &change)
     textBase += change.textReset ? textSize : change.removedFront;
     textSize = core->decodedData().size();
     if (textBase > coveredTo) {
-        // Text went that no transaction handed on holds. Between transactions it is the next
-        // one's leading text, which nothing shows; inside one under way (a Start open, or
-        // without a Start marker anything after an End) it is that transaction's own, lost
-        // once that transaction is closed.
-        if (underWay)
-            pendingLoss += textBase - coveredTo;
+        // Text went that no transaction handed on holds. Of a transaction cut but not settled
+        // yet, it is lost. Between transactions it is the next one's leading text, which nothing
+        // shows; inside one under way (a Start open, or without a Start marker anything after
+        // an End) it is that transaction's own, lost once that transaction is closed.
+        const qint64 cutTo = qMin(textBase, cutEnd);
+        if (cutTo > coveredTo)
+            lost += cutTo - coveredTo;
+        const qint64 from = qMax(coveredTo, cutEnd);
+        if (underWay && textBase > from)
+            pendingLoss += textBase - from;
         coveredTo = textBase;
     }
     // A settled transaction is final but for its trailing text, which nothing shows.
     handOn(core->settledTransactionCount());
+    cutEnd = coveredTo;
+    const int count = core->transactionCount();
+    if (count > 0) {
+        const TransactionText last = core->transactionList().constLast();
+        cutEnd = qMax(cutEnd,
+                      textBase + core->transactionPosition(count - 1) + last.leadingText.size()
+                              + last.startMarker.size() + last.body.size() + last.endMarker.size());
+    }
     // A transaction that has lost its front stays under way until it is closed.
     underWay = core->endsOpen() || pendingLoss > 0
             || (!startMarkerSet && closingMarkerSet && textSize > 0);
+}
+
+qint64 CaptureStream::endOf(int index, const TransactionText &t) const
+{
+    return textBase + core->transactionPosition(index) + t.leadingText.size() + t.startMarker.size()
+            + t.body.size() + t.endMarker.size();
 }
 
 void CaptureStream::handOn(int upTo)
 {
     if (upTo <= 0)
         return;
-    // The first one not handed on yet: positions grow along the list.
+    // The first one not handed on yet, by where it ends: ends grow along the list, and unlike
+    // where a transaction begins, where it ends stays when the window's cut falls into its
+    // leading text.
+    const QList<TransactionText> list = core->transactionList();
     int low = 0;
     int high = upTo;
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        if (textBase + core->transactionPosition(middle) <= lastHandedPosition)
+        if (endOf(middle, list.at(middle)) <= lastHandedEnd)
             low = middle + 1;
         else
             high = middle;
     }
-    if (low >= upTo)
-        return;
-    const QList<TransactionText> list = core->transactionList();
     for (int i = low; i < upTo; ++i) {
         const TransactionText &t = list.at(i);
         totals.add(core->transactionKind(i));
-        const qint64 position = textBase + core->transactionPosition(i);
-        lastHandedPosition = position;
-        coveredTo = qMax(coveredTo,
-                         position + t.leadingText.size() + t.startMarker.size() + t.body.size()
-                                 + t.endMarker.size());
+        lastHandedEnd = endOf(i, t);
+        coveredTo = qMax(coveredTo, lastHandedEnd);
         lost += pendingLoss;
         pendingLoss = 0;
         ++handedOn;

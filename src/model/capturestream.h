@@ -3,6 +3,7 @@
 
 #include "model/filterrule.h"
 #include "model/transactioncounts.h"
+#include "model/transactiontext.h"
 
 #include <QByteArray>
 #include <QString>
@@ -63,6 +64,8 @@ public:
 private:
     void follow(const ModelChange &change);
     void handOn(int upTo);
+    // Where the transaction at `index` of the core's list ends (its End marker's end).
+    qint64 endOf(int index, const TransactionText &t) const;
 
     std::unique_ptr<ModelCore> core;
     QList<RuleEntry> rules;
@@ -72,10 +75,12 @@ private:
     int handedOn = 0;
     bool finished = false;
     // Character offsets counted from the capture's first character: where the text kept
-    // begins, and where the last transaction handed on begins and ends.
+    // begins, where the last transaction handed on ends, and up to where text went into
+    // transactions handed on or left the window.
     qint64 textBase = 0;
-    qint64 lastHandedPosition = -1;
+    qint64 lastHandedEnd = -1;
     qint64 coveredTo = 0;
+    qint64 cutEnd = 0; // where the last transaction cut so far ends, handed on or not
     int textSize = 0; // the text kept after the last change
     qint64 lost = 0;
     qint64 pendingLoss = 0; // of the transaction under way

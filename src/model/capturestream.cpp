@@ -46,12 +46,9 @@ void CaptureStream::finish()
         return;
     finished = true;
     handOn(core->transactionCount());
-    if (core->endsOpen()) {
+    // A Start that nothing closed is open, also when its text, the Start too, left the window.
+    if (core->endsOpen() || (pendingLoss > 0 && startMarkerSet))
         ++totals.open;
-    } else if (pendingLoss > 0 && startMarkerSet) {
-        // A Start that nothing closed, whose text, the Start too, left the window: still open.
-        ++totals.open;
-    }
     // Text that left the window in a transaction never closed is lost too: whether its End
     // went with it is not known any more.
     lost += pendingLoss;

@@ -149,7 +149,8 @@ QString TransactionCounts::details() const
                    "TransactionCounts",
                    "Complete (closed by the End marker): %1\nCanceled (closed by the Canceled "
                    "marker): %2\nWithout Start (a Start marker is set but did not open it): "
-                   "%3\nOpen (not closed yet): %4\nEmpty (nothing between its markers, or nothing the rules leave): %5")
+                   "%3\nOpen (not closed yet): %4\nEmpty (nothing between its markers, or nothing "
+                   "the rules leave): %5")
             .arg(complete)
             .arg(canceled)
             .arg(withoutStart)

@@ -92,7 +92,8 @@ struct Reading
 
 QString megabytes(qint64 bytes)
 {
-    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', bytes < 1024 * 1024 ? 3 : 0);
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f',
+                           bytes < qint64(1024) * 1024 ? 3 : 0);
 }
 
 // The whole capture, piece by piece, into `take`; fails with a message where it cannot be read.
@@ -442,14 +443,14 @@ int main(int argc, char *argv[])
             + QLatin1Char('\n')
             + tr("A capture of any size is read in pieces and cut in a window of %1 MB; each "
                  "transaction is printed once it is complete, the counts at the end.")
-                      .arg(defaults.window / (1024 * 1024)));
+                      .arg(defaults.window / (qint64(1024) * 1024)));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("CAPTURE"), tr("The saved bytes."));
     parser.addOption({ QStringLiteral("suggest"),
                        tr("Print the proposed encoding, markers and rules and what they give "
                           "(proposed from the first %1 MB, counted over the whole capture).")
-                               .arg(defaults.proposalPart / (1024 * 1024)) });
+                               .arg(defaults.proposalPart / (qint64(1024) * 1024)) });
     parser.addOption({ QStringLiteral("settings"),
                        tr("Cut the capture with this settings file (saved by the wizard)."),
                        QStringLiteral("FILE") });

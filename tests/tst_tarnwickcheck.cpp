@@ -505,8 +505,8 @@ void TestTarnwickCheck::transactionLongerThanTheWindow()
     QVERIFY2(out.contains(QStringLiteral("a long line of the long slip\n  last line<E>\n")),
              qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("Transaction 3:\n  <S>after<E>\n")), qPrintable(out));
-    QVERIFY2(out.contains(QStringLiteral("characters left the window of 0.002 MB before their "
-                                         "transaction was complete")),
+    QVERIFY2(out.contains(QStringLiteral("Warning: text left the window of 0.002 MB before its "
+                                         "transaction was complete (")),
              qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral(
                      "Transactions: complete 2, canceled 0, without Start 1, open 0, empty 0")),

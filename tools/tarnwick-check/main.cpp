@@ -27,7 +27,6 @@
 #include <QTextCodec>
 
 #include <cstdio>
-#include <climits>
 #include <cstdlib>
 #include <functional>
 
@@ -389,11 +388,11 @@ int cut(const QString &path, const QString &settingsPath, QByteArray encoding, b
     const TransactionCounts counts = stream.counts();
     const QStringList problems = stream.problems();
     const QString lostLine = stream.charactersLost() > 0
-            ? tr("%n characters left the window of %1 MB before their transaction was "
-                 "complete: a transaction longer than the window loses its oldest text, as in "
-                 "the wizard beyond its cap.",
-                 nullptr, int(qMin<qint64>(stream.charactersLost(), INT_MAX)))
+            ? tr("text left the window of %1 MB before its transaction was complete (%2 "
+                 "characters): a transaction longer than the window loses its oldest text, as "
+                 "in the wizard beyond its cap.")
                       .arg(megabytes(stream.window()))
+                      .arg(stream.charactersLost())
             : QString();
     if (json) {
         QJsonObject problemsObject;

@@ -2,11 +2,14 @@
 // The same bytes give the same text on every path, in an offered encoding the input picks: the
 // wizard's model fed the bytes in the input's pieces, the proposal of "Suggest settings…" and
 // tarnwick-check's cut decode alike, and the transactions the model cuts with the proposed
-// settings read as the checker's, filtered text for filtered text and line for line.
+// settings read as the checker's, filtered text for filtered text and line for line; the
+// checker's cut of a capture in pieces through a small window gives the whole capture's
+// transactions and counts wherever it says no transaction was longer than the window.
 
 #include "fuzzsupport.h"
 
 #include "model/capturecheck.h"
+#include "model/capturestream.h"
 #include "model/displaytext.h"
 #include "model/encodings.h"
 #include "model/modelcore.h"
@@ -37,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider in(data, size);
     const QByteArray encoding =
             encodings.at(in.ConsumeIntegralInRange<int>(0, encodings.size() - 1));
+    const qint64 window = in.ConsumeIntegralInRange<int>(16, 4096);
     QList<QByteArray> chunks;
     QByteArray all;
     while (in.remaining_bytes() > 0 && chunks.size() < 64) {
@@ -70,5 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(p.counts().complete == checked.counts.complete && p.counts().open == checked.counts.open
                   && p.counts().empty == checked.counts.empty,
           "the proposal promises other counts than the checker gives", name);
+
+    QStringList streamed;
+    CaptureStream stream(
+            encoding, rule, [&](const CaptureStream::Transaction &t) { streamed << t.filtered; },
+            window);
+    for (const QByteArray &chunk : qAsConst(chunks))
+        stream.append(chunk);
+    stream.finish();
+    if (stream.charactersLost() == 0) {
+        check(streamed == checked.filtered, "the cut in pieces reads apart from the whole cut",
+              name);
+        check(stream.counts() == checked.counts,
+              "the cut in pieces counts apart from the whole cut", name);
+    }
     return 0;
 }

@@ -109,8 +109,8 @@ private slots:
         QVERIFY(!capture.isEmpty());
     }
 
-    // What tarnwick-check cannot read whole is refused with a message and exit 1, before it
-    // reads: never an empty read, an abort or a wait for a writer.
+    // What tarnwick-check cannot read is refused with a message and exit 1, before it reads:
+    // never an empty read, an abort, a read without end or a wait for a writer.
     void checkRefusesWhatItCannotRead_data()
     {
         QTest::addColumn<QString>("capturePath");
@@ -120,18 +120,10 @@ private slots:
         const QString settings =
                 writeFile(dir.filePath(QStringLiteral("good.txt")),
                           SettingsFile::write(QString(), "UTF-8", stringMarkers("S", "E")));
-        const QString tooLarge = QStringLiteral("it is larger than 512 MB, more than is read here");
+        // A capture of any size is read, in pieces (tst_tarnwickcheck); only what is no file
+        // is refused.
         const QString notRegular =
                 QStringLiteral("it is not a regular file (but a folder, a device or a pipe)");
-        QTest::newRow("capture of 3 GiB")
-                << sparseFile(dir.filePath(QStringLiteral("3g.bin")), qint64(3) << 30) << settings
-                << tooLarge;
-        QTest::newRow("capture of 1.5 GiB")
-                << sparseFile(dir.filePath(QStringLiteral("1g5.bin")), qint64(3) << 29) << settings
-                << tooLarge;
-        QTest::newRow("capture just over the size")
-                << sparseFile(dir.filePath(QStringLiteral("over.bin")), InputFile::CaptureLimit + 1)
-                << settings << tooLarge;
         QTest::newRow("capture is a folder") << dir.path() << settings << notRegular;
         QTest::newRow("capture is a device") << "/dev/zero" << settings << notRegular;
         QTest::newRow("capture is a pipe")

@@ -199,17 +199,19 @@ QString difference(const ModelCore &model, const ExtractionResult &whole)
                     .arg(place.position)
                     .arg(place.startMarker)
                     .arg(place.endMarker);
-        // The kind told from the place alone is the one the transaction's text gives.
+        // The kind told from the place alone is the one the transaction's text gives; the
+        // model counts it with the rules, as the proposal and the checker do.
+        const FilterRule now = model.filterRule();
+        const bool startSet = TransactionCounts::hasStartMarker(now.markers);
+        const TransactionCounts::Kind byText = TransactionCounts::kindOf(list.at(i), now.markers);
         const TransactionCounts::Kind kind = model.transactionKind(i);
-        if (kind != TransactionCounts::kindOf(list.at(i), model.filterRule().markers)
-            || kind
-                    != TransactionCounts::kindOf(
-                            place, TransactionCounts::hasStartMarker(model.filterRule().markers)))
+        if (TransactionCounts::kindOf(place, startSet) != byText
+            || kind != TransactionCounts::kindWithRules(place, list.at(i), startSet, now.rules))
             return QStringLiteral("transaction %1 %2: kind %3, its text gives %4")
                     .arg(i)
                     .arg(describe(list.at(i)))
                     .arg(int(kind))
-                    .arg(int(TransactionCounts::kindOf(list.at(i), model.filterRule().markers)));
+                    .arg(int(byText));
     }
     for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
         if (model.markerProblem(MarkerUsage(usage)) != whole.problems.value(usage))

@@ -237,6 +237,13 @@ private slots:
                  QStringLiteral("2 complete, 1 canceled, 1 without Start, 1 empty"));
         QVERIFY(counts->toolTip().contains(
                 QStringLiteral("Canceled (closed by the Canceled marker): 1")));
+        // A slip the rules leave blank is empty, as the proposal and tarnwick-check count it.
+        f.model()->setFilterRule(stringMarkers("[", "]", "X", { rule(RuleAction::Ignore, "d") }));
+        QCOMPARE(counts->text(),
+                 QStringLiteral("1 complete, 1 canceled, 1 without Start, 2 empty"));
+        QVERIFY2(counts->toolTip().contains(QStringLiteral(
+                         "Empty (nothing between its markers, or nothing the rules leave): 2")),
+                 qPrintable(counts->toolTip()));
         // Without a Start marker nothing lacks one.
         f.model()->setFilterRule(stringMarkers("", "]", "X"));
         QCOMPARE(counts->text(), QStringLiteral("4 complete, 1 canceled"));

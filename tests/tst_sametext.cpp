@@ -2,15 +2,19 @@
 // The same bytes give the same text on every path: the wizard's model fed the bytes in random
 // pieces, the proposal of "Suggest settings…" and tarnwick-check's cut, in every offered
 // encoding, over the printer and receipt samples and over random bytes; and the transactions the
-// wizard cuts with the proposed settings read as tarnwick-check prints them.
+// wizard cuts with the proposed settings read as tarnwick-check prints them. tarnwick-check's
+// cut of a capture in pieces through a small window gives the transactions and counts of the
+// whole capture, and the wizard's counter counts as the proposal and the checker do.
 
 #include "model/capturecheck.h"
+#include "model/capturestream.h"
 #include "model/displaytext.h"
 #include "model/encodings.h"
 #include "model/modelcore.h"
 #include "model/settingsproposal.h"
 #include "model/settingssummary.h"
 #include "model/streamdecoder.h"
+#include "model/transactioncursor.h"
 #include "support/paths.h"
 #include "support/testmain.h"
 
@@ -25,7 +29,27 @@ private slots:
     void sameTextEverywhere_data();
     void sameTextEverywhere();
     void displayNamesEveryCharacterAlike();
+    void cleanupTestCase();
+
+private:
+    int rows = 0;
+    int crossedRows = 0;
 };
+
+namespace QTest {
+template<>
+char *toString(const TransactionCounts &c)
+{
+    return qstrdup(QStringLiteral("complete %1, canceled %2, without Start %3, open %4, empty %5")
+                           .arg(c.complete)
+                           .arg(c.canceled)
+                           .arg(c.withoutStart)
+                           .arg(c.open)
+                           .arg(c.empty)
+                           .toUtf8()
+                           .constData());
+}
+} // namespace QTest
 
 namespace {
 
@@ -56,6 +80,46 @@ QString wizardText(ModelCore &core, const QByteArray &bytes, quint32 seed)
         at += n;
     }
     return core.decodedData();
+}
+
+struct Streamed
+{
+    QStringList filtered;
+    QList<bool> canceled;
+    TransactionCounts counts;
+    qint64 lost = -1;
+    qint64 leftWindow = 0;
+};
+
+// The capture as tarnwick-check cuts one of any size: in random pieces of 1 to 13 bytes (so
+// that pieces split markers, characters and CR LF) through a window smaller than the capture.
+Streamed streamedCut(const QByteArray &bytes, const QByteArray &encoding, const FilterRule &rule,
+                     qint64 window, quint32 seed)
+{
+    Streamed out;
+    int expectedNumber = 1;
+    bool numbered = true;
+    CaptureStream stream(
+            encoding, rule,
+            [&](const CaptureStream::Transaction &t) {
+                numbered = numbered && t.number == expectedNumber++;
+                out.filtered << t.filtered;
+                out.canceled << t.canceled;
+            },
+            window);
+    QRandomGenerator random(seed);
+    for (int at = 0; at < bytes.size();) {
+        const int n = qMin(bytes.size() - at, 1 + int(random.bounded(13u)));
+        stream.append(bytes.mid(at, n));
+        at += n;
+    }
+    stream.finish();
+    out.counts = stream.counts();
+    out.lost = stream.charactersLost();
+    out.leftWindow = stream.bytesLeftWindow();
+    if (!numbered || stream.transactionCount() != out.filtered.size())
+        out.lost = -1;
+    return out;
 }
 
 } // namespace
@@ -118,6 +182,49 @@ void TestSameText::sameTextEverywhere()
     QCOMPARE(p.counts().withoutStart, check.counts.withoutStart);
     QCOMPARE(p.counts().open, check.counts.open);
     QCOMPARE(p.counts().empty, check.counts.empty);
+
+    // The wizard's counter: the kinds of the transactions as the proposal and the checker count
+    // them, a slip the rules leave blank as empty.
+    const TransactionCursor cursor(&core);
+    QCOMPARE(cursor.counts(), check.counts);
+
+    // tarnwick-check's cut in pieces, through a window the capture crosses several times: the
+    // capture repeated, the window larger than its longest transaction.
+    QByteArray capture = bytes;
+    for (int i = 0; i < 5; ++i)
+        capture += bytes;
+    const CaptureCheck repeated = CaptureCheck::of(capture, encoding, rule);
+    int longest = 0;
+    for (int i = 0; i < repeated.extraction.places.size(); ++i) {
+        const int next = i + 1 < repeated.extraction.places.size()
+                ? repeated.extraction.places.at(i + 1).position
+                : repeated.text.size();
+        longest = qMax(longest, next - repeated.extraction.places.at(i).position);
+    }
+    // At most four bytes a character in every encoding offered.
+    const qint64 window = qMax(2048, 8 * longest);
+    const Streamed streamed = streamedCut(capture, encoding, rule, window, qHash(encoding));
+    // Where the capture has transactions, each fits the window and no text is lost; one without
+    // any may be a single stretch that no End closes, longer than the window.
+    if (!repeated.filtered.isEmpty())
+        QCOMPARE(streamed.lost, qint64(0));
+    QCOMPARE(streamed.filtered, repeated.filtered);
+    for (int i = 0; i < streamed.canceled.size(); ++i)
+        QCOMPARE(streamed.canceled.at(i), repeated.extraction.places.at(i).canceled);
+    QCOMPARE(streamed.counts, repeated.counts);
+    // Where the window is a sixth of the capture or less, bytes have left it.
+    ++rows;
+    if (window * 6 <= capture.size()) {
+        QVERIFY(streamed.leftWindow > 0);
+        ++crossedRows;
+    }
+}
+
+void TestSameText::cleanupTestCase()
+{
+    // Rows of one long transaction cannot cross the window; many more rows do.
+    QVERIFY2(crossedRows * 4 > rows,
+             qPrintable(QStringLiteral("%1 of %2").arg(crossedRows).arg(rows)));
 }
 
 void TestSameText::displayNamesEveryCharacterAlike()

@@ -12,6 +12,7 @@
 #include "panels/livetextview.h"
 #include "model/encodings.h"
 #include "support/paths.h"
+#include "support/rulesets.h"
 #include "support/testmain.h"
 #include "widgets/savetofile.h"
 #include "widgets/velmobutton.h"
@@ -36,6 +37,10 @@ private slots:
     void settingsSavedByTheWizard();
     void printsWhatTheWizardShows_data();
     void printsWhatTheWizardShows();
+    void readsAnySizeInPieces_data();
+    void readsAnySizeInPieces();
+    void transactionLongerThanTheWindow();
+    void suggestsFromTheLeadingPart();
 
 private:
     QTemporaryDir dir;
@@ -50,9 +55,29 @@ struct Run
     QByteArray err;
 };
 
-Run check(const QStringList &arguments)
+// The sizes the checker reads with, set small: pieces of a few bytes, a window of a few KB, the
+// proposal from the first bytes; empty for its own.
+struct Sizes
+{
+    qint64 piece = 0;
+    qint64 window = 0;
+    qint64 proposal = 0;
+};
+
+Run check(const QStringList &arguments, const Sizes &sizes = Sizes())
 {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const auto set = [&](const char *name, qint64 value) {
+        if (value > 0)
+            environment.insert(QLatin1String(name), QString::number(value));
+        else
+            environment.remove(QLatin1String(name));
+    };
+    set("TARNWICK_CHECK_PIECE_BYTES", sizes.piece);
+    set("TARNWICK_CHECK_WINDOW_BYTES", sizes.window);
+    set("TARNWICK_CHECK_PROPOSAL_BYTES", sizes.proposal);
+    process.setProcessEnvironment(environment);
     process.start(TestSupport::checkProgram(), arguments);
     Run run;
     if (!process.waitForFinished(60000))
@@ -391,6 +416,170 @@ void TestTarnwickCheck::printsWhatTheWizardShows()
         view->selectAll();
         QCOMPARE(view->selectedText(), printed.at(i).join(QLatin1Char('\n')));
     }
+}
+
+void TestTarnwickCheck::readsAnySizeInPieces_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("piece");
+    for (const char *name : { "printer-bakery-latin1.bin", "printer-kiosk-utf8.bin",
+                              "printer-brasserie-voids-latin1.bin", "printer-ramen-shift_jis.bin",
+                              "receipts-big5.txt", "receipts-utf8.txt" }) {
+        for (qint64 piece : { 1, 7, 1000 })
+            QTest::addRow("%s in pieces of %lld", name, piece)
+                    << QString::fromLatin1(name) << piece;
+    }
+}
+
+// A capture read in pieces of a few bytes through a window a fraction of its size prints what
+// the capture read whole prints: every transaction, its text, the counts; the JSON as well.
+void TestTarnwickCheck::readsAnySizeInPieces()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, piece);
+    const QByteArray bytes = TestSupport::readAllOf(sample(file.toLatin1().constData()));
+    QVERIFY(!bytes.isEmpty());
+    const SettingsProposal proposal = SettingsProposal::propose(bytes, availableEncodings());
+    const QString settings =
+            writeFile(dir, QStringLiteral("pieces-settings.txt"),
+                      SettingsFile::write(QString(), proposal.encoding(), proposal.filterRule()));
+    // Eight times the sample, through a window of 4 KB: crossed again and again.
+    QByteArray eight;
+    for (int i = 0; i < 8; ++i)
+        eight += bytes;
+    const QString capture = writeFile(dir, QStringLiteral("pieces.bin"), eight);
+    const Sizes small{ piece, 4096, 0 };
+
+    const Run whole = check({ capture, QStringLiteral("--settings"), settings });
+    const Run pieces = check({ capture, QStringLiteral("--settings"), settings }, small);
+    QCOMPARE(whole.code, 0);
+    QCOMPARE(pieces.code, 0);
+    QVERIFY2(pieces.err.isEmpty(), pieces.err.constData());
+    QCOMPARE(QString::fromUtf8(pieces.out), QString::fromUtf8(whole.out));
+    const QString counts =
+            QStringLiteral("Transactions: complete %1, ").arg(proposal.counts().complete * 8);
+    QVERIFY2(whole.out.contains(counts.toUtf8()), whole.out.right(200).constData());
+
+    const Run wholeJson =
+            check({ capture, QStringLiteral("--settings"), settings, QStringLiteral("--json") });
+    const Run piecesJson = check(
+            { capture, QStringLiteral("--settings"), settings, QStringLiteral("--json") }, small);
+    QJsonParseError error;
+    QJsonObject a = QJsonDocument::fromJson(wholeJson.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QJsonObject b = QJsonDocument::fromJson(piecesJson.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(a.value(QStringLiteral("transactions")).toArray().size(),
+             proposal.counts().total() * 8);
+    QCOMPARE(b.value(QStringLiteral("window")).toObject().value(QStringLiteral("bytes")).toInt(),
+             4096);
+    QCOMPARE(b.value(QStringLiteral("window"))
+                     .toObject()
+                     .value(QStringLiteral("charactersLost"))
+                     .toInt(),
+             0);
+    a.remove(QStringLiteral("window"));
+    b.remove(QStringLiteral("window"));
+    QCOMPARE(b, a);
+}
+
+// A transaction longer than the window loses its oldest text, as in the wizard beyond its cap;
+// the output says so, and the transactions before and after it are whole.
+void TestTarnwickCheck::transactionLongerThanTheWindow()
+{
+    const QString settings =
+            writeFile(dir, QStringLiteral("long-settings.txt"),
+                      SettingsFile::write(QString(), "UTF-8",
+                                          TestSupport::stringMarkers(QStringLiteral("<S>"),
+                                                                     QStringLiteral("<E>"))));
+    QByteArray bytes = "<S>first<E>\n<S>";
+    for (int i = 0; i < 400; ++i)
+        bytes += "a long line of the long slip\n";
+    bytes += "last line<E>\n<S>after<E>\n";
+    const QString capture = writeFile(dir, QStringLiteral("long.bin"), bytes);
+    const Run run =
+            check({ capture, QStringLiteral("--settings"), settings }, Sizes{ 64, 2048, 0 });
+    QCOMPARE(run.code, 0);
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(out.contains(QStringLiteral("Transaction 1:\n  <S>first<E>\n")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("a long line of the long slip\n  last line<E>\n")),
+             qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Transaction 3:\n  <S>after<E>\n")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Warning: text left the window of 0.002 MB before its "
+                                         "transaction was complete (")),
+             qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral(
+                     "Transactions: complete 2, canceled 0, without Start 1, open 0, empty 0")),
+             qPrintable(out));
+    const Run json =
+            check({ capture, QStringLiteral("--settings"), settings, QStringLiteral("--json") },
+                  Sizes{ 64, 2048, 0 });
+    const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+    QVERIFY(o.value(QStringLiteral("window"))
+                    .toObject()
+                    .value(QStringLiteral("charactersLost"))
+                    .toInt()
+            > 8000);
+    // A Start that nothing closes, longer than the window: open, and said to have lost text.
+    QByteArray open = "<S>first<E>\n<S>";
+    for (int i = 0; i < 400; ++i)
+        open += "a long line of a slip never closed\n";
+    const Run unclosed = check({ writeFile(dir, QStringLiteral("open.bin"), open),
+                                 QStringLiteral("--settings"), settings },
+                               Sizes{ 64, 2048, 0 });
+    QCOMPARE(unclosed.code, 0);
+    QVERIFY2(unclosed.out.contains("Transactions: complete 1, canceled 0, without Start 0, open 1, "
+                                   "empty 0"),
+             unclosed.out.right(400).constData());
+    QVERIFY2(unclosed.out.contains("left the window"), unclosed.out.right(400).constData());
+
+    // Read whole in a window of its own size, nothing is lost.
+    const Run whole = check({ capture, QStringLiteral("--settings"), settings });
+    QVERIFY2(whole.out.contains("Transactions: complete 3, canceled 0, without Start 0"),
+             whole.out.right(200).constData());
+    QVERIFY(!whole.out.contains("left the window"));
+}
+
+// --suggest proposes from the capture's leading part, says so, and counts the proposal over the
+// whole capture.
+void TestTarnwickCheck::suggestsFromTheLeadingPart()
+{
+    const QByteArray bytes = TestSupport::readAllOf(sample("printer-bakery-latin1.bin"));
+    QByteArray eight;
+    for (int i = 0; i < 8; ++i)
+        eight += bytes;
+    const QString capture = writeFile(dir, QStringLiteral("leading.bin"), eight);
+    const Sizes part{ 100, 8192, qint64(bytes.size()) * 2 };
+    const Run json =
+            check({ capture, QStringLiteral("--suggest"), QStringLiteral("--json") }, part);
+    QCOMPARE(json.code, 0);
+    const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+    const QJsonObject from = o.value(QStringLiteral("proposedFrom")).toObject();
+    QCOMPARE(from.value(QStringLiteral("bytes")).toDouble(), double(bytes.size() * 2));
+    QCOMPARE(from.value(QStringLiteral("captureBytes")).toDouble(), double(eight.size()));
+    // The proposal of the first two copies, five slips each, counted over all eight.
+    QCOMPARE(o.value(QStringLiteral("counts")).toObject().value(QStringLiteral("complete")).toInt(),
+             40);
+
+    const Run text = check({ capture, QStringLiteral("--suggest") }, part);
+    QCOMPARE(text.code, 0);
+    const QString out = QString::fromUtf8(text.out);
+    QVERIFY2(out.startsWith(
+                     QStringLiteral("Proposed from the first 0.006 MB of the capture's 0.025 MB; "
+                                    "the transactions are counted over the whole capture.\n")),
+             qPrintable(out.left(300)));
+    QVERIFY2(out.contains(QStringLiteral("  Transactions: complete 40, canceled 0")),
+             qPrintable(out));
+
+    // A capture within the leading part is proposed from whole, and says nothing of a part.
+    const Run small = check({ capture, QStringLiteral("--suggest"), QStringLiteral("--json") });
+    const QJsonObject all = QJsonDocument::fromJson(small.out)
+                                    .object()
+                                    .value(QStringLiteral("proposedFrom"))
+                                    .toObject();
+    QCOMPARE(all.value(QStringLiteral("bytes")).toDouble(), double(eight.size()));
+    QVERIFY(!check({ capture, QStringLiteral("--suggest") })
+                     .out.contains("Proposed from the first"));
 }
 
 TARNWICK_TEST_MAIN(TestTarnwickCheck)

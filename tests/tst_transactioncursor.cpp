@@ -115,6 +115,11 @@ void TestTransactionCursor::followsTheRecord_data()
             << QStringList{ "0/0 later=0 \"\" {}", "1/2 later=1 \"[ab]\" {2 complete}",
                             "2/2 later=0 \"[cd]\" {2 complete}",
                             "2/2 later=0 \"[cx]\" {2 complete}" };
+    QTest::newRow("a slip the rules leave blank counts as empty, as the proposal counts it")
+            << QStringList{ "ignore x", "feed [x][ab][ x x]", "ignore y", "ignore b", "feed [c]" }
+            << QStringList{ "0/0 later=0 \"\" {}", "1/3 later=2 \"[]\" {1 complete, 2 empty}",
+                            "1/3 later=2 \"[x]\" {3 complete}", "1/3 later=2 \"[x]\" {3 complete}",
+                            "1/4 later=3 newer \"[x]\" {4 complete}" };
     QTest::newRow("canceled on show")
             << QStringList{ "rules [ ] }", "feed [sale][void}", "show 1" }
             << QStringList{ "0/0 later=0 \"\" {}",
@@ -197,9 +202,13 @@ void TestTransactionCursor::followsTheRecord()
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
         }
         QCOMPARE(state(cursor, followed), states.at(i));
-        // The running totals are the counts of the whole text cut from scratch.
+        // The running totals are the counts of the whole text cut from scratch, as the proposal
+        // and tarnwick-check count them.
+        const FilterRule now = core.filterRule();
         QVERIFY2(cursor.counts()
-                         == TransactionCounts::of(core.decodedData(), core.filterRule().markers),
+                         == TransactionCounts::withRules(
+                                 core.decodedData(), now.markers,
+                                 extractTransactions(core.decodedData(), now.markers), now.rules),
                  qPrintable(step));
     }
 }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 #ifdef Q_OS_UNIX
 #  include <cerrno>
 #  include <cstring>
@@ -111,4 +113,21 @@ InputFile InputFile::read(const QString &path, qint64 limit)
         return result;
     result.ok = true;
     return result;
+}
+
+bool InputFile::readInPieces(const QString &path, qint64 piece,
+                             const std::function<bool(const QByteArray &)> &take, QString *error)
+{
+    QFile file;
+    if (!openRegularFile(path, std::numeric_limits<qint64>::max(), file, error))
+        return false;
+    for (;;) {
+        const QByteArray bytes = file.read(qMax<qint64>(1, piece));
+        if (file.error() != QFileDevice::NoError) {
+            *error = file.errorString();
+            return false;
+        }
+        if (bytes.isEmpty() || !take(bytes))
+            return true;
+    }
 }

@@ -452,8 +452,9 @@ TransactionCounts::Kind ModelCore::transactionKind(int index) const
     const QVector<TransactionPlace> &places = extraction.places();
     if (index < 0 || index >= places.size())
         return TransactionCounts::Empty;
-    return TransactionCounts::kindOf(places.at(index),
-                                     TransactionCounts::hasStartMarker(current.rule.markers));
+    return TransactionCounts::kindWithRules(places.at(index), extraction.transactions().at(index),
+                                            TransactionCounts::hasStartMarker(current.rule.markers),
+                                            current.rule.rules);
 }
 
 QString ModelCore::markerProblem(MarkerUsage usage) const

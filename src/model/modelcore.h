@@ -60,8 +60,12 @@ public:
     int endMarkerPosition(int index) const;
     // Transaction i was closed by the Canceled marker.
     bool isCanceled(int index) const;
-    // How transaction i falls out (complete, canceled, ...), as TransactionCounts counts it.
+    // How transaction i falls out (complete, canceled, ...), as TransactionCounts counts it
+    // with the rules: one the rules leave blank is empty.
     TransactionCounts::Kind transactionKind(int index) const;
+    // How many transactions at the front of the list no later bytes can change (but for the
+    // trailing text of the list's last one).
+    int settledTransactionCount() const { return extraction.settledCount(); }
 
     // Why a marker does not work fully: empty when it works.
     QString markerProblem(MarkerUsage usage) const;
@@ -107,6 +111,7 @@ signals:
 
 private:
     friend class ModelTestAccess; // tests set a small cap
+    friend class CaptureStream; // the checker's window is the cap
 
     // What one operation has done to the text so far.
     struct TextStep

@@ -56,21 +56,14 @@ bool blankAfterRules(const QString &text, const QVector<QStringView> &blanking)
     return true;
 }
 
-int *countOf(TransactionCounts &counts, TransactionCounts::Kind kind)
+TransactionCounts::Kind kindWithBlanking(const TransactionPlace &place,
+                                         const TransactionText &transaction, bool startMarkerSet,
+                                         const QVector<QStringView> &blanking)
 {
-    switch (kind) {
-    case TransactionCounts::Complete:
-        return &counts.complete;
-    case TransactionCounts::CanceledKind:
-        return &counts.canceled;
-    case TransactionCounts::WithoutStart:
-        return &counts.withoutStart;
-    case TransactionCounts::Open:
-        return &counts.open;
-    case TransactionCounts::Empty:
-        return &counts.empty;
-    }
-    return &counts.empty;
+    const TransactionCounts::Kind kind = TransactionCounts::kindOf(place, startMarkerSet);
+    if (kind == TransactionCounts::Empty || kind == TransactionCounts::Open)
+        return kind;
+    return blankAfterRules(transaction.body, blanking) ? TransactionCounts::Empty : kind;
 }
 
 const TransactionMarker *markerOf(const QList<TransactionMarker> &markers, int usage)
@@ -185,7 +178,8 @@ QString TransactionCounts::details() const
                    "TransactionCounts",
                    "Complete (closed by the End marker): %1\nCanceled (closed by the Canceled "
                    "marker): %2\nWithout Start (a Start marker is set but did not open it): "
-                   "%3\nOpen (not closed yet): %4\nEmpty (nothing between its markers): %5")
+                   "%3\nOpen (not closed yet): %4\nEmpty (nothing between its markers, or nothing "
+                   "the rules leave): %5")
             .arg(complete)
             .arg(canceled)
             .arg(withoutStart)
@@ -207,22 +201,27 @@ TransactionCounts TransactionCounts::of(const QString & /*text*/,
     return counts;
 }
 
-TransactionCounts TransactionCounts::withRules(const QString &text,
+TransactionCounts::Kind TransactionCounts::kindWithRules(const TransactionPlace &place,
+                                                         const TransactionText &transaction,
+                                                         bool startMarkerSet,
+                                                         const QList<RuleEntry> &rules)
+{
+    return kindWithBlanking(place, transaction, startMarkerSet, blankingTexts(rules));
+}
+
+TransactionCounts TransactionCounts::withRules(const QString & /*text*/,
                                                const QList<TransactionMarker> &markers,
                                                const ExtractionResult &extraction,
                                                const QList<RuleEntry> &rules)
 {
-    TransactionCounts counts = of(text, markers, extraction);
+    TransactionCounts counts;
     const bool startSet = hasStartMarker(markers);
     const QVector<QStringView> blanking = blankingTexts(rules);
-    for (int i = 0; i < extraction.places.size(); ++i) {
-        const Kind kind = kindOf(extraction.places.at(i), startSet);
-        if (kind == Empty || kind == Open)
-            continue;
-        if (blankAfterRules(extraction.transactions.at(i).body, blanking)) {
-            --*countOf(counts, kind);
-            ++counts.empty;
-        }
-    }
+    for (int i = 0; i < extraction.places.size(); ++i)
+        counts.add(kindWithBlanking(extraction.places.at(i), extraction.transactions.at(i),
+                                    startSet, blanking));
+    // A Start the walk left open at the end of the text.
+    if (extraction.endsOpen)
+        ++counts.open;
     return counts;
 }

@@ -37,6 +37,11 @@ struct TransactionCounts
     // The same from where the extraction found it, without looking at its text: what closed it
     // is known there. `startMarkerSet`: the markers have a Start.
     static Kind kindOf(const TransactionPlace &place, bool startMarkerSet);
+    // The kind as the display shows it, for every count that speaks of the display (the
+    // wizard's counter, the proposal, the checker): one whose body the rules leave blank is
+    // empty.
+    static Kind kindWithRules(const TransactionPlace &place, const TransactionText &transaction,
+                              bool startMarkerSet, const QList<RuleEntry> &rules);
     static bool hasStartMarker(const QList<TransactionMarker> &markers);
     void add(Kind kind);
     // "5 complete, 1 open": the kinds that occur, complete always.

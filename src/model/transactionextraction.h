@@ -91,6 +91,9 @@ public:
     const QVector<TransactionPlace> &places() const { return placeList; }
     // Index of the first transaction that may differ from the previous update's list.
     int firstChanged() const { return firstChangedIndex; }
+    // How many transactions at the front were cut from settled occurrences alone: no text
+    // appended later changes them (the last one's trailing text aside).
+    int settledCount() const { return settledTransactions; }
     // Whether the text ends in a transaction that a Start has opened and nothing has closed
     // yet: the walk's own state after the last occurrence, not a search of its own.
     bool endsOpen() const { return open; }

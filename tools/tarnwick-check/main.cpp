@@ -8,7 +8,7 @@
 // file error (with a message on stderr).
 
 #include "app/version.h"
-#include "model/capturecheck.h"
+#include "model/capturestream.h"
 #include "model/displaytext.h"
 #include "model/encodings.h"
 #include "model/inputfile.h"
@@ -27,6 +27,8 @@
 #include <QTextCodec>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -59,6 +61,83 @@ QByteArray readFile(const QString &path, qint64 limit)
     if (!file.ok)
         fail(tr("cannot read %1: %2").arg(path, file.error));
     return file.bytes;
+}
+
+// How a capture is read: in pieces, cut in a window of the wizard's cap, and proposed from its
+// leading part. Tests set small sizes through the environment, so that a small capture crosses
+// every boundary a large one does.
+struct Reading
+{
+    qint64 piece = InputFile::CapturePiece;
+    qint64 window = CaptureStream::defaultWindow();
+    // "Suggest settings…" proposes from what the wizard keeps, at most its cap; so does the
+    // checker, from the capture's first bytes (the proposal takes several times its input).
+    qint64 proposalPart = CaptureStream::defaultWindow();
+
+    static Reading fromEnvironment()
+    {
+        Reading r;
+        const auto size = [](const char *name, qint64 fallback) {
+            bool ok = false;
+            const qint64 value = qEnvironmentVariable(name).toLongLong(&ok);
+            return ok && value > 0 ? value : fallback;
+        };
+        r.piece = size("TARNWICK_CHECK_PIECE_BYTES", r.piece);
+        r.window = size("TARNWICK_CHECK_WINDOW_BYTES", r.window);
+        r.proposalPart = size("TARNWICK_CHECK_PROPOSAL_BYTES", r.proposalPart);
+        return r;
+    }
+};
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f',
+                           bytes < qint64(1024) * 1024 ? 3 : 0);
+}
+
+// The whole capture, piece by piece, into `take`; fails with a message where it cannot be read.
+void readCapture(const QString &path, const Reading &reading,
+                 const std::function<void(const QByteArray &)> &take)
+{
+    QString error;
+    if (!InputFile::readInPieces(
+                path, reading.piece,
+                [&](const QByteArray &piece) {
+                    take(piece);
+                    return true;
+                },
+                &error))
+        fail(tr("cannot read %1: %2").arg(path, error));
+}
+
+// The capture's first `limit` bytes; `larger`: whether it holds more.
+QByteArray readLeadingPart(const QString &path, const Reading &reading, bool *larger)
+{
+    QByteArray part;
+    *larger = false;
+    QString error;
+    if (!InputFile::readInPieces(
+                path, reading.piece,
+                [&](const QByteArray &piece) {
+                    const qint64 room = reading.proposalPart - part.size();
+                    if (piece.size() > room) {
+                        part += piece.left(int(room));
+                        *larger = true;
+                        return false;
+                    }
+                    part += piece;
+                    return true;
+                },
+                &error))
+        fail(tr("cannot read %1: %2").arg(path, error));
+    return part;
+}
+
+QString jsonText(const QJsonValue &value)
+{
+    // A value alone, as one line of JSON.
+    const QByteArray array = QJsonDocument(QJsonArray{ value }).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 const char *const markerKeys[] = { "start", "end", "canceled" };
@@ -106,15 +185,32 @@ QString ruleLine(const RuleEntry &r)
     }
 }
 
-int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
+int suggest(const QString &path, const QByteArray &encoding, bool json, const Reading &reading)
 {
+    bool larger = false;
+    const QByteArray capture = readLeadingPart(path, reading, &larger);
     const SettingsProposal p = SettingsProposal::propose(capture, availableEncodings(), encoding);
     if (p.encodings.isEmpty())
         fail(tr("no encoding can decode the capture"));
     const FilterRule rule = p.filterRule();
-    const TransactionCounts counts = p.counts();
+    TransactionCounts counts = p.counts();
+    qint64 captureBytes = capture.size();
+    if (larger) {
+        // Proposed from the leading part, counted over the whole capture.
+        CaptureStream stream(p.encoding(), rule, nullptr, reading.window);
+        captureBytes = 0;
+        readCapture(path, reading, [&](const QByteArray &piece) {
+            captureBytes += piece.size();
+            stream.append(piece);
+        });
+        stream.finish();
+        counts = stream.counts();
+    }
     if (json) {
         QJsonObject o;
+        o.insert(QStringLiteral("proposedFrom"),
+                 QJsonObject{ { QStringLiteral("bytes"), double(capture.size()) },
+                              { QStringLiteral("captureBytes"), double(captureBytes) } });
         QJsonArray encodings;
         for (const SettingsProposal::Encoding &e : p.encodings) {
             QJsonObject entry;
@@ -182,6 +278,11 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
         o.insert(QStringLiteral("warnings"), warnings);
         std::fputs(QJsonDocument(o).toJson(QJsonDocument::Indented).constData(), stdout);
     } else {
+        if (larger) {
+            print(tr("Proposed from the first %1 MB of the capture's %2 MB; the transactions "
+                     "are counted over the whole capture.")
+                          .arg(megabytes(capture.size()), megabytes(captureBytes)));
+        }
         print(tr("Encodings, best first:"));
         for (int i = 0; i < p.encodings.size(); ++i) {
             const SettingsProposal::Encoding &e = p.encodings.at(i);
@@ -209,7 +310,8 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
         print(markerLine(tr("Canceled"), rule.markers.value(MarkerUsage::Canceled)));
         print(tr("  Transactions: %1").arg(countsLine(counts)));
         for (int i = 1; i < p.markerChoices.size(); ++i)
-            print(tr("  Also possible: %1 (%2)")
+            print((larger ? tr("  Also possible: %1 (in the first part: %2)")
+                          : tr("  Also possible: %1 (%2)"))
                           .arg(p.markerChoices.at(i).description,
                                countsLine(p.markerChoices.at(i).counts)));
         print(tr("Rules:"));
@@ -224,7 +326,8 @@ int suggest(const QByteArray &capture, const QByteArray &encoding, bool json)
     return counts.complete > 0 ? 0 : 2;
 }
 
-int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encoding, bool json)
+int cut(const QString &path, const QString &settingsPath, QByteArray encoding, bool json,
+        const Reading &reading)
 {
     const SettingsFile::Contents settings =
             SettingsFile::read(readFile(settingsPath, InputFile::SettingsLimit));
@@ -234,53 +337,91 @@ int cut(const QByteArray &capture, const QString &settingsPath, QByteArray encod
         encoding = settings.encoding;
     if (!QTextCodec::codecForName(encoding))
         fail(tr("unknown encoding '%1'").arg(QString::fromLatin1(encoding)));
-    const CaptureCheck check = CaptureCheck::of(capture, encoding, settings.rule);
-    const ExtractionResult &extraction = check.extraction;
-    const TransactionCounts &counts = check.counts;
+
+    // Printed as each transaction becomes final, so that a capture of any size is printed in
+    // the memory of its window; the counts and the markers' problems follow at the end.
+    bool begun = false;
+    const auto begin = [&]() {
+        if (begun)
+            return;
+        begun = true;
+        if (json) {
+            std::printf("{\n    \"encoding\": %s,\n    \"markers\": %s,\n    \"rules\": %s,\n"
+                        "    \"transactions\": [",
+                        jsonText(QString::fromLatin1(encoding)).toUtf8().constData(),
+                        jsonText(SettingsFile::markersObject(settings.rule.markers, toNotation))
+                                .toUtf8()
+                                .constData(),
+                        jsonText(SettingsFile::rulesArray(settings.rule.rules, toNotation))
+                                .toUtf8()
+                                .constData());
+        } else {
+            print(tr("Encoding: %1").arg(QString::fromLatin1(encoding)));
+        }
+    };
+    CaptureStream stream(
+            encoding, settings.rule,
+            [&](const CaptureStream::Transaction &t) {
+                if (json) {
+                    const QJsonObject entry{ { QStringLiteral("text"), t.filtered },
+                                             { QStringLiteral("canceled"), t.canceled } };
+                    std::printf("%s\n        %s", t.number > 1 ? "," : "",
+                                jsonText(entry).toUtf8().constData());
+                    return;
+                }
+                print(QString());
+                print(t.canceled ? tr("Transaction %1 (canceled):").arg(t.number)
+                                 : tr("Transaction %1:").arg(t.number));
+                // Line by line as the display shows it.
+                const QStringList lines = displayLines(t.filtered);
+                for (const QString &line : lines)
+                    print(QStringLiteral("  ") + line);
+            },
+            reading.window);
+    readCapture(path, reading, [&](const QByteArray &piece) {
+        // The file is open and a regular file: what is printed now belongs to it.
+        begin();
+        stream.append(piece);
+    });
+    begin();
+    stream.finish();
+    const TransactionCounts counts = stream.counts();
+    const QStringList problems = stream.problems();
+    const QString lostLine = stream.charactersLost() > 0
+            ? tr("text left the window of %1 MB before its transaction was complete (%2 "
+                 "characters): a transaction longer than the window loses its oldest text, as "
+                 "in the wizard beyond its cap.")
+                      .arg(megabytes(stream.window()))
+                      .arg(stream.charactersLost())
+            : QString();
     if (json) {
-        QJsonObject o;
-        o.insert(QStringLiteral("encoding"), QString::fromLatin1(encoding));
-        o.insert(QStringLiteral("markers"),
-                 SettingsFile::markersObject(settings.rule.markers, toNotation));
-        o.insert(QStringLiteral("rules"),
-                 SettingsFile::rulesArray(settings.rule.rules, toNotation));
-        o.insert(QStringLiteral("counts"), countsObject(counts));
-        QJsonObject problems;
+        QJsonObject problemsObject;
         for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
-            const QString problem = extraction.problems.value(usage);
-            problems.insert(QLatin1String(markerKeys[usage]),
-                            problem.isEmpty() ? QJsonValue() : QJsonValue(problem));
+            const QString problem = problems.value(usage);
+            problemsObject.insert(QLatin1String(markerKeys[usage]),
+                                  problem.isEmpty() ? QJsonValue() : QJsonValue(problem));
         }
-        o.insert(QStringLiteral("problems"), problems);
-        QJsonArray transactions;
-        for (int i = 0; i < extraction.transactions.size(); ++i) {
-            QJsonObject entry;
-            entry.insert(QStringLiteral("text"), check.filtered.at(i));
-            entry.insert(QStringLiteral("canceled"), extraction.places.at(i).canceled);
-            transactions.append(entry);
-        }
-        o.insert(QStringLiteral("transactions"), transactions);
-        std::fputs(QJsonDocument(o).toJson(QJsonDocument::Indented).constData(), stdout);
+        const QJsonObject window{ { QStringLiteral("bytes"), double(stream.window()) },
+                                  { QStringLiteral("charactersLost"),
+                                    double(stream.charactersLost()) } };
+        std::printf("%s],\n    \"counts\": %s,\n    \"problems\": %s,\n    \"window\": %s\n}\n",
+                    stream.transactionCount() > 0 ? "\n    " : "",
+                    jsonText(countsObject(counts)).toUtf8().constData(),
+                    jsonText(problemsObject).toUtf8().constData(),
+                    jsonText(window).toUtf8().constData());
     } else {
-        print(tr("Encoding: %1").arg(QString::fromLatin1(encoding)));
         // As the wizard says them under its rule table.
         const QString words[] = { tr("Start marker: %1"), tr("End marker: %1"),
                                   tr("Canceled marker: %1") };
+        print(QString());
         for (int usage = MarkerUsage::Start; usage <= MarkerUsage::Canceled; ++usage) {
-            const QString problem = extraction.problems.value(usage);
+            const QString problem = problems.value(usage);
             if (!problem.isEmpty())
                 print(words[usage].arg(problem));
         }
+        if (!lostLine.isEmpty())
+            print(tr("Warning: %1").arg(lostLine));
         print(tr("Transactions: %1").arg(countsLine(counts)));
-        for (int i = 0; i < extraction.transactions.size(); ++i) {
-            print(QString());
-            print(extraction.places.at(i).canceled ? tr("Transaction %1 (canceled):").arg(i + 1)
-                                                   : tr("Transaction %1:").arg(i + 1));
-            // Line by line as the display shows it.
-            const QStringList lines = displayLines(check.filtered.at(i));
-            for (const QString &line : lines)
-                print(QStringLiteral("  ") + line);
-        }
     }
     return counts.complete > 0 ? 0 : 2;
 }
@@ -293,15 +434,22 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tarnwick-check"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNWICK_DISPLAY_VERSION));
     QCommandLineParser parser;
+    const Reading defaults;
     parser.setApplicationDescription(
             tr("Checks a capture of a Transaction Device's bytes without a display.\n"
                "Exit code 0 when at least one complete transaction is cut, 2 when none, 1 on a "
-               "usage or file error."));
+               "usage or file error.")
+            + QLatin1Char('\n')
+            + tr("A capture of any size is read in pieces and cut in a window of %1 MB; each "
+                 "transaction is printed once it is complete, the counts at the end.")
+                      .arg(defaults.window / (qint64(1024) * 1024)));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("CAPTURE"), tr("The saved bytes."));
     parser.addOption({ QStringLiteral("suggest"),
-                       tr("Print the proposed encoding, markers and rules and what they give.") });
+                       tr("Print the proposed encoding, markers and rules and what they give "
+                          "(proposed from the first %1 MB, counted over the whole capture).")
+                               .arg(defaults.proposalPart / (qint64(1024) * 1024)) });
     parser.addOption({ QStringLiteral("settings"),
                        tr("Cut the capture with this settings file (saved by the wizard)."),
                        QStringLiteral("FILE") });
@@ -327,11 +475,11 @@ int main(int argc, char *argv[])
     const QByteArray encoding = parser.value(QStringLiteral("encoding")).toLatin1();
     if (parser.isSet(QStringLiteral("encoding")) && !QTextCodec::codecForName(encoding))
         fail(tr("unknown encoding '%1'").arg(parser.value(QStringLiteral("encoding"))));
-    const QByteArray capture = readFile(positional.first(), InputFile::CaptureLimit);
+    const Reading reading = Reading::fromEnvironment();
     const bool json = parser.isSet(QStringLiteral("json"));
-    const int code = suggesting
-            ? suggest(capture, encoding, json)
-            : cut(capture, parser.value(QStringLiteral("settings")), encoding, json);
+    const int code = suggesting ? suggest(positional.first(), encoding, json, reading)
+                                : cut(positional.first(), parser.value(QStringLiteral("settings")),
+                                      encoding, json, reading);
     std::fflush(stdout);
     return code;
 }

@@ -1465,12 +1465,12 @@ The file was not written.</source>
 Canceled (closed by the Canceled marker): %2
 Without Start (a Start marker is set but did not open it): %3
 Open (not closed yet): %4
-Empty (nothing between its markers): %5</source>
+Empty (nothing between its markers, or nothing the rules leave): %5</source>
         <translation>完整（由結束標記結束）：%1
 取消（由取消標記結束）：%2
 無開始（已設定開始標記但未由它開始）：%3
 未結束（尚未結束）：%4
-空白（標記之間沒有內容）：%5</translation>
+空白（標記之間沒有內容，或套用規則後不剩任何內容）：%5</translation>
     </message>
 </context>
 <context>

@@ -25,7 +25,8 @@ struct ControlRepair
 
 const ControlRepair &controlRepair(QTextCodec *codec)
 {
-    static QHash<QTextCodec *, ControlRepair> known;
+    // One table per thread: a capture file is decoded on a thread of its own beside the model.
+    static thread_local QHash<QTextCodec *, ControlRepair> known;
     auto it = known.find(codec);
     if (it != known.end())
         return *it;

@@ -289,6 +289,8 @@ bool CaptureLineIndex::walk(
         path = filePath;
         encoding = codecName;
     }
+    if (path.isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
@@ -366,7 +368,11 @@ bool CaptureLineIndex::readPiece(qint64 firstLine, int characters, qint64 endByt
          [&](qint64 line, const QString &text, int start, int end) {
              if (line < firstLine)
                  return true;
-             if (piece->text.size() >= characters)
+             // A piece ends after a line feed where it can, so that a search by lines sees each
+             // line of the text whole.
+             if (piece->text.size() >= characters
+                 && (piece->text.endsWith(QLatin1Char('\n'))
+                     || piece->text.size() >= 2 * qint64(characters)))
                  return false;
              piece->lineStarts.push_back(piece->text.size());
              piece->text.append(text.midRef(start, end - start));

@@ -68,8 +68,9 @@ public:
         QString text;
         std::vector<int> lineStarts;
     };
-    // The lines from `firstLine` on, about `characters` characters of them (at least one line),
-    // of those that begin before `endByte`; false when there are none.
+    // The lines from `firstLine` on, about `characters` characters of them (at least one line,
+    // ending after a line feed where one comes soon), of those that begin before `endByte`;
+    // false when there are none.
     bool readPiece(qint64 firstLine, int characters, qint64 endByte, Piece *piece) const;
 
 signals:

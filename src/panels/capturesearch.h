@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+class CaptureLineIndex;
+
+// A match in the lines of a capture file: its line, where it starts in the line and its length
+// (a match over a line end is counted at its first line).
+struct CaptureMatch
+{
+    qint64 line = 0;
+    int column = 0;
+    int length = 0;
+};
+
+// The find bar's search over the part of a capture file that the model no longer keeps, on a
+// thread of its own: the lines read from the index in pieces of whole lines, each piece matched
+// as the find bar matches the kept text (TextSearch), the matches announced as they are found.
+// The first KeptMatches are kept for showing; beyond them the matches are only counted.
+class CaptureSearch : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int KeptMatches = 100000;
+    // Characters matched in one piece.
+    static constexpr int PieceCharacters = 1 << 19;
+
+    explicit CaptureSearch(const CaptureLineIndex *index, QObject *parent = nullptr);
+    ~CaptureSearch() override;
+
+    // Searches the lines that begin before byte `endByte` of the capture; false when the
+    // expression is not one. A search still running is given up.
+    bool start(const QString &wanted, bool expression, bool matchCase, qint64 endByte);
+    void stop();
+
+    bool isDone() const;
+    qint64 total() const;
+    qint64 linesSearched() const;
+    int skippedLines() const;
+    // The matches kept so far, in the order of the text.
+    QVector<CaptureMatch> matches() const;
+
+signals:
+    // More matches, or the search has ended.
+    void progressed();
+
+private:
+    void run(QString wanted, bool expression, bool matchCase, qint64 endByte);
+    void announce();
+
+    const CaptureLineIndex *index;
+    mutable std::mutex lock;
+    QVector<CaptureMatch> kept;
+    qint64 found = 0;
+    qint64 searched = 0;
+    int skipped = 0;
+    bool done = true;
+    std::atomic<bool> cancelled{ false };
+    std::atomic<bool> announcing{ false };
+    std::thread worker;
+};

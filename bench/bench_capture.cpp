@@ -158,8 +158,26 @@ void BM_NewestHistoryPage(benchmark::State &state)
 }
 BENCHMARK(BM_NewestHistoryPage)->Unit(benchmark::kMillisecond);
 
+// Every line of the capture read in the search's pieces, without matching: what find spends
+// before the matching.
+void BM_ReadAllPieces(benchmark::State &state)
+{
+    Capture &c = capture();
+    for (auto _ : state) {
+        CaptureLineIndex::Piece piece;
+        qint64 line = 0;
+        while (c.index->readPiece(line, CaptureSearch::PieceCharacters, c.size, &piece))
+            line += qint64(piece.lineStarts.size());
+        if (line != c.index->linesBefore(c.size))
+            state.SkipWithError("lines missing");
+    }
+    state.counters["MB_per_s"] =
+            benchmark::Counter(double(c.size) / Megabyte, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadAllPieces)->Iterations(2)->Unit(benchmark::kMillisecond);
+
 // Find over the whole capture, until the last match is counted.
-void BM_FindOverAll(benchmark::State &state, const QString &wanted, bool expression)
+void BM_FindOverAll(benchmark::State &state, const QString &wanted, bool expression, bool matchCase)
 {
     Capture &c = capture();
     CaptureSearch search(c.index.get());
@@ -168,7 +186,7 @@ void BM_FindOverAll(benchmark::State &state, const QString &wanted, bool express
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        search.start(wanted, expression, false, c.size);
+        search.start(wanted, expression, matchCase, c.size);
         while (!search.isDone())
             QThread::msleep(5);
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
@@ -178,11 +196,15 @@ void BM_FindOverAll(benchmark::State &state, const QString &wanted, bool express
     state.counters["rss_growth_MB"] = double(statusKilobytes("VmRSS:") - rssBefore) / 1024;
     state.counters["target_s"] = 3;
 }
-BENCHMARK_CAPTURE(BM_FindOverAll, plain, QStringLiteral("*** VOID ***"), false)
+BENCHMARK_CAPTURE(BM_FindOverAll, plain, QStringLiteral("*** VOID ***"), false, false)
         ->Iterations(2)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FindOverAll, expression, QStringLiteral("TOTAL\\s+1\\d\\.\\d5"), true)
+BENCHMARK_CAPTURE(BM_FindOverAll, plain_case, QStringLiteral("*** VOID ***"), false, true)
+        ->Iterations(2)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindOverAll, expression, QStringLiteral("TOTAL\\s+1\\d\\.\\d5"), true, false)
         ->Iterations(2)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

@@ -130,10 +130,12 @@ void TestCaptureSearch::findsWhatTheTextHolds()
     QFETCH(bool, matchCase);
     QFETCH(bool, wholeFile);
 
-    const QByteArray bytes = receipts(3, 12000);
+    const QByteArray bytes = receipts(3, 50000);
     // A history that ends within a line, as where the model's kept text begins.
     const qint64 endByte = wholeFile ? bytes.size() : bytes.size() / 2 + 3;
     QVERIFY(bytes.size() > 2 * CaptureSearch::PieceCharacters);
+    // Long enough to be searched in parts where the machine has the threads.
+    QVERIFY(bytes.count('\n') > 2 * CaptureSearch::LinesPerPart);
     const QString path = writeFile(dir, QStringLiteral("search.bin"), bytes);
     CaptureLineIndex index;
     index.open(path, "UTF-8");
@@ -157,7 +159,8 @@ void TestCaptureSearch::findsWhatTheTextHolds()
 void TestCaptureSearch::keepsTheFirstCountsTheRest()
 {
     QByteArray bytes;
-    for (int i = 0; i < 30000; ++i)
+    const int lines = int(3 * CaptureSearch::LinesPerPart);
+    for (int i = 0; i < lines; ++i)
         bytes += "a b a c a d a\n";
     const QString path = writeFile(dir, QStringLiteral("many.bin"), bytes);
     CaptureLineIndex index;
@@ -166,12 +169,12 @@ void TestCaptureSearch::keepsTheFirstCountsTheRest()
     CaptureSearch search(&index);
     QVERIFY(search.start(QStringLiteral("a"), false, true, bytes.size()));
     QTRY_VERIFY(search.isDone());
-    QCOMPARE(search.total(), qint64(120000));
+    QCOMPARE(search.total(), qint64(4 * lines));
     const QVector<CaptureMatch> kept = search.matches();
     QCOMPARE(kept.size(), CaptureSearch::KeptMatches);
     QCOMPARE(kept.last().line, qint64(CaptureSearch::KeptMatches / 4 - 1));
     QCOMPARE(kept.last().column, 12);
-    QCOMPARE(search.linesSearched(), qint64(30000));
+    QCOMPARE(search.linesSearched(), qint64(lines));
 }
 
 void TestCaptureSearch::refusesABrokenExpression()

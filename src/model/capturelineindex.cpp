@@ -278,9 +278,9 @@ CaptureLineIndex::Mark CaptureLineIndex::markBefore(qint64 line, qint64 byte, qi
     return *(it - 1);
 }
 
-bool CaptureLineIndex::walk(
-        const Mark &from, qint64 endByte, bool endsOpenLine,
-        const std::function<bool(qint64, const QString &, int, int)> &onLine) const
+template<typename OnLine>
+bool CaptureLineIndex::walk(const Mark &from, qint64 endByte, bool endsOpenLine,
+                            OnLine &&onLine) const
 {
     QString path;
     QByteArray encoding;
@@ -355,7 +355,7 @@ bool CaptureLineIndex::readPiece(qint64 firstLine, int characters, qint64 endByt
                                  Piece *piece) const
 {
     piece->firstLine = firstLine;
-    piece->text.clear();
+    piece->text.resize(0); // keeps what was reserved for the last piece
     piece->lineStarts.clear();
     Mark from;
     qint64 limit = 0;
@@ -364,6 +364,7 @@ bool CaptureLineIndex::readPiece(qint64 firstLine, int characters, qint64 endByt
         from = markBefore(firstLine, endByte, &limit);
     }
     const bool closes = endByte >= 0 && endByte <= limit;
+    piece->text.reserve(2 * characters + 2 * MaxLineLength);
     walk(from, closes ? endByte : limit, closes,
          [&](qint64 line, const QString &text, int start, int end) {
              if (line < firstLine)

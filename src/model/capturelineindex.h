@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -88,9 +87,10 @@ private:
     void run();
     void announce();
     Mark markBefore(qint64 line, qint64 byte, qint64 *limit) const;
-    bool walk(const Mark &from, qint64 endByte, bool endsOpenLine,
-              const std::function<bool(qint64 line, const QString &text, int start, int end)>
-                      &onLine) const;
+    // Decodes from the mark to `endByte` and calls onLine(line, text, start, end) for each line
+    // (the open one at the end too, with `endsOpenLine`) until it returns false.
+    template<typename OnLine>
+    bool walk(const Mark &from, qint64 endByte, bool endsOpenLine, OnLine &&onLine) const;
 
     const bool carriageReturnEnds;
 

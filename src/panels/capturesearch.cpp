@@ -5,6 +5,7 @@
 #include "panels/textsearch.h"
 
 #include <QMetaObject>
+#include <QThread>
 
 #include <algorithm>
 #include <climits>
@@ -24,17 +25,28 @@ bool CaptureSearch::start(const QString &wanted, bool expression, bool matchCase
     stop();
     if (expression && !TextSearch::expressionProblem(wanted).isEmpty())
         return false;
+    // The lines there are so far, split into parts of at least a few megabytes each.
+    qint64 lines = index->linesBefore(endByte);
+    if (lines < 0)
+        lines = index->lineCount();
+    const int count = int(
+            qBound<qint64>(1, lines / LinesPerPart, qBound(1, QThread::idealThreadCount() / 2, 4)));
     {
         std::lock_guard<std::mutex> guard(lock);
-        kept.clear();
+        parts.assign(size_t(count), Part());
+        for (int i = 0; i < count; ++i) {
+            parts[size_t(i)].first = lines * i / count;
+            parts[size_t(i)].last = i + 1 == count ? -1 : lines * (i + 1) / count;
+            parts[size_t(i)].done = wanted.isEmpty();
+        }
         found = 0;
         searched = 0;
         skipped = 0;
-        done = wanted.isEmpty();
     }
+    cancelled = false;
     if (!wanted.isEmpty()) {
-        cancelled = false;
-        worker = std::thread([=] { run(wanted, expression, matchCase, endByte); });
+        for (int i = 0; i < count; ++i)
+            workers.emplace_back([=] { run(i, wanted, expression, matchCase, endByte); });
     }
     emit progressed();
     return true;
@@ -43,16 +55,18 @@ bool CaptureSearch::start(const QString &wanted, bool expression, bool matchCase
 void CaptureSearch::stop()
 {
     cancelled = true;
-    if (worker.joinable())
+    for (std::thread &worker : workers)
         worker.join();
+    workers.clear();
     std::lock_guard<std::mutex> guard(lock);
-    done = true;
+    for (Part &part : parts)
+        part.done = true;
 }
 
 bool CaptureSearch::isDone() const
 {
     std::lock_guard<std::mutex> guard(lock);
-    return done;
+    return std::all_of(parts.begin(), parts.end(), [](const Part &part) { return part.done; });
 }
 
 qint64 CaptureSearch::total() const
@@ -76,7 +90,14 @@ int CaptureSearch::skippedLines() const
 QVector<CaptureMatch> CaptureSearch::matches() const
 {
     std::lock_guard<std::mutex> guard(lock);
-    return kept;
+    // Each part keeps its own first matches, so the first of them all are among these.
+    QVector<CaptureMatch> all;
+    for (const Part &part : parts) {
+        all.append(part.kept.mid(0, KeptMatches - all.size()));
+        if (all.size() >= KeptMatches || !part.done)
+            break;
+    }
+    return all;
 }
 
 void CaptureSearch::announce()
@@ -93,17 +114,30 @@ void CaptureSearch::announce()
             Qt::QueuedConnection);
 }
 
-void CaptureSearch::run(QString wanted, bool expression, bool matchCase, qint64 endByte)
+void CaptureSearch::run(int part, QString wanted, bool expression, bool matchCase, qint64 endByte)
 {
-    CaptureLineIndex::Piece piece;
     qint64 line = 0;
+    qint64 last = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        line = parts[size_t(part)].first;
+        last = parts[size_t(part)].last;
+    }
+    CaptureLineIndex::Piece piece;
     QVector<CaptureMatch> fresh;
-    while (!cancelled && index->readPiece(line, PieceCharacters, endByte, &piece)) {
+    while (!cancelled && (last < 0 || line < last)
+           && index->readPiece(line, PieceCharacters, endByte, &piece)) {
+        // The part ends where the next begins.
+        if (last >= 0 && piece.firstLine + qint64(piece.lineStarts.size()) > last) {
+            const size_t keep = size_t(last - piece.firstLine);
+            piece.text.truncate(piece.lineStarts[keep]);
+            piece.lineStarts.resize(keep);
+        }
         fresh.clear();
         qint64 pieceMatches = 0;
         const bool keepMore = [&] {
             std::lock_guard<std::mutex> guard(lock);
-            return kept.size() < KeptMatches;
+            return parts[size_t(part)].kept.size() < KeptMatches;
         }();
         TextSearch search;
         search.start(wanted, expression, matchCase, 0, true);
@@ -121,10 +155,10 @@ void CaptureSearch::run(QString wanted, bool expression, bool matchCase, qint64 
         line += qint64(piece.lineStarts.size());
         {
             std::lock_guard<std::mutex> guard(lock);
-            const int room = KeptMatches - kept.size();
-            kept.append(fresh.mid(0, qMax(0, room)));
+            QVector<CaptureMatch> &kept = parts[size_t(part)].kept;
+            kept.append(fresh.mid(0, qMax(0, KeptMatches - kept.size())));
             found += pieceMatches;
-            searched = line;
+            searched += qint64(piece.lineStarts.size());
             skipped += search.skippedLines();
         }
         if (pieceMatches > 0)
@@ -132,7 +166,7 @@ void CaptureSearch::run(QString wanted, bool expression, bool matchCase, qint64 
     }
     {
         std::lock_guard<std::mutex> guard(lock);
-        done = true;
+        parts[size_t(part)].done = true;
     }
     announce();
 }

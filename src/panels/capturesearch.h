@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CaptureLineIndex;
 
@@ -23,7 +24,8 @@ struct CaptureMatch
 // The find bar's search over the part of a capture file that the model no longer keeps, on a
 // thread of its own: the lines read from the index in pieces of whole lines, each piece matched
 // as the find bar matches the kept text (TextSearch), the matches announced as they are found.
-// The first KeptMatches are kept for showing; beyond them the matches are only counted.
+// The first KeptMatches are kept for showing; beyond them the matches are only counted. A long
+// capture is searched in parts at once, one thread each, so that a gigabyte takes seconds.
 class CaptureSearch : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
     static constexpr int KeptMatches = 100000;
     // Characters matched in one piece.
     static constexpr int PieceCharacters = 1 << 19;
+    // Lines a part has at least, when the capture is searched in parts.
+    static constexpr qint64 LinesPerPart = 1 << 17;
 
     explicit CaptureSearch(const CaptureLineIndex *index, QObject *parent = nullptr);
     ~CaptureSearch() override;
@@ -52,17 +56,25 @@ signals:
     void progressed();
 
 private:
-    void run(QString wanted, bool expression, bool matchCase, qint64 endByte);
+    // The lines [first, last) of one part.
+    struct Part
+    {
+        qint64 first = 0;
+        qint64 last = 0;
+        QVector<CaptureMatch> kept;
+        bool done = false;
+    };
+
+    void run(int part, QString wanted, bool expression, bool matchCase, qint64 endByte);
     void announce();
 
     const CaptureLineIndex *index;
     mutable std::mutex lock;
-    QVector<CaptureMatch> kept;
+    std::vector<Part> parts;
     qint64 found = 0;
     qint64 searched = 0;
     int skipped = 0;
-    bool done = true;
     std::atomic<bool> cancelled{ false };
     std::atomic<bool> announcing{ false };
-    std::thread worker;
+    std::vector<std::thread> workers;
 };

@@ -4,6 +4,7 @@
 // past the length limit, while the file grows, after a new encoding, and beside a model whose
 // cap has dropped the file's first part.
 
+#include "model/capturehistory.h"
 #include "model/capturelineindex.h"
 #include "model/modelcore.h"
 #include "model/notation.h"
@@ -28,6 +29,8 @@ private slots:
     void newEncodingIndexesAgain();
     void historyMeetsTheKeptText();
     void historyEndClosesItsLine();
+    void historyFollowsTheModel_data();
+    void historyFollowsTheModel();
 
 private:
     QTemporaryDir dir;
@@ -310,6 +313,71 @@ void TestCaptureLineIndex::historyEndClosesItsLine()
     QCOMPARE(index.lines(0, 5),
              QStringList({ QStringLiteral("first\r\n"), QStringLiteral("second line\r\n") }));
     QCOMPARE(index.linesBefore(bytes.size() + 1), qint64(-1));
+}
+
+void TestCaptureLineIndex::historyFollowsTheModel_data()
+{
+    QTest::addColumn<int>("switchedOnAt");
+    QTest::newRow("capture from the connection's start") << 0;
+    QTest::newRow("capture switched on after the cap dropped bytes") << 300000;
+}
+
+// As the capture file and the model take the same arrivals, the history is what the cap has
+// dropped since the file began, in the model's encoding; and none while the file lacks bytes.
+void TestCaptureLineIndex::historyFollowsTheModel()
+{
+    QFETCH(int, switchedOnAt);
+    const QByteArray bytes = encoded("UTF-8", receiptText(23, 30000, QStringLiteral("éü")), false);
+    ModelCore core;
+    ModelTestAccess::setDataCap(&core, 96 * 1024);
+    core.setEncoding("UTF-8");
+    const QString path = writeFile(dir, QStringLiteral("follow.bin"), QByteArray());
+    CaptureHistory history(&core);
+    QSignalSpy changed(&history, &CaptureHistory::changed);
+    QRandomGenerator random(29);
+    bool started = false;
+    qint64 fileStart = 0;
+    for (int at = 0; at < bytes.size();) {
+        if (!started && at >= switchedOnAt) {
+            // As the capture starts: with the bytes the model keeps.
+            fileStart = core.bytesDiscarded();
+            QVERIFY(appendFile(path, core.data()));
+            history.setCapture(path, fileStart);
+            started = true;
+        }
+        const int n = qMin(bytes.size() - at, 1 + int(random.bounded(20000u)));
+        const QByteArray piece = bytes.mid(at, n);
+        core.appendData(piece);
+        if (started) {
+            QVERIFY(appendFile(path, piece));
+            history.fileGrew();
+        }
+        at += n;
+    }
+    QVERIFY(core.bytesDiscarded() > fileStart);
+    const QByteArray inFile = bytes.mid(int(fileStart));
+    const qint64 end = core.bytesDiscarded() - fileStart;
+    QCOMPARE(history.endByte(), end);
+    const QStringList expected =
+            referenceLines(StreamDecoder::decodeWhole("UTF-8", inFile.left(int(end))));
+    QTRY_COMPARE(history.lineCount(), qint64(expected.size()));
+    QVERIFY(changed.count() > 0);
+    QCOMPARE(history.lines(0, expected.size()), expected);
+    QCOMPARE(history.lines(expected.size() - 2, 10), expected.mid(expected.size() - 2));
+
+    // A new encoding: the history is read again with it.
+    core.setEncoding("ISO-8859-1");
+    const QStringList asLatin1 =
+            referenceLines(StreamDecoder::decodeWhole("ISO-8859-1", inFile.left(int(end))));
+    QTRY_COMPARE(history.lineIndex().encoding(), QByteArray("ISO-8859-1"));
+    QVERIFY(history.lineIndex().waitForIndex(inFile.size(), TestSupport::Patience));
+    QTRY_COMPARE(history.lineCount(), qint64(asLatin1.size()));
+    QCOMPARE(history.lines(0, 3), asLatin1.mid(0, 3));
+    QVERIFY(asLatin1.mid(0, 3) != expected.mid(0, 3));
+
+    history.setIncomplete(true);
+    QCOMPARE(history.lineCount(), qint64(0));
+    QVERIFY(history.lines(0, 5).isEmpty());
 }
 
 TARNWICK_TEST_MAIN(TestCaptureLineIndex)

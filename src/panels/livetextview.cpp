@@ -46,6 +46,9 @@ LiveTextView::LiveTextView(const ModelCore *model, Notation notation, QWidget *p
       model(model),
       notation(notation),
       index(notation != DisplayText, notation != DisplayText),
+      shaper(notation == ControlNames          ? TextLineShaper::Ends::Named
+                     : notation == DisplayText ? TextLineShaper::Ends::FeedOnly
+                                               : TextLineShaper::Ends::Hidden),
       byteRows(model)
 {
     grayFormat.setForeground(QColor(QStringLiteral("gray")));
@@ -54,6 +57,7 @@ LiveTextView::LiveTextView(const ModelCore *model, Notation notation, QWidget *p
     noteFormat.setForeground(QColor(QStringLiteral("gray")));
     noteFormat.setFontItalic(true);
     byteRows.setFormats(grayFormat, blueFormat);
+    shaper.setFormats(grayFormat, blueFormat);
 
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -172,11 +176,7 @@ void LiveTextView::setText(const QString &text)
     wrapsWords = notation == DisplayText && text.size() <= WordWrapLimit
             && longestLine(text) <= WrappedLineLimit;
     index = TextLineIndex(notation != DisplayText, notation != DisplayText || !wrapsWords);
-    index.reset(ownText);
-    layouts.clear();
-    indexStale = false;
-    droppedLines = 0;
-    anchor = cursor = absolute(0);
+    resetIndex(ownText);
     typed.clear();
     revealPending = -1;
     // Another text: shown from its start, as a document would be.
@@ -236,11 +236,7 @@ void LiveTextView::applyChange(const ModelChange &change)
         // Indexed now, also while hidden: the page change that shows the view then costs only
         // the lines on show.
         const QString text = currentText();
-        index.reset(text);
-        layouts.clear();
-        indexStale = false;
-        droppedLines = 0;
-        anchor = cursor = absolute(0);
+        resetIndex(text);
         revealPending = -1;
         // Cleared (a new connection, the device chosen again): there is no place to keep, and
         // the new device's data is followed from its start.
@@ -252,6 +248,8 @@ void LiveTextView::applyChange(const ModelChange &change)
         // copy the whole text.
         const QString text = currentText();
         index.update(text, change.removedFront, change.appendedFrom);
+        selection.apply(change);
+        Q_ASSERT(selection.shift() == index.characterShift());
         droppedLines += int(index.lineShift() - linesBefore);
         dropChangedLayouts(change, text);
         if (change.removedFront > 0) {
@@ -268,6 +266,15 @@ void LiveTextView::applyChange(const ModelChange &change)
         }
     }
     scheduleRender();
+}
+
+void LiveTextView::resetIndex(const QString &text)
+{
+    index.reset(text);
+    selection.reset();
+    layouts.clear();
+    indexStale = false;
+    droppedLines = 0;
 }
 
 void LiveTextView::scheduleRender()
@@ -332,7 +339,7 @@ void LiveTextView::setReadOnly(bool value)
 void LiveTextView::insertPlainText(const QString &text)
 {
     if (typed.isEmpty())
-        typedAt = cursor == NotePosition ? absolute(0) : cursor;
+        typedAt = selection.cursor() == NotePosition ? absolute(0) : selection.cursor();
     typed += text;
     layouts.clear();
     viewport()->update();
@@ -370,13 +377,8 @@ void LiveTextView::render()
     hiddenPending = false;
     byteRows.invalidate();
     const QString text = currentText();
-    if (indexStale) {
-        index.reset(text);
-        layouts.clear();
-        indexStale = false;
-        droppedLines = 0;
-        anchor = cursor = absolute(0);
-    }
+    if (indexStale)
+        resetIndex(text);
     if (!typed.isEmpty())
         layouts.clear();
     typed.clear();
@@ -646,7 +648,7 @@ void LiveTextView::setShowBytes(bool show)
     layouts.clear();
     if (show)
         markBytes();
-    anchor = cursor = absolute(0);
+    selection.moveCursor(absolute(0), false);
     typed.clear();
     shownFirstRow = firstRow();
     following = true;
@@ -686,105 +688,9 @@ LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
     if (bytesMode)
         return byteRows.row(line - noteLines());
     const int start = qMin(index.lineStart(text, line - noteLines()), int(text.size()));
-    Shaped shaped = shapeText(text, start, index.lineEndAt(text, start), line == lineCount() - 1);
-    highlight(shaped);
-    keepWholeSorted(shaped);
-    return shaped;
-}
-
-int LiveTextView::shownEnd(const QString &text, int start, int end) const
-{
-    // Where the line's own end is not shown as a character. In plain text it ends the line;
-    // on the display only a line feed does, with a carriage return before it.
-    const QChar *data = text.constData();
-    const bool feed = end > start && data[end - 1] == QLatin1Char('\n');
-    if (notation == ControlNames || (notation == DisplayText && !feed))
-        return end;
-    if (feed)
-        --end;
-    if (end > start && data[end - 1] == QLatin1Char('\r'))
-        --end;
-    return end;
-}
-
-LiveTextView::Shaped LiveTextView::shapeText(const QString &text, int start, int end,
-                                             bool last) const
-{
-    Shaped shaped;
-    shaped.start = start;
-    shaped.end = end;
-    const int visibleEnd = shownEnd(text, start, end);
-    const qint64 typedHere = typed.isEmpty() ? -1 : typedAt - index.characterShift();
-    shaped.shown.reserve(end - start + 8);
-    shaped.columns.reserve(end - start + 1);
-    int grayStart = -1;
-    const auto closeGray = [&] {
-        if (grayStart >= 0 && shaped.shown.size() > grayStart)
-            shaped.formats.append({ grayStart, int(shaped.shown.size()) - grayStart, grayFormat });
-        grayStart = -1;
-    };
-    for (int i = start; i < end; ++i) {
-        if (i == typedHere) {
-            closeGray();
-            shaped.shown += typed;
-        }
-        shaped.columns.append(shaped.shown.size());
-        if (i >= visibleEnd)
-            continue;
-        const QChar c = text.at(i);
-        // A tab in plain text spaces the text as it does on paper; every other character that
-        // would show as nothing or as an empty box shows by its gray name.
-        const QString name =
-                notation != ControlNames && c == QLatin1Char('\t') ? QString() : visibleName(c);
-        if (name.isEmpty()) {
-            closeGray();
-            shaped.shown += displayCharacter(c);
-            continue;
-        }
-        if (grayStart < 0)
-            grayStart = shaped.shown.size();
-        shaped.whole.append({ int(shaped.shown.size()), int(shaped.shown.size() + name.size()) });
-        shaped.shown += name;
-    }
-    closeGray();
-    if (last && typedHere == end)
-        shaped.shown += typed;
-    shaped.columns.append(shaped.shown.size());
-    return shaped;
-}
-
-void LiveTextView::highlight(Shaped &shaped) const
-{
-    // Bold blue over gray: the names inside a range take its look.
-    for (const Range &range : qAsConst(highlighted)) {
-        const int from = qMax(range.start, shaped.start);
-        const int to = qMin(range.start + range.length, shaped.end);
-        if (to <= from)
-            continue;
-        const int a = shaped.columns.at(from - shaped.start);
-        const int b = shaped.columns.at(to - shaped.start);
-        QVector<QTextLayout::FormatRange> kept;
-        for (const QTextLayout::FormatRange &gray : qAsConst(shaped.formats)) {
-            const int grayEnd = gray.start + gray.length;
-            if (grayEnd <= a || gray.start >= b) {
-                kept.append(gray);
-                continue;
-            }
-            if (gray.start < a)
-                kept.append({ gray.start, a - gray.start, gray.format });
-            if (grayEnd > b)
-                kept.append({ b, grayEnd - b, gray.format });
-        }
-        shaped.formats = kept;
-        if (b > a) {
-            shaped.formats.append({ a, b - a, blueFormat });
-            shaped.whole.append({ a, b });
-        }
-    }
-    std::sort(shaped.formats.begin(), shaped.formats.end(),
-              [](const QTextLayout::FormatRange &x, const QTextLayout::FormatRange &y) {
-                  return x.start < y.start;
-              });
+    const int typedHere = typed.isEmpty() ? -1 : relative(typedAt, text.size());
+    return shaper.shape(text, start, index.lineEndAt(text, start), line == lineCount() - 1,
+                        highlighted, typed, typedHere);
 }
 
 QString LiveTextView::lineText(int line) const
@@ -837,11 +743,6 @@ int LiveTextView::lineAt(const QPoint &point) const
             break;
     }
     return line;
-}
-
-int LiveTextView::relative(qint64 position, int size) const
-{
-    return int(qBound<qint64>(0, position - index.characterShift(), size));
 }
 
 qint64 LiveTextView::positionAt(const QPoint &point) const
@@ -918,7 +819,7 @@ int LiveTextView::textOffsetAt(const ShownPlace &place) const
 
 bool LiveTextView::hasSelection() const
 {
-    return anchor != cursor;
+    return selection.hasSelection();
 }
 
 bool LiveTextView::isEmpty() const
@@ -928,15 +829,13 @@ bool LiveTextView::isEmpty() const
 
 void LiveTextView::setSelection(int from, int to)
 {
-    anchor = absolute(from);
-    cursor = absolute(to);
+    selection.select(from, to);
     viewport()->update();
 }
 
 void LiveTextView::selectAll()
 {
-    anchor = NotePosition;
-    cursor = absolute(currentText().size());
+    selection.selectAll(currentText().size());
     viewport()->update();
 }
 
@@ -978,7 +877,7 @@ QString LiveTextView::selectedText() const
         return QString();
     if (bytesMode)
         return toPlainText(); // only Select All selects in the bytes
-    return shownText(currentText(), qMin(anchor, cursor), qMax(anchor, cursor));
+    return shownText(currentText(), selection.selectionStart(), selection.selectionEnd());
 }
 
 void LiveTextView::copy()
@@ -989,19 +888,17 @@ void LiveTextView::copy()
 
 void LiveTextView::moveCursor(qint64 position, bool select)
 {
-    cursor = position;
-    if (!select)
-        anchor = position;
+    selection.moveCursor(position, select);
     viewport()->update();
 }
 
 void LiveTextView::ensureCursorVisible()
 {
     const QString text = currentText();
-    if (cursor == NotePosition)
+    if (selection.cursor() == NotePosition)
         scrollToLine(0);
     else
-        scrollToOffset(text, relative(cursor, text.size()));
+        scrollToOffset(text, relative(selection.cursor(), text.size()));
 }
 
 void LiveTextView::scrollToOffset(const QString &text, int offset)
@@ -1131,7 +1028,7 @@ void LiveTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString text = currentText();
-    const int here = cursor == NotePosition ? 0 : relative(cursor, text.size());
+    const int here = relative(selection.cursor(), text.size());
     const int line = index.lineAt(text, here);
     const bool control = event->modifiers() & Qt::ControlModifier;
     const CursorPlace place{
@@ -1214,8 +1111,7 @@ void LiveTextView::mouseDoubleClickEvent(QMouseEvent *event)
         --from;
     while (to < text.size() && text.at(to).isLetterOrNumber())
         ++to;
-    anchor = absolute(from);
-    cursor = absolute(to);
+    selection.select(from, to);
     viewport()->update();
 }
 
@@ -1234,23 +1130,17 @@ void LiveTextView::focusOutEvent(QFocusEvent *event)
 QVector<QTextLayout::FormatRange> LiveTextView::selectionIn(const Shaped &shaped,
                                                             const QTextCharFormat &format) const
 {
-    const qint64 selFrom = qMin(anchor, cursor);
-    const qint64 selTo = qMax(anchor, cursor);
-    if (selFrom == selTo)
+    if (!selection.hasSelection())
         return {};
     // The note and the rows of bytes are selected whole, by Select All only.
     if (bytesMode || shaped.start < 0) {
-        if (selFrom == NotePosition)
+        if (selection.selectionStart() == NotePosition)
             return { { 0, int(shaped.shown.size()), format } };
         return {};
     }
-    const qint64 lineFrom = absolute(shaped.start);
-    const qint64 lineTo = absolute(shaped.end);
-    if (selFrom >= lineTo || selTo <= lineFrom)
-        return {};
-    const int count = shaped.end - shaped.start;
-    const int a = shaped.columns.at(int(qBound<qint64>(0, selFrom - lineFrom, count)));
-    const int b = shaped.columns.at(int(qBound<qint64>(0, selTo - lineFrom, count)));
+    const QPair<int, int> selected = selection.selectedIn(shaped.start, shaped.end);
+    const int a = shaped.columns.at(selected.first - shaped.start);
+    const int b = shaped.columns.at(selected.second - shaped.start);
     if (b <= a)
         return {};
     return { { a, b - a, format } };
@@ -1271,11 +1161,8 @@ bool LiveTextView::paintPlaceholder(QPainter &painter, const QString &text)
 void LiveTextView::paintEvent(QPaintEvent *)
 {
     const QString text = currentText();
-    if (indexStale) {
-        index.reset(text);
-        layouts.clear();
-        indexStale = false;
-    }
+    if (indexStale)
+        resetIndex(text);
     QPainter painter(viewport());
     if (paintPlaceholder(painter, text))
         return;
@@ -1292,13 +1179,12 @@ void LiveTextView::paintEvent(QPaintEvent *)
         const LineLayoutCache::Entry &entry = laidOut(text, line);
         const Shaped &shaped = entry.shaped;
         entry.layout->draw(&painter, QPointF(Margin, y), selectionIn(shaped, selectedFormat));
-        const qint64 lineFrom = absolute(shaped.start);
-        const bool cursorHere = shaped.start >= 0 && cursor >= lineFrom
-                && (cursor < absolute(shaped.end)
-                    || (line == lineCount() - 1 && cursor == absolute(shaped.end)));
+        const bool cursorHere = shaped.start >= 0
+                && selection.cursorIn(shaped.start, shaped.end, line == lineCount() - 1);
         if (hasFocus() && cursorHere)
-            entry.layout->drawCursor(&painter, QPointF(Margin, y),
-                                     shaped.columns.at(int(cursor - lineFrom)));
+            entry.layout->drawCursor(
+                    &painter, QPointF(Margin, y),
+                    shaped.columns.at(relative(selection.cursor(), text.size()) - shaped.start));
         y += entry.height;
     }
 }

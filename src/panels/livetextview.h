@@ -4,6 +4,8 @@
 #include "panels/byterows.h"
 #include "panels/shapedline.h"
 #include "panels/textlineindex.h"
+#include "panels/textlineshaper.h"
+#include "panels/textselection.h"
 
 #include <QAbstractScrollArea>
 #include <QTextLayout>
@@ -34,15 +36,7 @@ public:
     enum Notation { PlainText, ControlNames, DisplayText };
 
     // A stretch of the decoded text, by offset and length.
-    struct Range
-    {
-        int start;
-        int length;
-        bool operator==(const Range &other) const
-        {
-            return start == other.start && length == other.length;
-        }
-    };
+    using Range = TextRange;
 
     LiveTextView(const ModelCore *model, Notation notation, QWidget *parent);
     LiveTextView(Notation notation, QWidget *parent);
@@ -111,8 +105,8 @@ public:
         int column;
     };
     // Where the cursor and the other end of the selection are shown.
-    ShownPlace cursorPlace() const { return shownPlace(cursor); }
-    ShownPlace anchorPlace() const { return shownPlace(anchor); }
+    ShownPlace cursorPlace() const { return shownPlace(selection.cursor()); }
+    ShownPlace anchorPlace() const { return shownPlace(selection.anchor()); }
     // The offset of the decoded text shown at a place (a name taken whole; the note: 0).
     int textOffsetAt(const ShownPlace &place) const;
 
@@ -163,9 +157,6 @@ private:
     QString noteText() const;
     Shaped shape(const QString &text, int line) const;
     Shaped shapeNote() const;
-    Shaped shapeText(const QString &text, int start, int end, bool last) const;
-    int shownEnd(const QString &text, int start, int end) const;
-    void highlight(Shaped &shaped) const;
     // The line shaped and laid out at the view's width, from the cache when it is there; good
     // until the next call.
     const LineLayoutCache::Entry &laidOut(const QString &text, int line) const;
@@ -187,9 +178,11 @@ private:
     mutable QFont fixedFor;
     mutable QFont fixedFont;
     mutable bool fixedKnown = false;
-    // Positions counted since the index was made, so that they stay put when the front goes.
-    qint64 absolute(int offset) const { return offset + index.characterShift(); }
-    int relative(qint64 position, int size) const;
+    // Positions counted since the text began, so that they stay put when the front goes.
+    qint64 absolute(int offset) const { return selection.absolute(offset); }
+    int relative(qint64 position, int size) const { return selection.relative(position, size); }
+    // The text is indexed anew; nothing of the old one is kept.
+    void resetIndex(const QString &text);
     qint64 positionAt(const QPoint &point) const;
     // Key handling: the commands, the rows' scrolling, and the cursor's moves as a table.
     bool commandKey(QKeyEvent *event);
@@ -210,6 +203,7 @@ private:
     const ModelCore *model;
     Notation notation;
     TextLineIndex index;
+    TextLineShaper shaper;
     // Own text wrapped between words (see setText), up to this many characters, none of its
     // lines longer than WrappedLineLimit.
     static constexpr int WordWrapLimit = 64 * 1024;
@@ -240,11 +234,9 @@ private:
     qint64 firstRow() const { return byteRows.firstRow(); }
     void markBytes();
 
-    // The selection, as positions counted since the index was made; the note line is before
-    // every character (NotePosition).
-    static constexpr qint64 NotePosition = -1;
-    qint64 anchor = 0;
-    qint64 cursor = 0;
+    // The cursor and the selection; it drops the front of the text as the index does.
+    static constexpr qint64 NotePosition = TextSelection::NotePosition;
+    TextSelection selection;
     bool selecting = false;
     QPoint dragPoint;
 
@@ -256,6 +248,3 @@ private:
     QTextCharFormat blueFormat;
     QTextCharFormat noteFormat;
 };
-
-// A plain value: QVector may move it with memcpy.
-Q_DECLARE_TYPEINFO(LiveTextView::Range, Q_PRIMITIVE_TYPE);

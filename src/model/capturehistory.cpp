@@ -7,8 +7,14 @@ CaptureHistory::CaptureHistory(const ModelCore *model, QObject *parent)
     : QObject(parent), model(model)
 {
     connect(model, &ModelCore::changed, this, [this](const ModelChange &change) {
-        if (!index.path().isEmpty() && index.encoding() != this->model->encoding())
+        if (!index.path().isEmpty() && index.encoding() != this->model->encoding()) {
+            cachedFirst = -1;
             index.setEncoding(this->model->encoding());
+            if (historyLines > 0) {
+                historyLines = 0; // read anew in the new encoding
+                emit changed();
+            }
+        }
         if (change.textChanged())
             update();
     });
@@ -17,15 +23,27 @@ CaptureHistory::CaptureHistory(const ModelCore *model, QObject *parent)
 
 void CaptureHistory::setCapture(const QString &path, qint64 streamOffset)
 {
+    const qint64 before = historyLines;
     fileOffset = streamOffset;
     countedEnd = -1;
+    cachedFirst = -1;
+    historyLines = 0;
     index.open(path, path.isEmpty() ? QByteArray() : model->encoding());
     update();
+    if (before > 0 && historyLines == 0)
+        emit changed();
 }
 
 void CaptureHistory::setIncomplete(bool value)
 {
+    if (incomplete == value)
+        return;
     incomplete = value;
+    cachedFirst = -1;
+    if (incomplete && historyLines > 0) {
+        historyLines = 0;
+        emit changed();
+    }
     update();
 }
 
@@ -46,8 +64,12 @@ void CaptureHistory::update()
             return;
         count = index.linesBefore(end);
         countedEnd = count < 0 ? -1 : end;
-        if (count < 0)
-            count = 0; // not indexed so far yet
+        if (count < 0) {
+            // The index has not read so far yet: the lines counted stay until it has, so that
+            // the view does not lose the reader's place for a moment.
+            index.fileGrew();
+            return;
+        }
     } else {
         countedEnd = -1;
     }
@@ -63,4 +85,16 @@ QStringList CaptureHistory::lines(qint64 first, int count) const
     if (end <= 0 || historyLines == 0)
         return QStringList();
     return index.lines(first, int(qMin<qint64>(count, historyLines - first)), end);
+}
+
+QString CaptureHistory::line(qint64 number) const
+{
+    if (number < 0 || number >= historyLines)
+        return QString();
+    if (cachedFirst < 0 || number < cachedFirst || number >= cachedFirst + cached.size()) {
+        cachedFirst = number - number % CachedLines;
+        cached = lines(cachedFirst, CachedLines);
+    }
+    const qint64 at = number - cachedFirst;
+    return at < cached.size() ? cached.at(int(at)) : QString();
 }

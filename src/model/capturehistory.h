@@ -28,9 +28,14 @@ public:
     // The file has grown.
     void fileGrew() { index.fileGrew(); }
 
-    // Lines before the model's text, and some of them (each with its line end).
+    // Lines before the model's text, and some of them (each with its line end); line() keeps
+    // the block of lines it last read.
     qint64 lineCount() const { return historyLines; }
     QStringList lines(qint64 first, int count) const;
+    QString line(qint64 number) const;
+    // Counts again now if the model's text lost its front since (the count follows the model's
+    // changes by itself, but a view may ask before that).
+    void refresh() { update(); }
     // Where the history ends in the file.
     qint64 endByte() const;
 
@@ -49,4 +54,7 @@ private:
     bool incomplete = false;
     qint64 historyLines = 0;
     qint64 countedEnd = -1;
+    static constexpr int CachedLines = 64;
+    mutable qint64 cachedFirst = -1;
+    mutable QStringList cached;
 };

@@ -50,6 +50,9 @@ public:
 
     // Where in the decoded text the bold blue ranges lie; asked at every rendering.
     void setHighlightSource(std::function<QVector<Range>()> source);
+    // Older lines shown above the model's text (those the model no longer keeps): how many and
+    // each one's text, asked at every rendering. They are read, not selected or searched here.
+    void setHistorySource(std::function<int()> count, std::function<QString(int)> line);
     // Renders again soon: the highlight or something else besides the text changed.
     void scheduleRender();
     // Renders now what is pending (also while hidden).
@@ -154,6 +157,9 @@ private:
     void render();
     void updateGeometry(int droppedLines);
     int noteLines() const { return noted > 0 ? 1 : 0; }
+    // The lines before the model's text: the note, then the history.
+    int leadLines() const { return noteLines() + shownHistory; }
+    Shaped shapeHistory(int line) const;
     QString noteText() const;
     Shaped shape(const QString &text, int line) const;
     Shaped shapeNote() const;
@@ -210,6 +216,9 @@ private:
     static constexpr int WrappedLineLimit = 4096;
     bool wrapsWords = false;
     std::function<QVector<Range>()> highlightSource;
+    std::function<int()> historyCount;
+    std::function<QString(int)> historyLine;
+    int shownHistory = 0; // history lines as of the last rendering
     QVector<Range> highlighted; // in today's text at the last rendering
     QTimer renderTimer;
     QTimer dragTimer;

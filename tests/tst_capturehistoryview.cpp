@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: Apache-2.0
+// With "Keep a capture file" on, the raw panel shows above the kept text the lines the memory
+// cap dropped, read back from the file: over a real loopback connection, the panel on the data
+// definition page shows the same lines as a view whose model kept everything, Ctrl+Home reaches
+// the oldest line, the reader's place holds while more arrive, and without the file the lines
+// the cap dropped are gone again.
+
+#include "model/modelcore.h"
+#include "pages/retrievedatapage.h"
+#include "panels/livetextview.h"
+#include "panels/rawdatapanel.h"
+#include "support/modeltesting.h"
+#include "support/testmain.h"
+#include "support/wizarddriver.h"
+#include "widgets/capturefile.h"
+#include "wizard/wizard.h"
+#include "wizard/wizardmodel.h"
+
+#include <QCheckBox>
+#include <QHostAddress>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace TestSupport;
+
+class TestCaptureHistoryView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void olderLinesComeFromTheFile();
+};
+
+namespace {
+
+QByteArray receipts(int from, int count)
+{
+    QByteArray bytes;
+    for (int n = from; n < from + count; ++n) {
+        bytes += "\x1b@RECEIPT " + QByteArray::number(n) + "\r\n";
+        for (int i = 0; i < 1 + n % 5; ++i)
+            bytes += "  CAF\xc3\x89 " + QByteArray::number(i) + "   3.50\r\n";
+        if (n % 7 == 0)
+            bytes += QByteArray(300, '=') + "\n";
+        bytes += "TOTAL\r\n\x1dVA\x03";
+    }
+    return bytes;
+}
+
+bool rendered(LiveTextView *view, int lines)
+{
+    view->renderNow();
+    return view->lineCount() == lines;
+}
+
+} // namespace
+
+void TestCaptureHistoryView::olderLinesComeFromTheFile()
+{
+    QTemporaryDir dir;
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    Wizard w(nullptr);
+    QVERIFY(openConnectionPage(w, Connection::Tcp));
+    QVERIFY(fillTcpPage(w, QStringLiteral("127.0.0.1"), QString::number(server.serverPort())));
+    QVERIFY(press(w, WizardButtonBar::Next));
+    QVERIFY(server.waitForNewConnection(5000));
+    QTcpSocket *peer = server.nextPendingConnection();
+    auto *page = qobject_cast<RetrieveDataPage *>(w.page(WizardFlow::RetrieveData));
+    QVERIFY(page && peer);
+    ModelTestAccess::setDataCap(w.model()->core(), 48 * 1024);
+    CaptureFile *capture = page->captureFile();
+    capture->setFolder(dir.path());
+    auto *keep = page->findChild<QCheckBox *>(QStringLiteral("KeepCapture"));
+    QVERIFY(keep);
+    keep->click();
+    QVERIFY(capture->isWriting());
+
+    const QByteArray first = receipts(0, 3000);
+    peer->write(first);
+    QTRY_COMPARE(w.model()->bytesReceived(), qint64(first.size()));
+    QVERIFY(w.model()->core()->bytesDiscarded() > first.size() / 2);
+    capture->waitForWrites();
+    QVERIFY(press(w, WizardButtonBar::Next));
+    auto *panel = w.page(WizardFlow::DataDefinition)->findChild<RawDataPanel *>();
+    QVERIFY(panel);
+    auto *view = panel->findChild<LiveTextView *>();
+    QVERIFY(view);
+
+    // What a model without a cap shows of the same bytes; the panel has the note above.
+    ModelCore whole;
+    whole.setEncoding(w.model()->encoding());
+    whole.appendData(first);
+    LiveTextView reference(&whole, LiveTextView::ControlNames, nullptr);
+    reference.resize(view->size());
+    reference.renderNow();
+    const int lines = reference.lineCount();
+    QVERIFY(lines > 10000);
+    QTRY_VERIFY(rendered(view, lines + 1));
+    for (int line = 0; line < lines; line += line < 200 || line > lines - 200 ? 1 : 37)
+        QCOMPARE(view->lineText(line + 1), reference.lineText(line));
+
+    // Ctrl+Home: the oldest line, from the file.
+    QVERIFY(view->firstVisibleLine() > lines / 2);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    view->renderNow();
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    QCOMPARE(view->firstVisibleLine(), 0);
+    QCOMPARE(view->lineText(1), QStringLiteral("<ESC>@RECEIPT 0<CR><LF>"));
+
+    // More arrives and the cap drops more: the reader stays on the oldest lines.
+    const QByteArray more = receipts(3000, 500);
+    peer->write(more);
+    QTRY_COMPARE(w.model()->bytesReceived(), qint64(first.size() + more.size()));
+    whole.appendData(more);
+    reference.renderNow();
+    capture->waitForWrites();
+    QTRY_VERIFY(rendered(view, reference.lineCount() + 1));
+    QCOMPARE(view->firstVisibleLine(), 0);
+    QCOMPARE(view->lineText(1), QStringLiteral("<ESC>@RECEIPT 0<CR><LF>"));
+    const int last = reference.lineCount() - 1;
+    QCOMPARE(view->lineText(last + 1), reference.lineText(last));
+
+    // The capture switched off: what the cap dropped is gone from the view again.
+    keep->click();
+    QVERIFY(!capture->isWriting());
+    LiveTextView kept(w.model()->core(), LiveTextView::ControlNames, nullptr);
+    kept.resize(view->size());
+    kept.renderNow();
+    QVERIFY(kept.lineCount() < lines / 2);
+    QTRY_VERIFY(rendered(view, kept.lineCount()));
+    QCOMPARE(view->lineText(1), kept.lineText(1));
+}
+
+TARNWICK_TEST_MAIN(TestCaptureHistoryView)
+#include "tst_capturehistoryview.moc"

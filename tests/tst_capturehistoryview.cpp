@@ -7,6 +7,7 @@
 
 #include "model/modelcore.h"
 #include "pages/retrievedatapage.h"
+#include "panels/findbar.h"
 #include "panels/livetextview.h"
 #include "panels/rawdatapanel.h"
 #include "support/modeltesting.h"
@@ -18,6 +19,8 @@
 
 #include <QCheckBox>
 #include <QHostAddress>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -32,6 +35,7 @@ class TestCaptureHistoryView : public QObject
 
 private slots:
     void olderLinesComeFromTheFile();
+    void findReachesTheOlderLines();
 };
 
 namespace {
@@ -134,6 +138,69 @@ void TestCaptureHistoryView::olderLinesComeFromTheFile()
     QVERIFY(kept.lineCount() < lines / 2);
     QTRY_VERIFY(rendered(view, kept.lineCount()));
     QCOMPARE(view->lineText(1), kept.lineText(1));
+}
+
+// Find counts the older lines' matches first and steps from the text into them and back; a match
+// there is scrolled to.
+void TestCaptureHistoryView::findReachesTheOlderLines()
+{
+    QTemporaryDir dir;
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    Wizard w(nullptr);
+    QVERIFY(openConnectionPage(w, Connection::Tcp));
+    QVERIFY(fillTcpPage(w, QStringLiteral("127.0.0.1"), QString::number(server.serverPort())));
+    QVERIFY(press(w, WizardButtonBar::Next));
+    QVERIFY(server.waitForNewConnection(5000));
+    QTcpSocket *peer = server.nextPendingConnection();
+    auto *page = qobject_cast<RetrieveDataPage *>(w.page(WizardFlow::RetrieveData));
+    QVERIFY(page && peer);
+    ModelTestAccess::setDataCap(w.model()->core(), 48 * 1024);
+    page->captureFile()->setFolder(dir.path());
+    page->findChild<QCheckBox *>(QStringLiteral("KeepCapture"))->click();
+    const QByteArray bytes = receipts(0, 3000);
+    peer->write(bytes);
+    QTRY_COMPARE(w.model()->bytesReceived(), qint64(bytes.size()));
+    page->captureFile()->waitForWrites();
+    QVERIFY(press(w, WizardButtonBar::Next));
+    auto *view = w.page(WizardFlow::DataDefinition)->findChild<LiveTextView *>();
+    QVERIFY(view);
+    QTRY_VERIFY(view->lineCount() > 10000 && (view->renderNow(), view->lineCount() > 10000));
+    LiveTextView kept(w.model()->core(), LiveTextView::ControlNames, nullptr);
+    kept.renderNow();
+    // The first kept line, after the note and the older lines.
+    const int keptFrom = view->lineCount() - (kept.lineCount() - 1);
+    QVERIFY(keptFrom > 10000);
+
+    FindBar *bar = view->findBar();
+    bar->open();
+    // Only in the oldest lines: shown by scrolling there.
+    QTest::keyClicks(bar->editor(), QStringLiteral("RECEIPT 12<CR>"));
+    QTRY_COMPARE(bar->status(), QStringLiteral("1 of 1"));
+    QTRY_COMPARE(view->lineText(view->firstVisibleLine()),
+                 QStringLiteral("<GS>VA<ETX><ESC>@RECEIPT 12<CR><LF>"));
+    QVERIFY(view->firstVisibleLine() < keptFrom);
+
+    // In both: the text's first match comes after all of the older lines'.
+    bar->editor()->clear();
+    QTest::keyClicks(bar->editor(), QStringLiteral("TOTAL"));
+    const QRegularExpression counted(QStringLiteral("^(\\d+) of 3000$"));
+    QTRY_VERIFY(counted.match(bar->status()).hasMatch());
+    const int firstInText = counted.match(bar->status()).captured(1).toInt();
+    QVERIFY(firstInText > 2000);
+    // The text's match is selected and on show.
+    QVERIFY(view->cursorPlace().line >= keptFrom);
+    QCOMPARE(view->selectedText(), QStringLiteral("TOTAL"));
+    QVERIFY(view->cursorPlace().line >= view->firstVisibleLine());
+    bar->findPrevious();
+    QTRY_COMPARE(bar->status(), QStringLiteral("%1 of 3000").arg(firstInText - 1));
+    QVERIFY(view->firstVisibleLine() < keptFrom);
+    QCOMPARE(view->lineText(view->firstVisibleLine()), QStringLiteral("TOTAL<CR><LF>"));
+    bar->findNext();
+    QTRY_COMPARE(bar->status(), QStringLiteral("%1 of 3000").arg(firstInText));
+    QVERIFY(view->firstVisibleLine() <= view->cursorPlace().line);
+    QVERIFY(view->cursorPlace().line - view->firstVisibleLine()
+            < view->verticalScrollBar()->pageStep() + 1);
 }
 
 TARNWICK_TEST_MAIN(TestCaptureHistoryView)

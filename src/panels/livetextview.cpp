@@ -205,6 +205,15 @@ void LiveTextView::setHistorySource(std::function<int()> count, std::function<QS
     scheduleRender();
 }
 
+void LiveTextView::showHistoryLine(qint64 line)
+{
+    renderNow();
+    if (line < 0 || line >= shownHistory)
+        return;
+    following = false;
+    scrollToLine(noteLines() + int(line));
+}
+
 void LiveTextView::setHighlightSource(std::function<QVector<Range>()> source)
 {
     highlightSource = std::move(source);

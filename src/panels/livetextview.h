@@ -53,6 +53,8 @@ public:
     // Older lines shown above the model's text (those the model no longer keeps): how many and
     // each one's text, asked at every rendering. They are read, not selected or searched here.
     void setHistorySource(std::function<int()> count, std::function<QString(int)> line);
+    // Scrolls to a line of the history (a match found there).
+    void showHistoryLine(qint64 line);
     // Renders again soon: the highlight or something else besides the text changed.
     void scheduleRender();
     // Renders now what is pending (also while hidden).

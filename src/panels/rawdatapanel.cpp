@@ -4,6 +4,8 @@
 #include "model/capturehistory.h"
 #include "model/modelcore.h"
 #include "model/transactiontext.h"
+#include "panels/capturesearch.h"
+#include "panels/findbar.h"
 #include "panels/livetextview.h"
 #include "widgets/capturefile.h"
 #include "widgets/receiveddatamenu.h"
@@ -43,6 +45,11 @@ void RawDataPanel::showHistoryOf(CaptureFile *capture)
                 return int(qMin<qint64>(h->lineCount(), std::numeric_limits<int>::max() / 2));
             },
             [h = history](int line) { return h->line(line); });
+    // Find reaches the older lines too, searched in the background.
+    auto *older = new CaptureSearch(&history->lineIndex(), this);
+    textView->findBar()->setHistory(
+            { older, [h = history] { return h->lineCount() > 0 ? h->endByte() : 0; },
+              [view = textView](qint64 line, int, int) { view->showHistoryLine(line); } });
 }
 
 RawDataPanel::RawDataPanel(const ModelCore *core, QWidget *parent) : BgWidget(parent), model(core)

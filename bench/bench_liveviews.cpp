@@ -27,6 +27,13 @@
 //   dump_follow/<view>     8 MB to 60 MB at full speed while a view follows the end: on the
 //                          retrieve page, on the data definition page after Show Bytes and back,
 //                          and in the bytes: the longest block (target 50 ms) and MB/s (150)
+//   dump_follow/core_alone the same dump into the model core alone, no window: MB/s
+//                          (a dump that follows other cases reuses the memory they freed and
+//                          runs faster than in a program just started: run one case alone,
+//                          --benchmark_filter=^dump_follow/retrieve, for that figure)
+//   arrival_floor/<page>/<size>  1 KB arrivals taken in turns by the program on the page and by
+//                          the floor, a one-view QPlainTextEdit program at the same size: the
+//                          median CPU per arrival of each and their ratio (target 1.0)
 //   find_typed_64m         "*** VOID ***" typed one key at a time in the raw panel's find bar:
 //                          the longest a key blocks (30 ms) and the first match after the last
 //                          key (100 ms)
@@ -54,6 +61,7 @@
 #endif
 
 #if __has_include("panels/livetextview.h")
+#  include "model/modelcore.h"
 #  include "panels/findbar.h"
 #  include "panels/livetextview.h"
 #  include "panels/rawdatapanel.h"
@@ -72,6 +80,8 @@
 #include <QToolButton>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QTextCodec>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -81,6 +91,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -669,6 +681,116 @@ void dumpFollowing(benchmark::State &state)
     }
 }
 
+// The same dump into the model core alone, with no window: the most any view could reach.
+void dumpCoreAlone(benchmark::State &state)
+{
+    for (auto _ : state) {
+        ModelCore core;
+        core.setEncoding("UTF-8");
+        core.setFilterRule(readmeRule());
+        ReceiptStream stream;
+        qint64 received = 0;
+        for (; received < 8 * MB; received += 64 * KB)
+            core.appendData(stream.next(64 * KB));
+        const qint64 before = received;
+        QElapsedTimer clock;
+        clock.start();
+        for (; received < 60 * MB; received += MB)
+            core.appendData(stream.next(MB));
+        const qint64 spent = clock.nsecsElapsed();
+        state.SetIterationTime(double(spent) / 1e9);
+        state.counters["MB_per_s"] = double(received - before) / double(MB) / (double(spent) / 1e9);
+    }
+}
+
+// CPU time of the whole process: the program's own threads count too.
+qint64 processCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The floor: the plainest program that shows a stream live, one read-only QPlainTextEdit of the
+// retrieve page's view's size, each read decoded and inserted at the end, following the end.
+struct FloorProgram
+{
+    FloorProgram() : decoder(QTextCodec::codecForName("UTF-8")->makeDecoder())
+    {
+        view.setReadOnly(true);
+        view.setFixedSize(740, 181);
+        view.show();
+        settle();
+    }
+
+    void arrive(qint64 size)
+    {
+        const QString text = decoder->toUnicode(stream.next(size));
+        view.moveCursor(QTextCursor::End);
+        view.insertPlainText(text);
+        received += size;
+    }
+
+    void fillTo(qint64 size)
+    {
+        while (received < size) {
+            arrive(qMin<qint64>(64 * KB, size - received));
+            QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents);
+        }
+        settle();
+    }
+
+    QPlainTextEdit view;
+    std::unique_ptr<QTextDecoder> decoder;
+    ReceiptStream stream;
+    qint64 received = 0;
+};
+
+std::unique_ptr<FloorProgram> floorProgram;
+
+// 1 KB arrivals into the program on a page and into the floor at the same size, taken in turns
+// in one run: CPU per arrival of each until the event loop is quiet, and their ratio.
+void arrivalAgainstFloor(benchmark::State &state)
+{
+    const int pageIndex = int(state.range(0));
+    const qint64 size = state.range(1);
+    std::unique_ptr<Session> &session = sessionFor(pages[pageIndex]);
+    session->fillTo(size);
+    if (!floorProgram || floorProgram->received > size) {
+        floorProgram.reset();
+        floorProgram.reset(new FloorProgram);
+    }
+    floorProgram->fillTo(size);
+
+    std::vector<double> own;
+    std::vector<double> floor;
+    const auto measure = [](const std::function<void()> &arrive) {
+        // A device sends its next piece a while later; the views' frame has passed by then.
+        QThread::msleep(25);
+        const qint64 start = processCpuNanoseconds();
+        arrive();
+        settle();
+        return milliseconds(processCpuNanoseconds() - start);
+    };
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        while (own.size() < 100) {
+            own.push_back(measure([&] { session->arrive(KB); }));
+            floor.push_back(measure([&] { floorProgram->arrive(KB); }));
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    const auto median = [](std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        return times.empty() ? 0.0 : times[times.size() / 2];
+    };
+    state.counters["cpu_ms"] = median(own);
+    state.counters["floor_cpu_ms"] = median(floor);
+    state.counters["ratio"] = median(own) / std::max(1e-6, median(floor));
+    target(state, "ratio", 1.0);
+}
+
 // Sends a key to a widget as the keyboard does, through the application.
 void press(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
            const QString &text = QString())
@@ -970,6 +1092,22 @@ void registerAll()
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
     }
+    for (int page = 0; page < 2; ++page) {
+        for (qint64 size : { 1 * MB, 8 * MB, 64 * MB }) {
+            const QString name = QStringLiteral("arrival_floor/%1/%2M")
+                                         .arg(QLatin1String(pageNames[page]))
+                                         .arg(size / MB);
+            benchmark::RegisterBenchmark(name.toLatin1().constData(), arrivalAgainstFloor)
+                    ->Args({ page, size })
+                    ->Iterations(1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RegisterBenchmark("dump_follow/core_alone", dumpCoreAlone)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("find_typed_64m", findTyped64m)
             ->Iterations(1)
             ->UseManualTime()
@@ -1013,5 +1151,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     // The windows go before the application does.
     session.reset();
+#if !TARNWICK_BENCH_REFERENCE
+    floorProgram.reset();
+#endif
     return 0;
 }

@@ -141,19 +141,23 @@ private slots:
     void paintsWhatAFreshViewPaints_data()
     {
         QTest::addColumn<int>("notation");
-        QTest::newRow("plain text") << int(LiveTextView::PlainText);
-        QTest::newRow("control names") << int(LiveTextView::ControlNames);
+        QTest::addColumn<bool>("bytes");
+        QTest::newRow("plain text") << int(LiveTextView::PlainText) << false;
+        QTest::newRow("control names") << int(LiveTextView::ControlNames) << false;
+        QTest::newRow("bytes") << int(LiveTextView::ControlNames) << true;
     }
 
     void paintsWhatAFreshViewPaints()
     {
         QFETCH(int, notation);
+        QFETCH(bool, bytes);
         Wizard wizard(nullptr);
         WizardModel *model = wizard.model();
         ModelTestAccess::setDataCap(model->core(), 48 * 1024);
         model->setEncoding("UTF-8");
         LiveTextView live(model->core(), LiveTextView::Notation(notation), nullptr);
         live.resize(420, 220);
+        live.setShowBytes(bytes);
         live.show();
         QVERIFY(QTest::qWaitForWindowExposed(&live));
         // Some bold blue ranges that move as the text changes.
@@ -194,6 +198,7 @@ private slots:
                     ranges.append({ at, 8 });
                 return ranges;
             });
+            fresh.setShowBytes(bytes);
             fresh.resize(live.size());
             fresh.show();
             QVERIFY(QTest::qWaitForWindowExposed(&fresh));
@@ -201,10 +206,12 @@ private slots:
             QCOMPARE(live.lineCount(), fresh.lineCount());
             QCOMPARE(shownLines(live), shownLines(fresh));
 
-            QStringList expected = linesOf(model->decodedData(), notation);
-            if (model->bytesDiscarded() > 0)
-                expected.prepend(live.lineText(0));
-            QCOMPARE(live.toPlainText(), expected.join(QLatin1Char('\n')));
+            if (!bytes) {
+                QStringList expected = linesOf(model->decodedData(), notation);
+                if (model->bytesDiscarded() > 0)
+                    expected.prepend(live.lineText(0));
+                QCOMPARE(live.toPlainText(), expected.join(QLatin1Char('\n')));
+            }
 
             fresh.verticalScrollBar()->setValue(live.verticalScrollBar()->value());
             QCOMPARE(fresh.verticalScrollBar()->maximum(), live.verticalScrollBar()->maximum());

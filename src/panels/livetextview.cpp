@@ -282,6 +282,8 @@ void LiveTextView::applyChange(const ModelChange &change)
                 revealPending = qMax(0, revealPending - change.removedFront);
         }
     }
+    seenBytes = model ? model->bytesReceived() : -1;
+    seenCharacters = currentText().size();
     scheduleRender();
 }
 
@@ -526,17 +528,30 @@ const LineLayoutCache::Entry &LiveTextView::laidOut(const QString &text, int lin
     return layouts.insert(key, shape(text, line));
 }
 
+qint64 LiveTextView::changedBytesFrom(const ModelChange &change) const
+{
+    // New bytes follow those seen at the last change; only a character they complete began
+    // before them, a few bytes back. Asking the text for a character's first byte costs a
+    // decoding walk through the whole arrival.
+    const qint64 end = discardedBytes() + model->data().size();
+    const int oldEnd = seenCharacters - change.removedFront;
+    if (seenBytes >= 0 && end == model->bytesReceived() && change.appendedFrom >= oldEnd)
+        return qMax<qint64>(0, seenBytes - 2 * MaxCharacterBytes);
+    return byteOffset(qMax(0, change.appendedFrom - 1)) + discardedBytes();
+}
+
 void LiveTextView::dropChangedLayouts(const ModelChange &change, const QString &text)
 {
     // The first line may have lost its beginning, the last may have grown, and lines after it
     // are new.
-    if (change.removedFront > 0)
-        layouts.dropUpTo(index.lineShift());
     if (bytesMode) {
-        const qint64 byte = byteOffset(qMax(0, change.appendedFrom - 1)) + discardedBytes();
-        layouts.dropFrom(qMax<qint64>(0, byte / BytesPerRow - 1));
+        if (change.removedFront > 0)
+            layouts.dropUpTo(firstRow());
+        layouts.dropFrom(qMax<qint64>(0, changedBytesFrom(change) / BytesPerRow - 1));
         return;
     }
+    if (change.removedFront > 0)
+        layouts.dropUpTo(index.lineShift());
     const int from = qBound(0, change.appendedFrom - 1, int(text.size()));
     layouts.dropFrom(index.lineShift() + qMin(index.lineAt(text, from), index.lineCount() - 1));
 }

@@ -170,6 +170,13 @@ private:
     const LineLayoutCache::Entry &laidOut(const QString &text, int line) const;
     qint64 layoutKey(int line) const;
     void dropChangedLayouts(const ModelChange &change, const QString &text);
+    // In bytes: the first byte (counted since the device was attached) whose row may differ.
+    qint64 changedBytesFrom(const ModelChange &change) const;
+    // The bytes received and the text's length at the last change taken.
+    qint64 seenBytes = -1;
+    int seenCharacters = 0;
+    // The most bytes one character takes in any encoding offered.
+    static constexpr int MaxCharacterBytes = 4;
     // Views of a text's own wrap its lines at word boundaries only and scroll by rows: the
     // scroll bar counts rows there, lines everywhere else.
     bool rowMode() const { return notation == DisplayText && !bytesMode && wrapsWords; }

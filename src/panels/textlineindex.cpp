@@ -3,12 +3,66 @@
 
 #include "model/notation.h"
 
+#include <QtAlgorithms>
+
 #include <algorithm>
+
+#ifdef __SSE2__
+#  include <emmintrin.h>
+#endif
+
+namespace {
+
+// The first line feed or carriage return in [from, to), or `to`: eight characters at a time
+// where the processor can, since every character of a dump passes here.
+int nextLineBreak(const QChar *data, int from, int to)
+{
+    int i = from;
+#ifdef __SSE2__
+    const __m128i feed = _mm_set1_epi16('\n');
+    const __m128i carriageReturn = _mm_set1_epi16('\r');
+    for (; i + 8 <= to; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const int hits = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi16(chunk, feed), _mm_cmpeq_epi16(chunk, carriageReturn)));
+        if (hits != 0)
+            return i + int(qCountTrailingZeroBits(uint(hits))) / 2;
+    }
+#endif
+    for (; i < to; ++i) {
+        const ushort c = data[i].unicode();
+        if (c == '\n' || c == '\r')
+            return i;
+    }
+    return to;
+}
+
+} // namespace
 
 int TextLineIndex::lineEndAt(const QString &text, int start) const
 {
     const int end = endOf(text, start);
     return end < 0 ? text.size() : end;
+}
+
+int TextLineIndex::limitedEnd(const QString &text, int from) const
+{
+    // The ends of nearly every line, found quickly: a line feed, a carriage return and line
+    // feed, a carriage return that ends a line. Everything else (no end within the length
+    // limit, a carriage return at the text's end or one that ends nothing) as lineEnd() says.
+    const int size = text.size();
+    const QChar *data = text.constData();
+    const int limit = qMin(size, from + MaxLineLength);
+    const int at = nextLineBreak(data, from, limit);
+    if (at < limit) {
+        if (data[at] == QLatin1Char('\n'))
+            return at + 1;
+        if (at + 1 < size && data[at + 1] == QLatin1Char('\n'))
+            return at + 2;
+        if (at + 1 < size && carriageReturnEnds)
+            return at + 1;
+    }
+    return lineEnd(text, from, carriageReturnEnds);
 }
 
 int TextLineIndex::unlimitedEnd(const QString &text, int from) const

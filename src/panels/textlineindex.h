@@ -63,9 +63,10 @@ private:
     int endOf(const QString &text, int from) const
     {
         if (lengthLimited)
-            return lineEnd(text, from, carriageReturnEnds);
+            return limitedEnd(text, from);
         return unlimitedEnd(text, from);
     }
+    int limitedEnd(const QString &text, int from) const;
     int unlimitedEnd(const QString &text, int from) const;
 
     bool carriageReturnEnds;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The find bar's search over a capture file finds what the same search finds in the decoded
 // text, each match at its line and column: plain and as an expression, with and without case,
-// only before the end it is given, the first matches kept and every one counted.
+// only before the end it is given, the first and the last matches kept and every one counted.
 
 #include "model/capturelineindex.h"
 #include "model/notation.h"
@@ -23,7 +23,7 @@ class TestCaptureSearch : public QObject
 private slots:
     void findsWhatTheTextHolds_data();
     void findsWhatTheTextHolds();
-    void keepsTheFirstCountsTheRest();
+    void keepsTheEndsCountsTheRest();
     void refusesABrokenExpression();
     void newSearchGivesUpTheOld();
 
@@ -103,6 +103,18 @@ bool sameMatches(const QVector<CaptureMatch> &got, const QVector<CaptureMatch> &
     return true;
 }
 
+// Every match kept, by ordinal.
+QVector<CaptureMatch> keptMatches(const CaptureSearch &search)
+{
+    QVector<CaptureMatch> kept;
+    CaptureMatch match;
+    for (qint64 at = 0; at < search.total(); ++at) {
+        if (search.matchAt(at, &match))
+            kept.append(match);
+    }
+    return kept;
+}
+
 } // namespace
 
 void TestCaptureSearch::findsWhatTheTextHolds_data()
@@ -150,13 +162,13 @@ void TestCaptureSearch::findsWhatTheTextHolds()
     QSignalSpy progressed(&search, &CaptureSearch::progressed);
     QVERIFY(search.start(wanted, expression, matchCase, endByte));
     QTRY_VERIFY(search.isDone());
-    QVERIFY(sameMatches(search.matches(), expected));
+    QVERIFY(sameMatches(keptMatches(search), expected));
     QCOMPARE(search.total(), qint64(expected.size()));
     QCOMPARE(search.skippedLines(), 0);
     QTRY_VERIFY(progressed.count() >= 2);
 }
 
-void TestCaptureSearch::keepsTheFirstCountsTheRest()
+void TestCaptureSearch::keepsTheEndsCountsTheRest()
 {
     QByteArray bytes;
     const int lines = int(3 * CaptureSearch::LinesPerPart);
@@ -169,12 +181,35 @@ void TestCaptureSearch::keepsTheFirstCountsTheRest()
     CaptureSearch search(&index);
     QVERIFY(search.start(QStringLiteral("a"), false, true, bytes.size()));
     QTRY_VERIFY(search.isDone());
-    QCOMPARE(search.total(), qint64(4 * lines));
-    const QVector<CaptureMatch> kept = search.matches();
-    QCOMPARE(kept.size(), CaptureSearch::KeptMatches);
-    QCOMPARE(kept.last().line, qint64(CaptureSearch::KeptMatches / 4 - 1));
-    QCOMPARE(kept.last().column, 12);
+    const qint64 total = 4 * qint64(lines);
+    QCOMPARE(search.total(), total);
     QCOMPARE(search.linesSearched(), qint64(lines));
+    // A kept match is where its ordinal says: four a line, at columns 0, 4, 8 and 12.
+    auto placed = [&](qint64 ordinal) {
+        CaptureMatch match;
+        return search.matchAt(ordinal, &match) && match.line == ordinal / 4
+                && match.column == 4 * int(ordinal % 4) && match.length == 1;
+    };
+    QVERIFY(placed(0));
+    QVERIFY(placed(41));
+    QVERIFY(placed(total - 1));
+    QVERIFY(placed(total - 2 * CaptureSearch::KeptMatches / 3 / 2));
+    // Between the ends of a part, only counted; the nearest kept on either side instead.
+    const qint64 middle = total / 6;
+    CaptureMatch match;
+    QVERIFY(!search.matchAt(middle, &match));
+    const qint64 after = search.nearestKept(middle, true);
+    const qint64 before = search.nearestKept(middle, false);
+    QVERIFY(before >= 0 && before < middle && after > middle);
+    QVERIFY(placed(after));
+    QVERIFY(placed(before));
+    QVERIFY(!search.matchAt(before + 1, &match));
+    QCOMPARE(search.nearestKept(total, true), qint64(-1));
+    QCOMPARE(search.nearestKept(total + 5, false), total - 1);
+    int kept = 0;
+    for (qint64 at = 0; at < total; at += 7)
+        kept += search.matchAt(at, &match) ? 1 : 0;
+    QVERIFY(kept <= 2 * CaptureSearch::KeptMatches / 7 + 8);
 }
 
 void TestCaptureSearch::refusesABrokenExpression()
@@ -200,7 +235,7 @@ void TestCaptureSearch::newSearchGivesUpTheOld()
     QVERIFY(search.start(QStringLiteral("TOTAL"), false, true, bytes.size()));
     QTRY_VERIFY(search.isDone());
     QCOMPARE(search.total(), qint64(20000));
-    for (const CaptureMatch &match : search.matches())
+    for (const CaptureMatch &match : keptMatches(search))
         QCOMPARE(match.length, 5);
 }
 

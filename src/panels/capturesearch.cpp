@@ -87,17 +87,56 @@ int CaptureSearch::skippedLines() const
     return skipped;
 }
 
-QVector<CaptureMatch> CaptureSearch::matches() const
+int CaptureSearch::keptPerEnd() const
+{
+    return KeptMatches / qMax(1, int(parts.size()));
+}
+
+bool CaptureSearch::matchAt(qint64 ordinal, CaptureMatch *match) const
 {
     std::lock_guard<std::mutex> guard(lock);
-    // Each part keeps its own first matches, so the first of them all are among these.
-    QVector<CaptureMatch> all;
     for (const Part &part : parts) {
-        all.append(part.kept.mid(0, KeptMatches - all.size()));
-        if (all.size() >= KeptMatches || !part.done)
-            break;
+        if (ordinal < part.count) {
+            if (ordinal < part.head.size()) {
+                *match = part.head.at(int(ordinal));
+                return true;
+            }
+            const qint64 fromLast = part.count - ordinal;
+            if (fromLast <= qint64(part.tail.size())) {
+                *match = part.tail.at(part.tail.size() - size_t(fromLast));
+                return true;
+            }
+            return false;
+        }
+        ordinal -= part.count;
     }
-    return all;
+    return false;
+}
+
+qint64 CaptureSearch::nearestKept(qint64 ordinal, bool forward) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    qint64 before = 0; // matches in the parts before
+    qint64 nearest = -1;
+    for (const Part &part : parts) {
+        // The kept ordinals of a part: [0, head) and [count - tail, count).
+        const qint64 lastFrom = part.count - qint64(part.tail.size());
+        const qint64 ranges[2][2] = { { 0, qint64(part.head.size()) }, { lastFrom, part.count } };
+        for (const auto &range : ranges) {
+            const qint64 from = before + range[0];
+            const qint64 to = before + range[1];
+            if (from >= to)
+                continue;
+            if (ordinal >= from && ordinal < to)
+                return ordinal;
+            if (forward && from > ordinal && (nearest < 0 || from < nearest))
+                nearest = from;
+            if (!forward && to - 1 < ordinal && to - 1 > nearest)
+                nearest = to - 1;
+        }
+        before += part.count;
+    }
+    return nearest;
 }
 
 void CaptureSearch::announce()
@@ -135,28 +174,43 @@ void CaptureSearch::run(int part, QString wanted, bool expression, bool matchCas
         }
         fresh.clear();
         qint64 pieceMatches = 0;
-        const bool keepMore = [&] {
+        const int perEnd = [&] {
             std::lock_guard<std::mutex> guard(lock);
-            return parts[size_t(part)].kept.size() < KeptMatches;
+            return keptPerEnd();
         }();
         TextSearch search;
         search.start(wanted, expression, matchCase, 0, true);
         auto lineStart = piece.lineStarts.begin();
         search.setMatchListener([&](qint64 start, int length) {
             ++pieceMatches;
-            if (!keepMore || fresh.size() >= KeptMatches)
-                return;
             lineStart = std::upper_bound(lineStart, piece.lineStarts.end(), int(start)) - 1;
             fresh.append({ piece.firstLine + (lineStart - piece.lineStarts.begin()),
                            int(start) - *lineStart, length });
+            // Between the piece's first and last ones, the matches are only counted.
+            if (fresh.size() >= 3 * perEnd)
+                fresh.remove(perEnd, fresh.size() - 2 * perEnd);
         });
         // A run stops early once it knows the match to show; the count goes on.
         while (!cancelled && !search.run(piece.text, 0, INT_MAX)) { }
         line += qint64(piece.lineStarts.size());
         {
             std::lock_guard<std::mutex> guard(lock);
-            QVector<CaptureMatch> &kept = parts[size_t(part)].kept;
-            kept.append(fresh.mid(0, qMax(0, KeptMatches - kept.size())));
+            Part &into = parts[size_t(part)];
+            // The part's first matches, while no match has gone uncounted before them.
+            int taken = 0;
+            if (into.count == into.head.size())
+                taken = qMin(perEnd - int(into.head.size()), qMin(perEnd, int(fresh.size())));
+            taken = qMax(0, taken);
+            into.head.append(fresh.mid(0, taken));
+            // And its last ones, a run that ends at its newest.
+            const bool gap = pieceMatches > fresh.size();
+            if (gap)
+                into.tail.clear();
+            for (int i = gap ? perEnd : taken; i < fresh.size(); ++i)
+                into.tail.push_back(fresh.at(i));
+            while (int(into.tail.size()) > perEnd)
+                into.tail.pop_front();
+            into.count += pieceMatches;
             found += pieceMatches;
             searched += qint64(piece.lineStarts.size());
             skipped += search.skippedLines();

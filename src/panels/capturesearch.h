@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,13 +25,14 @@ struct CaptureMatch
 // The find bar's search over the part of a capture file that the model no longer keeps, on a
 // thread of its own: the lines read from the index in pieces of whole lines, each piece matched
 // as the find bar matches the kept text (TextSearch), the matches announced as they are found.
-// The first KeptMatches are kept for showing; beyond them the matches are only counted. A long
+// The first and the last matches are kept for showing, up to KeptMatches at each end; between
+// them the matches are only counted. A long
 // capture is searched in parts at once, one thread each, so that a gigabyte takes seconds.
 class CaptureSearch : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int KeptMatches = 100000;
+    static constexpr int KeptMatches = 50000;
     // Characters matched in one piece.
     static constexpr int PieceCharacters = 1 << 19;
     // Lines a part has at least, when the capture is searched in parts.
@@ -48,8 +50,11 @@ public:
     qint64 total() const;
     qint64 linesSearched() const;
     int skippedLines() const;
-    // The matches kept so far, in the order of the text.
-    QVector<CaptureMatch> matches() const;
+    // The match with this ordinal (from 0, in the order of the text) when it is kept.
+    bool matchAt(qint64 ordinal, CaptureMatch *match) const;
+    // The nearest ordinal at or after (`forward`) or at or before it whose match is kept; -1
+    // when there is none.
+    qint64 nearestKept(qint64 ordinal, bool forward) const;
 
 signals:
     // More matches, or the search has ended.
@@ -61,12 +66,15 @@ private:
     {
         qint64 first = 0;
         qint64 last = 0;
-        QVector<CaptureMatch> kept;
+        QVector<CaptureMatch> head; // its first matches
+        std::deque<CaptureMatch> tail; // and its last ones after those
+        qint64 count = 0;
         bool done = false;
     };
 
     void run(int part, QString wanted, bool expression, bool matchCase, qint64 endByte);
     void announce();
+    int keptPerEnd() const;
 
     const CaptureLineIndex *index;
     mutable std::mutex lock;

@@ -32,31 +32,30 @@ qint64 FindBar::historyTotal() const
     return history.search ? history.search->total() : 0;
 }
 
-void FindBar::showHistoryMatch(int at)
+void FindBar::showHistoryMatch(qint64 ordinal)
 {
-    const QVector<CaptureMatch> older = history.search->matches();
-    if (at < 0 || at >= older.size())
+    CaptureMatch match;
+    if (!history.search->matchAt(ordinal, &match))
         return;
-    historyAt = at;
+    historyAt = ordinal;
     current = -1;
     if (history.show)
-        history.show(older.at(at).line, older.at(at).column, older.at(at).length);
+        history.show(match.line, match.column, match.length);
 }
 
 // Next and previous among the older lines' matches, and out of them into the text's; false
-// when the text's own search is to step.
+// when the text's own search is to step. Where matches between are only counted, the step goes
+// over them to the next one kept.
 bool FindBar::stepInHistory(bool forward)
 {
     if (historyAt < 0)
         return false;
-    const int kept = history.search->matches().size();
-    if (forward && historyAt + 1 < kept) {
-        showHistoryMatch(historyAt + 1);
-        showProgress();
-        return true;
-    }
-    if (!forward && historyAt > 0) {
-        showHistoryMatch(historyAt - 1);
+    const qint64 wanted = forward ? historyAt + 1 : historyAt - 1;
+    const qint64 to = wanted < 0 || wanted >= historyTotal()
+            ? -1
+            : history.search->nearestKept(wanted, forward);
+    if (to >= 0) {
+        showHistoryMatch(to);
         showProgress();
         return true;
     }
@@ -293,7 +292,7 @@ void FindBar::showProgress()
         const bool wrapped =
                 searchedForward ? search.choice() < searchedFrom : search.choice() >= searchedFrom;
         if (wrapped && older > 0 && (searchedFrom > 0 || !searchedForward)) {
-            showHistoryMatch(searchedForward ? 0 : history.search->matches().size() - 1);
+            showHistoryMatch(searchedForward ? 0 : older - 1);
         } else {
             current = search.choice();
             currentLength = search.choiceLength();
@@ -304,7 +303,7 @@ void FindBar::showProgress()
     }
     // Nothing in the text: the older lines' first match.
     if (search.isDone() && search.total() == 0 && historyAt < 0 && older > 0)
-        showHistoryMatch(searchedForward ? 0 : history.search->matches().size() - 1);
+        showHistoryMatch(searchedForward ? 0 : older - 1);
     const qint64 total = search.total() + older;
     const bool done = search.isDone() && olderDone;
     const qint64 ordinal = historyAt >= 0 ? historyAt + 1 : older + search.ordinal();

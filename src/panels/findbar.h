@@ -75,7 +75,7 @@ private:
     void runSlice();
     void showProgress();
     bool stepInHistory(bool forward);
-    void showHistoryMatch(int at);
+    void showHistoryMatch(qint64 ordinal);
     qint64 historyTotal() const;
     qint64 origin() const { return target.origin ? target.origin() : 0; }
     void closeBar();
@@ -92,7 +92,7 @@ private:
     TextSearch search;
     bool choiceShown = false;
     History history;
-    int historyAt = -1; // the older lines' match shown, or -1
+    qint64 historyAt = -1; // the ordinal of the older lines' match shown, or -1
     qint64 searchedFrom = 0;
     bool searchedForward = true;
     QTimer typingPause;

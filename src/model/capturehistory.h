@@ -24,7 +24,7 @@ public:
     // device was attached, as bytesReceived() counts) on. An empty path: no history.
     void setCapture(const QString &path, qint64 streamOffset);
     // Bytes received are missing from the file: its history cannot be trusted.
-    void setIncomplete(bool incomplete);
+    void setIncomplete(bool value);
     // The file has grown.
     void fileGrew() { index.fileGrew(); }
 

@@ -13,8 +13,8 @@
 namespace {
 
 // Read from the file at a time: the worker's steps, and what a reader decodes in one go.
-constexpr qint64 WorkerReadBytes = 1024 * 1024;
-constexpr qint64 ReaderReadBytes = 64 * 1024;
+constexpr qint64 WorkerReadBytes = qint64(1024) * 1024;
+constexpr qint64 ReaderReadBytes = qint64(64) * 1024;
 // Where a mark is wanted, a line feed this near is preferred: the mark then needs no text.
 constexpr qint64 LineFeedReach = 4096;
 // How often a file that stopped growing is looked at again.
@@ -149,7 +149,7 @@ qint64 CaptureLineIndex::markCount() const
 qint64 CaptureLineIndex::memoryBytes() const
 {
     std::lock_guard<std::mutex> guard(lock);
-    qint64 bytes = qint64(marks.capacity() * sizeof(Mark));
+    qint64 bytes = qint64(marks.capacity()) * qint64(sizeof(Mark));
     for (const Mark &mark : marks)
         bytes += mark.pending.isEmpty() ? 0 : qint64(mark.pending.capacity()) * 2 + 24;
     return bytes;

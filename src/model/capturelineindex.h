@@ -25,7 +25,7 @@ class CaptureLineIndex : public QObject
     Q_OBJECT
 public:
     // Bytes between two marks: at most about this much is decoded to reach any line.
-    static constexpr qint64 MarkBytes = 16 * 1024;
+    static constexpr qint64 MarkBytes = qint64(16) * 1024;
 
     explicit CaptureLineIndex(QObject *parent = nullptr, bool carriageReturnEnds = true);
     ~CaptureLineIndex() override;

@@ -153,7 +153,8 @@ void CaptureSearch::announce()
             Qt::QueuedConnection);
 }
 
-void CaptureSearch::run(int part, QString wanted, bool expression, bool matchCase, qint64 endByte)
+void CaptureSearch::run(int part, const QString &wanted, bool expression, bool matchCase,
+                        qint64 endByte)
 {
     qint64 line = 0;
     qint64 last = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTypeInfo>
 #include <QString>
 #include <QVector>
 
@@ -21,6 +22,7 @@ struct CaptureMatch
     int column = 0;
     int length = 0;
 };
+Q_DECLARE_TYPEINFO(CaptureMatch, Q_PRIMITIVE_TYPE);
 
 // The find bar's search over the part of a capture file that the model no longer keeps, on a
 // thread of its own: the lines read from the index in pieces of whole lines, each piece matched
@@ -72,7 +74,7 @@ private:
         bool done = false;
     };
 
-    void run(int part, QString wanted, bool expression, bool matchCase, qint64 endByte);
+    void run(int part, const QString &wanted, bool expression, bool matchCase, qint64 endByte);
     void announce();
     int keptPerEnd() const;
 

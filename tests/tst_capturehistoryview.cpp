@@ -115,6 +115,17 @@ void TestCaptureHistoryView::olderLinesComeFromTheFile()
     QCOMPARE(view->verticalScrollBar()->value(), 0);
     QCOMPARE(view->firstVisibleLine(), 0);
     QCOMPARE(view->lineText(1), QStringLiteral("<ESC>@RECEIPT 0<CR><LF>"));
+    // The keys scroll through the older lines, which have no cursor.
+    const int pageStep = view->verticalScrollBar()->pageStep();
+    QVERIFY(pageStep > 1);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QTest::keyClick(view, Qt::Key_Down);
+    view->renderNow();
+    QCOMPARE(view->firstVisibleLine(), pageStep + 1);
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_PageUp);
+    view->renderNow();
+    QCOMPARE(view->firstVisibleLine(), 0);
 
     // More arrives and the cap drops more: the reader stays on the oldest lines.
     const QByteArray more = receipts(3000, 500);
@@ -128,6 +139,18 @@ void TestCaptureHistoryView::olderLinesComeFromTheFile()
     QCOMPARE(view->lineText(1), QStringLiteral("<ESC>@RECEIPT 0<CR><LF>"));
     const int last = reference.lineCount() - 1;
     QCOMPARE(view->lineText(last + 1), reference.lineText(last));
+    // From the kept text's first line, where Ctrl+Home puts the cursor, Up goes on into the
+    // older lines.
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    const int firstKept = view->cursorPlace().line;
+    QVERIFY(firstKept > 1000);
+    view->verticalScrollBar()->setValue(firstKept);
+    view->renderNow();
+    QCOMPARE(view->firstVisibleLine(), firstKept);
+    QTest::keyClick(view, Qt::Key_Up);
+    view->renderNow();
+    QCOMPARE(view->firstVisibleLine(), firstKept - 1);
+    QCOMPARE(view->cursorPlace().line, firstKept);
 
     // The capture switched off: what the cap dropped is gone from the view again.
     keep->click();

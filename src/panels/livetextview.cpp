@@ -1080,6 +1080,28 @@ int LiveTextView::cursorTarget(int key, const CursorPlace &at)
     return -1;
 }
 
+// The older lines have no cursor: Up and Page Up from the text's first line scroll into them,
+// and while they are on top the four keys scroll.
+bool LiveTextView::historyKey(QKeyEvent *event, bool cursorOnFirstLine)
+{
+    if (shownHistory == 0 || event->modifiers() != Qt::NoModifier)
+        return false;
+    const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
+    const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
+    QScrollBar *bar = verticalScrollBar();
+    const bool historyOnTop = bar->value() < unitOfLine(leadLines());
+    if (!(up && (historyOnTop || cursorOnFirstLine)) && !(down && historyOnTop))
+        return false;
+    const bool page = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+    following = false;
+    bar->triggerAction(
+            up ? (page ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderSingleStepSub)
+               : (page ? QAbstractSlider::SliderPageStepAdd
+                       : QAbstractSlider::SliderSingleStepAdd));
+    event->accept();
+    return true;
+}
+
 void LiveTextView::keyPressEvent(QKeyEvent *event)
 {
     if (commandKey(event) || (bytesMode && bytesKey(event)))
@@ -1091,6 +1113,8 @@ void LiveTextView::keyPressEvent(QKeyEvent *event)
     const QString text = currentText();
     const int here = relative(selection.cursor(), text.size());
     const int line = index.lineAt(text, here);
+    if (historyKey(event, line == 0))
+        return;
     const bool control = event->modifiers() & Qt::ControlModifier;
     const CursorPlace place{
         text,   index, here, line, index.lineStart(text, line), verticalScrollBar()->pageStep(),

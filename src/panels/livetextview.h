@@ -162,6 +162,7 @@ private:
     // The lines before the model's text: the note, then the history.
     int leadLines() const { return noteLines() + shownHistory; }
     Shaped shapeHistory(int line) const;
+    bool historyKey(QKeyEvent *event, bool cursorOnFirstLine);
     QString noteText() const;
     Shaped shape(const QString &text, int line) const;
     Shaped shapeNote() const;

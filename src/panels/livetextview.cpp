@@ -433,7 +433,7 @@ void LiveTextView::render()
     noted = discardedBytes();
     const int history = historyCount && model && !bytesMode ? qMax(0, historyCount()) : 0;
     if (history < shownHistory)
-        layouts.dropUpTo(layoutKey(-1) + 1 + history); // read anew (another encoding)
+        layouts.clear(); // another file or encoding: the older lines are read anew
     shownHistory = history;
     // Lines dropped from the front moved the reader's place up; a new note or the history they
     // went to moved it down.

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 // A capture file far beyond the memory cap (1 GB of receipts by default; the environment
 // variable TARNWICK_CAPTURE_BENCH_MB sets another size): indexing it in the background, the
-// oldest page of lines as Ctrl+Home shows it, a page near the end, find over all of it, and the
-// memory the index takes per line. Each result carries its target beside it.
+// oldest page of lines as Ctrl+Home shows it, a page near the end, find over all of it, the
+// memory the index takes per line, and Ctrl+Home in the raw view with the model at its cap
+// (offscreen). Each result carries its target beside it.
 
+#include "model/capturehistory.h"
 #include "model/capturelineindex.h"
+#include "model/modelcore.h"
+#include "panels/livetextview.h"
+#include "support/modeltesting.h"
 #include "panels/capturesearch.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -16,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -209,11 +216,83 @@ BENCHMARK_CAPTURE(BM_FindOverAll, expression, QStringLiteral("TOTAL\\s+1\\d\\.\\
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
 
+// The raw view over a model that keeps the capture's last 64 MB, the rest above it from the
+// file: Ctrl+Home from the end, until the oldest lines are painted.
+void BM_ViewCtrlHome(benchmark::State &state)
+{
+    Capture &c = capture();
+    const qint64 kept = 64 * Megabyte;
+    ModelCore core;
+    ModelTestAccess::setDataCap(&core, kept);
+    core.setEncoding("UTF-8");
+    QFile file(c.path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(c.size - kept - Megabyte)) {
+        state.SkipWithError("cannot read the capture");
+        return;
+    }
+    // The model takes the file's last bytes, the cap dropping the first megabyte of them; the
+    // file holds the stream from long before.
+    while (!file.atEnd())
+        core.appendData(file.read(4 * Megabyte));
+    CaptureHistory history(&core);
+    history.setCapture(c.path, -(c.size - kept - Megabyte));
+    if (!history.lineIndex().waitForIndex(c.size, 600000)
+        || (history.refresh(), history.lineCount() == 0)) {
+        state.SkipWithError("no history");
+        return;
+    }
+    LiveTextView view(&core, LiveTextView::ControlNames, nullptr);
+    qint64 asked = 0; // older lines shaped, to be sure the timed step reads them
+    auto readHistory = [&] {
+        view.setHistorySource(
+                [&history] {
+                    history.refresh();
+                    return int(
+                            qMin<qint64>(history.lineCount(), std::numeric_limits<int>::max() / 2));
+                },
+                [&history, &asked](int line) {
+                    ++asked;
+                    return history.line(line);
+                });
+    };
+    readHistory();
+    view.resize(360, 181);
+    view.show();
+    view.renderNow();
+    auto press = [&view](Qt::Key key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(&view, &down);
+        view.renderNow();
+        // Painted as on screen (grabbing paints whether or not a window is exposed).
+        benchmark::DoNotOptimize(view.viewport()->grab());
+    };
+    for (auto _ : state) {
+        press(Qt::Key_End);
+        // Cold, as the first time: nothing of the oldest lines read or laid out yet.
+        history.setIncomplete(true);
+        history.setIncomplete(false);
+        readHistory();
+        view.renderNow();
+        QElapsedTimer clock;
+        clock.start();
+        press(Qt::Key_Home);
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        if (view.firstVisibleLine() != 0)
+            state.SkipWithError("not at the oldest line");
+    }
+    state.counters["history_lines"] = double(history.lineCount());
+    state.counters["older_lines_shaped"] = double(asked) / double(state.iterations());
+    state.counters["target_ms"] = 100;
+}
+BENCHMARK(BM_ViewCtrlHome)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -178,8 +178,8 @@ void BM_ReadAllPieces(benchmark::State &state)
         if (line != c.index->linesBefore(c.size))
             state.SkipWithError("lines missing");
     }
-    state.counters["MB_per_s"] =
-            benchmark::Counter(double(c.size) / Megabyte, benchmark::Counter::kIsRate);
+    state.counters["MB_per_s"] = benchmark::Counter(double(c.size) / Megabyte,
+                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ReadAllPieces)->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -27,6 +27,12 @@ void FindBar::setHistory(const History &older)
         connect(history.search, &CaptureSearch::progressed, this, &FindBar::showProgress);
 }
 
+bool FindBar::isSearching() const
+{
+    return typingPause.isActive() || !search.isDone()
+            || (history.search && !history.search->isDone());
+}
+
 qint64 FindBar::historyTotal() const
 {
     return history.search ? history.search->total() : 0;

@@ -56,8 +56,9 @@ public:
     // "2 of 7", "No matches", or why the expression is not one; while the text is still being
     // read, "2 of ≥ 7…".
     QString status() const;
-    // Whether a search is waiting for typing to pause or still reading the text.
-    bool isSearching() const { return typingPause.isActive() || !search.isDone(); }
+    // Whether a search is waiting for typing to pause or still reading the text (or the older
+    // lines).
+    bool isSearching() const;
     QLineEdit *editor() const { return edit; }
     QToolButton *caseButton() const { return matchCase; }
     QToolButton *expressionButton() const { return expression; }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // With "Keep a capture file" on, the raw panel shows above the kept text the lines the memory
 // cap dropped, read back from the file: over a real loopback connection, the panel on the data
-// definition page shows the same lines as a view whose model kept everything, Ctrl+Home reaches
+// definition page shows the same lines as a view whose model kept everything (and no note that
+// data were discarded), Ctrl+Home reaches
 // the oldest line, the reader's place holds while more arrive, and without the file the lines
 // the cap dropped are gone again.
 
@@ -103,9 +104,10 @@ void TestCaptureHistoryView::olderLinesComeFromTheFile()
     reference.renderNow();
     const int lines = reference.lineCount();
     QVERIFY(lines > 10000);
-    QTRY_VERIFY(rendered(view, lines + 1));
+    // Everything since the connection began is on show: no note that data were discarded.
+    QTRY_VERIFY(rendered(view, lines));
     for (int line = 0; line < lines; line += line < 200 || line > lines - 200 ? 1 : 37)
-        QCOMPARE(view->lineText(line + 1), reference.lineText(line));
+        QCOMPARE(view->lineText(line), reference.lineText(line));
 
     // Ctrl+Home: the oldest line, from the file.
     QVERIFY(view->firstVisibleLine() > lines / 2);
@@ -114,7 +116,7 @@ void TestCaptureHistoryView::olderLinesComeFromTheFile()
     view->renderNow();
     QCOMPARE(view->verticalScrollBar()->value(), 0);
     QCOMPARE(view->firstVisibleLine(), 0);
-    QCOMPARE(view->lineText(1), QStringLiteral("<ESC>@RECEIPT 0<CR><LF>"));
+    QCOMPARE(view->lineText(0), QStringLiteral("<ESC>@RECEIPT 0<CR><LF>"));
     // The keys scroll through the older lines, which have no cursor.
     const int pageStep = view->verticalScrollBar()->pageStep();
     QVERIFY(pageStep > 1);
@@ -134,11 +136,11 @@ void TestCaptureHistoryView::olderLinesComeFromTheFile()
     whole.appendData(more);
     reference.renderNow();
     capture->waitForWrites();
-    QTRY_VERIFY(rendered(view, reference.lineCount() + 1));
+    QTRY_VERIFY(rendered(view, reference.lineCount()));
     QCOMPARE(view->firstVisibleLine(), 0);
-    QCOMPARE(view->lineText(1), QStringLiteral("<ESC>@RECEIPT 0<CR><LF>"));
+    QCOMPARE(view->lineText(0), QStringLiteral("<ESC>@RECEIPT 0<CR><LF>"));
     const int last = reference.lineCount() - 1;
-    QCOMPARE(view->lineText(last + 1), reference.lineText(last));
+    QCOMPARE(view->lineText(last), reference.lineText(last));
     // From the kept text's first line, where Ctrl+Home puts the cursor, Up goes on into the
     // older lines.
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
@@ -152,7 +154,8 @@ void TestCaptureHistoryView::olderLinesComeFromTheFile()
     QCOMPARE(view->firstVisibleLine(), firstKept - 1);
     QCOMPARE(view->cursorPlace().line, firstKept);
 
-    // The capture switched off: what the cap dropped is gone from the view again.
+    // The capture switched off: what the cap dropped is gone from the view again, and the note
+    // says so.
     keep->click();
     QVERIFY(!capture->isWriting());
     LiveTextView kept(w.model()->core(), LiveTextView::ControlNames, nullptr);
@@ -160,6 +163,8 @@ void TestCaptureHistoryView::olderLinesComeFromTheFile()
     kept.renderNow();
     QVERIFY(kept.lineCount() < lines / 2);
     QTRY_VERIFY(rendered(view, kept.lineCount()));
+    QCOMPARE(view->lineText(0), kept.lineText(0));
+    QVERIFY(view->lineText(0).startsWith(QStringLiteral("Earlier data were discarded")));
     QCOMPARE(view->lineText(1), kept.lineText(1));
 }
 

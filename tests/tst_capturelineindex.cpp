@@ -358,6 +358,8 @@ void TestCaptureLineIndex::historyFollowsTheModel()
     const QByteArray inFile = bytes.mid(int(fileStart));
     const qint64 end = core.bytesDiscarded() - fileStart;
     QCOMPARE(history.endByte(), end);
+    // Only a file from the connection's start holds everything the cap dropped.
+    QCOMPARE(history.reachesStreamStart(), switchedOnAt == 0);
     const QStringList expected =
             referenceLines(StreamDecoder::decodeWhole("UTF-8", inFile.left(int(end))));
     QTRY_COMPARE(history.lineCount(), qint64(expected.size()));

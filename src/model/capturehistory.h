@@ -38,6 +38,8 @@ public:
     void refresh() { update(); }
     // Where the history ends in the file.
     qint64 endByte() const;
+    // Whether the history starts at the first byte received: the file holds everything.
+    bool reachesStreamStart() const { return fileOffset <= 0 && !incomplete; }
 
     const CaptureLineIndex &lineIndex() const { return index; }
 

@@ -197,10 +197,12 @@ void LiveTextView::setPlaceholderText(const QString &text)
     viewport()->update();
 }
 
-void LiveTextView::setHistorySource(std::function<int()> count, std::function<QString(int)> line)
+void LiveTextView::setHistorySource(std::function<int()> count, std::function<QString(int)> line,
+                                    std::function<bool()> fromStart)
 {
     historyCount = std::move(count);
     historyLine = std::move(line);
+    historyReachesStart = std::move(fromStart);
     layouts.clear();
     scheduleRender();
 }
@@ -435,6 +437,7 @@ void LiveTextView::render()
     if (history < shownHistory)
         layouts.clear(); // another file or encoding: the older lines are read anew
     shownHistory = history;
+    historyFromStart = history > 0 && historyReachesStart && historyReachesStart();
     // Lines dropped from the front moved the reader's place up; a new note or the history they
     // went to moved it down.
     updateGeometry(inHistory && history > 0 ? notesBefore - noteLines()

@@ -44,7 +44,8 @@ void RawDataPanel::showHistoryOf(CaptureFile *capture)
                 h->refresh();
                 return int(qMin<qint64>(h->lineCount(), std::numeric_limits<int>::max() / 2));
             },
-            [h = history](int line) { return h->line(line); });
+            [h = history](int line) { return h->line(line); },
+            [h = history] { return h->reachesStreamStart(); });
     // Find reaches the older lines too, searched in the background.
     auto *older = new CaptureSearch(&history->lineIndex(), this);
     textView->findBar()->setHistory(

@@ -642,6 +642,56 @@ private slots:
         QVERIFY2(rows > view.lineCount(), "long lines wrap");
     }
 
+    // The memory cap drops the front while a stretch is selected: Copy gives what is left of it,
+    // and nothing once all of it is gone.
+    void selectionKeepsWhatTheCapLeaves_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("after the cut") << 1000 << 1200 << "whole";
+        QTest::newRow("cut into") << 200 << 500 << "cut";
+        QTest::newRow("cut into, selected backwards") << 500 << 200 << "cut";
+        QTest::newRow("dropped whole") << 10 << 150 << "gone";
+    }
+
+    void selectionKeepsWhatTheCapLeaves()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, left);
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        ModelTestAccess::setDataCap(model->core(), 4096);
+        model->setEncoding("UTF-8");
+        LiveTextView view(model->core(), LiveTextView::PlainText, nullptr);
+        view.resize(420, 220);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QByteArray lines;
+        for (int i = 0; i < 440; ++i)
+            lines += "L" + QByteArray::number(i).rightJustified(4, '0') + " abc\n";
+        emit wizard.dataRead(lines.left(3800));
+        QVERIFY(settled());
+        view.setSelection(from, to);
+        const QString before = model->decodedData();
+
+        emit wizard.dataRead(lines.mid(3800));
+        QVERIFY(settled());
+        const int removed = int(model->bytesDiscarded()); // one byte a character here
+        const int start = qMin(from, to);
+        const int end = qMax(from, to);
+        if (left == QLatin1String("whole"))
+            QVERIFY(removed > 0 && removed <= start);
+        else if (left == QLatin1String("cut"))
+            QVERIFY(removed > start && removed < end);
+        else
+            QVERIFY(removed >= end);
+        const QString kept = before.mid(start, end - start).mid(qMax(0, removed - start));
+        QCOMPARE(view.selectedText(), kept);
+        QCOMPARE(view.hasSelection(), !kept.isEmpty());
+    }
+
     // The bytes view: offset (counted since the device was attached), hex and ASCII of 16 bytes
     // a row, the highlighted characters' bytes in bold blue; Ctrl+B back and forth.
     void showsTheBytes()

@@ -180,7 +180,7 @@ private:
     qint64 seenBytes = -1;
     int seenCharacters = 0;
     // The most bytes one character takes in any encoding offered.
-    static constexpr int MaxCharacterBytes = 4;
+    static constexpr qint64 MaxCharacterBytes = 4;
     // Views of a text's own wrap its lines at word boundaries only and scroll by rows: the
     // scroll bar counts rows there, lines everywhere else.
     bool rowMode() const { return notation == DisplayText && !bytesMode && wrapsWords; }

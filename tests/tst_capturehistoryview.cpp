@@ -154,6 +154,15 @@ void TestCaptureHistoryView::olderLinesComeFromTheFile()
     QCOMPARE(view->firstVisibleLine(), firstKept - 1);
     QCOMPARE(view->cursorPlace().line, firstKept);
 
+    // Another encoding: the older lines are read again with it, as the model decodes anew.
+    w.model()->setEncoding("ISO-8859-1");
+    whole.setEncoding("ISO-8859-1");
+    reference.renderNow();
+    QTRY_VERIFY(rendered(view, reference.lineCount()));
+    QVERIFY(reference.lineText(1) != QStringLiteral("  CAFÉ 0   3.50<CR><LF>"));
+    for (int line = 0; line < reference.lineCount(); line += 97)
+        QCOMPARE(view->lineText(line), reference.lineText(line));
+
     // The capture switched off: what the cap dropped is gone from the view again, and the note
     // says so.
     keep->click();

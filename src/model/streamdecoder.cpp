@@ -4,7 +4,6 @@
 #include "model/textrepair.h"
 
 #include <QHash>
-#include <QMutex>
 
 #include <algorithm>
 
@@ -26,11 +25,9 @@ struct ControlRepair
 
 const ControlRepair &controlRepair(QTextCodec *codec)
 {
-    // Settings proposals decode on a worker thread while the window decodes what arrives.
-    // The hash's nodes stay where they are when it grows, so a reference stays good.
-    static QMutex mutex;
-    static QHash<QTextCodec *, ControlRepair> known;
-    const QMutexLocker lock(&mutex);
+    // One table per thread: proposals and the capture file's lines are decoded on threads of
+    // their own beside the model.
+    static thread_local QHash<QTextCodec *, ControlRepair> known;
     auto it = known.find(codec);
     if (it != known.end())
         return *it;

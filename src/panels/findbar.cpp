@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "panels/findbar.h"
 
+#include "panels/capturesearch.h"
+
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,9 +13,62 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include <limits>
+
 FindBar *FindBar::attach(QAbstractScrollArea *view, const Target &target)
 {
     return new FindBar(view, target);
+}
+
+void FindBar::setHistory(const History &older)
+{
+    history = older;
+    if (history.search)
+        connect(history.search, &CaptureSearch::progressed, this, &FindBar::showProgress);
+}
+
+bool FindBar::isSearching() const
+{
+    return typingPause.isActive() || !search.isDone()
+            || (history.search && !history.search->isDone());
+}
+
+qint64 FindBar::historyTotal() const
+{
+    return history.search ? history.search->total() : 0;
+}
+
+void FindBar::showHistoryMatch(qint64 ordinal)
+{
+    CaptureMatch match;
+    if (!history.search->matchAt(ordinal, &match))
+        return;
+    historyAt = ordinal;
+    current = -1;
+    if (history.show)
+        history.show(match.line, match.column, match.length);
+}
+
+// Next and previous among the older lines' matches, and out of them into the text's; false
+// when the text's own search is to step. Where matches between are only counted, the step goes
+// over them to the next one kept.
+bool FindBar::stepInHistory(bool forward)
+{
+    if (historyAt < 0)
+        return false;
+    const qint64 wanted = forward ? historyAt + 1 : historyAt - 1;
+    const qint64 to = wanted < 0 || wanted >= historyTotal()
+            ? -1
+            : history.search->nearestKept(wanted, forward);
+    if (to >= 0) {
+        showHistoryMatch(to);
+        showProgress();
+        return true;
+    }
+    // Past the older lines' last match: the text's first; before their first: the text's last.
+    historyAt = -1;
+    current = forward ? origin() - 1 : std::numeric_limits<qint64>::max() / 2;
+    return false;
 }
 
 namespace {
@@ -191,6 +246,9 @@ void FindBar::find(bool forward, bool again)
     const QString typed = edit->text();
     if (typed.isEmpty()) {
         search = TextSearch();
+        if (history.search)
+            history.search->stop();
+        historyAt = -1;
         count->clear();
         current = -1;
         return;
@@ -205,7 +263,17 @@ void FindBar::find(bool forward, bool again)
             return;
         }
     }
+    if (!again) {
+        historyAt = -1;
+        if (history.search)
+            history.search->start(wanted, expressionMode, matchCase->isChecked(),
+                                  history.endByte ? history.endByte() : 0);
+    } else if (history.search && stepInHistory(forward)) {
+        return;
+    }
     const qint64 from = current < 0 ? 0 : (again ? current + (forward ? 1 : 0) : current);
+    searchedFrom = from;
+    searchedForward = forward;
     search.start(wanted, expressionMode, matchCase->isChecked(), from, forward);
     choiceShown = false;
     runSlice();
@@ -222,24 +290,39 @@ void FindBar::runSlice()
 
 void FindBar::showProgress()
 {
-    if (search.hasChoice() && !choiceShown) {
+    const qint64 older = historyTotal();
+    const bool olderDone = !history.search || history.search->isDone();
+    if (search.hasChoice() && !choiceShown && historyAt < 0) {
         choiceShown = true;
-        current = search.choice();
-        currentLength = search.choiceLength();
-        const qint64 start = current - origin();
-        if (start >= 0)
-            target.show(int(start), currentLength);
+        // Around the text's end: into the older lines' matches, when they have some.
+        const bool wrapped =
+                searchedForward ? search.choice() < searchedFrom : search.choice() >= searchedFrom;
+        if (wrapped && older > 0 && (searchedFrom > 0 || !searchedForward)) {
+            showHistoryMatch(searchedForward ? 0 : older - 1);
+        } else {
+            current = search.choice();
+            currentLength = search.choiceLength();
+            const qint64 start = current - origin();
+            if (start >= 0)
+                target.show(int(start), currentLength);
+        }
     }
+    // Nothing in the text: the older lines' first match.
+    if (search.isDone() && search.total() == 0 && historyAt < 0 && older > 0)
+        showHistoryMatch(searchedForward ? 0 : older - 1);
+    const qint64 total = search.total() + older;
+    const bool done = search.isDone() && olderDone;
+    const qint64 ordinal = historyAt >= 0 ? historyAt + 1 : older + search.ordinal();
     QString shown;
-    if (search.isDone() && search.total() == 0) {
+    if (done && total == 0) {
         current = -1;
         shown = tr("No matches");
-    } else if (!search.hasChoice()) {
+    } else if (!search.hasChoice() && historyAt < 0) {
         shown = tr("Searching…");
-    } else if (search.isDone()) {
-        shown = tr("%1 of %2").arg(search.ordinal()).arg(search.total());
+    } else if (done) {
+        shown = tr("%1 of %2").arg(ordinal).arg(total);
     } else {
-        shown = tr("%1 of ≥ %2…").arg(search.ordinal()).arg(search.total());
+        shown = tr("%1 of ≥ %2…").arg(ordinal).arg(total);
     }
     if (search.skippedLines() > 0)
         shown += QLatin1Char(' ')

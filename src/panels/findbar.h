@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class CaptureSearch;
 class QAbstractScrollArea;
 class QLabel;
 class QLineEdit;
@@ -37,7 +38,17 @@ public:
     static constexpr int TypingPauseMilliseconds = 40;
     static constexpr int SliceMilliseconds = 8;
 
+    // Older lines before the text (those a capture file keeps): searched in the background at
+    // the same time, their matches counted first and stepped through before the text's.
+    struct History
+    {
+        CaptureSearch *search = nullptr;
+        std::function<qint64()> endByte;
+        std::function<void(qint64 line, int column, int length)> show;
+    };
+
     static FindBar *attach(QAbstractScrollArea *view, const Target &target);
+    void setHistory(const History &older);
 
     void open();
     void findNext();
@@ -45,8 +56,9 @@ public:
     // "2 of 7", "No matches", or why the expression is not one; while the text is still being
     // read, "2 of ≥ 7…".
     QString status() const;
-    // Whether a search is waiting for typing to pause or still reading the text.
-    bool isSearching() const { return typingPause.isActive() || !search.isDone(); }
+    // Whether a search is waiting for typing to pause or still reading the text (or the older
+    // lines).
+    bool isSearching() const;
     QLineEdit *editor() const { return edit; }
     QToolButton *caseButton() const { return matchCase; }
     QToolButton *expressionButton() const { return expression; }
@@ -63,6 +75,9 @@ private:
     void searchTyped();
     void runSlice();
     void showProgress();
+    bool stepInHistory(bool forward);
+    void showHistoryMatch(qint64 ordinal);
+    qint64 historyTotal() const;
     qint64 origin() const { return target.origin ? target.origin() : 0; }
     void closeBar();
     void place();
@@ -77,6 +92,10 @@ private:
     int currentLength = 0;
     TextSearch search;
     bool choiceShown = false;
+    History history;
+    qint64 historyAt = -1; // the ordinal of the older lines' match shown, or -1
+    qint64 searchedFrom = 0;
+    bool searchedForward = true;
     QTimer typingPause;
     QTimer slices;
 };

@@ -197,6 +197,25 @@ void LiveTextView::setPlaceholderText(const QString &text)
     viewport()->update();
 }
 
+void LiveTextView::setHistorySource(std::function<int()> count, std::function<QString(int)> line,
+                                    std::function<bool()> fromStart)
+{
+    historyCount = std::move(count);
+    historyLine = std::move(line);
+    historyReachesStart = std::move(fromStart);
+    layouts.clear();
+    scheduleRender();
+}
+
+void LiveTextView::showHistoryLine(qint64 line)
+{
+    renderNow();
+    if (line < 0 || line >= shownHistory)
+        return;
+    following = false;
+    scrollToLine(noteLines() + int(line));
+}
+
 void LiveTextView::setHighlightSource(std::function<QVector<Range>()> source)
 {
     highlightSource = std::move(source);
@@ -324,7 +343,7 @@ void LiveTextView::showMatch(int start, int length)
     const QString text = currentText();
     if (bytesMode) {
         const qint64 byte = byteOffset(qBound(0, start, int(text.size())));
-        scrollToLine(int((byte + discardedBytes()) / BytesPerRow - firstRow()) + noteLines());
+        scrollToLine(int((byte + discardedBytes()) / BytesPerRow - firstRow()) + leadLines());
     } else {
         setSelection(start, start + length);
         scrollToOffset(text, start);
@@ -406,18 +425,30 @@ void LiveTextView::render()
         shownFirstRow = firstRow();
     }
     const int notesBefore = noteLines();
+    const int leadsBefore = leadLines();
+    // A reader among the older lines stays there: the lines that went from the text to the
+    // history's end are all after that place.
+    const bool inHistory =
+            shownHistory > 0 && verticalScrollBar()->value() < unitOfLine(leadsBefore);
     if (noted != discardedBytes())
         layouts.dropUpTo(layoutKey(-1));
     noted = discardedBytes();
-    // Lines dropped from the front moved the reader's place up; a new note moved it down.
-    updateGeometry(droppedLines - (noteLines() - notesBefore));
+    const int history = historyCount && model && !bytesMode ? qMax(0, historyCount()) : 0;
+    if (history < shownHistory)
+        layouts.clear(); // another file or encoding: the older lines are read anew
+    shownHistory = history;
+    historyFromStart = history > 0 && historyReachesStart && historyReachesStart();
+    // Lines dropped from the front moved the reader's place up; a new note or the history they
+    // went to moved it down.
+    updateGeometry(inHistory && history > 0 ? notesBefore - noteLines()
+                                            : droppedLines - (leadLines() - leadsBefore));
     droppedLines = 0;
 
     if (revealPending >= 0) {
         const qint64 byte = byteOffset(qMin(revealPending, text.size()));
         const int line = bytesMode
-                ? int((byte + discardedBytes()) / BytesPerRow - firstRow()) + noteLines()
-                : index.lineAt(text, qMin(revealPending, text.size())) + noteLines();
+                ? int((byte + discardedBytes()) / BytesPerRow - firstRow()) + leadLines()
+                : index.lineAt(text, qMin(revealPending, text.size())) + leadLines();
         revealPending = -1;
         scrollToLine(line);
         following = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
@@ -485,7 +516,9 @@ qint64 LiveTextView::layoutKey(int line) const
     // by their number since the index was made.
     if (line < noteLines())
         return std::numeric_limits<qint64>::min();
-    const int own = line - noteLines();
+    if (line < leadLines())
+        return std::numeric_limits<qint64>::min() + 1 + (line - noteLines());
+    const int own = line - leadLines();
     return bytesMode ? firstRow() + own : index.lineShift() + own;
 }
 
@@ -652,7 +685,7 @@ QString LiveTextView::noteText() const
 
 int LiveTextView::lineCount() const
 {
-    return noteLines() + (bytesMode ? byteRows.rowCount() : index.lineCount());
+    return leadLines() + (bytesMode ? byteRows.rowCount() : index.lineCount());
 }
 
 void LiveTextView::setShowBytes(bool show)
@@ -696,13 +729,24 @@ LiveTextView::Shaped LiveTextView::shapeNote() const
     return shaped;
 }
 
+LiveTextView::Shaped LiveTextView::shapeHistory(int line) const
+{
+    // An older line as the text's lines show, with no place in the model's text.
+    const QString lineText = historyLine ? historyLine(line) : QString();
+    Shaped shaped = shaper.shape(lineText, 0, int(lineText.size()), false, {}, QString(), -1);
+    shaped.start = shaped.end = -1;
+    return shaped;
+}
+
 LiveTextView::Shaped LiveTextView::shape(const QString &text, int line) const
 {
     if (line < noteLines())
         return shapeNote();
+    if (line < leadLines())
+        return shapeHistory(line - noteLines());
     if (bytesMode)
-        return byteRows.row(line - noteLines());
-    const int start = qMin(index.lineStart(text, line - noteLines()), int(text.size()));
+        return byteRows.row(line - leadLines());
+    const int start = qMin(index.lineStart(text, line - leadLines()), int(text.size()));
     const int typedHere = typed.isEmpty() ? -1 : relative(typedAt, text.size());
     return shaper.shape(text, start, index.lineEndAt(text, start), line == lineCount() - 1,
                         highlighted, typed, typedHere);
@@ -739,9 +783,14 @@ QString LiveTextView::toPlainText() const
 {
     const QString text = currentText();
     QString result;
+    // The history is not copied whole: it may be gigabytes.
+    bool first = true;
     for (int line = 0; line < lineCount(); ++line) {
-        if (line > 0)
+        if (line >= noteLines() && line < leadLines())
+            continue;
+        if (!first)
             result += QLatin1Char('\n');
+        first = false;
         result += shape(text, line).shown;
     }
     return result;
@@ -814,14 +863,14 @@ LiveTextView::ShownPlace LiveTextView::shownPlace(qint64 position) const
         return { 0, 0 };
     const QString text = currentText();
     const int at = relative(position, text.size());
-    const int line = index.lineAt(text, at) + noteLines();
+    const int line = index.lineAt(text, at) + leadLines();
     const Shaped shaped = shape(text, line);
     return { line, shaped.columns.at(qBound(0, at - shaped.start, shaped.end - shaped.start)) };
 }
 
 int LiveTextView::textOffsetAt(const ShownPlace &place) const
 {
-    if (bytesMode || indexStale || place.line < noteLines())
+    if (bytesMode || indexStale || place.line < leadLines())
         return 0;
     const QString text = currentText();
     const Shaped shaped = shape(text, qMin(place.line, lineCount() - 1));
@@ -872,7 +921,7 @@ QString LiveTextView::shownText(const QString &text, qint64 from, qint64 to) con
     bool ended = false; // the line before ended where the text has a line end
     for (int line = firstLine; line <= lastLine; ++line) {
         const int end = index.lineEndAt(text, start);
-        const Shaped shaped = shape(text, line + noteLines());
+        const Shaped shaped = shape(text, line + leadLines());
         const int x = shaped.columns.at(qBound(0, a - start, end - start));
         const int y = shaped.columns.at(qBound(0, b - start, end - start));
         // A line the view broke because it grew long goes on without a line feed.
@@ -918,7 +967,7 @@ void LiveTextView::ensureCursorVisible()
 
 void LiveTextView::scrollToOffset(const QString &text, int offset)
 {
-    const int line = index.lineAt(text, offset) + noteLines();
+    const int line = index.lineAt(text, offset) + leadLines();
     if (!rowMode()) {
         scrollToLine(line);
         return;
@@ -1034,6 +1083,28 @@ int LiveTextView::cursorTarget(int key, const CursorPlace &at)
     return -1;
 }
 
+// The older lines have no cursor: Up and Page Up from the text's first line scroll into them,
+// and while they are on top the four keys scroll.
+bool LiveTextView::historyKey(QKeyEvent *event, bool cursorOnFirstLine)
+{
+    if (shownHistory == 0 || event->modifiers() != Qt::NoModifier)
+        return false;
+    const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
+    const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
+    QScrollBar *bar = verticalScrollBar();
+    const bool historyOnTop = bar->value() < unitOfLine(leadLines());
+    if (!(up && (historyOnTop || cursorOnFirstLine)) && !(down && historyOnTop))
+        return false;
+    const bool page = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+    following = false;
+    bar->triggerAction(
+            up ? (page ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderSingleStepSub)
+               : (page ? QAbstractSlider::SliderPageStepAdd
+                       : QAbstractSlider::SliderSingleStepAdd));
+    event->accept();
+    return true;
+}
+
 void LiveTextView::keyPressEvent(QKeyEvent *event)
 {
     if (commandKey(event) || (bytesMode && bytesKey(event)))
@@ -1045,6 +1116,8 @@ void LiveTextView::keyPressEvent(QKeyEvent *event)
     const QString text = currentText();
     const int here = relative(selection.cursor(), text.size());
     const int line = index.lineAt(text, here);
+    if (historyKey(event, line == 0))
+        return;
     const bool control = event->modifiers() & Qt::ControlModifier;
     const CursorPlace place{
         text,   index, here, line, index.lineStart(text, line), verticalScrollBar()->pageStep(),
@@ -1061,6 +1134,9 @@ void LiveTextView::keyPressEvent(QKeyEvent *event)
             if (event->key() == Qt::Key_Home && control)
                 following = false;
             ensureCursorVisible();
+            // The oldest line is the history's first.
+            if (event->key() == Qt::Key_Home && control && shownHistory > 0)
+                scrollToLine(0);
         }
         event->accept();
         return;

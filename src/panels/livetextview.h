@@ -50,6 +50,14 @@ public:
 
     // Where in the decoded text the bold blue ranges lie; asked at every rendering.
     void setHighlightSource(std::function<QVector<Range>()> source);
+    // Older lines shown above the model's text (those the model no longer keeps): how many and
+    // each one's text, asked at every rendering, and whether they go back to the first byte
+    // received (then nothing is missing, and the note that data were discarded is not shown).
+    // They are read, not selected or searched here.
+    void setHistorySource(std::function<int()> count, std::function<QString(int)> line,
+                          std::function<bool()> fromStart = {});
+    // Scrolls to a line of the history (a match found there).
+    void showHistoryLine(qint64 line);
     // Renders again soon: the highlight or something else besides the text changed.
     void scheduleRender();
     // Renders now what is pending (also while hidden).
@@ -153,7 +161,11 @@ private:
     void setPending(bool value);
     void render();
     void updateGeometry(int droppedLines);
-    int noteLines() const { return noted > 0 ? 1 : 0; }
+    int noteLines() const { return noted > 0 && !(shownHistory > 0 && historyFromStart) ? 1 : 0; }
+    // The lines before the model's text: the note, then the history.
+    int leadLines() const { return noteLines() + shownHistory; }
+    Shaped shapeHistory(int line) const;
+    bool historyKey(QKeyEvent *event, bool cursorOnFirstLine);
     QString noteText() const;
     Shaped shape(const QString &text, int line) const;
     Shaped shapeNote() const;
@@ -217,6 +229,11 @@ private:
     static constexpr int WrappedLineLimit = 4096;
     bool wrapsWords = false;
     std::function<QVector<Range>()> highlightSource;
+    std::function<int()> historyCount;
+    std::function<QString(int)> historyLine;
+    std::function<bool()> historyReachesStart;
+    int shownHistory = 0; // history lines as of the last rendering
+    bool historyFromStart = false;
     QVector<Range> highlighted; // in today's text at the last rendering
     QTimer renderTimer;
     QTimer dragTimer;

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "panels/rawdatapanel.h"
 
+#include "model/capturehistory.h"
 #include "model/modelcore.h"
 #include "model/transactiontext.h"
+#include "panels/capturesearch.h"
+#include "panels/findbar.h"
 #include "panels/livetextview.h"
+#include "widgets/capturefile.h"
 #include "widgets/receiveddatamenu.h"
 #include "wizard/wizard.h"
 #include "wizard/wizardmodel.h"
@@ -11,9 +15,42 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <limits>
+
 RawDataPanel::RawDataPanel(Wizard *wizard, QWidget *parent)
     : RawDataPanel(wizard->model()->core(), parent)
 {
+    // With "Keep a capture file" on, what the memory cap dropped is read back from the file.
+    if (auto *capture = wizard->findChild<CaptureFile *>())
+        showHistoryOf(capture);
+}
+
+void RawDataPanel::showHistoryOf(CaptureFile *capture)
+{
+    if (history)
+        return;
+    history = new CaptureHistory(model, this);
+    auto follow = [this, capture] {
+        const QString path = capture->isWriting() ? capture->filePath() : QString();
+        if (path != history->lineIndex().path())
+            history->setCapture(path, model->bytesReceived() - capture->bytesHandedOver());
+        history->setIncomplete(capture->bytesLost() > 0);
+    };
+    connect(capture, &CaptureFile::stateChanged, history, follow);
+    follow();
+    connect(history, &CaptureHistory::changed, textView, &LiveTextView::scheduleRender);
+    textView->setHistorySource(
+            [h = history] {
+                h->refresh();
+                return int(qMin<qint64>(h->lineCount(), std::numeric_limits<int>::max() / 2));
+            },
+            [h = history](int line) { return h->line(line); },
+            [h = history] { return h->reachesStreamStart(); });
+    // Find reaches the older lines too, searched in the background.
+    auto *older = new CaptureSearch(&history->lineIndex(), this);
+    textView->findBar()->setHistory(
+            { older, [h = history] { return h->lineCount() > 0 ? h->endByte() : 0; },
+              [view = textView](qint64 line, int, int) { view->showHistoryLine(line); } });
 }
 
 RawDataPanel::RawDataPanel(const ModelCore *core, QWidget *parent) : BgWidget(parent), model(core)

@@ -3,6 +3,8 @@
 
 #include "widgets/bgwidget.h"
 
+class CaptureFile;
+class CaptureHistory;
 class QLabel;
 class QSize;
 class LiveTextView;
@@ -32,10 +34,14 @@ public:
     // character).
     void revealCurrentTransaction();
     void setTextViewFixedSize(const QSize &size);
+    // Shows above the kept text the older lines that the capture file holds, while it is
+    // written completely.
+    void showHistoryOf(CaptureFile *capture);
 
 private:
     int currentIndex = 0;
     const ModelCore *model;
     QLabel *title;
     LiveTextView *textView;
+    CaptureHistory *history = nullptr;
 };

@@ -52,6 +52,8 @@ void TextSearch::note(qint64 start, int length)
     lastStart = start;
     lastLength = length;
     ++matches;
+    if (onMatch)
+        onMatch(start, length);
     if (start < wantedFrom) {
         ++before;
         lastBeforeStart = start;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringMatcher>
 
+#include <functional>
+
 // One search of the find bar over a text that grows at its end and loses its front, run in
 // slices so that no slice holds the window up: every match counted, and the one to show (the
 // first at or after a place, or the last before it) known as soon as the scan passes it.
@@ -34,6 +36,11 @@ public:
     int choiceLength() const { return choiceLen; }
     int ordinal() const { return choiceOrdinal; }
     int skippedLines() const { return skipped; }
+    // Told of every match as the scan finds it, in order; set after start().
+    void setMatchListener(std::function<void(qint64 start, int length)> listener)
+    {
+        onMatch = std::move(listener);
+    }
 
     // Characters scanned in one go before the clock is looked at again.
     static constexpr int SliceCharacters = 1 << 18;
@@ -45,6 +52,7 @@ private:
     int scanLine(const QString &text, int line, int lineEnd, qint64 shift);
     void finish();
 
+    std::function<void(qint64, int)> onMatch;
     QStringMatcher matcher;
     QRegularExpression regex;
     qint64 wantedFrom = 0;

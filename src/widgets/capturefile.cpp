@@ -278,12 +278,21 @@ bool CaptureFile::openFile(const QString &candidate, bool newOnly,
     open = true;
     writer->push({ Writer::Job::Open, session, {}, file });
     syncTimer.start();
+    handed = alreadyReceived.size();
     emit stateChanged();
-    append(alreadyReceived);
+    queue(alreadyReceived);
     return open;
 }
 
 void CaptureFile::append(const QByteArray &bytes)
+{
+    if (!open)
+        return;
+    handed += bytes.size();
+    queue(bytes);
+}
+
+void CaptureFile::queue(const QByteArray &bytes)
 {
     if (!open || bytes.isEmpty())
         return;

@@ -56,6 +56,9 @@ public:
     qint64 bytesWritten() const;
     // Bytes received while the queue for the disk was full, not in the file.
     qint64 bytesLost() const { return lost; }
+    // Bytes handed over since the file was started, those it started with included: written,
+    // waiting or lost. The file began that many bytes before the last one received.
+    qint64 bytesHandedOver() const { return handed; }
     // Why the last start or write failed; empty while all is well.
     QString errorText() const { return error; }
 
@@ -70,12 +73,14 @@ private:
     void fail(const QString &reason);
     void writerFailed(quint64 which, const QString &reason);
     void syncToDisk();
+    void queue(const QByteArray &bytes);
 
     QString targetFolder;
     QString path;
     QString error;
     bool open = false;
     qint64 lost = 0;
+    qint64 handed = 0;
     quint64 session = 0;
     QTimer syncTimer;
     std::unique_ptr<Writer> writer;

@@ -161,6 +161,12 @@ void TestProposalStages::commandRules_data()
                                  23)
             << int(PrinterCommands::StarLine) << "ESC k n1 n2 d1...dk:ignore:2"
             << "ESC GS y D 1 m nL nH d1...dk:2x23";
+    // A sender that leaves out the cut's argument ends its capture on the same bytes: the rule
+    // that cleans the others cleans that one too.
+    QTest::newRow("cut short by the end as sent before")
+            << QByteArray("A\x1dVA\x1b@B\x1dVA") << int(PrinterCommands::EscPos)
+            << "GS V m (without n):ignore:2; ESC @:ignore:1"
+            << "";
     QTest::newRow("unknown and cut short")
             << QByteArray("x\x1b\x90y\x1b!") << int(PrinterCommands::EscPos) << ""
             << "ESC ! n:1x2; ESC 0x90:1x2";

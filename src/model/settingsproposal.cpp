@@ -228,6 +228,14 @@ void CommandSummary::add(const PrinterCommand &c)
     }
     if (lineEnd)
         return;
+    const std::string_view key(bytes.constData() + c.offset, size_t(c.length));
+    // A command the end of the capture cut short whose bytes are a sequence seen whole is
+    // that sequence: its rule cleans it too.
+    const bool cutByTheEnd = !c.complete && c.offset + c.length == bytes.size();
+    if (cutByTheEnd && indexOf.count(key) != 0) {
+        ++sequences[size_t(indexOf.at(key))].occurrences;
+        return;
+    }
     if (c.kind == PrinterCommand::Unknown || !c.complete) {
         // Named once per kind at the end: a stream of another command set holds many.
         const int head = qMin(c.length, 2);
@@ -242,7 +250,6 @@ void CommandSummary::add(const PrinterCommand &c)
         ++it->occurrences;
         return;
     }
-    const std::string_view key(bytes.constData() + c.offset, size_t(c.length));
     const auto it = indexOf.find(key);
     if (it != indexOf.end()) {
         ++sequences[it->second].occurrences;

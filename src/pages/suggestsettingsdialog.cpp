@@ -71,7 +71,10 @@ QLabel *heading(const QString &text, QWidget *parent)
 } // namespace
 
 SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
-    : QDialog(parent), worker(new ProposalWorker(this)), wizard(wizard)
+    : QDialog(parent),
+      worker(new ProposalWorker(this)),
+      snapshot(new ByteSnapshot(wizard->model()->core(), this)),
+      wizard(wizard)
 {
     setObjectName(QStringLiteral("SuggestSettingsDialog"));
     setWindowTitle(tr("Suggest Settings"));
@@ -149,6 +152,7 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
     throttle.setInterval(RefreshIntervalMs);
     connect(&throttle, &QTimer::timeout, this, &SuggestSettingsDialog::startNext);
     connect(worker, &ProposalWorker::finished, this, &SuggestSettingsDialog::take);
+    connect(snapshot, &ByteSnapshot::ready, this, &SuggestSettingsDialog::propose);
     connect(worker, &ProposalWorker::progressed, this, [this](int percent) {
         readingPercent = percent;
         if (!proposed)
@@ -210,7 +214,7 @@ bool SuggestSettingsDialog::choicesPending() const
 
 void SuggestSettingsDialog::startNext()
 {
-    if (worker->isBusy())
+    if (isProposing())
         return;
     ProposalWorker::Job job;
     job.offered = RetrieveDataPage::availableEncodings();
@@ -226,12 +230,20 @@ void SuggestSettingsDialog::startNext()
     if (!dataPending || throttle.isActive())
         return;
     dataPending = false;
-    // A copy that shares the model's bytes: the model goes on receiving into its own.
-    job.bytes = wizard->model()->data();
-    readingBytes = job.bytes.size();
-    worker->start(job);
+    readingBytes = wizard->model()->data().size();
     throttle.start();
+    // The bytes are copied a slice at a time; the proposal starts once they are in.
+    snapshot->start();
     showState();
+}
+
+void SuggestSettingsDialog::propose(const QByteArray &bytes)
+{
+    ProposalWorker::Job job;
+    job.offered = RetrieveDataPage::availableEncodings();
+    job.encoding = wanted;
+    job.bytes = bytes;
+    worker->start(job);
 }
 
 void SuggestSettingsDialog::take(const ProposalWorker::Result &result)

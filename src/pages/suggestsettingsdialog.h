@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "model/bytesnapshot.h"
 #include "model/settingsproposal.h"
 #include "pages/proposalworker.h"
 
@@ -37,7 +38,7 @@ public:
     const QByteArray &proposedBytes() const { return data; }
     // Proposals started so far, for the chosen encodings too, and whether one is running.
     int proposalsStarted() const { return worker->jobsStarted(); }
-    bool isProposing() const { return worker->isBusy(); }
+    bool isProposing() const { return worker->isBusy() || snapshot->isCopying(); }
     // The choices as they stand: the selected encoding and markers, the checked rules.
     QByteArray chosenEncoding() const;
     FilterRule chosenRule() const;
@@ -49,6 +50,8 @@ private:
     // Starts the next proposal the dialog needs, if none is running: the chosen encoding's
     // choices first, then the data that arrived, at most once a second.
     void startNext();
+    // Makes the proposal from the bytes copied for it.
+    void propose(const QByteArray &bytes);
     void take(const ProposalWorker::Result &result);
     void showEncodings();
     // Shows the markers, rules and warnings for the chosen encoding, which Use applies.
@@ -58,6 +61,7 @@ private:
     void showState();
 
     ProposalWorker *worker;
+    ByteSnapshot *snapshot;
     QTimer throttle;
     bool proposed = false; // a proposal is shown
     int proposals = 0; // the proposals shown so far

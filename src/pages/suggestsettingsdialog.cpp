@@ -110,8 +110,9 @@ SuggestSettingsDialog::SuggestSettingsDialog(Wizard *wizard, QWidget *parent)
     ruleTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     ruleTree->header()->setStretchLastSection(false);
     ruleTree->setColumnWidth(1, 170);
-    ruleTree->setColumnWidth(2, 80);
-    ruleTree->setColumnWidth(3, 50);
+    // The action and the count are read whole: a count of 101,834 must not show as "101,…".
+    ruleTree->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    ruleTree->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
 
     remainingList = new QListWidget(this);
     remainingList->setObjectName(QStringLiteral("RemainingPayloads"));

@@ -516,6 +516,68 @@ private slots:
         QVERIFY(view.isFollowing());
     }
 
+    // The memory cap crossed between two frames drops lines from the front: a paint before the
+    // next frame still shows the last frame's lines, not the lines that now have their numbers
+    // (far below the end, nothing at all), and the next frame shows the model's last lines.
+    void capCrossedBetweenFramesKeepsTheEndOnShow_data() { paintsTheLastFrameUntilTheNext_data(); }
+
+    void capCrossedBetweenFramesKeepsTheEndOnShow()
+    {
+        QFETCH(int, notation);
+        QFETCH(bool, bytes);
+        Wizard wizard(nullptr);
+        WizardModel *model = wizard.model();
+        ModelTestAccess::setDataCap(model->core(), 48 * 1024);
+        model->setEncoding("UTF-8");
+        LiveTextView view(model->core(), LiveTextView::Notation(notation), nullptr);
+        view.resize(400, 200);
+        view.setShowBytes(bytes);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.clearFocus();
+        int next = 0;
+        const auto receipt = [&next](int lines) {
+            QByteArray bytes;
+            for (int i = 0; i < lines; ++i)
+                bytes += "SALE " + QByteArray::number(next++) + " TOTAL 3.50\r\n";
+            return bytes;
+        };
+        // The cap crossed several times already, each frame on its own.
+        for (int i = 0; i < 8; ++i) {
+            emit wizard.dataRead(receipt(1000));
+            QVERIFY(settled());
+        }
+        QVERIFY(model->bytesDiscarded() > 0);
+        QVERIFY(view.isFollowing());
+        const int line = view.fontMetrics().lineSpacing();
+        const QRect settledPart(0, 0, view.viewport()->width(),
+                                view.viewport()->height() - 3 * line);
+        const QImage lastFrame = view.viewport()->grab(settledPart).toImage();
+
+        // Many arrivals within one frame, the cap crossed among them.
+        const qint64 discarded = model->bytesDiscarded();
+        for (int i = 0; i < 30; ++i)
+            emit wizard.dataRead(receipt(20));
+        QVERIFY(model->bytesDiscarded() > discarded);
+        QVERIFY(LiveTextView::pendingRenders() > 0);
+        QCOMPARE(view.viewport()->grab(settledPart).toImage(), lastFrame);
+
+        QVERIFY(settled());
+        QVERIFY(view.isFollowing());
+        LiveTextView fresh(model->core(), LiveTextView::Notation(notation), nullptr);
+        fresh.resize(view.size());
+        fresh.setShowBytes(bytes);
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        fresh.catchUp();
+        fresh.clearFocus();
+        fresh.verticalScrollBar()->setValue(fresh.verticalScrollBar()->maximum());
+        QCOMPARE(view.verticalScrollBar()->value(), fresh.verticalScrollBar()->value());
+        const QImage newest = view.viewport()->grab().toImage();
+        QCOMPARE(newest, fresh.viewport()->grab().toImage());
+        QVERIFY(newest != lastFrame);
+    }
+
     // Long lines wrap at the view's width: a text of the view's own (a transaction as the
     // display shows it) between words only, with no line end added; every view keeps a
     // control's name and a highlighted marker on one row.

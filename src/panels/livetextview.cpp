@@ -632,9 +632,16 @@ int LiveTextView::topOffset(const QString &text) const
         return 0;
     const int room = viewport()->height() - 2 * Margin;
     int used = 0;
-    for (int line = bar->value(); line < paintedLines(); ++line)
+    for (int line = firstPaintedLine(); line < paintedLines(); ++line)
         used += laidOut(text, line).height;
     return used > room ? room - used : 0;
+}
+
+int LiveTextView::firstPaintedLine() const
+{
+    const int line = firstVisibleLine();
+    // The note and the history before the text stay where they were until the next frame.
+    return line < leadLines() ? line : qMax(leadLines(), line - frameDrop());
 }
 
 int LiveTextView::firstVisibleLine() const
@@ -800,7 +807,7 @@ int LiveTextView::lineAt(const QPoint &point) const
 {
     const QString text = currentText();
     int y = Margin + topOffset(text);
-    int line = firstVisibleLine();
+    int line = firstPaintedLine();
     for (; line < paintedLines() - 1; ++line) {
         y += laidOut(text, line).height;
         if (point.y() < y || y > viewport()->height())
@@ -814,7 +821,7 @@ qint64 LiveTextView::positionAt(const QPoint &point) const
     const QString text = currentText();
     int y = Margin + topOffset(text);
     const int lines = paintedLines();
-    for (int line = firstVisibleLine(); line < lines; ++line) {
+    for (int line = firstPaintedLine(); line < lines; ++line) {
         const LineLayoutCache::Entry &entry = laidOut(text, line);
         const Shaped &shaped = entry.shaped;
         const QTextLayout &layout = *entry.layout;
@@ -1266,7 +1273,7 @@ void LiveTextView::paintEvent(QPaintEvent *)
     const int lines = paintedLines();
     int y = Margin + topOffset(text);
     // Only the lines on show, each laid out once for its width.
-    for (int line = firstVisibleLine(); line < lines && y < height; ++line) {
+    for (int line = firstPaintedLine(); line < lines && y < height; ++line) {
         const LineLayoutCache::Entry &entry = laidOut(text, line);
         const Shaped &shaped = entry.shaped;
         entry.layout->draw(&painter, QPointF(Margin, y), selectionIn(shaped, selectedFormat));

@@ -188,7 +188,12 @@ private:
     int unitOfLine(int line) const;
     int lastRowsStart(const QString &text) const;
     // The lines painted: those known when the scroll range was last set, however many came since.
-    int paintedLines() const { return qMin(lineCount(), frameLines); }
+    // Lines the memory cap dropped from the front since then moved the last frame's lines up:
+    // painted by their old numbers, the view would show lines far below, or none at all.
+    int paintedLines() const { return qMin(lineCount(), frameLines - frameDrop()); }
+    int frameDrop() const { return bytesMode ? int(firstRow() - shownFirstRow) : droppedLines; }
+    // The last frame's first line on show, as the lines are numbered now.
+    int firstPaintedLine() const;
     int lastPageStart(const QString &text) const;
     int topOffset(const QString &text) const;
     int visibleWidth() const;

@@ -404,19 +404,7 @@ void LiveTextView::render()
         layouts.clear();
     typed.clear();
 
-    QVector<Range> ranges;
-    if (highlightSource) {
-        const QVector<Range> source = highlightSource();
-        for (const Range &range : source) {
-            const int start = qBound(0, range.start, text.size());
-            const int end = qBound(start, range.start + range.length, text.size());
-            if (end > start)
-                ranges.append({ start, end - start });
-        }
-    }
-    if (ranges != highlighted)
-        layouts.clear();
-    highlighted = ranges;
+    takeHighlights(text);
     if (bytesMode)
         markBytes();
 
@@ -444,17 +432,39 @@ void LiveTextView::render()
                                             : droppedLines - (leadLines() - leadsBefore));
     droppedLines = 0;
 
-    if (revealPending >= 0) {
-        const qint64 byte = byteOffset(qMin(revealPending, text.size()));
-        const int line = bytesMode
-                ? int((byte + discardedBytes()) / BytesPerRow - firstRow()) + leadLines()
-                : index.lineAt(text, qMin(revealPending, text.size())) + leadLines();
-        revealPending = -1;
-        scrollToLine(line);
-        following = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
-    }
+    if (revealPending >= 0)
+        revealPendingPlace(text);
     viewport()->update();
     lastRender = now();
+}
+
+void LiveTextView::takeHighlights(const QString &text)
+{
+    QVector<Range> ranges;
+    if (highlightSource) {
+        const QVector<Range> source = highlightSource();
+        for (const Range &range : source) {
+            const int start = qBound(0, range.start, text.size());
+            const int end = qBound(start, range.start + range.length, text.size());
+            if (end > start)
+                ranges.append({ start, end - start });
+        }
+    }
+    // Bold ranges are part of the laid-out lines.
+    if (ranges != highlighted)
+        layouts.clear();
+    highlighted = ranges;
+}
+
+void LiveTextView::revealPendingPlace(const QString &text)
+{
+    const qint64 byte = byteOffset(qMin(revealPending, text.size()));
+    const int line = bytesMode
+            ? int((byte + discardedBytes()) / BytesPerRow - firstRow()) + leadLines()
+            : index.lineAt(text, qMin(revealPending, text.size())) + leadLines();
+    revealPending = -1;
+    scrollToLine(line);
+    following = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
 }
 
 void LiveTextView::updateGeometry(int dropped)

@@ -160,6 +160,10 @@ private:
     bool onShow() const;
     void setPending(bool value);
     void render();
+    // Takes the ranges shown in bold from their source, kept within the text.
+    void takeHighlights(const QString &text);
+    // Scrolls to the place revealTextPosition() asked for before the frame.
+    void revealPendingPlace(const QString &text);
     void updateGeometry(int droppedLines);
     int noteLines() const { return noted > 0 && !(shownHistory > 0 && historyFromStart) ? 1 : 0; }
     // The lines before the model's text: the note, then the history.

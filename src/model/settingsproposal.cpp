@@ -191,6 +191,7 @@ private:
     void addLineEnd(const PrinterCommand &c);
     void addEvidence(const PrinterCommand &c);
     void addBound(const PrinterCommand &c);
+    void addUnnamed(const PrinterCommand &c);
 
     const QByteArray &bytes;
     PrinterCommands::Dialect dialect;
@@ -210,6 +211,18 @@ private:
     qint64 textSeen = 0;
 };
 
+// A command CodePageSelections::read() acts on: an initialisation, a table, character set or
+// kanji selection.
+bool readsCodePages(const QByteArray &bytes, const PrinterCommand &c)
+{
+    if (c.kind == PrinterCommand::Control || c.kind == PrinterCommand::Payload)
+        return false;
+    const int b0 = uchar(bytes.at(int(c.offset)));
+    const int b1 = c.length > 1 ? uchar(bytes.at(int(c.offset) + 1)) : -1;
+    return c.kind == PrinterCommand::Init || c.kind == PrinterCommand::CodePage || b0 == 0x1c
+            || (b0 == 0x1b && (b1 == 't' || b1 == 0x1d || b1 == 'R' || b1 == '$'));
+}
+
 // The ranking reads at most RankingSampleBytes of text; the bounds reach well beyond it.
 constexpr qint64 RankingReach = qint64(16) * RankingSampleBytes;
 
@@ -218,16 +231,10 @@ void CommandSummary::add(const PrinterCommand &c)
     addLineEnd(c);
     addEvidence(c);
     addBound(c);
-    const bool lineEnd = isLineEnd(bytes, c);
-    if (!lineEnd && c.kind != PrinterCommand::Control && c.kind != PrinterCommand::Payload) {
-        const int b0 = uchar(bytes.at(int(c.offset)));
-        const int b1 = c.length > 1 ? uchar(bytes.at(int(c.offset) + 1)) : -1;
-        if (c.kind == PrinterCommand::Init || c.kind == PrinterCommand::CodePage || b0 == 0x1c
-            || (b0 == 0x1b && (b1 == 't' || b1 == 0x1d || b1 == 'R' || b1 == '$')))
-            codePageCommands.append(c);
-    }
-    if (lineEnd)
+    if (isLineEnd(bytes, c))
         return;
+    if (readsCodePages(bytes, c))
+        codePageCommands.append(c);
     const std::string_view key(bytes.constData() + c.offset, size_t(c.length));
     // A command the end of the capture cut short whose bytes are a sequence seen whole is
     // that sequence: its rule cleans it too.
@@ -237,17 +244,7 @@ void CommandSummary::add(const PrinterCommand &c)
         return;
     }
     if (c.kind == PrinterCommand::Unknown || !c.complete) {
-        // Named once per kind at the end: a stream of another command set holds many.
-        const int head = qMin(c.length, 2);
-        const uchar b0 = uchar(bytes.at(int(c.offset)));
-        const uchar b1 = head > 1 ? uchar(bytes.at(int(c.offset) + 1)) : 0;
-        const quint64 kind = (quint64(quint32(c.id + 1)) << 32) | (quint64(head) << 16)
-                | (quint64(b0) << 8) | b1;
-        auto it = unnamed.find(kind);
-        if (it == unnamed.end())
-            it = unnamed.insert(kind, Unnamed{ c, 0, 0 });
-        it->bytes += c.length;
-        ++it->occurrences;
+        addUnnamed(c);
         return;
     }
     const auto it = indexOf.find(key);
@@ -257,6 +254,22 @@ void CommandSummary::add(const PrinterCommand &c)
     }
     indexOf.emplace(key, int(sequences.size()));
     sequences.push_back(Sequence{ c, 1 });
+}
+
+// Unknown and cut-short commands are named once per kind at the end: a stream of another
+// command set holds many.
+void CommandSummary::addUnnamed(const PrinterCommand &c)
+{
+    const int head = qMin(c.length, 2);
+    const uchar b0 = uchar(bytes.at(int(c.offset)));
+    const uchar b1 = head > 1 ? uchar(bytes.at(int(c.offset) + 1)) : 0;
+    const quint64 kind =
+            (quint64(quint32(c.id + 1)) << 32) | (quint64(head) << 16) | (quint64(b0) << 8) | b1;
+    auto it = unnamed.find(kind);
+    if (it == unnamed.end())
+        it = unnamed.insert(kind, Unnamed{ c, 0, 0 });
+    it->bytes += c.length;
+    ++it->occurrences;
 }
 
 // CR LF, CR and LF, a CR and the LF right after it counting as one.

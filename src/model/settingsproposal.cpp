@@ -650,36 +650,66 @@ QString SettingsProposal::hintDoubleEncoding(const QString &bestText,
 
 namespace {
 
-SettingsProposal::CommandRules commandRulesOf(const CommandSummary &summary,
-                                              const QByteArray &bytes, const QString &whole,
-                                              const QByteArray &encoding)
+// The sequences' indices, longest first, so that a short one never breaks a longer one apart.
+QVector<int> longestFirst(const std::vector<Sequence> &sequences)
 {
-    QTextCodec *codec = QTextCodec::codecForName(encoding);
-    const std::vector<Sequence> &sequences = summary.sequences;
-    QMap<QString, SettingsProposal::Remaining> remaining = summary.remaining;
     QVector<int> order(int(sequences.size()));
     std::iota(order.begin(), order.end(), 0);
-    // Longest first, so that a short one never breaks a longer one apart.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return sequences.at(size_t(a)).first.length > sequences.at(size_t(b)).first.length;
     });
+    return order;
+}
+
+// The decoded text of each sequence in `order`, and whether it may become a rule.
+struct SequenceTexts
+{
+    QStringList texts;
+    QVector<bool> counted;
+};
+
+SequenceTexts sequenceTexts(const std::vector<Sequence> &sequences, const QVector<int> &order,
+                            const QByteArray &bytes, QTextCodec *codec)
+{
     // A kind of payload seen with one content only is fixed (a logo); seen with several, its
     // data differ per receipt (QR codes, bar codes), even where a receipt was sent twice.
     QHash<int, int> contentsPerCommand;
     for (const Sequence &s : sequences)
         contentsPerCommand[s.first.id] += s.first.kind == PrinterCommand::Payload;
-    QStringList texts;
-    QVector<bool> counted;
-    for (const int i : qAsConst(order)) {
+    SequenceTexts out;
+    for (const int i : order) {
         const Sequence &s = sequences.at(size_t(i));
         const bool perReceipt = s.first.kind == PrinterCommand::Payload
                 && (s.occurrences < 2 || contentsPerCommand.value(s.first.id) > 1);
         // Data that differ per receipt (a QR code each) are many; their text is not wanted.
-        texts << (codec && !perReceipt
-                          ? commandText(codec, bytes.mid(s.first.offset, s.first.length))
-                          : QString());
-        counted.append(!perReceipt && !texts.last().isEmpty());
+        out.texts << (codec && !perReceipt
+                              ? commandText(codec, bytes.mid(s.first.offset, s.first.length))
+                              : QString());
+        out.counted.append(!perReceipt && !out.texts.last().isEmpty());
     }
+    return out;
+}
+
+// What remains, the most bytes first.
+QList<SettingsProposal::Remaining>
+mostBytesFirst(const QMap<QString, SettingsProposal::Remaining> &remaining)
+{
+    QList<SettingsProposal::Remaining> out = remaining.values();
+    std::stable_sort(out.begin(), out.end(),
+                     [](const SettingsProposal::Remaining &a,
+                        const SettingsProposal::Remaining &b) { return a.bytes > b.bytes; });
+    return out;
+}
+
+SettingsProposal::CommandRules commandRulesOf(const CommandSummary &summary,
+                                              const QByteArray &bytes, const QString &whole,
+                                              const QByteArray &encoding)
+{
+    const std::vector<Sequence> &sequences = summary.sequences;
+    QMap<QString, SettingsProposal::Remaining> remaining = summary.remaining;
+    const QVector<int> order = longestFirst(sequences);
+    const SequenceTexts texts =
+            sequenceTexts(sequences, order, bytes, QTextCodec::codecForName(encoding));
     // The name of a command of the table is its row's, whatever its bytes: told once per row.
     QHash<int, QString> names;
     auto nameOf = [&](const PrinterCommand &c) {
@@ -692,9 +722,9 @@ SettingsProposal::CommandRules commandRulesOf(const CommandSummary &summary,
     };
     // Counted in the whole text at once, only those that may become rules.
     QStringList wanted;
-    for (int k = 0; k < texts.size(); ++k) {
-        if (counted.at(k))
-            wanted << texts.at(k);
+    for (int k = 0; k < texts.texts.size(); ++k) {
+        if (texts.counted.at(k))
+            wanted << texts.texts.at(k);
     }
     const QVector<int> found = SettingsProposal::occurrences(whole, wanted);
     SettingsProposal::CommandRules out;
@@ -704,15 +734,12 @@ SettingsProposal::CommandRules commandRulesOf(const CommandSummary &summary,
         const QString name = nameOf(s.first);
         // A rule works only where the decoded stream holds the command's own decoding; where a
         // multi-byte encoding joined its last byte with the text after it, it does not.
-        if (!counted.at(k) || found.at(next++) < s.occurrences)
+        if (!texts.counted.at(k) || found.at(next++) < s.occurrences)
             addRemaining(remaining, name, qint64(s.first.length) * s.occurrences, s.occurrences);
         else
-            out.rules.append(ruleFor(s.first, texts.at(k), name, s.occurrences));
+            out.rules.append(ruleFor(s.first, texts.texts.at(k), name, s.occurrences));
     }
-    out.remaining = remaining.values();
-    std::stable_sort(out.remaining.begin(), out.remaining.end(),
-                     [](const SettingsProposal::Remaining &a,
-                        const SettingsProposal::Remaining &b) { return a.bytes > b.bytes; });
+    out.remaining = mostBytesFirst(remaining);
     return out;
 }
 

@@ -870,12 +870,52 @@ SettingsProposal::chooseMarkers(const QByteArray &bytes, const QVector<PrinterCo
     return chooseMarkersOf(summarize(bytes, commands, dialect).evidence, whole, encoding, rules);
 }
 
-QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringList &texts)
+namespace {
+
+// Texts that begin with a control character, by their first two characters: one walk over the
+// whole text stops only where such a character stands and compares only the texts of its bucket.
+class ControlTexts
 {
-    QVector<int> counts(texts.size(), 0);
-    // Texts that begin with a control character, by their first two characters: one walk over
-    // the whole text stops only where such a character stands. The others are counted apart.
-    constexpr int Firsts = 32, Seconds = 128, Row = Seconds + 1;
+public:
+    static constexpr int Firsts = 32;
+
+    bool isEmpty() const { return needles.empty(); }
+    // `t` begins with a character below Firsts and outlives this; its count goes to
+    // counts[index].
+    void add(const QString &t, int index)
+    {
+        // Texts of one character, or whose second one is not ASCII, at the end of their row.
+        const int second =
+                t.size() > 1 && t.at(1).unicode() < Seconds ? t.at(1).unicode() : Seconds;
+        needles.push_back({ t.utf16(), t.size(), index, t.at(0).unicode() * Row + second });
+    }
+    // Call once after the last add().
+    void sortIntoBuckets()
+    {
+        std::stable_sort(needles.begin(), needles.end(),
+                         [](const Needle &a, const Needle &b) { return a.bucket < b.bucket; });
+        bucketBegin.assign(size_t(Firsts * Row + 1), 0);
+        for (const Needle &n : needles)
+            ++bucketBegin[size_t(n.bucket) + 1];
+        for (size_t b = 1; b < bucketBegin.size(); ++b)
+            bucketBegin[b] += bucketBegin[b - 1];
+        for (const Needle &n : needles)
+            starts[size_t(n.bucket / Row)] = true;
+    }
+    // Counts the texts that occur at `at`, where a character below Firsts stands.
+    void countAt(const ushort *text, qsizetype size, qsizetype at, QVector<int> &counts) const
+    {
+        const ushort first = text[at];
+        if (!starts[first])
+            return;
+        const int row = first * Row;
+        if (at + 1 < size && text[at + 1] < Seconds)
+            countIn(text, size, at, row + text[at + 1], counts);
+        countIn(text, size, at, row + Seconds, counts);
+    }
+
+private:
+    static constexpr int Seconds = 128, Row = Seconds + 1;
     struct Needle
     {
         const ushort *text;
@@ -883,49 +923,26 @@ QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringLi
         int index;
         int bucket;
     };
-    std::vector<Needle> needles;
-    for (int k = 0; k < texts.size(); ++k) {
-        const QString &t = texts.at(k);
-        if (t.isEmpty() || t.at(0).unicode() >= Firsts) {
-            counts[k] = whole.count(t);
-            continue;
-        }
-        // Texts of one character, or whose second one is not ASCII, at the end of their row.
-        const int second =
-                t.size() > 1 && t.at(1).unicode() < Seconds ? t.at(1).unicode() : Seconds;
-        needles.push_back({ t.utf16(), t.size(), k, t.at(0).unicode() * Row + second });
-    }
-    if (needles.empty())
-        return counts;
-    std::stable_sort(needles.begin(), needles.end(),
-                     [](const Needle &a, const Needle &b) { return a.bucket < b.bucket; });
-    std::vector<int> bucketBegin(size_t(Firsts * Row + 1), 0);
-    for (const Needle &n : needles)
-        ++bucketBegin[size_t(n.bucket) + 1];
-    for (size_t b = 1; b < bucketBegin.size(); ++b)
-        bucketBegin[b] += bucketBegin[b - 1];
-    std::array<bool, Firsts> starts{};
-    for (const Needle &n : needles)
-        starts[size_t(n.bucket / Row)] = true;
 
-    const ushort *text = whole.utf16();
-    const qsizetype size = whole.size();
-    auto countIn = [&](qsizetype at, int bucket) {
+    void countIn(const ushort *text, qsizetype size, qsizetype at, int bucket,
+                 QVector<int> &counts) const
+    {
         for (int i = bucketBegin[size_t(bucket)]; i < bucketBegin[size_t(bucket) + 1]; ++i) {
             const Needle &n = needles[size_t(i)];
             if (size - at >= n.size && std::equal(n.text, n.text + n.size, text + at))
                 ++counts[n.index];
         }
-    };
-    auto visit = [&](qsizetype at) {
-        const ushort first = text[at];
-        if (!starts[first])
-            return;
-        const int row = first * Row;
-        if (at + 1 < size && text[at + 1] < Seconds)
-            countIn(at, row + text[at + 1]);
-        countIn(at, row + Seconds);
-    };
+    }
+
+    std::vector<Needle> needles;
+    std::vector<int> bucketBegin;
+    std::array<bool, Firsts> starts{};
+};
+
+// Calls visit(at) at each character of `text` below 32, in order.
+template<typename Visit>
+void forEachControl(const ushort *text, qsizetype size, Visit &&visit)
+{
     qsizetype at = 0;
 #ifdef __SSE2__
     // Eight characters at a time, stopping only at those below 32.
@@ -941,9 +958,31 @@ QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringLi
     }
 #endif
     for (; at < size; ++at) {
-        if (text[at] < Firsts)
+        if (text[at] < 32)
             visit(at);
     }
+}
+
+} // namespace
+
+QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringList &texts)
+{
+    QVector<int> counts(texts.size(), 0);
+    // Texts that begin with a control character are counted in one walk; the others apart.
+    ControlTexts controls;
+    for (int k = 0; k < texts.size(); ++k) {
+        const QString &t = texts.at(k);
+        if (t.isEmpty() || t.at(0).unicode() >= ControlTexts::Firsts)
+            counts[k] = whole.count(t);
+        else
+            controls.add(t, k);
+    }
+    if (controls.isEmpty())
+        return counts;
+    controls.sortIntoBuckets();
+    const ushort *text = whole.utf16();
+    const qsizetype size = whole.size();
+    forEachControl(text, size, [&](qsizetype at) { controls.countAt(text, size, at, counts); });
     return counts;
 }
 

@@ -986,6 +986,38 @@ QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringLi
     return counts;
 }
 
+namespace {
+
+// Feeds every command of the stream to `summary`. The scan is the longest stage on a large
+// capture: goOn(0 to 30) is told every few megabytes, and stops it when it returns false.
+template<typename GoOn>
+void scanInto(CommandSummary &summary, const QByteArray &bytes, PrinterCommands::Dialect dialect,
+              GoOn &&goOn)
+{
+    constexpr qint64 ReportEvery = 4 << 20;
+    qint64 nextReport = ReportEvery;
+    PrinterCommands::scan(bytes, dialect, [&](const PrinterCommand &c) {
+        summary.add(c);
+        if (c.offset < nextReport)
+            return true;
+        nextReport = c.offset + ReportEvery;
+        return goOn(int(c.offset * 30 / bytes.size()));
+    });
+    summary.finish();
+}
+
+// The hint that text read as UTF-8 was encoded twice, judged on the ranking's sample.
+QString doubleEncodingHintOf(const QByteArray &bytes, const CommandSummary &summary,
+                             const CodePageSelections &codePages, const QList<QByteArray> &offered)
+{
+    const QByteArray printed =
+            EncodingRanking::textsOf(bytes, summary.textBounds, codePages, RankingSampleBytes)
+                    .printed;
+    return SettingsProposal::hintDoubleEncoding(decodeAs("UTF-8", printed), offered);
+}
+
+} // namespace
+
 SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
                                            const QList<QByteArray> &offered,
                                            const QByteArray &forcedEncoding,
@@ -1002,17 +1034,7 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
         return p;
     p.dialect = PrinterCommands::detectDialect(bytes);
     CommandSummary summary(bytes, p.dialect);
-    // The scan is the longest stage on a large capture: told every few megabytes.
-    constexpr qint64 ReportEvery = 4 << 20;
-    qint64 nextReport = ReportEvery;
-    PrinterCommands::scan(bytes, p.dialect, [&](const PrinterCommand &c) {
-        summary.add(c);
-        if (c.offset < nextReport)
-            return true;
-        nextReport = c.offset + ReportEvery;
-        return goOn(int(c.offset * 30 / bytes.size()));
-    });
-    summary.finish();
+    scanInto(summary, bytes, p.dialect, goOn);
     if (!goOn(30))
         return p;
     // Encodings, judged by the text between the commands and the stream's own selections.
@@ -1027,12 +1049,8 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
     }
     const Encoding &best = p.encodings.first();
     p.codePageWarning = best.warnings.join(QLatin1Char('\n'));
-    if (forcedEncoding.isEmpty() && best.name == "UTF-8") {
-        const QByteArray printed =
-                EncodingRanking::textsOf(bytes, summary.textBounds, p.codePages, RankingSampleBytes)
-                        .printed;
-        p.doubleEncodingHint = hintDoubleEncoding(decodeAs(best.name, printed), offered);
-    }
+    if (forcedEncoding.isEmpty() && best.name == "UTF-8")
+        p.doubleEncodingHint = doubleEncodingHintOf(bytes, summary, p.codePages, offered);
     const QString whole = decodeAs(best.name, bytes);
     p.text = whole;
     if (!goOn(45))

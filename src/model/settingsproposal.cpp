@@ -894,7 +894,7 @@ public:
     {
         std::stable_sort(needles.begin(), needles.end(),
                          [](const Needle &a, const Needle &b) { return a.bucket < b.bucket; });
-        bucketBegin.assign(size_t(Firsts * Row + 1), 0);
+        bucketBegin.assign(size_t(Firsts) * size_t(Row) + 1, 0);
         for (const Needle &n : needles)
             ++bucketBegin[size_t(n.bucket) + 1];
         for (size_t b = 1; b < bucketBegin.size(); ++b)

@@ -67,6 +67,61 @@ void startDecoder(StreamDecoder &decoder, QFile &file, const QByteArray &encodin
         decoder.reset(encoding, readAt(file, 0, 4), true);
 }
 
+// The worker's next chunk of the file at `path` from `position` on, opening it first when it is
+// not open yet; empty when it cannot be opened or holds nothing more.
+QByteArray readNext(QFile &file, const QString &path, qint64 position)
+{
+    if (!file.isOpen()) {
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            file.setFileName(QString());
+    }
+    return file.isOpen() ? readAt(file, position, WorkerReadBytes) : QByteArray();
+}
+
+// Where the piece from `from` on ends for a mark to follow it: just after a line feed within
+// LineFeedReach, else just after a byte below 0x40 (a character of its own in every offered
+// encoding), else at the chunk's end.
+qint64 markCut(const char *bytes, qint64 size, qint64 from)
+{
+    const qint64 reach = qMin(size, from + LineFeedReach);
+    const void *feed = memchr(bytes + from, '\n', size_t(reach - from));
+    if (feed)
+        return static_cast<const char *>(feed) - bytes + 1;
+    for (qint64 b = from; b < reach; ++b) {
+        if (uchar(bytes[b]) < 0x40)
+            return b + 1;
+    }
+    return size;
+}
+
+// Decodes and cuts one chunk read at `position` of the file, and calls
+// onMark(byte, line, pending) about every MarkBytes where decoding can start afresh.
+template<typename OnMark>
+void indexChunk(const QByteArray &chunk, qint64 position, qint64 &lastMark, StreamDecoder &decoder,
+                Splitter &splitter, OnMark &&onMark)
+{
+    const char *bytes = chunk.constData();
+    const qint64 size = chunk.size();
+    auto countOnly = [](qint64, const QString &, int, int) { return true; };
+    qint64 at = 0;
+    while (at < size) {
+        // The next piece ends where a mark is wanted.
+        const qint64 target = lastMark + CaptureLineIndex::MarkBytes - position;
+        const qint64 cut = target < size ? markCut(bytes, size, qMax(at, target)) : size;
+        splitter.feed(decoder.decode(QByteArray::fromRawData(bytes + at, int(cut - at))),
+                      countOnly);
+        at = cut;
+        // A character held back by a byte or three (UTF-16 and UTF-32) comes whole.
+        for (int more = 0; more < 3 && at < size && !decoder.holdsNothing(); ++more, ++at)
+            splitter.feed(decoder.decode(QByteArray::fromRawData(bytes + at, 1)), countOnly);
+        if (cut < size && decoder.holdsNothing() && uchar(bytes[at - 1]) < 0x40) {
+            lastMark = position + at;
+            onMark(lastMark, splitter.line, splitter.pending);
+        }
+    }
+}
+
 } // namespace
 
 CaptureLineIndex::CaptureLineIndex(QObject *parent, bool carriageReturnEnds)
@@ -204,49 +259,13 @@ void CaptureLineIndex::run()
         }
         const quint64 mine = generation;
         guard.unlock();
-        if (!file.isOpen()) {
-            file.setFileName(path);
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-                file.setFileName(QString());
-        }
-        const QByteArray chunk =
-                file.isOpen() ? readAt(file, position, WorkerReadBytes) : QByteArray();
-        std::vector<Mark> found;
-        const char *bytes = chunk.constData();
+        const QByteArray chunk = readNext(file, path, position);
         const qint64 size = chunk.size();
-        qint64 at = 0;
-        while (at < size) {
-            // The next piece ends where a mark is wanted, just after a line feed or a byte
-            // below 0x40 (a character of its own in every offered encoding).
-            qint64 cut = size;
-            const qint64 target = lastMark + CaptureLineIndex::MarkBytes - position;
-            if (target < size) {
-                const qint64 from = qMax(at, target);
-                const qint64 reach = qMin(size, from + LineFeedReach);
-                const void *feed = memchr(bytes + from, '\n', size_t(reach - from));
-                if (feed) {
-                    cut = static_cast<const char *>(feed) - bytes + 1;
-                } else {
-                    for (qint64 b = from; b < reach; ++b) {
-                        if (uchar(bytes[b]) < 0x40) {
-                            cut = b + 1;
-                            break;
-                        }
-                    }
-                }
-            }
-            auto countOnly = [](qint64, const QString &, int, int) { return true; };
-            splitter.feed(decoder.decode(QByteArray::fromRawData(bytes + at, int(cut - at))),
-                          countOnly);
-            at = cut;
-            // A character held back by a byte or three (UTF-16 and UTF-32) comes whole.
-            for (int more = 0; more < 3 && at < size && !decoder.holdsNothing(); ++more, ++at)
-                splitter.feed(decoder.decode(QByteArray::fromRawData(bytes + at, 1)), countOnly);
-            if (cut < size && decoder.holdsNothing() && uchar(bytes[at - 1]) < 0x40) {
-                lastMark = position + at;
-                found.push_back({ lastMark, splitter.line, splitter.pending });
-            }
-        }
+        std::vector<Mark> found;
+        indexChunk(chunk, position, lastMark, decoder, splitter,
+                   [&](qint64 byte, qint64 line, const QString &pending) {
+                       found.push_back({ byte, line, pending });
+                   });
         guard.lock();
         if (mine != generation)
             continue;

@@ -285,6 +285,37 @@ void countKanjiSwitch(CodePageSelections &s, CodePageSelections::State &state, b
     state.kanji = kanji;
 }
 
+// Kanji mode entered or left: counted, and the state from then on. Where the new state begins.
+qint64 switchKanji(CodePageSelections &s, CodePageSelections::State &state, bool kanji,
+                   const PrinterCommand &c, bool star)
+{
+    countKanjiSwitch(s, state, kanji);
+    state.blockGraphics = star && !kanji;
+    if (state.shiftJisSystem) {
+        // The Shift JIS code system reads two-byte codes after FS . too.
+        s.kanjiOffIgnored += kanji ? 0 : 1;
+        state.offIgnored = !kanji;
+        state.kanji = true;
+    }
+    const qint64 after = c.offset + c.length;
+    return star && c.length == 2 ? after + 1 : after;
+}
+
+// FS C n, the kanji code system (ESC/POS only): true when it selected one and the state changed.
+bool selectKanjiSystem(CodePageSelections::State &state, const QByteArray &bytes,
+                       const PrinterCommand &c, bool star, bool kanjiByCommands)
+{
+    if (star || byteAt(bytes, c.offset) != FS || byteAt(bytes, c.offset + 1) != 'C' || c.length < 3)
+        return false;
+    const int n = byteAt(bytes, c.offset + 2);
+    if (n != 0 && n != '0' && n != 1 && n != '1' && n != 2 && n != '2')
+        return false;
+    state.shiftJisSystem = n != 0 && n != '0';
+    state.kanji = state.shiftJisSystem || kanjiByCommands;
+    state.offIgnored = false;
+    return true;
+}
+
 } // namespace
 
 CodePageSelections CodePageSelections::read(const QByteArray &bytes,
@@ -330,24 +361,10 @@ CodePageSelections CodePageSelections::read(const QByteArray &bytes,
         const std::optional<bool> kanji =
                 star ? readStarKanji(s, bytes, c) : readEscPosKanji(s, bytes, c);
         if (kanji) {
-            countKanjiSwitch(s, state, *kanji);
             kanjiByCommands = *kanji;
-            state.blockGraphics = star && !*kanji;
-            if (state.shiftJisSystem) {
-                // The Shift JIS code system reads two-byte codes after FS . too.
-                s.kanjiOffIgnored += *kanji ? 0 : 1;
-                state.offIgnored = !*kanji;
-                state.kanji = true;
-            }
-            change(star && c.length == 2 ? after + 1 : after);
-        } else if (!star && b0 == FS && b1 == 'C' && c.length >= 3) {
-            const int n = byteAt(bytes, c.offset + 2);
-            if (n == 0 || n == '0' || n == 1 || n == '1' || n == 2 || n == '2') {
-                state.shiftJisSystem = n != 0 && n != '0';
-                state.kanji = state.shiftJisSystem || kanjiByCommands;
-                state.offIgnored = false;
-                change(after);
-            }
+            change(switchKanji(s, state, *kanji, c, star));
+        } else if (selectKanjiSystem(state, bytes, c, star, kanjiByCommands)) {
+            change(after);
         }
     }
     return s;

@@ -191,6 +191,7 @@ private:
     void addLineEnd(const PrinterCommand &c);
     void addEvidence(const PrinterCommand &c);
     void addBound(const PrinterCommand &c);
+    void addUnnamed(const PrinterCommand &c);
 
     const QByteArray &bytes;
     PrinterCommands::Dialect dialect;
@@ -210,6 +211,18 @@ private:
     qint64 textSeen = 0;
 };
 
+// A command CodePageSelections::read() acts on: an initialisation, a table, character set or
+// kanji selection.
+bool readsCodePages(const QByteArray &bytes, const PrinterCommand &c)
+{
+    if (c.kind == PrinterCommand::Control || c.kind == PrinterCommand::Payload)
+        return false;
+    const int b0 = uchar(bytes.at(int(c.offset)));
+    const int b1 = c.length > 1 ? uchar(bytes.at(int(c.offset) + 1)) : -1;
+    return c.kind == PrinterCommand::Init || c.kind == PrinterCommand::CodePage || b0 == 0x1c
+            || (b0 == 0x1b && (b1 == 't' || b1 == 0x1d || b1 == 'R' || b1 == '$'));
+}
+
 // The ranking reads at most RankingSampleBytes of text; the bounds reach well beyond it.
 constexpr qint64 RankingReach = qint64(16) * RankingSampleBytes;
 
@@ -218,16 +231,10 @@ void CommandSummary::add(const PrinterCommand &c)
     addLineEnd(c);
     addEvidence(c);
     addBound(c);
-    const bool lineEnd = isLineEnd(bytes, c);
-    if (!lineEnd && c.kind != PrinterCommand::Control && c.kind != PrinterCommand::Payload) {
-        const int b0 = uchar(bytes.at(int(c.offset)));
-        const int b1 = c.length > 1 ? uchar(bytes.at(int(c.offset) + 1)) : -1;
-        if (c.kind == PrinterCommand::Init || c.kind == PrinterCommand::CodePage || b0 == 0x1c
-            || (b0 == 0x1b && (b1 == 't' || b1 == 0x1d || b1 == 'R' || b1 == '$')))
-            codePageCommands.append(c);
-    }
-    if (lineEnd)
+    if (isLineEnd(bytes, c))
         return;
+    if (readsCodePages(bytes, c))
+        codePageCommands.append(c);
     const std::string_view key(bytes.constData() + c.offset, size_t(c.length));
     // A command the end of the capture cut short whose bytes are a sequence seen whole is
     // that sequence: its rule cleans it too.
@@ -237,17 +244,7 @@ void CommandSummary::add(const PrinterCommand &c)
         return;
     }
     if (c.kind == PrinterCommand::Unknown || !c.complete) {
-        // Named once per kind at the end: a stream of another command set holds many.
-        const int head = qMin(c.length, 2);
-        const uchar b0 = uchar(bytes.at(int(c.offset)));
-        const uchar b1 = head > 1 ? uchar(bytes.at(int(c.offset) + 1)) : 0;
-        const quint64 kind = (quint64(quint32(c.id + 1)) << 32) | (quint64(head) << 16)
-                | (quint64(b0) << 8) | b1;
-        auto it = unnamed.find(kind);
-        if (it == unnamed.end())
-            it = unnamed.insert(kind, Unnamed{ c, 0, 0 });
-        it->bytes += c.length;
-        ++it->occurrences;
+        addUnnamed(c);
         return;
     }
     const auto it = indexOf.find(key);
@@ -257,6 +254,22 @@ void CommandSummary::add(const PrinterCommand &c)
     }
     indexOf.emplace(key, int(sequences.size()));
     sequences.push_back(Sequence{ c, 1 });
+}
+
+// Unknown and cut-short commands are named once per kind at the end: a stream of another
+// command set holds many.
+void CommandSummary::addUnnamed(const PrinterCommand &c)
+{
+    const int head = qMin(c.length, 2);
+    const uchar b0 = uchar(bytes.at(int(c.offset)));
+    const uchar b1 = head > 1 ? uchar(bytes.at(int(c.offset) + 1)) : 0;
+    const quint64 kind =
+            (quint64(quint32(c.id + 1)) << 32) | (quint64(head) << 16) | (quint64(b0) << 8) | b1;
+    auto it = unnamed.find(kind);
+    if (it == unnamed.end())
+        it = unnamed.insert(kind, Unnamed{ c, 0, 0 });
+    it->bytes += c.length;
+    ++it->occurrences;
 }
 
 // CR LF, CR and LF, a CR and the LF right after it counting as one.
@@ -637,36 +650,66 @@ QString SettingsProposal::hintDoubleEncoding(const QString &bestText,
 
 namespace {
 
-SettingsProposal::CommandRules commandRulesOf(const CommandSummary &summary,
-                                              const QByteArray &bytes, const QString &whole,
-                                              const QByteArray &encoding)
+// The sequences' indices, longest first, so that a short one never breaks a longer one apart.
+QVector<int> longestFirst(const std::vector<Sequence> &sequences)
 {
-    QTextCodec *codec = QTextCodec::codecForName(encoding);
-    const std::vector<Sequence> &sequences = summary.sequences;
-    QMap<QString, SettingsProposal::Remaining> remaining = summary.remaining;
     QVector<int> order(int(sequences.size()));
     std::iota(order.begin(), order.end(), 0);
-    // Longest first, so that a short one never breaks a longer one apart.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return sequences.at(size_t(a)).first.length > sequences.at(size_t(b)).first.length;
     });
+    return order;
+}
+
+// The decoded text of each sequence in `order`, and whether it may become a rule.
+struct SequenceTexts
+{
+    QStringList texts;
+    QVector<bool> counted;
+};
+
+SequenceTexts sequenceTexts(const std::vector<Sequence> &sequences, const QVector<int> &order,
+                            const QByteArray &bytes, QTextCodec *codec)
+{
     // A kind of payload seen with one content only is fixed (a logo); seen with several, its
     // data differ per receipt (QR codes, bar codes), even where a receipt was sent twice.
     QHash<int, int> contentsPerCommand;
     for (const Sequence &s : sequences)
         contentsPerCommand[s.first.id] += s.first.kind == PrinterCommand::Payload;
-    QStringList texts;
-    QVector<bool> counted;
-    for (const int i : qAsConst(order)) {
+    SequenceTexts out;
+    for (const int i : order) {
         const Sequence &s = sequences.at(size_t(i));
         const bool perReceipt = s.first.kind == PrinterCommand::Payload
                 && (s.occurrences < 2 || contentsPerCommand.value(s.first.id) > 1);
         // Data that differ per receipt (a QR code each) are many; their text is not wanted.
-        texts << (codec && !perReceipt
-                          ? commandText(codec, bytes.mid(s.first.offset, s.first.length))
-                          : QString());
-        counted.append(!perReceipt && !texts.last().isEmpty());
+        out.texts << (codec && !perReceipt
+                              ? commandText(codec, bytes.mid(s.first.offset, s.first.length))
+                              : QString());
+        out.counted.append(!perReceipt && !out.texts.last().isEmpty());
     }
+    return out;
+}
+
+// What remains, the most bytes first.
+QList<SettingsProposal::Remaining>
+mostBytesFirst(const QMap<QString, SettingsProposal::Remaining> &remaining)
+{
+    QList<SettingsProposal::Remaining> out = remaining.values();
+    std::stable_sort(out.begin(), out.end(),
+                     [](const SettingsProposal::Remaining &a,
+                        const SettingsProposal::Remaining &b) { return a.bytes > b.bytes; });
+    return out;
+}
+
+SettingsProposal::CommandRules commandRulesOf(const CommandSummary &summary,
+                                              const QByteArray &bytes, const QString &whole,
+                                              const QByteArray &encoding)
+{
+    const std::vector<Sequence> &sequences = summary.sequences;
+    QMap<QString, SettingsProposal::Remaining> remaining = summary.remaining;
+    const QVector<int> order = longestFirst(sequences);
+    const SequenceTexts texts =
+            sequenceTexts(sequences, order, bytes, QTextCodec::codecForName(encoding));
     // The name of a command of the table is its row's, whatever its bytes: told once per row.
     QHash<int, QString> names;
     auto nameOf = [&](const PrinterCommand &c) {
@@ -679,9 +722,9 @@ SettingsProposal::CommandRules commandRulesOf(const CommandSummary &summary,
     };
     // Counted in the whole text at once, only those that may become rules.
     QStringList wanted;
-    for (int k = 0; k < texts.size(); ++k) {
-        if (counted.at(k))
-            wanted << texts.at(k);
+    for (int k = 0; k < texts.texts.size(); ++k) {
+        if (texts.counted.at(k))
+            wanted << texts.texts.at(k);
     }
     const QVector<int> found = SettingsProposal::occurrences(whole, wanted);
     SettingsProposal::CommandRules out;
@@ -691,15 +734,12 @@ SettingsProposal::CommandRules commandRulesOf(const CommandSummary &summary,
         const QString name = nameOf(s.first);
         // A rule works only where the decoded stream holds the command's own decoding; where a
         // multi-byte encoding joined its last byte with the text after it, it does not.
-        if (!counted.at(k) || found.at(next++) < s.occurrences)
+        if (!texts.counted.at(k) || found.at(next++) < s.occurrences)
             addRemaining(remaining, name, qint64(s.first.length) * s.occurrences, s.occurrences);
         else
-            out.rules.append(ruleFor(s.first, texts.at(k), name, s.occurrences));
+            out.rules.append(ruleFor(s.first, texts.texts.at(k), name, s.occurrences));
     }
-    out.remaining = remaining.values();
-    std::stable_sort(out.remaining.begin(), out.remaining.end(),
-                     [](const SettingsProposal::Remaining &a,
-                        const SettingsProposal::Remaining &b) { return a.bytes > b.bytes; });
+    out.remaining = mostBytesFirst(remaining);
     return out;
 }
 
@@ -830,12 +870,52 @@ SettingsProposal::chooseMarkers(const QByteArray &bytes, const QVector<PrinterCo
     return chooseMarkersOf(summarize(bytes, commands, dialect).evidence, whole, encoding, rules);
 }
 
-QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringList &texts)
+namespace {
+
+// Texts that begin with a control character, by their first two characters: one walk over the
+// whole text stops only where such a character stands and compares only the texts of its bucket.
+class ControlTexts
 {
-    QVector<int> counts(texts.size(), 0);
-    // Texts that begin with a control character, by their first two characters: one walk over
-    // the whole text stops only where such a character stands. The others are counted apart.
-    constexpr int Firsts = 32, Seconds = 128, Row = Seconds + 1;
+public:
+    static constexpr int Firsts = 32;
+
+    bool isEmpty() const { return needles.empty(); }
+    // `t` begins with a character below Firsts and outlives this; its count goes to
+    // counts[index].
+    void add(const QString &t, int index)
+    {
+        // Texts of one character, or whose second one is not ASCII, at the end of their row.
+        const int second =
+                t.size() > 1 && t.at(1).unicode() < Seconds ? t.at(1).unicode() : Seconds;
+        needles.push_back({ t.utf16(), t.size(), index, t.at(0).unicode() * Row + second });
+    }
+    // Call once after the last add().
+    void sortIntoBuckets()
+    {
+        std::stable_sort(needles.begin(), needles.end(),
+                         [](const Needle &a, const Needle &b) { return a.bucket < b.bucket; });
+        bucketBegin.assign(size_t(Firsts) * size_t(Row) + 1, 0);
+        for (const Needle &n : needles)
+            ++bucketBegin[size_t(n.bucket) + 1];
+        for (size_t b = 1; b < bucketBegin.size(); ++b)
+            bucketBegin[b] += bucketBegin[b - 1];
+        for (const Needle &n : needles)
+            starts[size_t(n.bucket / Row)] = true;
+    }
+    // Counts the texts that occur at `at`, where a character below Firsts stands.
+    void countAt(const ushort *text, qsizetype size, qsizetype at, QVector<int> &counts) const
+    {
+        const ushort first = text[at];
+        if (!starts[first])
+            return;
+        const int row = first * Row;
+        if (at + 1 < size && text[at + 1] < Seconds)
+            countIn(text, size, at, row + text[at + 1], counts);
+        countIn(text, size, at, row + Seconds, counts);
+    }
+
+private:
+    static constexpr int Seconds = 128, Row = Seconds + 1;
     struct Needle
     {
         const ushort *text;
@@ -843,49 +923,26 @@ QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringLi
         int index;
         int bucket;
     };
-    std::vector<Needle> needles;
-    for (int k = 0; k < texts.size(); ++k) {
-        const QString &t = texts.at(k);
-        if (t.isEmpty() || t.at(0).unicode() >= Firsts) {
-            counts[k] = whole.count(t);
-            continue;
-        }
-        // Texts of one character, or whose second one is not ASCII, at the end of their row.
-        const int second =
-                t.size() > 1 && t.at(1).unicode() < Seconds ? t.at(1).unicode() : Seconds;
-        needles.push_back({ t.utf16(), t.size(), k, t.at(0).unicode() * Row + second });
-    }
-    if (needles.empty())
-        return counts;
-    std::stable_sort(needles.begin(), needles.end(),
-                     [](const Needle &a, const Needle &b) { return a.bucket < b.bucket; });
-    std::vector<int> bucketBegin(size_t(Firsts * Row + 1), 0);
-    for (const Needle &n : needles)
-        ++bucketBegin[size_t(n.bucket) + 1];
-    for (size_t b = 1; b < bucketBegin.size(); ++b)
-        bucketBegin[b] += bucketBegin[b - 1];
-    std::array<bool, Firsts> starts{};
-    for (const Needle &n : needles)
-        starts[size_t(n.bucket / Row)] = true;
 
-    const ushort *text = whole.utf16();
-    const qsizetype size = whole.size();
-    auto countIn = [&](qsizetype at, int bucket) {
+    void countIn(const ushort *text, qsizetype size, qsizetype at, int bucket,
+                 QVector<int> &counts) const
+    {
         for (int i = bucketBegin[size_t(bucket)]; i < bucketBegin[size_t(bucket) + 1]; ++i) {
             const Needle &n = needles[size_t(i)];
             if (size - at >= n.size && std::equal(n.text, n.text + n.size, text + at))
                 ++counts[n.index];
         }
-    };
-    auto visit = [&](qsizetype at) {
-        const ushort first = text[at];
-        if (!starts[first])
-            return;
-        const int row = first * Row;
-        if (at + 1 < size && text[at + 1] < Seconds)
-            countIn(at, row + text[at + 1]);
-        countIn(at, row + Seconds);
-    };
+    }
+
+    std::vector<Needle> needles;
+    std::vector<int> bucketBegin;
+    std::array<bool, Firsts> starts{};
+};
+
+// Calls visit(at) at each character of `text` below 32, in order.
+template<typename Visit>
+void forEachControl(const ushort *text, qsizetype size, Visit &&visit)
+{
     qsizetype at = 0;
 #ifdef __SSE2__
     // Eight characters at a time, stopping only at those below 32.
@@ -901,11 +958,65 @@ QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringLi
     }
 #endif
     for (; at < size; ++at) {
-        if (text[at] < Firsts)
+        if (text[at] < 32)
             visit(at);
     }
+}
+
+} // namespace
+
+QVector<int> SettingsProposal::occurrences(const QString &whole, const QStringList &texts)
+{
+    QVector<int> counts(texts.size(), 0);
+    // Texts that begin with a control character are counted in one walk; the others apart.
+    ControlTexts controls;
+    for (int k = 0; k < texts.size(); ++k) {
+        const QString &t = texts.at(k);
+        if (t.isEmpty() || t.at(0).unicode() >= ControlTexts::Firsts)
+            counts[k] = whole.count(t);
+        else
+            controls.add(t, k);
+    }
+    if (controls.isEmpty())
+        return counts;
+    controls.sortIntoBuckets();
+    const ushort *text = whole.utf16();
+    const qsizetype size = whole.size();
+    forEachControl(text, size, [&](qsizetype at) { controls.countAt(text, size, at, counts); });
     return counts;
 }
+
+namespace {
+
+// Feeds every command of the stream to `summary`. The scan is the longest stage on a large
+// capture: goOn(0 to 30) is told every few megabytes, and stops it when it returns false.
+template<typename GoOn>
+void scanInto(CommandSummary &summary, const QByteArray &bytes, PrinterCommands::Dialect dialect,
+              GoOn &&goOn)
+{
+    constexpr qint64 ReportEvery = 4 << 20;
+    qint64 nextReport = ReportEvery;
+    PrinterCommands::scan(bytes, dialect, [&](const PrinterCommand &c) {
+        summary.add(c);
+        if (c.offset < nextReport)
+            return true;
+        nextReport = c.offset + ReportEvery;
+        return goOn(int(c.offset * 30 / bytes.size()));
+    });
+    summary.finish();
+}
+
+// The hint that text read as UTF-8 was encoded twice, judged on the ranking's sample.
+QString doubleEncodingHintOf(const QByteArray &bytes, const CommandSummary &summary,
+                             const CodePageSelections &codePages, const QList<QByteArray> &offered)
+{
+    const QByteArray printed =
+            EncodingRanking::textsOf(bytes, summary.textBounds, codePages, RankingSampleBytes)
+                    .printed;
+    return SettingsProposal::hintDoubleEncoding(decodeAs("UTF-8", printed), offered);
+}
+
+} // namespace
 
 SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
                                            const QList<QByteArray> &offered,
@@ -923,17 +1034,7 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
         return p;
     p.dialect = PrinterCommands::detectDialect(bytes);
     CommandSummary summary(bytes, p.dialect);
-    // The scan is the longest stage on a large capture: told every few megabytes.
-    constexpr qint64 ReportEvery = 4 << 20;
-    qint64 nextReport = ReportEvery;
-    PrinterCommands::scan(bytes, p.dialect, [&](const PrinterCommand &c) {
-        summary.add(c);
-        if (c.offset < nextReport)
-            return true;
-        nextReport = c.offset + ReportEvery;
-        return goOn(int(c.offset * 30 / bytes.size()));
-    });
-    summary.finish();
+    scanInto(summary, bytes, p.dialect, goOn);
     if (!goOn(30))
         return p;
     // Encodings, judged by the text between the commands and the stream's own selections.
@@ -948,12 +1049,8 @@ SettingsProposal SettingsProposal::propose(const QByteArray &bytes,
     }
     const Encoding &best = p.encodings.first();
     p.codePageWarning = best.warnings.join(QLatin1Char('\n'));
-    if (forcedEncoding.isEmpty() && best.name == "UTF-8") {
-        const QByteArray printed =
-                EncodingRanking::textsOf(bytes, summary.textBounds, p.codePages, RankingSampleBytes)
-                        .printed;
-        p.doubleEncodingHint = hintDoubleEncoding(decodeAs(best.name, printed), offered);
-    }
+    if (forcedEncoding.isEmpty() && best.name == "UTF-8")
+        p.doubleEncodingHint = doubleEncodingHintOf(bytes, summary, p.codePages, offered);
     const QString whole = decodeAs(best.name, bytes);
     p.text = whole;
     if (!goOn(45))

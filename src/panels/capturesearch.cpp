@@ -10,6 +10,20 @@
 #include <algorithm>
 #include <climits>
 
+namespace {
+
+// A part ends where the next begins: the piece loses its lines from `last` on (-1: none).
+void endBefore(CaptureLineIndex::Piece &piece, qint64 last)
+{
+    if (last >= 0 && piece.firstLine + qint64(piece.lineStarts.size()) > last) {
+        const size_t keep = size_t(last - piece.firstLine);
+        piece.text.truncate(piece.lineStarts[keep]);
+        piece.lineStarts.resize(keep);
+    }
+}
+
+} // namespace
+
 CaptureSearch::CaptureSearch(const CaptureLineIndex *index, QObject *parent)
     : QObject(parent), index(index)
 {
@@ -153,6 +167,31 @@ void CaptureSearch::announce()
             Qt::QueuedConnection);
 }
 
+void CaptureSearch::keep(int part, const QVector<CaptureMatch> &fresh, qint64 pieceMatches,
+                         int perEnd, qint64 lines, int skippedLines)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    Part &into = parts[size_t(part)];
+    // The part's first matches, while no match has gone uncounted before them.
+    int taken = 0;
+    if (into.count == into.head.size())
+        taken = qMin(perEnd - int(into.head.size()), qMin(perEnd, int(fresh.size())));
+    taken = qMax(0, taken);
+    into.head.append(fresh.mid(0, taken));
+    // And its last ones, a run that ends at its newest.
+    const bool gap = pieceMatches > fresh.size();
+    if (gap)
+        into.tail.clear();
+    for (int i = gap ? perEnd : taken; i < fresh.size(); ++i)
+        into.tail.push_back(fresh.at(i));
+    while (int(into.tail.size()) > perEnd)
+        into.tail.pop_front();
+    into.count += pieceMatches;
+    found += pieceMatches;
+    searched += lines;
+    skipped += skippedLines;
+}
+
 void CaptureSearch::run(int part, const QString &wanted, bool expression, bool matchCase,
                         qint64 endByte)
 {
@@ -167,12 +206,7 @@ void CaptureSearch::run(int part, const QString &wanted, bool expression, bool m
     QVector<CaptureMatch> fresh;
     while (!cancelled && (last < 0 || line < last)
            && index->readPiece(line, PieceCharacters, endByte, &piece)) {
-        // The part ends where the next begins.
-        if (last >= 0 && piece.firstLine + qint64(piece.lineStarts.size()) > last) {
-            const size_t keep = size_t(last - piece.firstLine);
-            piece.text.truncate(piece.lineStarts[keep]);
-            piece.lineStarts.resize(keep);
-        }
+        endBefore(piece, last);
         fresh.clear();
         qint64 pieceMatches = 0;
         const int perEnd = [&] {
@@ -194,28 +228,8 @@ void CaptureSearch::run(int part, const QString &wanted, bool expression, bool m
         // A run stops early once it knows the match to show; the count goes on.
         while (!cancelled && !search.run(piece.text, 0, INT_MAX)) { }
         line += qint64(piece.lineStarts.size());
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            Part &into = parts[size_t(part)];
-            // The part's first matches, while no match has gone uncounted before them.
-            int taken = 0;
-            if (into.count == into.head.size())
-                taken = qMin(perEnd - int(into.head.size()), qMin(perEnd, int(fresh.size())));
-            taken = qMax(0, taken);
-            into.head.append(fresh.mid(0, taken));
-            // And its last ones, a run that ends at its newest.
-            const bool gap = pieceMatches > fresh.size();
-            if (gap)
-                into.tail.clear();
-            for (int i = gap ? perEnd : taken; i < fresh.size(); ++i)
-                into.tail.push_back(fresh.at(i));
-            while (int(into.tail.size()) > perEnd)
-                into.tail.pop_front();
-            into.count += pieceMatches;
-            found += pieceMatches;
-            searched += qint64(piece.lineStarts.size());
-            skipped += search.skippedLines();
-        }
+        keep(part, fresh, pieceMatches, perEnd, qint64(piece.lineStarts.size()),
+             search.skippedLines());
         if (pieceMatches > 0)
             announce();
     }

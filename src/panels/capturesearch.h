@@ -75,6 +75,10 @@ private:
     };
 
     void run(int part, const QString &wanted, bool expression, bool matchCase, qint64 endByte);
+    // Takes a piece's matches into the part: `fresh` holds its first and last ones of
+    // `pieceMatches`, found over `lines` lines.
+    void keep(int part, const QVector<CaptureMatch> &fresh, qint64 pieceMatches, int perEnd,
+              qint64 lines, int skippedLines);
     void announce();
     int keptPerEnd() const;
 

@@ -292,41 +292,50 @@ void FindBar::showProgress()
 {
     const qint64 older = historyTotal();
     const bool olderDone = !history.search || history.search->isDone();
-    if (search.hasChoice() && !choiceShown && historyAt < 0) {
-        choiceShown = true;
-        // Around the text's end: into the older lines' matches, when they have some.
-        const bool wrapped =
-                searchedForward ? search.choice() < searchedFrom : search.choice() >= searchedFrom;
-        if (wrapped && older > 0 && (searchedFrom > 0 || !searchedForward)) {
-            showHistoryMatch(searchedForward ? 0 : older - 1);
-        } else {
-            current = search.choice();
-            currentLength = search.choiceLength();
-            const qint64 start = current - origin();
-            if (start >= 0)
-                target.show(int(start), currentLength);
-        }
-    }
+    if (search.hasChoice() && !choiceShown && historyAt < 0)
+        showFirstChoice(older);
     // Nothing in the text: the older lines' first match.
     if (search.isDone() && search.total() == 0 && historyAt < 0 && older > 0)
         showHistoryMatch(searchedForward ? 0 : older - 1);
     const qint64 total = search.total() + older;
     const bool done = search.isDone() && olderDone;
+    if (done && total == 0)
+        current = -1;
+    count->setText(progressText(older, total, done));
+}
+
+void FindBar::showFirstChoice(qint64 older)
+{
+    choiceShown = true;
+    // Around the text's end: into the older lines' matches, when they have some.
+    const bool wrapped =
+            searchedForward ? search.choice() < searchedFrom : search.choice() >= searchedFrom;
+    if (wrapped && older > 0 && (searchedFrom > 0 || !searchedForward)) {
+        showHistoryMatch(searchedForward ? 0 : older - 1);
+        return;
+    }
+    current = search.choice();
+    currentLength = search.choiceLength();
+    const qint64 start = current - origin();
+    if (start >= 0)
+        target.show(int(start), currentLength);
+}
+
+QString FindBar::progressText(qint64 older, qint64 total, bool done) const
+{
     const qint64 ordinal = historyAt >= 0 ? historyAt + 1 : older + search.ordinal();
     QString shown;
-    if (done && total == 0) {
-        current = -1;
+    if (done && total == 0)
         shown = tr("No matches");
-    } else if (!search.hasChoice() && historyAt < 0) {
+    else if (!search.hasChoice() && historyAt < 0)
         shown = tr("Searching…");
-    } else if (done) {
+    else if (done)
         shown = tr("%1 of %2").arg(ordinal).arg(total);
-    } else {
+    else
         shown = tr("%1 of ≥ %2…").arg(ordinal).arg(total);
-    }
     if (search.skippedLines() > 0)
         shown += QLatin1Char(' ')
                 + tr("(matching limit hit on %1 lines; the count may be short)")
                           .arg(search.skippedLines());
-    count->setText(shown);
+    return shown;
 }

@@ -75,6 +75,10 @@ private:
     void searchTyped();
     void runSlice();
     void showProgress();
+    // The first match found, once: in the text, or around its end in the older lines'.
+    void showFirstChoice(qint64 older);
+    // "3 of 17", "No matches" and the like.
+    QString progressText(qint64 older, qint64 total, bool done) const;
     bool stepInHistory(bool forward);
     void showHistoryMatch(qint64 ordinal);
     qint64 historyTotal() const;

@@ -10,6 +10,7 @@
 #include "model/notation.h"
 #include "model/streamdecoder.h"
 #include "support/modeltesting.h"
+#include "support/paths.h"
 #include "support/testmain.h"
 
 #include <QRandomGenerator>
@@ -35,6 +36,8 @@ private slots:
 private:
     QTemporaryDir dir;
 };
+
+using TestSupport::writeFile;
 
 namespace {
 
@@ -75,15 +78,6 @@ QStringList referenceLines(const QString &text)
         from = end;
     }
     return lines;
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return QString();
-    return path;
 }
 
 bool appendFile(const QString &path, const QByteArray &bytes)

@@ -8,6 +8,7 @@
 #include "model/streamdecoder.h"
 #include "panels/capturesearch.h"
 #include "panels/textsearch.h"
+#include "support/paths.h"
 #include "support/testmain.h"
 
 #include <QRandomGenerator>
@@ -30,6 +31,8 @@ private slots:
 private:
     QTemporaryDir dir;
 };
+
+using TestSupport::writeFile;
 
 namespace {
 
@@ -75,15 +78,6 @@ QVector<CaptureMatch> expectedMatches(const QString &text, const QString &wanted
     });
     while (!search.run(text, 0, INT_MAX)) { }
     return matches;
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return QString();
-    return path;
 }
 
 bool sameMatches(const QVector<CaptureMatch> &got, const QVector<CaptureMatch> &expected)

@@ -35,15 +35,9 @@ private slots:
     void unknownCommandsTalliedByName();
 };
 
-namespace {
+using TestSupport::readSample;
 
-QByteArray readSample(const QString &name)
-{
-    QFile file(TestSupport::sourcePath(QStringLiteral("samples/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
+namespace {
 
 QStringList sampleNames()
 {

@@ -30,15 +30,9 @@ private slots:
     void headerAndFooterLinesWithoutCommands();
 };
 
-namespace {
+using TestSupport::readSample;
 
-QByteArray readSample(const QString &name)
-{
-    QFile file(TestSupport::sourcePath(QStringLiteral("samples/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
+namespace {
 
 bool hasControlOtherThanLineFeed(const QString &text, QString *where)
 {

@@ -46,6 +46,8 @@ private:
     QTemporaryDir dir;
 };
 
+using TestSupport::writeFile;
+
 namespace {
 
 struct Run
@@ -91,15 +93,6 @@ Run check(const QStringList &arguments, const Sizes &sizes = Sizes())
 QString sample(const char *name)
 {
     return TestSupport::sourcePath(QStringLiteral("samples/") + QLatin1String(name));
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return QString();
-    return path;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace TestSupport {
 
@@ -47,6 +48,20 @@ QByteArray repeatedSample(const QString &name, int size)
     while (!one.isEmpty() && all.size() < size)
         all += one;
     return all;
+}
+
+QByteArray readSample(const QString &name)
+{
+    return readAllOf(sourcePath(QStringLiteral("samples/") + name));
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
 }
 
 } // namespace TestSupport

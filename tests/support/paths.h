@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QTemporaryDir;
+
 namespace TestSupport {
 
 // A path inside the source tree, such as "samples" or "help/enu/tarnwick.html".
@@ -21,6 +23,12 @@ QString imageGeneratorProgram();
 
 // The whole content of a file; empty when it cannot be read.
 QByteArray readAllOf(const QString &path);
+
+// The bytes of samples/NAME; empty when it cannot be read.
+QByteArray readSample(const QString &name);
+
+// Writes a file of `dir`: its path, or empty when it could not be written whole.
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes);
 
 // A sample of samples/ repeated to at least `size` bytes, as a long capture of that device.
 QByteArray repeatedSample(const QString &name, int size);

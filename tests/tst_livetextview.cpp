@@ -126,6 +126,16 @@ QString copiedText(const QString &text, int notation)
     return copied;
 }
 
+// The view's three ways of showing the model: its text, with control names, as bytes.
+void addViewModes()
+{
+    QTest::addColumn<int>("notation");
+    QTest::addColumn<bool>("bytes");
+    QTest::newRow("text") << int(LiveTextView::PlainText) << false;
+    QTest::newRow("control names") << int(LiveTextView::ControlNames) << false;
+    QTest::newRow("bytes") << int(LiveTextView::ControlNames) << true;
+}
+
 } // namespace
 
 class TestLiveTextView : public QObject
@@ -138,14 +148,7 @@ private slots:
     // Random arrivals past a small cap, with a new encoding and a cleared capture now and then:
     // after each the view shows the lines of the text as cut from its start, with the formats
     // and the pixels of a view made afresh, wherever it is scrolled.
-    void paintsWhatAFreshViewPaints_data()
-    {
-        QTest::addColumn<int>("notation");
-        QTest::addColumn<bool>("bytes");
-        QTest::newRow("plain text") << int(LiveTextView::PlainText) << false;
-        QTest::newRow("control names") << int(LiveTextView::ControlNames) << false;
-        QTest::newRow("bytes") << int(LiveTextView::ControlNames) << true;
-    }
+    void paintsWhatAFreshViewPaints_data() { addViewModes(); }
 
     void paintsWhatAFreshViewPaints()
     {
@@ -467,14 +470,7 @@ private slots:
 
     // Following the end, a paint between two frames shows what the last frame knew, however
     // much arrived since: its cost is the lines on show, never the lines that came in between.
-    void paintsTheLastFrameUntilTheNext_data()
-    {
-        QTest::addColumn<int>("notation");
-        QTest::addColumn<bool>("bytes");
-        QTest::newRow("text") << int(LiveTextView::PlainText) << false;
-        QTest::newRow("control names") << int(LiveTextView::ControlNames) << false;
-        QTest::newRow("bytes") << int(LiveTextView::ControlNames) << true;
-    }
+    void paintsTheLastFrameUntilTheNext_data() { addViewModes(); }
 
     void paintsTheLastFrameUntilTheNext()
     {

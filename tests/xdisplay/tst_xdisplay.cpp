@@ -482,6 +482,17 @@ private:
         return true;
     }
 
+    // A dialog is there before the window manager gives it the focus; on a loaded machine a key
+    // sent in between goes to no window.
+    bool modalHasFocus()
+    {
+        return x->waitFor([](const QJsonObject &s) {
+            const QString title = s.value("modalTitle").toString();
+            return !s.value("modal").toString().isEmpty() && !title.isEmpty()
+                    && s.value("activeWindow").toString() == title;
+        });
+    }
+
     // How many bytes the wizard holds.
     qint64 received()
     {
@@ -2152,6 +2163,7 @@ private slots:
         QVERIFY(x->waitFor([](const QJsonObject &s) {
             return s.value("modal").toString().startsWith(QLatin1String("QMessageBox"));
         }));
+        QVERIFY(modalHasFocus());
         if (!shots.isEmpty())
             QVERIFY(x->screenshot().save(
                     QDir(shots).filePath(QStringLiteral("close-question.png"))));
@@ -2165,6 +2177,7 @@ private slots:
         QVERIFY(x->waitFor([](const QJsonObject &s) {
             return s.value("modal").toString().startsWith(QLatin1String("QMessageBox"));
         }));
+        QVERIFY(modalHasFocus());
         QVERIFY(x->key(QStringLiteral("alt+w")));
         QCOMPARE(x->waitForProbeExit(), 0);
     }
@@ -2289,6 +2302,7 @@ private slots:
             return s.value("modal").toString().startsWith(QLatin1String("QMessageBox"))
                     && s.value("modalTitle").toString() == QLatin1String("Save Received Data");
         }));
+        QVERIFY(modalHasFocus());
         QVERIFY(x->key(QStringLiteral("Return")));
         QVERIFY(x->waitFor(
                 [](const QJsonObject &s) { return s.value("modal").toString().isEmpty(); }));

@@ -1238,11 +1238,15 @@ private slots:
         };
         // Everything sent is counted, or, where the memory ran out on the way, the page says so
         // (the count then names what was dropped) and what came after is kept.
+        // How much is kept after a shortage depends on when it came: only what arrived since.
         const auto kept = [&](const QJsonObject &s) {
             const QString said = message(s, "BytesReceived");
-            return s.value("received").toInt() > 48 * 1024 * 1024
-                    && s.value("received").toInt() <= 64 * 1024 * 1024
-                    && (said == QLocale(QLocale::English).toString(sent) + QStringLiteral(" bytes")
+            const int received = s.value("received").toInt();
+            return received <= 64 * 1024 * 1024
+                    && ((received > 48 * 1024 * 1024
+                         && said
+                                 == QLocale(QLocale::English).toString(sent)
+                                         + QStringLiteral(" bytes"))
                         || said.startsWith(QLatin1String("Memory ran out:")));
         };
 
@@ -1259,8 +1263,10 @@ private slots:
         QVERIFY(dump(140 * 1024 * 1024));
         QVERIFY(x->waitFor(
                 [&](const QJsonObject &s) {
-                    return s.value("received").toInt() > 48 * 1024 * 1024
-                            && s.value("transactions").toInt() > 100;
+                    return s.value("transactions").toInt() > 100
+                            && (s.value("received").toInt() > 48 * 1024 * 1024
+                                || message(s, "DeviceState")
+                                           .contains(QLatin1String("Memory ran out:")));
                 },
                 30000));
         QVERIFY(clickButton(QStringLiteral("Previous")));

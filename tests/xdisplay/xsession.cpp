@@ -257,6 +257,15 @@ bool XSession::startWindowManager()
             if (!startProgram(windowManager, QStringLiteral("openbox"), {}))
                 return false;
         }
+        // One that hangs half the patience without taking over is started once more too.
+        if (!restarted && timer.elapsed() > WindowManagerPatience / 2
+            && windowManager.state() == QProcess::Running) {
+            restarted = true;
+            windowManager.kill();
+            windowManager.waitForFinished(Patience);
+            if (!startProgram(windowManager, QStringLiteral("openbox"), {}))
+                return false;
+        }
         if (timer.elapsed() > WindowManagerPatience) {
             failure = QStringLiteral("openbox did not take over the display in %1 s (%2): %3")
                               .arg(WindowManagerPatience / 1000)
